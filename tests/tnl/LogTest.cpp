@@ -1,0 +1,132 @@
+#include "tnl/tnlLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace TNL;
+
+namespace
+{
+// Records what reaches it, and in which order relative to other sinks.
+class RecordingConsumer : public LogConsumer
+{
+  public:
+    explicit RecordingConsumer(std::vector<std::string> *order = nullptr, std::string name = "")
+        : mOrder(order), mName(std::move(name))
+    {
+    }
+    std::string text;
+
+  protected:
+    void writeText(const char *line) override
+    {
+        text += line;
+        if (mOrder)
+            mOrder->push_back(mName);
+    }
+
+  private:
+    std::vector<std::string> *mOrder;
+    std::string mName;
+};
+} // namespace
+
+TEST(Log, BackslashContinuesTheLine)
+{
+    RecordingConsumer sink;
+    logTyped(LogError, "abc\\");
+    logTyped(LogError, "def");
+    EXPECT_EQ(sink.text, "abcdef\n");
+}
+
+TEST(Log, EmptyMessageIsOneLineFeed)
+{
+    RecordingConsumer sink;
+    logTyped(LogError, "%s", "");
+    EXPECT_EQ(sink.text, "\n");
+}
+
+TEST(Log, MasksSelectSinks)
+{
+    RecordingConsumer none, errorsOnly;
+    none.setTypeMask(0);
+    errorsOnly.setTypeMask(LogError);
+    logAnyType("any");
+    logTyped(LogError | LogFatalError, "both");
+    logTyped(LogWarning, "warning");
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(errorsOnly.text, "any\nboth\n");
+
+    errorsOnly.setType(LogWarning, true);
+    errorsOnly.setType(LogError, false);
+    EXPECT_EQ(errorsOnly.getTypeMask(), U32(LogWarning));
+
+    logToConsumer(&none, "direct %d", 7);
+    EXPECT_EQ(none.text, "direct 7\n");
+}
+
+TEST(Log, NewestSinkFirstAndUnlinking)
+{
+    std::vector<std::string> order;
+    RecordingConsumer oldest(&order, "oldest");
+    auto *middle = new RecordingConsumer(&order, "middle");
+    {
+        RecordingConsumer newest(&order, "newest");
+        EXPECT_EQ(LogConsumer::getHead(), &newest);
+        logAnyType("x");
+        EXPECT_EQ(order, (std::vector<std::string>{"newest", "middle", "oldest"}));
+        order.clear();
+        delete middle;
+        logAnyType("y");
+        EXPECT_EQ(order, (std::vector<std::string>{"newest", "oldest"}));
+    }
+    EXPECT_EQ(LogConsumer::getHead(), &oldest);
+    order.clear();
+    logAnyType("z");
+    EXPECT_EQ(order, (std::vector<std::string>{"oldest"}));
+}
+
+TEST(Log, LongMessageIsCut)
+{
+    RecordingConsumer sink;
+    std::string longText(LogBufferSize * 2, 'q');
+    logTyped(LogError, "%s", longText.c_str());
+    EXPECT_EQ(sink.text.size(), LogBufferSize - 1 + 1);
+}
+
+TEST(Log, FileSinkFlushesEveryLine)
+{
+    std::string path = ::testing::TempDir() + "log_sink_test.txt";
+    FileLogConsumer sink;
+    ASSERT_TRUE(sink.open(path, "w"));
+    logTyped(LogError, "line %d", 1);
+    logTyped(LogError, "line %d", 2);
+    // Read while the sink is still open: each line must already be on disk.
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "line 1\nline 2\n");
+    std::remove(path.c_str());
+}
+
+TEST(Log, UnopenableFileSinkDropsLinesAndKeepsRunning)
+{
+    FileLogConsumer sink;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(sink.open("/nonexistent-folder/for/sure/vantrel.log", "w"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Can't open log file"), std::string::npos);
+    logTyped(LogError, "dropped");
+    EXPECT_FALSE(sink.isOpen());
+}
+
+TEST(Log, TimeStampShapes)
+{
+    EXPECT_EQ(getTimeStamp().size(), std::string("2013-11-27 Wed 06:05:01").size());
+    EXPECT_EQ(getShortTimeStamp().size(), 5u);
+}

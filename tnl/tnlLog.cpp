@@ -1,0 +1,147 @@
+#include "tnl/tnlLog.h"
+
+#include "tnl/tnlPlatform.h"
+
+#include <cstdarg>
+#include <ctime>
+
+namespace TNL
+{
+
+namespace
+{
+LogConsumer *gLogHead = nullptr;
+char gLogBuffer[LogBufferSize];
+constexpr size_t TimeStampBufferSize = 40;
+
+std::tm localNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string formatShared(const char *format, va_list args) TNL_PRINTF(1, 0);
+std::string formatShared(const char *format, va_list args)
+{
+    S32 length = formatIntoBufferV(gLogBuffer, sizeof(gLogBuffer), format, args);
+    return std::string(gLogBuffer, size_t(length));
+}
+} // namespace
+
+LogConsumer::LogConsumer()
+{
+    mNext = gLogHead;
+    if (mNext)
+        mNext->mPrev = this;
+    gLogHead = this;
+}
+
+LogConsumer::~LogConsumer()
+{
+    if (mPrev)
+        mPrev->mNext = mNext;
+    else
+        gLogHead = mNext;
+    if (mNext)
+        mNext->mPrev = mPrev;
+}
+
+LogConsumer *LogConsumer::getHead()
+{
+    return gLogHead;
+}
+
+void LogConsumer::logLine(std::string line)
+{
+    if (!line.empty() && line.back() == '\\')
+        line.pop_back();
+    else
+        line.push_back('\n');
+    writeText(line.c_str());
+}
+
+FileLogConsumer::~FileLogConsumer()
+{
+    close();
+}
+
+void FileLogConsumer::close()
+{
+    if (mFile)
+        std::fclose(mFile);
+    mFile = nullptr;
+}
+
+bool FileLogConsumer::open(const std::string &path, const char *mode)
+{
+    close();
+    mFile = std::fopen(path.c_str(), mode);
+    if (!mFile)
+        std::fprintf(stderr, "Can't open log file for writing: %s\n", path.c_str());
+    return mFile != nullptr;
+}
+
+void FileLogConsumer::writeText(const char *text)
+{
+    if (!mFile)
+        return;
+    std::fputs(text, mFile);
+    std::fflush(mFile);
+}
+
+void StdoutLogConsumer::writeText(const char *text)
+{
+    std::fputs(text, stdout);
+}
+
+void logTyped(U32 typeMask, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = formatShared(format, args);
+    va_end(args);
+
+    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
+        if (sink->getTypeMask() & typeMask)
+            sink->logLine(text);
+}
+
+void logAnyType(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = formatShared(format, args);
+    va_end(args);
+
+    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
+        if (sink->getTypeMask())
+            sink->logLine(text);
+}
+
+void logToConsumer(LogConsumer *consumer, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = formatShared(format, args);
+    va_end(args);
+    if (consumer)
+        consumer->logLine(text);
+}
+
+std::string getTimeStamp()
+{
+    std::tm local = localNow();
+    char buffer[TimeStampBufferSize];
+    return std::string(buffer, std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %a %H:%M:%S", &local));
+}
+
+std::string getShortTimeStamp()
+{
+    std::tm local = localNow();
+    char buffer[TimeStampBufferSize];
+    return std::string(buffer, std::strftime(buffer, sizeof(buffer), "%H:%M", &local));
+}
+
+} // namespace TNL

@@ -1,0 +1,106 @@
+// One printf-style log call routed by a 32-bit type mask to every sink whose
+// mask shares a bit with it. Nothing is added to a line: no timestamp, no type
+// name, no prefix. A line ending in a backslash continues without a line feed.
+// Sinks and the shared buffer are unguarded: log from the main thread only.
+#pragma once
+
+#include "tnl/tnlTypes.h"
+
+#include <cstdio>
+#include <string>
+
+namespace TNL
+{
+
+enum LogType : U32
+{
+    LogFatalError = BIT(0),
+    LogError = BIT(1),
+    LogWarning = BIT(2),
+    LogConnection = BIT(3),
+    LogConnectionProtocol = BIT(6),
+    LogNetConnection = BIT(7),
+    LogEventConnection = BIT(8),
+    LogGhostConnection = BIT(9),
+    LogNetInterface = BIT(10),
+    LogPlatform = BIT(11),
+    LogNetBase = BIT(12),
+    LogUDP = BIT(13),
+    // The game's own types.
+    LogLevelLoaded = BIT(14),
+    LogLuaObjectLifecycle = BIT(15),
+    LuaLevelGenerator = BIT(16),
+    LuaBotMessage = BIT(17),
+    ServerFilter = BIT(18),
+    LogConfigurationError = BIT(21),
+};
+
+constexpr U32 LogAllTypes = 0xFFFFFFFFu;
+constexpr U32 LogBufferSize = 8192;
+
+// A log sink. Constructing one links it at the head of the process-wide list
+// (newest sink first); destroying it unlinks it.
+class LogConsumer
+{
+  public:
+    LogConsumer();
+    virtual ~LogConsumer();
+    LogConsumer(const LogConsumer &) = delete;
+    LogConsumer &operator=(const LogConsumer &) = delete;
+
+    void setTypeMask(U32 mask) { mTypeMask = mask; }
+    void setType(U32 bits, bool on) { mTypeMask = on ? (mTypeMask | bits) : (mTypeMask & ~bits); }
+    U32 getTypeMask() const { return mTypeMask; }
+
+    // Adds the line feed (or drops a trailing backslash), then writeText.
+    void logLine(std::string line);
+
+    LogConsumer *getNext() const { return mNext; }
+    static LogConsumer *getHead();
+
+  protected:
+    virtual void writeText(const char *text) = 0;
+
+  private:
+    LogConsumer *mNext = nullptr; // constructed before this one
+    LogConsumer *mPrev = nullptr; // constructed after this one
+    U32 mTypeMask = LogAllTypes;
+};
+
+// Writes every line to a file and flushes it at once. A file that cannot be
+// opened is reported once on standard error and its lines are dropped, so a
+// server with an unwritable log folder keeps running.
+class FileLogConsumer : public LogConsumer
+{
+  public:
+    FileLogConsumer() = default;
+    ~FileLogConsumer() override;
+
+    // Closes any open file, then opens path with an fopen mode ("w", "a").
+    // Returns false when the file could not be opened.
+    bool open(const std::string &path, const char *mode);
+    bool isOpen() const { return mFile != nullptr; }
+    void close();
+
+  protected:
+    void writeText(const char *text) override;
+
+  private:
+    std::FILE *mFile = nullptr;
+};
+
+class StdoutLogConsumer : public LogConsumer
+{
+  protected:
+    void writeText(const char *text) override;
+};
+
+void logTyped(U32 typeMask, const char *format, ...) TNL_PRINTF(2, 3);
+void logAnyType(const char *format, ...) TNL_PRINTF(1, 2);
+void logToConsumer(LogConsumer *consumer, const char *format, ...) TNL_PRINTF(2, 3);
+
+// Local time as "2013-11-27 Wed 06:05:01" and "06:05".
+std::string getTimeStamp();
+std::string getShortTimeStamp();
+
+} // namespace TNL
