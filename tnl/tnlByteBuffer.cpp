@@ -2,6 +2,7 @@
 
 #include <tomcrypt.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,7 +91,8 @@ bool ByteBuffer::resize(U32 newSize)
 bool ByteBuffer::appendBuffer(const U8 *bytes, U32 count)
 {
     U32 oldSize = mBufSize;
-    if (!resize(oldSize + count))
+    // A wrapped sum would read as a shrink.
+    if (count > UINT32_MAX - oldSize || !resize(oldSize + count))
         return false;
     std::memcpy(mData + oldSize, bytes, count);
     return true;

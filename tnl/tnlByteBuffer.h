@@ -35,7 +35,8 @@ public:
     bool resize(U32 newSize);
 
     // Grows by count and copies the bytes to the old end. False (nothing
-    // copied) when the buffer cannot grow, which includes count 0.
+    // copied) when the buffer cannot grow, which includes count 0 and a
+    // count that would overflow the 32-bit size.
     bool appendBuffer(const U8 *bytes, U32 count);
 
     // Copies external bytes into memory of its own; no-op when owning.

@@ -47,10 +47,12 @@ StringPtr::~StringPtr()
 
 StringPtr &StringPtr::operator=(const StringPtr &other)
 {
-    if (other.mBlock)
-        countOf(other.mBlock)++;
+    // Read the block first: other may be this object.
+    U8 *block = other.mBlock;
+    if (block)
+        countOf(block)++;
     release();
-    mBlock = other.mBlock;
+    mBlock = block;
     return *this;
 }
 
