@@ -28,14 +28,14 @@ void *DataChunker::alloc(U32 size)
     TNLAssert(size <= mBlockSize, "Data chunk too large.");
     TNLAssert(size >= 1, "Cannot allocate a 0 byte block!");
 
-    if (!mCurrentBlock || mBlockSize - mCurrentBlock->used < size)
-        addBlock();
+    if (!mCurrentBlock || mBlockSize - mCurrentBlock->used < size) addBlock();
 
     void *result = mCurrentBlock->data + mCurrentBlock->used;
-    U32 rounded = (size + ChunkAllocationGranuleBytes - 1) / ChunkAllocationGranuleBytes *
-                  ChunkAllocationGranuleBytes;
+    U32 rounded =
+        (size + ChunkAllocationGranuleBytes - 1) / ChunkAllocationGranuleBytes * ChunkAllocationGranuleBytes;
     // The rounding may pass the block's end only for the block's last piece.
-    mCurrentBlock->used = rounded < mBlockSize - mCurrentBlock->used ? mCurrentBlock->used + rounded : mBlockSize;
+    mCurrentBlock->used =
+        rounded < mBlockSize - mCurrentBlock->used ? mCurrentBlock->used + rounded : mBlockSize;
     return result;
 }
 

@@ -96,11 +96,11 @@ template <class T> class ClassChunker
         return (size + multiple - 1) / multiple * multiple;
     }
 
-    static constexpr std::size_t RecordAlignment =
-        alignof(T) > alignof(FreeRecord) ? alignof(T) : alignof(FreeRecord);
+    static constexpr std::size_t RecordAlignment = alignof(T) > alignof(FreeRecord) ? alignof(T)
+                                                                                    : alignof(FreeRecord);
     static_assert(RecordAlignment <= alignof(std::max_align_t), "record alignment too large for a chunk");
-    static constexpr U32 RecordSize = U32(
-        roundUp(sizeof(T) > sizeof(FreeRecord) ? sizeof(T) : sizeof(FreeRecord), RecordAlignment));
+    static constexpr U32 RecordSize =
+        U32(roundUp(sizeof(T) > sizeof(FreeRecord) ? sizeof(T) : sizeof(FreeRecord), RecordAlignment));
 
     DataChunker mChunker;
     FreeRecord *mFreeList = nullptr;

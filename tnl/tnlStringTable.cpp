@@ -87,11 +87,9 @@ constexpr HashTable gHashTable;
 
 bool textsEqual(const char *a, const char *b, U32 n, bool caseSensitive)
 {
-    if (caseSensitive)
-        return std::memcmp(a, b, n) == 0;
+    if (caseSensitive) return std::memcmp(a, b, n) == 0;
     for (U32 i = 0; i < n; i++)
-        if (lowerAscii(U8(a[i])) != lowerAscii(U8(b[i])))
-            return false;
+        if (lowerAscii(U8(a[i])) != lowerAscii(U8(b[i]))) return false;
     return true;
 }
 
@@ -172,8 +170,7 @@ void compact()
     DataChunker *fresh = new DataChunker(StringTable::NodeChunkBytes);
     for (Slot &word : gTable->nodes)
     {
-        if (word == 0 || isFreeSlot(word))
-            continue;
+        if (word == 0 || isFreeSlot(word)) continue;
         Node *old = reinterpret_cast<Node *>(word);
         U32 bytes = old->length + StringTable::NodeHeaderBytes;
         Node *moved = static_cast<Node *>(fresh->alloc(bytes));
@@ -213,20 +210,16 @@ U32 StringTable::hashString(const char *text)
 
 U32 StringTable::insert(const char *text, bool caseSensitive)
 {
-    if (!text || !text[0])
-        return 0;
+    if (!text || !text[0]) return 0;
     return insertN(text, U32(std::strlen(text)), caseSensitive);
 }
 
 U32 StringTable::insertN(const char *text, U32 n, bool caseSensitive)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     n = U32(strnlen(text, n));
-    if (n == 0)
-        return 0;
-    if (!gTable)
-        createTable();
+    if (n == 0) return 0;
+    if (!gTable) createTable();
 
     U32 hash = hashStringN(text, n);
     U32 *link = &gTable->buckets[hash % gTable->buckets.size()];
@@ -241,8 +234,7 @@ U32 StringTable::insertN(const char *text, U32 n, bool caseSensitive)
         link = &node->next;
     }
 
-    if (gTable->freeHead == 0)
-        growNodeTable(NodeTableGrowSlots);
+    if (gTable->freeHead == 0) growNodeTable(NodeTableGrowSlots);
 
     U32 id = decodeFree(gTable->freeHead);
     gTable->freeHead = gTable->nodes[id];
@@ -256,15 +248,13 @@ U32 StringTable::insertN(const char *text, U32 n, bool caseSensitive)
     *link = id; // new strings go at the end of their bucket
 
     gTable->itemCount++;
-    if (gTable->itemCount > 2 * gTable->buckets.size())
-        rehash(U32(gTable->buckets.size()) * 4 - 1);
+    if (gTable->itemCount > 2 * gTable->buckets.size()) rehash(U32(gTable->buckets.size()) * 4 - 1);
     return id;
 }
 
 void StringTable::incRef(U32 id)
 {
-    if (id == 0)
-        return;
+    if (id == 0) return;
     Node *node = nodeAt(id);
     TNLAssert(node->refCount != U32(-1), "String table reference count overflow.");
     node->refCount++;
@@ -272,29 +262,24 @@ void StringTable::incRef(U32 id)
 
 void StringTable::decRef(U32 id)
 {
-    if (id == 0)
-        return;
+    if (id == 0) return;
     Node *node = nodeAt(id);
     TNLAssert(node->refCount > 0, "String table reference count underflow.");
-    if (--node->refCount != 0)
-        return;
+    if (--node->refCount != 0) return;
 
     unlinkFromBucket(node);
     gTable->freedBytes += node->length + NodeHeaderBytes;
     gTable->nodes[id] = gTable->freeHead;
     gTable->freeHead = encodeFree(id);
 
-    if (gTable->freedBytes > CompactThresholdBytes)
-        compact();
+    if (gTable->freedBytes > CompactThresholdBytes) compact();
 
-    if (--gTable->itemCount == 0)
-        destroyTable();
+    if (--gTable->itemCount == 0) destroyTable();
 }
 
 const char *StringTable::getString(U32 id)
 {
-    if (id == 0)
-        return "";
+    if (id == 0) return "";
     return nodeText(nodeAt(id));
 }
 
@@ -305,8 +290,7 @@ bool StringTable::exists()
 
 U32 StringTable::getRefCount(U32 id)
 {
-    if (!gTable)
-        return 0;
+    if (!gTable) return 0;
     return nodeAt(id)->refCount;
 }
 

@@ -57,7 +57,10 @@ class StringTableEntry
 {
   public:
     StringTableEntry() = default;
-    StringTableEntry(const char *text, bool caseSensitive = true) : mId(StringTable::insert(text, caseSensitive)) {}
+    StringTableEntry(const char *text, bool caseSensitive = true)
+        : mId(StringTable::insert(text, caseSensitive))
+    {
+    }
     StringTableEntry(const StringTableEntry &other) : mId(other.mId) { StringTable::incRef(mId); }
     StringTableEntry(StringTableEntry &&other) noexcept : mId(other.mId) { other.mId = 0; }
     ~StringTableEntry() { StringTable::decRef(mId); }

@@ -48,15 +48,14 @@ TEST(StringTableHash, FollowsTheSquaredLowerCaseByteTable)
     };
     // table[c] = low byte of lower(c) squared; h = h x 2 XOR table[c].
     const Case cases[] = {
-        {"", 0},
-        {"a", 193},   // 97 x 97 = 0x24C1
-        {"ab", 262},  // 193 x 2 = 386, XOR 0x84 (98 x 98 = 0x2584)
-        {"abc", 581}, // 262 x 2 = 524, XOR 0x49 (99 x 99 = 0x2649)
-        {"AB", 262},  // A to Z fold to lower case
-        {"Z", 36},    // 122 x 122 = 0x3A24
-        {"[", 89},    // 91 x 91 = 0x2059: not a letter, not folded
-        {"{", 25},    // 123 x 123 = 0x3B19
-        {"\xFF", 1},  // 255 x 255 = 0xFE01: bytes index the table unsigned
+        {"", 0},      {"a", 193}, // 97 x 97 = 0x24C1
+        {"ab", 262},              // 193 x 2 = 386, XOR 0x84 (98 x 98 = 0x2584)
+        {"abc", 581},             // 262 x 2 = 524, XOR 0x49 (99 x 99 = 0x2649)
+        {"AB", 262},              // A to Z fold to lower case
+        {"Z", 36},                // 122 x 122 = 0x3A24
+        {"[", 89},                // 91 x 91 = 0x2059: not a letter, not folded
+        {"{", 25},                // 123 x 123 = 0x3B19
+        {"\xFF", 1},              // 255 x 255 = 0xFE01: bytes index the table unsigned
     };
     for (const Case &c : cases)
         EXPECT_EQ(StringTable::hashString(c.text), c.hash) << c.text;
