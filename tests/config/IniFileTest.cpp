@@ -1,0 +1,371 @@
+#include "config/IniFile.h"
+
+#include "IniTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace Vyn;
+
+namespace
+{
+class IniFileTest : public IniTestFolder
+{
+  protected:
+    // Reads text as a file into a fresh model.
+    CIniFile readText(const std::string &text)
+    {
+        writeText("in.ini", text);
+        CIniFile ini(path("in.ini"));
+        ini.readFile();
+        return ini;
+    }
+
+    std::string writeModel(CIniFile &ini, const std::string &name = "out.ini")
+    {
+        ini.setPath(path(name));
+        EXPECT_TRUE(ini.writeFile());
+        return fileText(name);
+    }
+};
+
+TEST_F(IniFileTest, CommentsBeforeTheFirstSectionAreHeaderComments)
+{
+    CIniFile ini = readText(";top\n# second\n[S]\nk=v\n;inside\n");
+    ASSERT_EQ(ini.getHeaderCommentCount(), 2);
+    EXPECT_EQ(ini.getHeaderComment(0), "top");
+    EXPECT_EQ(ini.getHeaderComment(1), " second");
+    EXPECT_EQ(ini.getSectionCommentCount("S"), 1);
+    EXPECT_EQ(writeModel(ini), ";top\n; second\n\n[S]\n;inside\nk=v\n\n");
+}
+
+struct LineCase
+{
+    const char *line;
+    const char *section; // where the key lands, or the section selected
+    const char *key;
+    const char *value;
+};
+
+TEST_F(IniFileTest, FirstMarkerDecidesWhatALineIs)
+{
+    const LineCase cases[] = {
+        {"key = value ; note", "S", "key", "value ; note"},
+        {"x[y]=z", "y", nullptr, nullptr},
+        {"  [Host]  ", "Host", nullptr, nullptr},
+        {"[a]b]", "a]b", nullptr, nullptr},
+        {"[ Host ]", " Host ", nullptr, nullptr},
+        {"\tk\t = \tv\t ", "S", "\tk\t", "\tv\t"},
+        {"a=", "S", "a", ""},
+        {"a=\r\r", "S", "a", ""},
+        {"=v", "S", "", "v"},
+    };
+    for (const LineCase &c : cases)
+    {
+        CIniFile ini("unused");
+        ini.parseLine("[S]");
+        ini.parseLine(c.line);
+        SCOPED_TRACE(c.line);
+        EXPECT_GE(ini.findSection(c.section), 0);
+        if (c.key)
+        {
+            EXPECT_EQ(ini.getValue(c.section, c.key, "missing"), c.value);
+        }
+    }
+}
+
+TEST_F(IniFileTest, LinesThatFitNoRuleAreIgnored)
+{
+    CIniFile ini("unused");
+    ini.parseLine("[S]");
+    ini.parseLine("no marker here");
+    ini.parseLine("[Host");
+    ini.parseLine("]x[");
+    ini.parseLine("a#b=c");
+    EXPECT_EQ(ini.getSectionCount(), 1);
+    EXPECT_EQ(ini.getKeyCount("S"), 0);
+    ASSERT_EQ(ini.getSectionCommentCount("S"), 1);
+    EXPECT_EQ(ini.getSectionComment("S", 0), "b=c");
+    ini.parseLine("k=v");
+    EXPECT_EQ(ini.getValue("S", "k"), "v"); // '[Host' left the current section alone
+}
+
+TEST_F(IniFileTest, DuplicateKeysAndSectionsMergeInPlace)
+{
+    CIniFile ini = readText("[A]\nk=1\nother=x\n[B]\n[a]\n;late\nK=2\n");
+    ASSERT_EQ(ini.getSectionCount(), 2);
+    EXPECT_EQ(ini.getKeyCount("A"), 2);
+    EXPECT_EQ(ini.getKeyName("A", 0), "k");
+    EXPECT_EQ(ini.getValue("a", "K"), "2");
+    EXPECT_EQ(ini.getSectionComment("A", 0), "late");
+}
+
+TEST_F(IniFileTest, NamesCompareWithoutAsciiCaseOnly)
+{
+    CIniFile ini = readText("[Settings]\nMaxFPS=60\n[\xC3\x84]\nk=1\n");
+    EXPECT_EQ(ini.findSection("settings"), 0);
+    EXPECT_EQ(ini.getValue("SETTINGS", "maxfps"), "60");
+    EXPECT_EQ(ini.findSection("\xC3\xA4"), -1); // bytes above 127 are not letters here
+    EXPECT_EQ(ini.findSection("\xC3\x84"), 1);
+}
+
+TEST_F(IniFileTest, KeysBeforeAnySectionLandInTheEmptyNamedSection)
+{
+    CIniFile ini = readText(";head\nloose=1\n[S]\n");
+    EXPECT_EQ(ini.getHeaderCommentCount(), 1);
+    EXPECT_EQ(ini.getValue("", "loose"), "1");
+    EXPECT_EQ(writeModel(ini), ";head\n\n[]\nloose=1\n\n[S]\n\n");
+}
+
+TEST_F(IniFileTest, CrLfAndCrCrLfFilesReadLikeLfFiles)
+{
+    CIniFile crlf = readText("[S]\r\na=\r\n;c\r\nk=v\r\n");
+    EXPECT_EQ(crlf.getValue("S", "k"), "v");
+    EXPECT_EQ(crlf.getValue("S", "a", "missing"), "");
+    EXPECT_EQ(crlf.getSectionComment("S", 0), "c");
+    CIniFile crcrlf = readText("[S]\r\r\nk=v\r\r\n");
+    EXPECT_EQ(crcrlf.getValue("S", "k"), "v");
+}
+
+struct IntCase
+{
+    const char *text;
+    S32 expected;
+};
+
+TEST_F(IniFileTest, IntegerValuesTakeTheLeadingDecimalNumber)
+{
+    const IntCase cases[] = {
+        {"12abc", 12},          {"abc", 0},          {"", 0},           {"  7", 7},
+        {"+5", 5},              {"-3", -3},          {"0x10", 0},       {"99999999999", std::numeric_limits<S32>::max()},
+        {"-99999999999", std::numeric_limits<S32>::min()},
+    };
+    CIniFile ini("unused");
+    for (const IntCase &c : cases)
+    {
+        ini.setValue("S", "k", c.text);
+        EXPECT_EQ(ini.getValueI("S", "k", 42), c.expected) << c.text;
+    }
+    EXPECT_EQ(ini.getValueI("S", "missing", 42), 42);
+    EXPECT_EQ(ini.getValueI("NoSection", "k", -8), -8);
+}
+
+TEST_F(IniFileTest, FloatValuesTakeTheLeadingDecimalNumber)
+{
+    struct FloatCase
+    {
+        const char *text;
+        F32 expected;
+    };
+    constexpr F32 Largest = std::numeric_limits<F32>::max();
+    const FloatCase cases[] = {
+        {"0.25", 0.25f}, {"1e3x", 1000.0f}, {".5", 0.5f}, {"-2.", -2.0f}, {"abc", 0.0f},
+        {"inf", 0.0f},   {"nan", 0.0f},     {"0x1p3", 0.0f}, {"1e39", Largest}, {"-1e39", -Largest},
+    };
+    CIniFile ini("unused");
+    for (const FloatCase &c : cases)
+    {
+        ini.setValue("S", "k", c.text);
+        EXPECT_EQ(ini.getValueF("S", "k", 9.5f), c.expected) << c.text;
+    }
+    EXPECT_EQ(ini.getValueF("S", "missing", 9.5f), 9.5f);
+}
+
+TEST_F(IniFileTest, BooleanFormsDiffer)
+{
+    CIniFile ini("unused");
+    const struct
+    {
+        const char *text;
+        bool yn;
+        bool b;
+    } cases[] = {{"YES", true, false}, {"yes", true, false}, {"1", false, true},
+                 {"true", false, false}, {" yes", false, false}, {"0", false, false}};
+    for (const auto &c : cases)
+    {
+        ini.setValue("S", "k", c.text);
+        EXPECT_EQ(ini.getValueYN("S", "k", true), c.yn) << c.text;
+        EXPECT_EQ(ini.getValueB("S", "k", true), c.b) << c.text;
+    }
+    EXPECT_TRUE(ini.getValueYN("S", "missing", true));
+    EXPECT_TRUE(ini.getValueB("S", "missing", true));
+}
+
+TEST_F(IniFileTest, TypedSettersStoreCanonicalText)
+{
+    CIniFile ini("unused");
+    ini.setValueF("S", "quarter", 0.25f);
+    ini.setValueF("S", "two", 2.0f);
+    ini.setValueB("S", "on", true);
+    ini.setValueYN("S", "no", false);
+    ini.setValueI("S", "neg", -12);
+    EXPECT_EQ(ini.getValue("S", "quarter"), "0.25");
+    EXPECT_EQ(ini.getValue("S", "two"), "2");
+    EXPECT_EQ(ini.getValue("S", "on"), "1");
+    EXPECT_EQ(ini.getValue("S", "no"), "No");
+    EXPECT_EQ(ini.getValue("S", "neg"), "-12");
+}
+
+TEST_F(IniFileTest, SetValueCreatesOnlyWhenAsked)
+{
+    CIniFile ini("unused");
+    EXPECT_FALSE(ini.setValue("S", "k", "v", false));
+    EXPECT_EQ(ini.getSectionCount(), 0);
+    EXPECT_TRUE(ini.setValue("S", "k", "v", true));
+    EXPECT_FALSE(ini.setValue("S", "other", "v", false));
+    EXPECT_TRUE(ini.setValue("s", "K", "w", false)); // present: replaced
+    EXPECT_EQ(ini.getValue("S", "k"), "w");
+    ini.setValue(0, 5, "ignored");
+    ini.setValue(-1, 0, "ignored");
+    ini.setValue(0, 0, "by position");
+    EXPECT_EQ(ini.getValue(0, 0), "by position");
+}
+
+TEST_F(IniFileTest, IndexedListsUsePrefixAndPosition)
+{
+    CIniFile ini("unused");
+    EXPECT_TRUE(ini.setAllValues("L", "Item", {}));
+    EXPECT_EQ(ini.findSection("L"), -1);
+    EXPECT_TRUE(ini.setAllValues("L", "Item", {"a", "", "c"}));
+    EXPECT_EQ(ini.getKeyName("L", 2), "Item2");
+    ini.setValue("L", "Other", "d");
+    std::vector<std::string> values;
+    ini.getAllValues("L", values);
+    EXPECT_EQ(values, (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_TRUE(ini.deleteAllKeys("L"));
+    EXPECT_EQ(ini.getKeyCount("L"), 0);
+    EXPECT_GE(ini.findSection("L"), 0);
+}
+
+TEST_F(IniFileTest, MissingAndOutOfRangeGiveDefaults)
+{
+    CIniFile ini("unused");
+    ini.setValue("S", "k", "v");
+    ini.addSectionComment("S", "c");
+    EXPECT_EQ(ini.addSection("s"), -1);
+    EXPECT_FALSE(ini.deleteSection("nope"));
+    EXPECT_FALSE(ini.deleteKey("S", "nope"));
+    EXPECT_FALSE(ini.deleteKey("nope", "k"));
+    EXPECT_EQ(ini.getSectionName(-1), "");
+    EXPECT_EQ(ini.getSectionName(1), "");
+    EXPECT_EQ(ini.findKey(7, "k"), -1);
+    EXPECT_EQ(ini.getKeyCount(-3), 0);
+    EXPECT_EQ(ini.getKeyName(0, 1), "");
+    EXPECT_EQ(ini.getValue(0, -1, "def"), "def");
+    EXPECT_EQ(ini.getSectionComment(0, 1), "");
+    EXPECT_EQ(ini.getHeaderComment(0), "");
+    EXPECT_FALSE(ini.deleteHeaderComment(0));
+    EXPECT_FALSE(ini.deleteSectionComment("S", 1));
+    EXPECT_FALSE(ini.deleteSectionComments("nope"));
+    EXPECT_FALSE(ini.addSectionComment("nope", "c", false));
+    EXPECT_FALSE(ini.addSectionComment(4, "c"));
+    EXPECT_TRUE(ini.deleteSectionComment("S", 0));
+    EXPECT_TRUE(ini.deleteKey("S", "K"));
+    EXPECT_TRUE(ini.deleteSection("S"));
+}
+
+TEST_F(IniFileTest, WritesTheFixedLayout)
+{
+    CIniFile empty("unused");
+    EXPECT_EQ(writeModel(empty), "");
+
+    CIniFile headerOnly("unused");
+    headerOnly.addHeaderComment("one");
+    headerOnly.addHeaderComment("");
+    EXPECT_EQ(writeModel(headerOnly), ";one\n;\n\n");
+
+    CIniFile full("unused");
+    full.setValue("A", "k", "v");
+    full.addSectionComment("A", " help");
+    full.addSection("Empty");
+    full.setValue("A", "line", "two\nlines");
+    EXPECT_EQ(writeModel(full), "[A]\n; help\nk=v\nline=two lines\n\n[Empty]\n\n");
+}
+
+// A hand-edited file settles after one save; every later load and save keeps
+// its bytes, including one-character comments, "#" comments and empty keys.
+TEST_F(IniFileTest, LoadSaveCyclesAreByteStable)
+{
+    const std::string messy = "# made by hand\n;\n\nstray=1\n[Host]\r\n ServerName =  My host  \n;x\n"
+                              "a=\n#\n[Empty]\n[host]\nMaxFPS=60\nnonsense line\n[Last]\nk=\xE2\x82\xAC\n";
+    CIniFile ini = readText(messy);
+    std::string first = writeModel(ini, "cycle.ini");
+    for (int cycle = 0; cycle < 3; cycle++)
+    {
+        CIniFile again(path("cycle.ini"));
+        again.readFile();
+        EXPECT_EQ(writeModel(again, "cycle.ini"), first);
+    }
+    EXPECT_EQ(first, "; made by hand\n;\n\n[]\nstray=1\n\n[Host]\n;x\n;\nServerName=My host\na=\nMaxFPS=60\n\n"
+                     "[Empty]\n\n[Last]\nk=\xE2\x82\xAC\n\n");
+}
+
+TEST_F(IniFileTest, ReadingAgainReplacesTheModel)
+{
+    writeText("twice.ini", ";head\n[A]\n;c\nk=v\n");
+    CIniFile ini(path("twice.ini"));
+    ini.readFile();
+    ini.setValue("Gone", "k", "v");
+    ini.readFile();
+    EXPECT_EQ(ini.getHeaderCommentCount(), 1);
+    EXPECT_EQ(ini.getSectionCommentCount("A"), 1);
+    EXPECT_EQ(ini.getSectionCount(), 1);
+}
+
+TEST_F(IniFileTest, UnreadablePathsLeaveTheModelAlone)
+{
+    CIniFile ini(path("missing.ini"));
+    ini.setValue("Keep", "k", "v");
+    ini.readFile();
+    EXPECT_EQ(ini.getValue("Keep", "k"), "v");
+
+    makeFolder("folder.ini");
+    ini.setPath(path("folder.ini"));
+    ini.readFile();
+    EXPECT_EQ(ini.getValue("Keep", "k"), "v");
+    EXPECT_FALSE(ini.writeFile());
+
+    ini.setPath(path("no/such/folder/x.ini"));
+    EXPECT_FALSE(ini.writeFile());
+}
+
+TEST_F(IniFileTest, VeryLongLinesSurvive)
+{
+    const std::string longValue(200000, 'x');
+    CIniFile ini = readText("[S]\nk=" + longValue + "\n;" + longValue + "\n");
+    EXPECT_EQ(ini.getValue("S", "k"), longValue);
+    EXPECT_EQ(ini.getSectionComment("S", 0), longValue);
+}
+
+TEST_F(IniFileTest, OwnerOnlyFilesAreCreatedAndKeptPrivate)
+{
+    mode_t oldMask = ::umask(022);
+    CIniFile secret(path("secret.ini"), IniFileAccess::OwnerOnly);
+    secret.setValue("Host", "ServerPassword", "hunter2");
+    ASSERT_TRUE(secret.writeFile());
+    EXPECT_EQ(fileMode("secret.ini"), 0600u);
+
+    writeText("old.ini", "[Host]\n");
+    ::chmod(path("old.ini").c_str(), 0644);
+    secret.setPath(path("old.ini"));
+    ASSERT_TRUE(secret.writeFile());
+    EXPECT_EQ(fileMode("old.ini"), 0600u);
+
+    CIniFile shared(path("shared.ini"));
+    ASSERT_TRUE(shared.writeFile());
+    EXPECT_EQ(fileMode("shared.ini"), 0644u);
+    ::umask(oldMask);
+}
+
+TEST_F(IniFileTest, ProcessWideFilesStartWithThePlaceholderPath)
+{
+    EXPECT_EQ(gMainIni.getPath(), "dummy");
+    EXPECT_EQ(gUserSettingsIni.getPath(), "dummy");
+    EXPECT_EQ(gJoystickPresetsIni.getPath(), "dummy");
+}
+} // namespace

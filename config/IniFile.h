@@ -1,0 +1,157 @@
+// In-memory model of one INI file: header comments, then sections in file
+// order, each with its keys, values and comments. Section and key names
+// compare without regard to ASCII letter case; values are kept as text and
+// typed access converts on every call.
+//
+// Positions are 0-based and -1 means "not found". Positions outside a list
+// count as missing: getters return their default, setters and deletions change
+// nothing. Main thread only; no locks.
+#pragma once
+
+#include "tnl/tnlTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+using TNL::F32;
+using TNL::S32;
+
+// Who may read a file that writeFile creates or rewrites.
+enum class IniFileAccess
+{
+    Shared,    // created with the process umask
+    OwnerOnly, // created, and kept, readable and writable by the owner alone (0600)
+};
+
+class CIniFile
+{
+  public:
+    explicit CIniFile(const std::string &path, IniFileAccess access = IniFileAccess::Shared);
+    virtual ~CIniFile();
+
+    // Replaces the path; the model is untouched.
+    void setPath(const std::string &path);
+    const std::string &getPath() const { return mPath; }
+
+    // Replaces the model with the file at the path. A file that cannot be
+    // opened, or a path that is not a regular file, leaves the model as it was.
+    // Reading a file this class wrote gives back the same model, so a
+    // load-and-save cycle leaves the file's bytes unchanged.
+    void readFile();
+
+    // Writes the whole model to the path. False when the file cannot be opened
+    // or not all of it could be written. Never changes the model.
+    bool writeFile() const;
+
+    // Removes all sections and header comments; the path stays.
+    void clear();
+
+    // Sections and keys.
+    S32 findSection(const std::string &section) const;
+    S32 getSectionCount() const;
+    std::string getSectionName(S32 section) const;
+    S32 addSection(const std::string &section); // -1 when present (nothing added)
+    bool deleteSection(const std::string &section);
+
+    S32 findKey(S32 section, const std::string &key) const;
+    S32 getKeyCount(S32 section) const;
+    S32 getKeyCount(const std::string &section) const;
+    std::string getKeyName(S32 section, S32 key) const;
+    std::string getKeyName(const std::string &section, S32 key) const;
+    void getAllKeys(S32 section, std::vector<std::string> &keys) const;
+    void getAllKeys(const std::string &section, std::vector<std::string> &keys) const;
+    bool deleteKey(const std::string &section, const std::string &key);
+    // Removes every key of the section in place; its position and comments
+    // stay. False when the section is missing.
+    bool deleteAllKeys(const std::string &section);
+
+    // Values.
+    std::string getValue(const std::string &section, const std::string &key, const std::string &defValue = "") const;
+    std::string getValue(S32 section, const std::string &key, const std::string &defValue = "") const;
+    std::string getValue(S32 section, S32 key, const std::string &defValue = "") const;
+
+    // The leading decimal integer of the value (0 when there is none), limited
+    // to the S32 range.
+    S32 getValueI(const std::string &section, const std::string &key, S32 defValue = 0) const;
+    // The leading decimal number of the value (0 when there is none), limited
+    // to the F32 range.
+    F32 getValueF(const std::string &section, const std::string &key, F32 defValue = 0) const;
+    // getValueI not 0 (so "Yes" reads as false).
+    bool getValueB(const std::string &section, const std::string &key, bool defValue = false) const;
+    // True only for "yes" in any letter case.
+    bool getValueYN(const std::string &section, const std::string &key, bool defValue = false) const;
+    bool getValueYN(S32 section, const std::string &key, bool defValue = false) const;
+
+    // Appends every non-empty value of the section in key order.
+    void getAllValues(S32 section, std::vector<std::string> &values) const;
+    void getAllValues(const std::string &section, std::vector<std::string> &values) const;
+
+    // Replaces an existing value; with create, adds a missing section or key
+    // (appended). False when something is missing and create is false.
+    bool setValue(const std::string &section, const std::string &key, const std::string &value, bool create = true);
+    void setValue(S32 section, S32 key, const std::string &value);
+    bool setValueI(const std::string &section, const std::string &key, S32 value, bool create = true);
+    bool setValueF(const std::string &section, const std::string &key, F32 value, bool create = true);
+    bool setValueB(const std::string &section, const std::string &key, bool value, bool create = true); // "1"/"0"
+    bool setValueYN(const std::string &section, const std::string &key, bool value, bool create = true);
+
+    // Stores list item i under the key prefix + i (prefix0, prefix1, ...).
+    // Keys of an earlier, longer list stay; deleteAllKeys first to drop them.
+    bool setAllValues(const std::string &section, const std::string &keyPrefix, const std::vector<std::string> &values);
+
+    // Comments (stored without their marker character).
+    S32 getHeaderCommentCount() const;
+    std::string getHeaderComment(S32 index) const;
+    void addHeaderComment(const std::string &comment);
+    bool deleteHeaderComment(S32 index);
+    void deleteHeaderComments();
+
+    S32 getSectionCommentCount(S32 section) const;
+    S32 getSectionCommentCount(const std::string &section) const;
+    std::string getSectionComment(S32 section, S32 index) const;
+    std::string getSectionComment(const std::string &section, S32 index) const;
+    bool addSectionComment(const std::string &section, const std::string &comment, bool create = true);
+    bool addSectionComment(S32 section, const std::string &comment);
+    bool deleteSectionComment(S32 section, S32 index);
+    bool deleteSectionComment(const std::string &section, S32 index);
+    bool deleteSectionComments(S32 section);
+    bool deleteSectionComments(const std::string &section);
+    bool deleteAllSectionComments();
+
+    // Interprets one line of a file into the model (see readFile).
+    void parseLine(std::string line);
+
+  private:
+    struct Section
+    {
+        std::vector<std::string> keyNames;
+        std::vector<std::string> values;
+        std::vector<std::string> comments;
+    };
+
+    bool namesEqual(const std::string &a, const std::string &b) const;
+    bool isSection(S32 section) const;
+    S32 findOrAddSection(const std::string &section);
+    std::string toText() const;
+
+    bool mCaseInsensitive = true;
+    IniFileAccess mAccess;
+    std::string mPath;
+    std::vector<Section> mSections;
+    std::vector<std::string> mSectionNames; // parallel to mSections
+    std::vector<std::string> mHeaderComments;
+    std::string mCurrentSection; // reading state: where key and comment lines go
+};
+
+// The placeholder path of the process-wide files until start-up sets the real one.
+inline constexpr const char *IniPlaceholderPath = "dummy";
+
+// The process-wide INI files. The main file holds passwords, so it is written
+// readable by its owner only.
+extern CIniFile gMainIni;
+extern CIniFile gUserSettingsIni;
+extern CIniFile gJoystickPresetsIni;
+
+} // namespace Vyn
