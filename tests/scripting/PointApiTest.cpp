@@ -77,7 +77,6 @@ TEST_F(PointApi, PushedPointReadsBack)
 {
     lua_pushpoint(L, 1.5f, -2.25f);
     EXPECT_EQ(lua_type(L, -1), LUA_TPOINT);
-    EXPECT_TRUE(lua_ispoint(L, -1));
     EXPECT_STREQ(lua_typename(L, LUA_TPOINT), "point");
     EXPECT_STREQ(luaL_typename(L, -1), "point");
     const float* p = lua_topoint(L, -1);

@@ -210,6 +210,7 @@ case("a point is neither a string nor a number", function()
 end)
 
 case("library point", function()
+  eq(package.loaded.point, point, "loaded"); eq(package.loaded.gcvec, gcvec, "loaded")
   local a, b = P(1, 0), P(0, 1)
   eq(point.cross(a, b), P(1, 0), "cross is a point")
   eq(point.cross(P(2, 3), P(5, 7)), P(2 * 7 - 3 * 5, 0), "cross")
