@@ -1,0 +1,490 @@
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlHuffmanStringProcessor.h"
+
+#include "BitPatterns.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace TNL;
+using TNLTest::bytesFromBits;
+using TNLTest::lsbFirst;
+using TNLTest::streamBits;
+
+namespace
+{
+
+constexpr U32 ScratchBytes = 64;
+
+// A writer over a zeroed array of its own.
+struct ScratchStream
+{
+    std::vector<U8> bytes = std::vector<U8>(ScratchBytes, 0);
+    BitStream stream{bytes.data(), ScratchBytes};
+};
+
+// A reader over exactly the bytes of a pattern, limited to its bit count.
+struct PatternStream
+{
+    explicit PatternStream(const std::string &bits) : bytes(bytesFromBits(bits))
+    {
+        bytes.push_back(0); // keeps data() valid for the empty pattern
+        stream.setBuffer(bytes.data(), U32(bytes.size()));
+        stream.setMaxBitSizes(U32(bits.size()), 0);
+    }
+    std::vector<U8> bytes;
+    BitStream stream{nullptr, 0};
+};
+
+std::string huffBits(const char *text, U32 maxLength = MaxWireStringLength)
+{
+    ScratchStream s;
+    HuffmanStringProcessor::writeHuffBuffer(s.stream, text, maxLength);
+    return streamBits(s.stream);
+}
+
+struct WireCase
+{
+    const char *name;
+    std::function<void(BitStream &)> write;
+    std::string bits;
+    std::function<void(BitStream &)> checkRead;
+};
+
+} // namespace
+
+TEST(BitStreamWire, EachFormWritesItsBitsAndReadsBack)
+{
+    const std::string zeros30(30, '0'), zeros62(62, '0');
+    const std::vector<WireCase> cases = {
+        {"int 5 in 3", [](BitStream &s) { s.writeInt(5, 3); }, "101",
+         [](BitStream &s) { EXPECT_EQ(s.readInt(3), 5u); }},
+        {"int in 0 bits", [](BitStream &s) { s.writeInt(7, 0); }, "",
+         [](BitStream &s) { EXPECT_EQ(s.readInt(0), 0u); }},
+        {"int 6 in 4", [](BitStream &s) { s.writeInt(6, 4); }, "0110",
+         [](BitStream &s) { EXPECT_EQ(s.readInt(4), 6u); }},
+        {"int keeps only the low bits", [](BitStream &s) { s.writeInt(0x1FF, 8); }, "11111111",
+         [](BitStream &s) { EXPECT_EQ(s.readInt(8), 0xFFu); }},
+        {"int 32 bits whole", [](BitStream &s) { s.writeInt(0x80000001, 32); }, "1" + zeros30 + "1",
+         [](BitStream &s) { EXPECT_EQ(s.readInt(32), 0x80000001u); }},
+        {"signed -1 in 4", [](BitStream &s) { s.writeSignedInt(-1, 4); }, "1111",
+         [](BitStream &s) { EXPECT_EQ(s.readSignedInt(4), -1); }},
+        {"signed -2 in 4", [](BitStream &s) { s.writeSignedInt(-2, 4); }, "0111",
+         [](BitStream &s) { EXPECT_EQ(s.readSignedInt(4), -2); }},
+        {"signed 3 in 3", [](BitStream &s) { s.writeSignedInt(3, 3); }, "110",
+         [](BitStream &s) { EXPECT_EQ(s.readSignedInt(3), 3); }},
+        {"signed -4 in 3", [](BitStream &s) { s.writeSignedInt(-4, 3); }, "001",
+         [](BitStream &s) { EXPECT_EQ(s.readSignedInt(3), -4); }},
+        {"signed 32 bits", [](BitStream &s) { s.writeSignedInt(-2, 32); }, "0" + std::string(31, '1'),
+         [](BitStream &s) { EXPECT_EQ(s.readSignedInt(32), -2); }},
+        {"int64 in 64", [](BitStream &s) { s.writeInt64(0x8000000000000001ull, 64); }, "1" + zeros62 + "1",
+         [](BitStream &s) { EXPECT_EQ(s.readInt64(64), 0x8000000000000001ull); }},
+        {"int64 in 33", [](BitStream &s) { s.writeInt64(0x100000003ull, 33); }, "11" + zeros30 + "1",
+         [](BitStream &s) { EXPECT_EQ(s.readInt64(33), 0x100000003ull); }},
+        {"ranged 7 of 5..9", [](BitStream &s) { s.writeRangedU32(7, 5, 9); }, "010",
+         [](BitStream &s) { EXPECT_EQ(s.readRangedU32(5, 9), 7u); }},
+        {"ranged single value", [](BitStream &s) { s.writeRangedU32(42, 42, 42); }, "",
+         [](BitStream &s) { EXPECT_EQ(s.readRangedU32(42, 42), 42u); }},
+        {"ranged 999 of 0..999", [](BitStream &s) { s.writeRangedU32(999, 0, 999); }, "1110011111",
+         [](BitStream &s) { EXPECT_EQ(s.readRangedU32(0, 999), 999u); }},
+        {"ranged full 32-bit range", [](BitStream &s) { s.writeRangedU32(0xFFFFFFFF, 0, 0xFFFFFFFF); },
+         std::string(32, '1'), [](BitStream &s) { EXPECT_EQ(s.readRangedU32(0, 0xFFFFFFFF), 0xFFFFFFFFu); }},
+        {"enum 18 of 19", [](BitStream &s) { s.writeEnum(18, 19); }, "01001",
+         [](BitStream &s) { EXPECT_EQ(s.readEnum(19), 18u); }},
+        {"enum 1 of 2", [](BitStream &s) { s.writeEnum(1, 2); }, "1",
+         [](BitStream &s) { EXPECT_EQ(s.readEnum(2), 1u); }},
+        {"float 1.0 in 8", [](BitStream &s) { s.writeFloat(1.0f, 8); }, "11111111",
+         [](BitStream &s) { EXPECT_EQ(s.readFloat(8), 1.0f); }},
+        {"float 0.5 in 8 rounds to 128", [](BitStream &s) { s.writeFloat(0.5f, 8); }, "00000001",
+         [](BitStream &s) { EXPECT_FLOAT_EQ(s.readFloat(8), 128.0f / 255.0f); }},
+        {"float 0.25 in 4 rounds to 4", [](BitStream &s) { s.writeFloat(0.25f, 4); }, "0010",
+         [](BitStream &s) { EXPECT_FLOAT_EQ(s.readFloat(4), 4.0f / 15.0f); }},
+        {"float 0 in 8", [](BitStream &s) { s.writeFloat(0.0f, 8); }, "00000000",
+         [](BitStream &s) { EXPECT_EQ(s.readFloat(8), 0.0f); }},
+        {"signed float -0.5 in 8 truncates to -63", [](BitStream &s) { s.writeSignedFloat(-0.5f, 8); },
+         "10000011", [](BitStream &s) { EXPECT_FLOAT_EQ(s.readSignedFloat(8), -63.0f / 127.0f); }},
+        {"signed float 1.0 in 8", [](BitStream &s) { s.writeSignedFloat(1.0f, 8); }, "11111110",
+         [](BitStream &s) { EXPECT_EQ(s.readSignedFloat(8), 1.0f); }},
+        {"signed float -1.0 in 8", [](BitStream &s) { s.writeSignedFloat(-1.0f, 8); }, "10000001",
+         [](BitStream &s) { EXPECT_EQ(s.readSignedFloat(8), -1.0f); }},
+        {"flag true", [](BitStream &s) { EXPECT_TRUE(s.writeFlag(true)); }, "1",
+         [](BitStream &s) { EXPECT_TRUE(s.readFlag()); }},
+        {"flag false", [](BitStream &s) { EXPECT_FALSE(s.writeFlag(false)); }, "0",
+         [](BitStream &s)
+         {
+             bool value = true;
+             EXPECT_TRUE(s.readBool(&value));
+             EXPECT_FALSE(value);
+         }},
+    };
+
+    for (const WireCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScratchStream writer;
+        c.write(writer.stream);
+        EXPECT_EQ(streamBits(writer.stream), c.bits);
+        EXPECT_TRUE(writer.stream.isValid());
+
+        PatternStream reader(c.bits);
+        c.checkRead(reader.stream);
+        EXPECT_TRUE(reader.stream.isValid());
+        EXPECT_EQ(reader.stream.getBitPosition(), c.bits.size());
+    }
+}
+
+TEST(BitStreamWire, ThreeBitsThenAByteCrossTheByteBoundary)
+{
+    ScratchStream s;
+    s.stream.writeInt(5, 3);
+    s.stream.writeInt(0xFF, 8);
+    EXPECT_EQ(s.bytes[0], 0xFD);
+    EXPECT_EQ(s.bytes[1], 0x07);
+    EXPECT_EQ(s.stream.getBitPosition(), 11u);
+}
+
+TEST(BitStreamWire, WordsAreLeastSignificantByteFirst)
+{
+    ScratchStream s;
+    s.stream.writeInt(0x12345678, 32);
+    EXPECT_EQ(s.bytes[0], 0x78);
+    EXPECT_EQ(s.bytes[1], 0x56);
+    EXPECT_EQ(s.bytes[2], 0x34);
+    EXPECT_EQ(s.bytes[3], 0x12);
+}
+
+TEST(BitStreamWire, BitsOutsideTheWrittenRangeKeepTheirValues)
+{
+    std::vector<U8> bytes = {0xAA, 0xAA, 0xAA};
+    BitStream s(bytes.data(), U32(bytes.size()));
+    s.setBitPosition(3);
+    s.writeInt(0, 4);
+    EXPECT_EQ(bytes[0], 0x82);
+    s.setBitPosition(6);
+    s.writeInt(0x3F, 6);
+    EXPECT_EQ(bytes[0], 0xC2);
+    EXPECT_EQ(bytes[1], 0xAF);
+    EXPECT_EQ(bytes[2], 0xAA);
+}
+
+TEST(BitStreamWire, AlignedByteArrayLiesUnchangedInTheBuffer)
+{
+    ScratchStream s;
+    s.stream.writeInt(0x5A, 8);
+    ASSERT_TRUE(s.stream.writeBits(24, "abc"));
+    EXPECT_EQ(std::memcmp(s.bytes.data() + 1, "abc", 3), 0);
+}
+
+TEST(BitStreamWire, RawBitsRoundTripAtEveryOffset)
+{
+    U8 source[9];
+    for (U32 i = 0; i < sizeof(source); i++)
+        source[i] = U8(0x3B * (i + 1) + 0x51);
+
+    for (U32 offset = 0; offset < 8; offset++)
+        for (U32 count = 1; count <= sizeof(source) * 8; count += 7)
+        {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " count " << count);
+            std::vector<U8> bytes(16, 0xFF);
+            BitStream s(bytes.data(), U32(bytes.size()));
+            s.setBitPosition(offset);
+            ASSERT_TRUE(s.writeBits(count, source));
+            EXPECT_EQ(s.getBitPosition(), offset + count);
+            std::string written = streamBits(s);
+            EXPECT_EQ(written.substr(0, offset), std::string(offset, '1'));
+
+            U8 back[9] = {};
+            s.setBitPosition(offset);
+            ASSERT_TRUE(s.readBits(count, back));
+            for (U32 bit = 0; bit < count; bit++)
+                ASSERT_EQ((back[bit / 8] >> (bit % 8)) & 1, (source[bit / 8] >> (bit % 8)) & 1)
+                    << "bit " << bit;
+
+            // The bit after the run is untouched.
+            U32 after = offset + count;
+            EXPECT_EQ((bytes[after / 8] >> (after % 8)) & 1, 1);
+        }
+}
+
+TEST(BitStreamDeathTest, IntegersWiderThan32BitsAreFatal)
+{
+    EXPECT_EXIT(
+        {
+            ScratchStream s;
+            s.stream.writeInt(1, 33);
+        },
+        testing::ExitedWithCode(1), "bitCount must be less then 32, for 64 bit, use writeInt64");
+    EXPECT_EXIT(
+        {
+            ScratchStream s;
+            s.stream.readInt(33);
+        },
+        testing::ExitedWithCode(1), "bitCount must be less then 32, for 64 bit, use readInt64");
+}
+
+TEST(BitStreamDeathTest, FloatsOutsideZeroToOneAreFatal)
+{
+    EXPECT_EXIT(
+        {
+            ScratchStream s;
+            s.stream.writeFloat(1.5f, 8);
+        },
+        testing::ExitedWithCode(1), "writeFloat Must be between 0.0 and 1.0");
+    EXPECT_EXIT(
+        {
+            ScratchStream s;
+            s.stream.writeFloat(-0.01f, 8);
+        },
+        testing::ExitedWithCode(1), "writeFloat Must be between 0.0 and 1.0");
+}
+
+TEST(BitStreamBadInput, ReadsPastTheEndSetTheErrorAndReturnZero)
+{
+    PatternStream p("10110");
+    BitStream &s = p.stream;
+
+    s.setBitPosition(5);
+    EXPECT_FALSE(s.readFlag());
+    EXPECT_FALSE(s.isValid());
+    EXPECT_EQ(s.getBitPosition(), 5u);
+
+    s.setBitPosition(2);
+    EXPECT_EQ(s.readInt(4), 0u);
+    EXPECT_EQ(s.readSignedInt(4), 0);
+    EXPECT_EQ(s.readInt64(40), 0u);
+    EXPECT_EQ(s.readFloat(8), 0.0f);
+    EXPECT_EQ(s.readSignedFloat(8), 0.0f);
+    EXPECT_EQ(s.getBitPosition(), 2u);
+
+    U8 untouched[2] = {0x11, 0x22};
+    EXPECT_FALSE(s.readBits(12, untouched));
+    EXPECT_EQ(untouched[0], 0x11);
+    EXPECT_EQ(untouched[1], 0x22);
+
+    bool value = true;
+    s.setBitPosition(0);
+    EXPECT_FALSE(s.readBool(&value)) << "the error stays set after a good read";
+    EXPECT_TRUE(value);
+
+    s.reset();
+    EXPECT_TRUE(s.isValid());
+    EXPECT_EQ(s.readInt(3), 0b101u);
+}
+
+TEST(BitStreamGrowth, OwningStreamGrowsByTheNeededSizePlusSlack)
+{
+    BitStream s;
+    EXPECT_EQ(s.getBufferSize(), 1500u);
+    EXPECT_EQ(s.getMaxWriteBitPosition(), 12000u);
+
+    s.setBitPosition(11999);
+    s.writeInt(0b11, 2);
+    ASSERT_TRUE(s.isValid());
+    EXPECT_EQ(s.getBufferSize(), 1501u + 1500u);
+    EXPECT_EQ(s.getMaxWriteBitPosition(), 3001u * 8);
+    EXPECT_EQ(s.getMaxReadBitPosition(), 3001u * 8);
+
+    s.setBitPosition(11999);
+    EXPECT_EQ(s.readInt(2), 0b11u);
+}
+
+TEST(BitStreamGrowth, ExternalBufferRefusesAWritePastItsEnd)
+{
+    std::vector<U8> bytes(4, 0);
+    BitStream s(bytes.data(), 4);
+    s.writeInt(1, 31);
+    EXPECT_FALSE(s.writeBits(2, "\x03"));
+    EXPECT_FALSE(s.isValid());
+    EXPECT_EQ(s.getBitPosition(), 31u);
+    EXPECT_EQ(bytes[3], 0);
+
+    EXPECT_TRUE(s.writeFlag(true)) << "the last bit still fits";
+    EXPECT_FALSE(s.writeFlag(true));
+    EXPECT_EQ(s.getBitPosition(), 32u);
+    EXPECT_EQ(bytes[3], 0x80);
+    EXPECT_EQ(s.getBufferSize(), 4u);
+}
+
+TEST(BitStreamGrowth, PacketStreamStopsAt1500Bytes)
+{
+    PacketStream packet;
+    std::vector<U8> payload(PacketStream::MaxPacketSize, 0x5A);
+    ASSERT_TRUE(packet.writeBits(12000, payload.data()));
+    EXPECT_TRUE(packet.isValid());
+
+    EXPECT_FALSE(packet.writeFlag(true));
+    EXPECT_FALSE(packet.isValid());
+    EXPECT_EQ(packet.getBitPosition(), 12000u);
+    EXPECT_EQ(packet.getBufferSize(), 1500u);
+}
+
+TEST(BitStreamStrings, SharedPrefixIsSentAsALengthWhenLongerThanTwo)
+{
+    ScratchStream s;
+    s.stream.writeString("GhostAlpha");
+    const std::string first = "0" + huffBits("GhostAlpha");
+    EXPECT_EQ(streamBits(s.stream), first);
+
+    s.stream.writeString("GhostBeta");
+    const std::string second = "1" + lsbFirst(5, 8) + huffBits("Beta");
+    EXPECT_EQ(streamBits(s.stream), first + second);
+
+    s.stream.writeString("GhoUnder");
+    const std::string third = "1" + lsbFirst(3, 8) + huffBits("Under");
+    EXPECT_EQ(streamBits(s.stream), first + second + third);
+
+    PatternStream reader(streamBits(s.stream));
+    char text[StringBufferSize];
+    for (const char *expected : {"GhostAlpha", "GhostBeta", "GhoUnder"})
+    {
+        reader.stream.readString(text);
+        EXPECT_STREQ(text, expected);
+    }
+    EXPECT_TRUE(reader.stream.isValid());
+}
+
+TEST(BitStreamStrings, TwoSharedCharactersSendTheWholeText)
+{
+    ScratchStream s;
+    s.stream.writeString("abd");
+    U32 start = s.stream.getBitPosition();
+    s.stream.writeString("abc");
+    EXPECT_EQ(streamBits(s.stream).substr(start), "0" + huffBits("abc"));
+}
+
+TEST(BitStreamStrings, NullEmptyAndOverlongTexts)
+{
+    const std::string empty = "0" + std::string("0") + lsbFirst(0, 8);
+    {
+        ScratchStream s;
+        s.stream.writeString(nullptr);
+        EXPECT_EQ(streamBits(s.stream), empty);
+    }
+    {
+        ScratchStream s;
+        s.stream.writeString("");
+        EXPECT_EQ(streamBits(s.stream), empty);
+    }
+    {
+        ScratchStream s;
+        s.stream.writeString("abcdef", 3);
+        EXPECT_EQ(streamBits(s.stream), "0" + huffBits("abc"));
+        // The cut text is the previous string: abc shares all three.
+        U32 start = s.stream.getBitPosition();
+        s.stream.writeString("abcxyz", 3);
+        EXPECT_EQ(streamBits(s.stream).substr(start), "1" + lsbFirst(3, 8) + huffBits(""));
+
+        PatternStream reader(streamBits(s.stream));
+        char text[StringBufferSize];
+        reader.stream.readString(text);
+        EXPECT_STREQ(text, "abc");
+        reader.stream.readString(text);
+        EXPECT_STREQ(text, "abc");
+    }
+}
+
+TEST(BitStreamStrings, ResetForgetsThePreviousString)
+{
+    ScratchStream s;
+    s.stream.writeString("GhostAlpha");
+    s.stream.reset();
+    s.stream.writeString("GhostBeta");
+    EXPECT_EQ(streamBits(s.stream), "0" + huffBits("GhostBeta"));
+}
+
+TEST(BitStreamBadInput, PrefixPlusRemainderOver255IsAReadError)
+{
+    // Prefix 200, then a raw remainder of 100 bytes.
+    std::string bits = "1" + lsbFirst(200, 8) + "0" + lsbFirst(100, 8);
+    for (int i = 0; i < 100; i++)
+        bits += lsbFirst('x', 8);
+    PatternStream reader(bits);
+
+    struct Guarded
+    {
+        char text[StringBufferSize];
+        char guard[16];
+    } out;
+    std::memset(&out, 0x7E, sizeof(out));
+    reader.stream.readString(out.text);
+
+    EXPECT_FALSE(reader.stream.isValid());
+    EXPECT_LT(strnlen(out.text, StringBufferSize), StringBufferSize);
+    for (char c : out.guard)
+        ASSERT_EQ(c, 0x7E);
+}
+
+TEST(BitStreamStrings, StringTableEntryTravelsAsItsText)
+{
+    ScratchStream s;
+    StringTableEntry alpha("Alpha");
+    s.stream.writeStringTableEntry(alpha);
+    EXPECT_EQ(streamBits(s.stream), "0" + huffBits("Alpha"));
+
+    PatternStream reader(streamBits(s.stream));
+    StringTableEntry back = reader.stream.readStringTableEntry();
+    EXPECT_EQ(back, alpha);
+    EXPECT_TRUE(reader.stream.isValid());
+}
+
+TEST(BitStreamBuffers, ByteBufferIsA10BitSizeThenTheBytes)
+{
+    U8 payload[3] = {0x01, 0x80, 0xFF};
+    ByteBuffer source(payload, 3);
+    ScratchStream s;
+    s.stream.writeInt(1, 1); // unaligned on purpose
+    ASSERT_TRUE(s.stream.writeByteBuffer(&source));
+    EXPECT_EQ(streamBits(s.stream), "1" + lsbFirst(3, 10) + "10000000" + "00000001" + "11111111");
+
+    PatternStream reader(streamBits(s.stream));
+    reader.stream.readFlag();
+    U8 external[1] = {0};
+    ByteBuffer destination(external, 1);
+    ASSERT_TRUE(reader.stream.readByteBuffer(&destination));
+    EXPECT_TRUE(destination.ownsMemory());
+    ASSERT_EQ(destination.getBufferSize(), 3u);
+    EXPECT_EQ(std::memcmp(destination.getBuffer(), payload, 3), 0);
+}
+
+TEST(BitStreamBuffers, ByteBufferOver1023BytesIsRefused)
+{
+    ByteBuffer big(1024);
+    ScratchStream s;
+    EXPECT_FALSE(s.stream.writeByteBuffer(&big));
+    EXPECT_EQ(s.stream.getBitPosition(), 0u);
+    EXPECT_TRUE(s.stream.isValid());
+
+    BitStream roomy;
+    ByteBuffer largest(1023);
+    std::memset(largest.getBuffer(), 0, 1023);
+    EXPECT_TRUE(roomy.writeByteBuffer(&largest));
+    EXPECT_EQ(roomy.getBitPosition(), 10u + 1023u * 8);
+}
+
+TEST(CeilLog2, BitsThatHoldZeroToNMinusOne)
+{
+    const std::pair<U32, U32> cases[] = {
+        {1, 0},
+        {2, 1},
+        {3, 2},
+        {4, 2},
+        {5, 3},
+        {19, 5},
+        {37, 6},
+        {122, 7},
+        {256, 8},
+        {257, 9},
+        {0x10000, 16},
+        {0x10001, 17},
+        {0x80000000u, 31},
+        {0x80000001u, 32},
+        {0xFFFFFFFFu, 32},
+    };
+    for (auto [n, bits] : cases)
+        EXPECT_EQ(ceilLog2(n), bits) << "n = " << n;
+    EXPECT_EQ(rangedU32BitCount(0, 4), 3u);
+    EXPECT_EQ(rangedU32BitCount(0, 999), 10u);
+}

@@ -1,0 +1,198 @@
+// Bit-granular reader and writer behind every packet, event, call argument
+// and ghost update. The encodings below are the wire format every peer
+// reads, so each one is exact to the bit.
+//
+// Bit order: stream bit n is bit (n mod 8) of byte n / 8, bit 0 being the
+// least significant. Multi-bit values go least significant bit first. Bits of
+// the buffer outside the range being written keep their old values.
+//
+// Reading never fails loudly: a read past the readable limit sets the error
+// flag, returns false or zero and leaves the position alone. Readers check
+// isValid() once at the end of a packet or record.
+#pragma once
+
+#include "tnl/tnlByteBuffer.h"
+#include "tnl/tnlMath.h"
+#include "tnl/tnlStringTable.h"
+#include "tnl/tnlTypes.h"
+
+namespace TNL
+{
+
+class ConnectionStringTable;
+class SymmetricCipher;
+
+// Bits of the ranged, enumerated and float forms, and of the string fields.
+constexpr U32 MaxIntBitCount = 32;
+constexpr U32 MaxInt64BitCount = 64;
+constexpr U32 StringPrefixLengthBitCount = 8;
+// Strings on the wire hold at most 255 characters; buffers hold them plus a NUL.
+constexpr U32 MaxWireStringLength = 255;
+constexpr U32 StringBufferSize = MaxWireStringLength + 1;
+// A prefix is only worth its 8-bit length field when more than this many
+// characters are shared with the previous string.
+constexpr U32 MinStringPrefixLength = 3;
+constexpr U32 ByteBufferSizeBitCount = 10;
+constexpr U32 MaxWireByteBufferSize = (1 << ByteBufferSizeBitCount) - 1;
+
+// Bits that the range [start, end] takes on the wire (0 for one value).
+constexpr U32 rangedU32BitCount(U32 rangeStart, U32 rangeEnd)
+{
+    U32 span = rangeEnd - rangeStart;
+    return span == 0xFFFFFFFF ? MaxIntBitCount : ceilLog2(span + 1);
+}
+
+class BitStream : public ByteBuffer
+{
+  public:
+    // Size of a datagram; also the default buffer and the growth slack.
+    static constexpr U32 DefaultBufferSize = 1500;
+
+    // Owns a new zeroed 1500-byte buffer that grows on demand.
+    BitStream();
+
+    // Wraps the caller's bytes (not owning); both limits byteCount x 8.
+    BitStream(U8 *data, U32 byteCount);
+
+    // Wraps the caller's bytes with separate readable and writable sizes,
+    // both at most the array's size.
+    BitStream(U8 *data, U32 readableBytes, U32 writableBytes);
+
+    // Limits in bytes (x 8) or in bits. Neither may pass the buffer's size.
+    void setMaxSizes(U32 readableBytes, U32 writableBytes);
+    void setMaxBitSizes(U32 readableBits, U32 writableBits);
+    U32 getMaxReadBitPosition() const { return mMaxReadBitNum; }
+    U32 getMaxWriteBitPosition() const { return mMaxWriteBitNum; }
+
+    // Position 0, error cleared, previous string emptied, connection string
+    // table detached.
+    void reset();
+
+    // Frees the old bytes when owning, then wraps the new ones (not owning).
+    // The limits are left to the caller.
+    void setBuffer(U8 *data, U32 size);
+
+    // The next bit to read or write. Callers save and restore it to roll
+    // back a write or to re-read.
+    U32 getBitPosition() const { return mBitNum; }
+    void setBitPosition(U32 bitPosition) { mBitNum = bitPosition; }
+    // Bytes touched so far: (position + 7) / 8.
+    U32 getBytePosition() const { return (mBitNum + 7) >> 3; }
+
+    // False once a read passed the end or a write could not grow the buffer.
+    bool isValid() const { return !mError; }
+    // For readers that detect malformed input themselves.
+    void setError() { mError = true; }
+    // For writers that roll back an item that overflowed.
+    void clearError() { mError = false; }
+
+    // Raw bits. A write that passes the writable limit grows an owning buffer
+    // to the needed size plus 1500 bytes; otherwise it sets the error flag,
+    // writes nothing and returns false. A failed read leaves the destination
+    // unchanged.
+    bool writeBits(U32 bitCount, const void *bits);
+    bool readBits(U32 bitCount, void *bits);
+
+    // One bit; returns the value written (false when it could not be).
+    bool writeFlag(bool value);
+    bool readFlag();
+    // Stores the flag; returns true while the error flag is clear.
+    bool readBool(bool *value);
+
+    // The low bitCount (0 to 32) bits; more than 32 is a fatal assertion.
+    void writeInt(U32 value, U8 bitCount);
+    U32 readInt(U8 bitCount);
+    void writeSignedInt(S32 value, U8 bitCount);
+    // Sign-extended from bit bitCount - 1.
+    S32 readSignedInt(U8 bitCount);
+    // The low bitCount (0 to 64) bits.
+    void writeInt64(U64 value, U8 bitCount);
+    U64 readInt64(U8 bitCount);
+
+    // value - rangeStart in rangedU32BitCount(rangeStart, rangeEnd) bits.
+    void writeRangedU32(U32 value, U32 rangeStart, U32 rangeEnd);
+    // Not clamped: callers check the result against the range.
+    U32 readRangedU32(U32 rangeStart, U32 rangeEnd);
+    // A value of an enumeration of valueCount values, in ceilLog2 bits.
+    void writeEnum(U32 value, U32 valueCount);
+    U32 readEnum(U32 valueCount);
+
+    // f in [0, 1] (fatal assertion otherwise) as round(f x (2^n - 1)) in n bits.
+    void writeFloat(F32 f, U8 bitCount);
+    F32 readFloat(U8 bitCount);
+    // f in [-1, 1] (fatal assertion otherwise) as trunc(f x (2^(n-1) - 1)),
+    // a signed integer of n bits.
+    void writeSignedFloat(F32 f, U8 bitCount);
+    F32 readSignedFloat(U8 bitCount);
+
+    // A text of at most maxLength (up to 255) characters, longer ones cut; a
+    // null text is the empty one. Shares a prefix with the previous string of
+    // this stream when that saves bits, then codes the rest (Huffman or raw).
+    void writeString(const char *text, U8 maxLength = MaxWireStringLength);
+    // destination holds StringBufferSize bytes and is always NUL-terminated.
+    // A prefix plus remainder over 255 characters sets the error flag.
+    void readString(char destination[StringBufferSize]);
+
+    // The entry's text as a string of at most 255 characters; on reading the
+    // text goes into the shared string table (case-sensitive).
+    void writeStringTableEntry(const StringTableEntry &entry);
+    StringTableEntry readStringTableEntry();
+
+    // Size in 10 bits, then the bytes. A buffer over 1023 bytes is refused
+    // (false, nothing written).
+    bool writeByteBuffer(const ByteBuffer *buffer);
+    // The destination takes ownership of its bytes and is resized to the
+    // count read. Returns false when the stream ran out.
+    bool readByteBuffer(ByteBuffer *buffer);
+
+    // Seals a finished packet (defined with the cipher): pads to a byte,
+    // appends the first digestBytes (at most 32) of SHA-256 over every byte so
+    // far, then enciphers from startByte to the end; the bytes before
+    // startByte stay readable. False when the cipher is null or invalid or the
+    // digest does not fit.
+    bool hashAndEncrypt(U32 digestBytes, U32 startByte, SymmetricCipher *cipher);
+    // Opens a received packet of getBufferSize() bytes: deciphers from
+    // startByte, then checks the trailing digest and drops it from the size.
+    // False (the packet is to be dropped) when the buffer is shorter than
+    // digestBytes + startByte, the cipher is null or invalid, or the digest
+    // differs. The readable limit is left to the caller.
+    bool decryptAndCheckHash(U32 digestBytes, U32 startByte, SymmetricCipher *cipher);
+
+    // Class ids in the registry's width for the type and group (defined with
+    // the class registry). readClassId gives -1 for an id beyond the count.
+    void writeClassId(U32 classId, U32 classType, U32 classGroup);
+    S32 readClassId(U32 classType, U32 classGroup);
+
+  private:
+    void clearStreamState();
+    // Room for bitCount more bits at the position, growing when it can.
+    bool reserveWrite(U32 bitCount);
+    bool canRead(U32 bitCount) const;
+    // Callers have checked the limits; count at most 64.
+    void putBits(U64 value, U32 bitCount);
+    U64 getBits(U32 bitCount) const;
+
+    U32 mBitNum = 0;
+    bool mError = false;
+    U32 mMaxReadBitNum = 0;
+    U32 mMaxWriteBitNum = 0;
+    // Per-connection string cache; null until a connection attaches it.
+    ConnectionStringTable *mStringTable = nullptr;
+    // The last string written or read, for prefix sharing.
+    char mStringBuffer[StringBufferSize] = {};
+};
+
+// One datagram being built or received, in its own 1500-byte array; it
+// cannot grow, so a write past 1500 bytes sets the error flag.
+class PacketStream : public BitStream
+{
+  public:
+    static constexpr U32 MaxPacketSize = DefaultBufferSize;
+
+    explicit PacketStream(U32 readableBytes = MaxPacketSize);
+
+  private:
+    U8 mPacketBuffer[MaxPacketSize] = {};
+};
+
+} // namespace TNL
