@@ -1,6 +1,7 @@
 #include "tnl/tnlPlatform.h"
 
 #include "tnl/tnlAssert.h"
+#include "tnl/tnlJournal.h"
 #include "tnl/tnlLog.h"
 
 #include <cerrno>
@@ -28,14 +29,16 @@ U64 monotonicNanoseconds()
 }
 } // namespace
 
+// The clocks are journaled: a recorded run replays the same readings.
 U32 getRealMilliseconds()
 {
-    return U32(monotonicNanoseconds() / 1000000ull);
+    return Journal::journaledValue<U32>(JournalToken::RealMilliseconds,
+                                        [] { return U32(monotonicNanoseconds() / 1000000ull); });
 }
 
 U64 getHighPrecisionTimerValue()
 {
-    return monotonicNanoseconds();
+    return Journal::journaledValue<U64>(JournalToken::HighPrecisionTimerValue, [] { return monotonicNanoseconds(); });
 }
 
 F64 getMillisecondsPerTick()
@@ -45,7 +48,8 @@ F64 getMillisecondsPerTick()
 
 F64 getHighPrecisionMilliseconds(U64 timerValue)
 {
-    return F64(timerValue) * MillisecondsPerNanosecond;
+    return Journal::journaledValue<F64>(JournalToken::HighPrecisionMilliseconds,
+                                        [timerValue] { return F64(timerValue) * MillisecondsPerNanosecond; });
 }
 
 void platformSleep(U32 milliseconds)

@@ -1,0 +1,135 @@
+#include "tnl/tnlThread.h"
+
+#include "tnl/tnlPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace TNL;
+
+namespace
+{
+constexpr U32 WaitLimitMs = 5000;
+
+// The worker shape the game uses: inputs copied in, results in its own
+// fields, a completion flag set last.
+class SquareThread : public Thread
+{
+  public:
+    explicit SquareThread(U32 input) : mInput(input) {}
+
+    U32 run() override
+    {
+        mResult = mInput * mInput;
+        mBodyThread = std::this_thread::get_id();
+        mDone.store(true, std::memory_order_release);
+        return mInput + 1;
+    }
+
+    bool isDone() const { return mDone.load(std::memory_order_acquire); }
+
+    U32 mInput;
+    U32 mResult = 0;
+    std::thread::id mBodyThread;
+    std::atomic<bool> mDone{false};
+};
+
+template <class Condition> bool waitFor(Condition condition)
+{
+    for (U32 waited = 0; waited < WaitLimitMs; waited++)
+    {
+        if (condition())
+            return true;
+        platformSleep(1);
+    }
+    return condition();
+}
+
+// Blocks until released through state outside the object, so it can
+// outlive the object without touching it.
+struct Gate
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> open{false};
+    std::atomic<bool> finished{false};
+};
+
+class GatedThread : public Thread
+{
+  public:
+    explicit GatedThread(Gate *gate) : mGate(gate) {}
+    U32 run() override
+    {
+        Gate *gate = mGate;
+        gate->started.store(true);
+        while (!gate->open.load())
+            std::this_thread::yield();
+        gate->finished.store(true);
+        return 0;
+    }
+
+  private:
+    Gate *mGate;
+};
+} // namespace
+
+TEST(Thread, BodyRunsOnItsOwnThreadAndReportsThroughItsFlag)
+{
+    auto *worker = new SquareThread(12);
+    U32 exitCode = 0;
+    EXPECT_FALSE(worker->getExitCode(exitCode));
+    worker->start();
+    ASSERT_TRUE(waitFor([&] { return worker->isDone(); }));
+    EXPECT_EQ(worker->mResult, 144u);
+    EXPECT_NE(worker->mBodyThread, std::this_thread::get_id());
+    ASSERT_TRUE(waitFor([&] { return worker->getExitCode(exitCode); }));
+    EXPECT_EQ(exitCode, 13u);
+    delete worker;
+}
+
+TEST(Thread, DeletingRightAfterTheFlagIsSafe)
+{
+    // The owner's usual order: see the flag, read, delete at once.
+    for (U32 i = 0; i < 50; i++)
+    {
+        auto *worker = new SquareThread(i);
+        worker->start();
+        ASSERT_TRUE(waitFor([&] { return worker->isDone(); }));
+        EXPECT_EQ(worker->mResult, i * i);
+        delete worker;
+    }
+}
+
+TEST(Thread, UnstartedThreadDeletesCleanly)
+{
+    SquareThread worker(3);
+    U32 exitCode = 0;
+    EXPECT_FALSE(worker.getExitCode(exitCode));
+}
+
+TEST(Thread, DestructorDoesNotWaitForTheBody)
+{
+    Gate gate;
+    auto *worker = new GatedThread(&gate);
+    worker->start();
+    // Past its last access to the object, but not finished.
+    ASSERT_TRUE(waitFor([&] { return gate.started.load(); }));
+    delete worker;
+    EXPECT_FALSE(gate.finished.load());
+    gate.open.store(true);
+    EXPECT_TRUE(waitFor([&] { return gate.finished.load(); }));
+}
+
+TEST(ThreadDeathTest, SecondStartIsAnError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SquareThread worker(2);
+            worker.start();
+            worker.start();
+        },
+        ::testing::ExitedWithCode(1), "");
+}

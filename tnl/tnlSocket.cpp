@@ -1,0 +1,343 @@
+#include "tnl/tnlSocket.h"
+
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlJournal.h"
+#include "tnl/tnlLog.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace TNL
+{
+
+namespace
+{
+constexpr U32 HandleBitCount = 32;
+constexpr U32 TransportBitCount = 16;
+constexpr U32 PortBitCount = 16;
+constexpr U32 NetNumWordBitCount = 32;
+constexpr U32 ByteCountBitCount = 32;
+constexpr int NoPollLimit = -1;
+
+sockaddr_in toSockaddr(const Address &address)
+{
+    sockaddr_in result{};
+    result.sin_family = AF_INET;
+    result.sin_port = htons(address.port);
+    result.sin_addr.s_addr = htonl(address.netNum[0]);
+    return result;
+}
+
+Address fromSockaddr(const sockaddr_in &address, U16 transport)
+{
+    Address result(TransportProtocol(transport), Address::Any, ntohs(address.sin_port));
+    result.netNum[0] = ntohl(address.sin_addr.s_addr);
+    return result;
+}
+
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
+}
+
+// True when the descriptor reports the events (and no error) within the
+// time; milliseconds < 0 waits without limit.
+bool pollFor(int handle, short events, int milliseconds)
+{
+    pollfd entry{handle, events, 0};
+    int ready;
+    do
+        ready = ::poll(&entry, 1, milliseconds);
+    while (ready < 0 && errno == EINTR);
+    return ready == 1 && (entry.revents & events) && !(entry.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+// The values of one recvfrom call: a flag set when nothing came, else the
+// sender, the length and the bytes.
+void writeDatagramRecord(BitStream &stream, NetError result, const Address &from, const U8 *bytes, U32 length)
+{
+    if (stream.writeFlag(result != NoError))
+        return;
+    stream.writeInt(from.transport, TransportBitCount);
+    stream.writeInt(from.port, PortBitCount);
+    for (U32 word : from.netNum)
+        stream.writeInt(word, NetNumWordBitCount);
+    stream.writeInt(length, ByteCountBitCount);
+    stream.writeBits(length * 8, bytes);
+}
+
+// A length that does not fit the caller's buffer marks the record damaged
+// before a byte is copied.
+NetError readDatagramRecord(BitStream &stream, Address *from, U8 *buffer, U32 bufferSize, U32 *bytesRead)
+{
+    *bytesRead = 0;
+    if (stream.readFlag() || !stream.isValid())
+        return WouldBlock;
+    Address sender;
+    sender.transport = U16(stream.readInt(TransportBitCount));
+    sender.port = U16(stream.readInt(PortBitCount));
+    for (U32 &word : sender.netNum)
+        word = stream.readInt(NetNumWordBitCount);
+    U32 length = stream.readInt(ByteCountBitCount);
+    if (length > bufferSize)
+    {
+        stream.setError();
+        return WouldBlock;
+    }
+    if (!stream.readBits(length * 8, buffer))
+        return WouldBlock;
+    *from = sender;
+    *bytesRead = length;
+    return NoError;
+}
+} // namespace
+
+Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast,
+               bool nonBlocking)
+    : mTransport(bindAddress.transport)
+{
+    bool opened = false;
+    S32 handle = Journal::journaledValue<S32>(JournalToken::SocketConstruct, [&] {
+        open(bindAddress, sendBufferSize, receiveBufferSize, acceptsBroadcast, nonBlocking);
+        opened = true;
+        return mHandle;
+    });
+    // A replayed handle is only a number from another run.
+    mFromJournal = !opened;
+    mHandle = handle;
+}
+
+Socket::~Socket()
+{
+    if (Journal::beginReadBlock(JournalToken::SocketDestruct))
+        Journal::endReadBlock();
+    closeHandle();
+}
+
+void Socket::open(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast,
+                  bool nonBlocking)
+{
+    const char *name;
+    int type;
+    if (mTransport == IPProtocol)
+    {
+        name = "UDP";
+        type = SOCK_DGRAM;
+    }
+    else if (mTransport == TCPProtocol)
+    {
+        name = "TCP";
+        type = SOCK_STREAM;
+    }
+    else
+    {
+        logTyped(LogError, "Attempted to create a socket bound to an invalid transport.");
+        return;
+    }
+
+    mHandle = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (mHandle < 0)
+    {
+        mHandle = InvalidHandle;
+        logTyped(LogError, "%s socket error: unable to create socket.", name);
+        logTyped(LogError, "Error prevented successful initialization of %s socket.", name);
+        return;
+    }
+
+    sockaddr_in local = toSockaddr(bindAddress);
+    if (::bind(mHandle, reinterpret_cast<const sockaddr *>(&local), sizeof(local)) != 0)
+    {
+        logTyped(LogError, "%s socket error: unable to bind to address %s.", name, bindAddress.toString());
+        logTyped(LogError, "Error prevented successful initialization of %s socket.", name);
+        closeHandle();
+        return;
+    }
+    logTyped(LogUDP, "%s socket created - bound to address: %s", name, getBoundAddress().toString());
+
+    if (!setOptions(name, sendBufferSize, receiveBufferSize, acceptsBroadcast))
+    {
+        logTyped(LogError, "Error prevented successful initialization of %s socket.", name);
+        closeHandle();
+        return;
+    }
+
+    int flags = ::fcntl(mHandle, F_GETFL, 0);
+    ::fcntl(mHandle, F_SETFL, nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
+    logTyped(LogUDP, "%s socket non-blocking IO set.  Socket initialized.", name);
+}
+
+bool Socket::setOptions(const char *name, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast)
+{
+    enum Step
+    {
+        ReceiveBuffer,
+        SendBuffer,
+        BroadcastMode,
+        Done,
+    };
+
+    int receiveSize = int(receiveBufferSize);
+    int sendSize = int(sendBufferSize);
+    int broadcast = acceptsBroadcast ? 1 : 0;
+    Step failed = Done;
+    if (::setsockopt(mHandle, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof(receiveSize)) != 0)
+        failed = ReceiveBuffer;
+    else
+    {
+        logTyped(LogUDP, "%s socket receive buffer size set to %d.", name, receiveSize);
+        if (::setsockopt(mHandle, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof(sendSize)) != 0)
+            failed = SendBuffer;
+        else
+        {
+            logTyped(LogUDP, "%s socket send buffer size set to %d.", name, sendSize);
+            if (mTransport == IPProtocol &&
+                ::setsockopt(mHandle, SOL_SOCKET, SO_BROADCAST, &broadcast, sizeof(broadcast)) != 0)
+                failed = BroadcastMode;
+        }
+    }
+
+    // The failing step and every step after it are reported.
+    if (failed <= ReceiveBuffer)
+        logTyped(LogError, "%s socket error: unable to set the receive buffer size on socket.", name);
+    if (failed <= SendBuffer)
+        logTyped(LogError, "%s socket error: unable to set the send buffer size on socket.", name);
+    if (failed <= BroadcastMode)
+        logTyped(LogError, "%s socket error: unable to set broadcast mode on socket.", name);
+    return failed == Done;
+}
+
+void Socket::closeHandle()
+{
+    if (hasSystemSocket())
+        ::close(mHandle);
+    mHandle = InvalidHandle;
+}
+
+bool Socket::hasSystemSocket() const
+{
+    return mHandle != InvalidHandle && !mFromJournal;
+}
+
+NetError Socket::sendto(const Address &address, const U8 *bytes, U32 length)
+{
+    if (address.transport != mTransport)
+        return InvalidPacketProtocol;
+    if (Journal::beginReadBlock(JournalToken::SocketSendTo) && Journal::endReadBlock())
+        return NoError;
+    if (!hasSystemSocket())
+        return UnknownError;
+
+    sockaddr_in remote = toSockaddr(address);
+    if (::sendto(mHandle, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&remote), sizeof(remote)) >=
+        0)
+        return NoError;
+    return wouldBlock(errno) ? WouldBlock : UnknownError;
+}
+
+NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead)
+{
+    if (BitStream *replay = Journal::beginReadBlock(JournalToken::SocketRecvFrom))
+    {
+        NetError result = readDatagramRecord(*replay, address, buffer, bufferSize, bytesRead);
+        if (Journal::endReadBlock())
+            return result;
+    }
+
+    NetError result = receiveDatagram(address, buffer, bufferSize, bytesRead);
+    if (BitStream *record = Journal::beginWriteBlock(JournalToken::SocketRecvFrom))
+    {
+        writeDatagramRecord(*record, result, *address, buffer, *bytesRead);
+        Journal::endWriteBlock();
+    }
+    return result;
+}
+
+NetError Socket::receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead)
+{
+    *bytesRead = 0;
+    if (!hasSystemSocket())
+        return WouldBlock;
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof(from);
+    ssize_t received = ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+    if (received < 0)
+        return WouldBlock;
+    *address = fromSockaddr(from, mTransport);
+    *bytesRead = U32(received);
+    return NoError;
+}
+
+NetError Socket::connect(const Address &remote)
+{
+    if (!hasSystemSocket())
+        return UnknownError;
+    sockaddr_in address = toSockaddr(remote);
+    if (::connect(mHandle, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+        return NoError;
+    return wouldBlock(errno) ? WouldBlock : UnknownError;
+}
+
+NetError Socket::send(const U8 *bytes, U32 length)
+{
+    if (!hasSystemSocket())
+        return UnknownError;
+    // A non-blocking stream may take only part of the bytes; the rest
+    // follows as room appears, so no part of a request is silently lost.
+    U32 sent = 0;
+    while (sent < length)
+    {
+        ssize_t count = ::send(mHandle, bytes + sent, length - sent, MSG_NOSIGNAL);
+        if (count >= 0)
+            sent += U32(count);
+        else if (errno == EINTR)
+            continue;
+        else if (!wouldBlock(errno))
+            return UnknownError;
+        else if (!pollFor(mHandle, POLLOUT, int(StreamSendStallTimeoutMs)))
+            return WouldBlock;
+    }
+    return NoError;
+}
+
+NetError Socket::receive(U8 *buffer, U32 bufferSize, U32 *bytesRead)
+{
+    *bytesRead = 0;
+    if (!hasSystemSocket())
+        return UnknownError;
+    ssize_t count;
+    do
+        count = ::recv(mHandle, buffer, bufferSize, 0);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        return wouldBlock(errno) ? WouldBlock : UnknownError;
+    *bytesRead = U32(count);
+    return NoError;
+}
+
+Address Socket::getBoundAddress() const
+{
+    sockaddr_in bound{};
+    socklen_t length = sizeof(bound);
+    if (!hasSystemSocket() || ::getsockname(mHandle, reinterpret_cast<sockaddr *>(&bound), &length) != 0)
+        return Address(TransportProtocol(mTransport), Address::Any, 0);
+    return fromSockaddr(bound, mTransport);
+}
+
+bool Socket::waitWritable(U32 milliseconds)
+{
+    if (!hasSystemSocket())
+        return false;
+    if (!pollFor(mHandle, POLLOUT, milliseconds == 0 ? NoPollLimit : int(milliseconds)))
+        return false;
+    // A connect that failed also wakes the wait; only a made connection counts.
+    int error = 0;
+    socklen_t length = sizeof(error);
+    return ::getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+} // namespace TNL
