@@ -51,13 +51,11 @@ bool resolveHostName(const char *host, U32 &address)
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo *results = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &results) != 0 || !results)
-        return false;
+    if (getaddrinfo(host, nullptr, &hints, &results) != 0 || !results) return false;
     bool found = false;
     for (addrinfo *entry = results; entry && !found; entry = entry->ai_next)
     {
-        if (entry->ai_family != AF_INET || !entry->ai_addr)
-            continue;
+        if (entry->ai_family != AF_INET || !entry->ai_addr) continue;
         address = ntohl(reinterpret_cast<const sockaddr_in *>(entry->ai_addr)->sin_addr.s_addr);
         found = true;
     }
@@ -89,7 +87,8 @@ Address::Address(TransportProtocol transportType, NamedAddress name, U16 portNum
         netNum[0] = IPv4Broadcast;
 }
 
-Address::Address(const IPAddress &address) : transport(IPProtocol), port(address.port), valid(address.netNum != 0)
+Address::Address(const IPAddress &address)
+    : transport(IPProtocol), port(address.port), valid(address.netNum != 0)
 {
     netNum[0] = address.netNum;
 }
@@ -98,11 +97,9 @@ bool Address::set(const char *text)
 {
     *this = Address();
     valid = false;
-    if (!text || !*text)
-        return false;
+    if (!text || !*text) return false;
 
-    if (hasPrefix(text, IPXPrefix))
-        return valid = setIPX(text + sizeof(IPXPrefix) - 1);
+    if (hasPrefix(text, IPXPrefix)) return valid = setIPX(text + sizeof(IPXPrefix) - 1);
 
     if (hasPrefix(text, IPPrefix))
         text += sizeof(IPPrefix) - 1;
@@ -114,13 +111,11 @@ bool Address::set(const char *text)
 
     const char *colon = std::strchr(text, ':');
     size_t hostLength = colon ? size_t(colon - text) : std::strlen(text);
-    if (hostLength == 0 || hostLength > MaxHostNameLength)
-        return false;
+    if (hostLength == 0 || hostLength > MaxHostNameLength) return false;
     char host[MaxHostNameLength + 1];
     std::memcpy(host, text, hostLength);
     host[hostLength] = 0;
-    if (colon)
-        port = parsePort(colon + 1);
+    if (colon) port = parsePort(colon + 1);
 
     return valid = setHost(host) && netNum[0] != IPv4Any;
 }
@@ -151,17 +146,16 @@ bool Address::setIPX(const char *text)
     {
         for (U32 &word : netNum)
             word = IPXBroadcastWord;
-        if (hasPrefix(text, BroadcastWithPort))
-            port = parsePort(text + sizeof(BroadcastWithPort) - 1);
+        if (hasPrefix(text, BroadcastWithPort)) port = parsePort(text + sizeof(BroadcastWithPort) - 1);
         return true;
     }
 
     unsigned bytes[IPXNetAndNodeFields] = {};
     int portValue = 0;
-    int matched = std::sscanf(text, "%2x%2x%2x%2x:%2x%2x%2x%2x%2x%2x:%d", &bytes[0], &bytes[1], &bytes[2], &bytes[3],
-                              &bytes[4], &bytes[5], &bytes[6], &bytes[7], &bytes[8], &bytes[9], &portValue);
-    if (matched < IPXNetAndNodeFields)
-        return false;
+    int matched =
+        std::sscanf(text, "%2x%2x%2x%2x:%2x%2x%2x%2x%2x%2x:%d", &bytes[0], &bytes[1], &bytes[2], &bytes[3],
+                    &bytes[4], &bytes[5], &bytes[6], &bytes[7], &bytes[8], &bytes[9], &portValue);
+    if (matched < IPXNetAndNodeFields) return false;
     port = matched == IPXFieldsWithPort ? U16(portValue) : 0;
     netNum[0] = packBytes(bytes, 4);
     netNum[1] = packBytes(bytes + 4, 4);
@@ -181,14 +175,16 @@ const char *Address::toString() const
         else if (address == IPv4Any)
             formatIntoBuffer(gAddressText, sizeof(gAddressText), "%s:Any:%d", prefix, port);
         else
-            formatIntoBuffer(gAddressText, sizeof(gAddressText), "%s:%d.%d.%d.%d:%d", prefix, (address >> 24) & 0xFF,
-                             (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF, port);
+            formatIntoBuffer(gAddressText, sizeof(gAddressText), "%s:%d.%d.%d.%d:%d", prefix,
+                             (address >> 24) & 0xFF, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                             address & 0xFF, port);
         return gAddressText;
     }
     formatIntoBuffer(gAddressText, sizeof(gAddressText), "IPX:%.2X%.2X%.2X%.2X:%.2X%.2X%.2X%.2X%.2X%.2X:%d",
-                     (netNum[0] >> 24) & 0xFF, (netNum[0] >> 16) & 0xFF, (netNum[0] >> 8) & 0xFF, netNum[0] & 0xFF,
-                     (netNum[1] >> 24) & 0xFF, (netNum[1] >> 16) & 0xFF, (netNum[1] >> 8) & 0xFF, netNum[1] & 0xFF,
-                     (netNum[2] >> 8) & 0xFF, netNum[2] & 0xFF, port);
+                     (netNum[0] >> 24) & 0xFF, (netNum[0] >> 16) & 0xFF, (netNum[0] >> 8) & 0xFF,
+                     netNum[0] & 0xFF, (netNum[1] >> 24) & 0xFF, (netNum[1] >> 16) & 0xFF,
+                     (netNum[1] >> 8) & 0xFF, netNum[1] & 0xFF, (netNum[2] >> 8) & 0xFF, netNum[2] & 0xFF,
+                     port);
     return gAddressText;
 }
 
@@ -210,15 +206,12 @@ U32 Address::hash() const
 void getLocalInterfaceAddresses(Vector<Address> &addresses)
 {
     ifaddrs *interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0)
-        return;
+    if (getifaddrs(&interfaces) != 0) return;
     for (ifaddrs *entry = interfaces; entry; entry = entry->ifa_next)
     {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
         U32 host = ntohl(reinterpret_cast<const sockaddr_in *>(entry->ifa_addr)->sin_addr.s_addr);
-        if (host == IPv4Any || host == IPv4Localhost)
-            continue;
+        if (host == IPv4Any || host == IPv4Localhost) continue;
         Address address(IPProtocol, Address::Any, 0);
         address.netNum[0] = host;
         addresses.push_back(address);

@@ -18,9 +18,9 @@ enum TransportProtocol : U16
     IPXProtocol = 2,
 };
 
-constexpr U32 IPv4Localhost = 0x7F000001;  // 127.0.0.1
-constexpr U32 IPv4Broadcast = 0xFFFFFFFF;  // 255.255.255.255
-constexpr U32 IPv4Any = 0;                 // 0.0.0.0
+constexpr U32 IPv4Localhost = 0x7F000001; // 127.0.0.1
+constexpr U32 IPv4Broadcast = 0xFFFFFFFF; // 255.255.255.255
+constexpr U32 IPv4Any = 0;                // 0.0.0.0
 constexpr U32 IPXBroadcastWord = 0xFFFFFFFF;
 constexpr U32 AddressWordCount = 4;
 // Longest host part Address::set accepts.

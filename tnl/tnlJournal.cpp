@@ -22,8 +22,12 @@ constexpr U32 NoBreakBlock = 0;
 constexpr const char *InvalidTokenName = "INVALID";
 
 constexpr std::array<const char *, 7> RegisteredTokens = {
-    JournalToken::RealMilliseconds, JournalToken::HighPrecisionTimerValue, JournalToken::HighPrecisionMilliseconds,
-    JournalToken::SocketConstruct,  JournalToken::SocketDestruct,          JournalToken::SocketSendTo,
+    JournalToken::RealMilliseconds,
+    JournalToken::HighPrecisionTimerValue,
+    JournalToken::HighPrecisionMilliseconds,
+    JournalToken::SocketConstruct,
+    JournalToken::SocketDestruct,
+    JournalToken::SocketSendTo,
     JournalToken::SocketRecvFrom,
 };
 
@@ -54,7 +58,8 @@ constinit JournalState gState;
 // its index here plus one. Built on first use.
 const std::vector<const char *> &sortedTokenNames()
 {
-    static const std::vector<const char *> names = [] {
+    static const std::vector<const char *> names = []
+    {
         std::vector<const char *> sorted(RegisteredTokens.begin(), RegisteredTokens.end());
         auto less = [](const char *a, const char *b) { return std::strcmp(a, b) < 0; };
         auto same = [](const char *a, const char *b) { return std::strcmp(a, b) == 0; };
@@ -74,8 +79,7 @@ void writeLittleEndian32(U8 *bytes, U32 value)
 bool readWholeFile(const char *fileName, std::vector<U8> &bytes)
 {
     std::FILE *file = std::fopen(fileName, "rb");
-    if (!file)
-        return false;
+    if (!file) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(file) : -1;
     ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
@@ -114,8 +118,7 @@ Journal::Mode Journal::getMode()
 void Journal::stop()
 {
     syncWriteStream();
-    if (gState.file)
-        std::fclose(gState.file);
+    if (gState.file) std::fclose(gState.file);
     gState.file = nullptr;
     gState.writeStream.reset();
     gState.readStream.reset();
@@ -127,8 +130,7 @@ void Journal::stop()
 bool Journal::record(const char *fileName)
 {
     std::FILE *file = std::fopen(fileName, "wb");
-    if (!file)
-        return false;
+    if (!file) return false;
     stop();
     gState.file = file;
     gState.filePosition = HeaderBytes;
@@ -141,8 +143,7 @@ bool Journal::record(const char *fileName)
 bool Journal::load(const char *fileName)
 {
     std::vector<U8> bytes;
-    if (!readWholeFile(fileName, bytes))
-        return false;
+    if (!readWholeFile(fileName, bytes)) return false;
     U32 lastReadable = gState.lastReadableBit;
     stop();
 
@@ -164,24 +165,22 @@ bool Journal::load(const char *fileName)
 
 void Journal::syncWriteStream()
 {
-    if (gState.mode != Recording || !gState.file || !gState.writeStream)
-        return;
+    if (gState.mode != Recording || !gState.file || !gState.writeStream) return;
     BitStream &stream = *gState.writeStream;
     U32 bits = stream.getBitPosition();
-    if (bits == gState.syncedBits)
-        return;
+    if (bits == gState.syncedBits) return;
 
     U8 *data = stream.getBuffer();
     U32 byteCount = (bits + 7) / 8;
     U32 partialBits = bits % 8;
     // Unwritten bits of the last byte go out as zeros, so equal runs give
     // equal files.
-    if (partialBits)
-        data[byteCount - 1] &= U8((1u << partialBits) - 1);
+    if (partialBits) data[byteCount - 1] &= U8((1u << partialBits) - 1);
 
     U8 header[HeaderBytes];
     writeLittleEndian32(header, bits + 8 * gState.filePosition);
-    bool ok = std::fseek(gState.file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, HeaderBytes, gState.file) == HeaderBytes;
+    bool ok = std::fseek(gState.file, 0, SEEK_SET) == 0 &&
+              std::fwrite(header, 1, HeaderBytes, gState.file) == HeaderBytes;
     ok = ok && std::fseek(gState.file, long(gState.filePosition), SEEK_SET) == 0 &&
          std::fwrite(data, 1, byteCount, gState.file) == byteCount;
     ok = ok && std::fflush(gState.file) == 0;
@@ -202,8 +201,7 @@ void Journal::syncWriteStream()
 
 bool Journal::checkReadPosition()
 {
-    if (gState.mode != Playback || !gState.readStream)
-        return false;
+    if (gState.mode != Playback || !gState.readStream) return false;
     const BitStream &stream = *gState.readStream;
     if (!stream.isValid())
         failPlayback("Invalid stream read");
@@ -234,12 +232,10 @@ U32 Journal::getBlockCount()
 
 U32 Journal::getTokenNumber(const char *name)
 {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     const std::vector<const char *> &names = sortedTokenNames();
     for (size_t i = 0; i < names.size(); i++)
-        if (std::strcmp(names[i], name) == 0)
-            return U32(i + 1);
+        if (std::strcmp(names[i], name) == 0) return U32(i + 1);
     return 0;
 }
 
@@ -251,12 +247,10 @@ const char *Journal::getTokenName(U32 number)
 
 BitStream *Journal::beginReadBlock(const char *token)
 {
-    if (gState.mode != Playback || !gState.insideEntry)
-        return nullptr;
+    if (gState.mode != Playback || !gState.insideEntry) return nullptr;
     TNLAssert(getTokenNumber(token) != 0, "Journal block with an unregistered token");
     gState.blockCount++;
-    if (gState.breakBlock != NoBreakBlock && gState.blockCount == gState.breakBlock)
-        std::raise(SIGTRAP);
+    if (gState.breakBlock != NoBreakBlock && gState.blockCount == gState.breakBlock) std::raise(SIGTRAP);
     return gState.readStream.get();
 }
 
@@ -267,8 +261,7 @@ bool Journal::endReadBlock()
 
 BitStream *Journal::beginWriteBlock(const char *token)
 {
-    if (gState.mode != Recording || !gState.insideEntry)
-        return nullptr;
+    if (gState.mode != Recording || !gState.insideEntry) return nullptr;
     TNLAssert(getTokenNumber(token) != 0, "Journal block with an unregistered token");
     return gState.writeStream.get();
 }
@@ -281,8 +274,7 @@ void Journal::endWriteBlock()
 bool Journal::replayBits(const char *token, U32 bitCount, U64 &value)
 {
     BitStream *stream = beginReadBlock(token);
-    if (!stream)
-        return false;
+    if (!stream) return false;
     value = stream->readInt64(U8(bitCount));
     return endReadBlock();
 }

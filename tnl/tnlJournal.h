@@ -106,8 +106,7 @@ class Journal : public Object
         static_assert(sizeof(T) == 4 || sizeof(T) == 8, "journaled values are 32 or 64 bits");
         using Bits = std::conditional_t<sizeof(T) == 4, U32, U64>;
         U64 recorded = 0;
-        if (replayBits(token, sizeof(T) * 8, recorded))
-            return std::bit_cast<T>(Bits(recorded));
+        if (replayBits(token, sizeof(T) * 8, recorded)) return std::bit_cast<T>(Bits(recorded));
         T value = live();
         recordBits(token, sizeof(T) * 8, std::bit_cast<Bits>(value));
         return value;

@@ -61,8 +61,7 @@ bool pollFor(int handle, short events, int milliseconds)
 // sender, the length and the bytes.
 void writeDatagramRecord(BitStream &stream, NetError result, const Address &from, const U8 *bytes, U32 length)
 {
-    if (stream.writeFlag(result != NoError))
-        return;
+    if (stream.writeFlag(result != NoError)) return;
     stream.writeInt(from.transport, TransportBitCount);
     stream.writeInt(from.port, PortBitCount);
     for (U32 word : from.netNum)
@@ -76,8 +75,7 @@ void writeDatagramRecord(BitStream &stream, NetError result, const Address &from
 NetError readDatagramRecord(BitStream &stream, Address *from, U8 *buffer, U32 bufferSize, U32 *bytesRead)
 {
     *bytesRead = 0;
-    if (stream.readFlag() || !stream.isValid())
-        return WouldBlock;
+    if (stream.readFlag() || !stream.isValid()) return WouldBlock;
     Address sender;
     sender.transport = U16(stream.readInt(TransportBitCount));
     sender.port = U16(stream.readInt(PortBitCount));
@@ -89,8 +87,7 @@ NetError readDatagramRecord(BitStream &stream, Address *from, U8 *buffer, U32 bu
         stream.setError();
         return WouldBlock;
     }
-    if (!stream.readBits(length * 8, buffer))
-        return WouldBlock;
+    if (!stream.readBits(length * 8, buffer)) return WouldBlock;
     *from = sender;
     *bytesRead = length;
     return NoError;
@@ -102,11 +99,14 @@ Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBuffer
     : mTransport(bindAddress.transport)
 {
     bool opened = false;
-    S32 handle = Journal::journaledValue<S32>(JournalToken::SocketConstruct, [&] {
-        open(bindAddress, sendBufferSize, receiveBufferSize, acceptsBroadcast, nonBlocking);
-        opened = true;
-        return mHandle;
-    });
+    S32 handle = Journal::journaledValue<S32>(JournalToken::SocketConstruct,
+                                              [&]
+                                              {
+                                                  open(bindAddress, sendBufferSize, receiveBufferSize,
+                                                       acceptsBroadcast, nonBlocking);
+                                                  opened = true;
+                                                  return mHandle;
+                                              });
     // A replayed handle is only a number from another run.
     mFromJournal = !opened;
     mHandle = handle;
@@ -114,13 +114,12 @@ Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBuffer
 
 Socket::~Socket()
 {
-    if (Journal::beginReadBlock(JournalToken::SocketDestruct))
-        Journal::endReadBlock();
+    if (Journal::beginReadBlock(JournalToken::SocketDestruct)) Journal::endReadBlock();
     closeHandle();
 }
 
-void Socket::open(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast,
-                  bool nonBlocking)
+void Socket::open(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize,
+                  bool acceptsBroadcast, bool nonBlocking)
 {
     const char *name;
     int type;
@@ -213,8 +212,7 @@ bool Socket::setOptions(const char *name, U32 sendBufferSize, U32 receiveBufferS
 
 void Socket::closeHandle()
 {
-    if (hasSystemSocket())
-        ::close(mHandle);
+    if (hasSystemSocket()) ::close(mHandle);
     mHandle = InvalidHandle;
 }
 
@@ -225,16 +223,13 @@ bool Socket::hasSystemSocket() const
 
 NetError Socket::sendto(const Address &address, const U8 *bytes, U32 length)
 {
-    if (address.transport != mTransport)
-        return InvalidPacketProtocol;
-    if (Journal::beginReadBlock(JournalToken::SocketSendTo) && Journal::endReadBlock())
-        return NoError;
-    if (!hasSystemSocket())
-        return UnknownError;
+    if (address.transport != mTransport) return InvalidPacketProtocol;
+    if (Journal::beginReadBlock(JournalToken::SocketSendTo) && Journal::endReadBlock()) return NoError;
+    if (!hasSystemSocket()) return UnknownError;
 
     sockaddr_in remote = toSockaddr(address);
-    if (::sendto(mHandle, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&remote), sizeof(remote)) >=
-        0)
+    if (::sendto(mHandle, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&remote),
+                 sizeof(remote)) >= 0)
         return NoError;
     return wouldBlock(errno) ? WouldBlock : UnknownError;
 }
@@ -244,8 +239,7 @@ NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *byt
     if (BitStream *replay = Journal::beginReadBlock(JournalToken::SocketRecvFrom))
     {
         NetError result = readDatagramRecord(*replay, address, buffer, bufferSize, bytesRead);
-        if (Journal::endReadBlock())
-            return result;
+        if (Journal::endReadBlock()) return result;
     }
 
     NetError result = receiveDatagram(address, buffer, bufferSize, bytesRead);
@@ -260,13 +254,12 @@ NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *byt
 NetError Socket::receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead)
 {
     *bytesRead = 0;
-    if (!hasSystemSocket())
-        return WouldBlock;
+    if (!hasSystemSocket()) return WouldBlock;
     sockaddr_in from{};
     socklen_t fromLength = sizeof(from);
-    ssize_t received = ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
-    if (received < 0)
-        return WouldBlock;
+    ssize_t received =
+        ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+    if (received < 0) return WouldBlock;
     *address = fromSockaddr(from, mTransport);
     *bytesRead = U32(received);
     return NoError;
@@ -274,8 +267,7 @@ NetError Socket::receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U
 
 NetError Socket::connect(const Address &remote)
 {
-    if (!hasSystemSocket())
-        return UnknownError;
+    if (!hasSystemSocket()) return UnknownError;
     sockaddr_in address = toSockaddr(remote);
     if (::connect(mHandle, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
         return NoError;
@@ -284,8 +276,7 @@ NetError Socket::connect(const Address &remote)
 
 NetError Socket::send(const U8 *bytes, U32 length)
 {
-    if (!hasSystemSocket())
-        return UnknownError;
+    if (!hasSystemSocket()) return UnknownError;
     // A non-blocking stream may take only part of the bytes; the rest
     // follows as room appears, so no part of a request is silently lost.
     U32 sent = 0;
@@ -307,14 +298,12 @@ NetError Socket::send(const U8 *bytes, U32 length)
 NetError Socket::receive(U8 *buffer, U32 bufferSize, U32 *bytesRead)
 {
     *bytesRead = 0;
-    if (!hasSystemSocket())
-        return UnknownError;
+    if (!hasSystemSocket()) return UnknownError;
     ssize_t count;
     do
         count = ::recv(mHandle, buffer, bufferSize, 0);
     while (count < 0 && errno == EINTR);
-    if (count < 0)
-        return wouldBlock(errno) ? WouldBlock : UnknownError;
+    if (count < 0) return wouldBlock(errno) ? WouldBlock : UnknownError;
     *bytesRead = U32(count);
     return NoError;
 }
@@ -330,10 +319,8 @@ Address Socket::getBoundAddress() const
 
 bool Socket::waitWritable(U32 milliseconds)
 {
-    if (!hasSystemSocket())
-        return false;
-    if (!pollFor(mHandle, POLLOUT, milliseconds == 0 ? NoPollLimit : int(milliseconds)))
-        return false;
+    if (!hasSystemSocket()) return false;
+    if (!pollFor(mHandle, POLLOUT, milliseconds == 0 ? NoPollLimit : int(milliseconds))) return false;
     // A connect that failed also wakes the wait; only a made connection counts.
     int error = 0;
     socklen_t length = sizeof(error);

@@ -76,7 +76,8 @@ class Socket
 
     void open(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast,
               bool nonBlocking);
-    bool setOptions(const char *transportName, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast);
+    bool setOptions(const char *transportName, U32 sendBufferSize, U32 receiveBufferSize,
+                    bool acceptsBroadcast);
     void closeHandle();
     // A handle replayed from a journal names no real socket once playback
     // has ended: such a socket then acts as closed.

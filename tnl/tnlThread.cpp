@@ -9,8 +9,7 @@ Thread::Thread() = default;
 
 Thread::~Thread()
 {
-    if (!mThread.joinable())
-        return;
+    if (!mThread.joinable()) return;
     // A finished body only has its return left to run: joining costs
     // nothing. A running one is not waited for, nor can a body join itself.
     if (mState->finished.load(std::memory_order_acquire) && mThread.get_id() != std::this_thread::get_id())
@@ -24,16 +23,17 @@ void Thread::start()
     TNLAssert(!mState, "A thread can be started only once");
     mState = std::make_shared<RunState>();
     std::shared_ptr<RunState> state = mState;
-    mThread = std::thread([this, state] {
-        state->exitCode = run();
-        state->finished.store(true, std::memory_order_release);
-    });
+    mThread = std::thread(
+        [this, state]
+        {
+            state->exitCode = run();
+            state->finished.store(true, std::memory_order_release);
+        });
 }
 
 bool Thread::getExitCode(U32 &exitCode) const
 {
-    if (!mState || !mState->finished.load(std::memory_order_acquire))
-        return false;
+    if (!mState || !mState->finished.load(std::memory_order_acquire)) return false;
     exitCode = mState->exitCode;
     return true;
 }

@@ -37,8 +37,7 @@ TEST_P(AddressParse, GivesFields)
     const ParseCase &c = GetParam();
     Address address(c.text);
     EXPECT_EQ(address.isValid(), c.valid);
-    if (!c.valid)
-        return;
+    if (!c.valid) return;
     EXPECT_EQ(address.transport, c.transport);
     EXPECT_EQ(address.netNum[0], c.word0);
     EXPECT_EQ(address.netNum[1], c.word1);
@@ -49,28 +48,28 @@ TEST_P(AddressParse, GivesFields)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AddressParse,
-    ::testing::Values(ParseCase{"ip:10.0.0.5:28000", true, IPProtocol, 0x0A000005, 0, 0, 28000},
-                      ParseCase{"10.0.0.5:28000", true, IPProtocol, 0x0A000005, 0, 0, 28000},
-                      ParseCase{"IP:10.0.0.5:28000", true, IPProtocol, 0x0A000005, 0, 0, 28000},
-                      ParseCase{"localhost", true, IPProtocol, IPv4Localhost, 0, 0, 0},
-                      ParseCase{"LocalHost:99", true, IPProtocol, IPv4Localhost, 0, 0, 99},
-                      ParseCase{"broadcast:28000", true, IPProtocol, IPv4Broadcast, 0, 0, 28000},
-                      ParseCase{"tcp:127.0.0.1:80", true, TCPProtocol, IPv4Localhost, 0, 0, 80},
-                      ParseCase{"TCP:localhost", true, TCPProtocol, IPv4Localhost, 0, 0, 0},
-                      // Not a dotted quad: goes through name resolution, which reads numbers too.
-                      ParseCase{"127.1:5", true, IPProtocol, IPv4Localhost, 0, 0, 5},
-                      ParseCase{"10.0.0.5:70001", true, IPProtocol, 0x0A000005, 0, 0, U16(70001)},
-                      ParseCase{"any:28000", false, IPProtocol, 0, 0, 0, 28000},
-                      ParseCase{"0.0.0.0", false, IPProtocol, 0, 0, 0, 0},
-                      ParseCase{"", false, IPProtocol, 0, 0, 0, 0},
-                      ParseCase{"ip::28000", false, IPProtocol, 0, 0, 0, 0},
-                      ParseCase{"tcp:" + TooLongLabel + ".invalid:80", false, IPProtocol, 0, 0, 0, 0},
-                      ParseCase{std::string(256, '1'), false, IPProtocol, 0, 0, 0, 0},
-                      ParseCase{"ipx:0000000A:00A0C9123456:5", true, IPXProtocol, 0x0000000A, 0x00A0C912, 0x3456, 5},
-                      ParseCase{"IPX:0000000a:00a0c9123456", true, IPXProtocol, 0x0000000A, 0x00A0C912, 0x3456, 0},
-                      ParseCase{"ipx:broadcast", true, IPXProtocol, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF},
-                      ParseCase{"IPX:Broadcast:77", true, IPXProtocol, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 77, 0xFFFFFFFF},
-                      ParseCase{"ipx:0000000A:00A0C9", false, IPXProtocol, 0, 0, 0, 0}));
+    ::testing::Values(
+        ParseCase{"ip:10.0.0.5:28000", true, IPProtocol, 0x0A000005, 0, 0, 28000},
+        ParseCase{"10.0.0.5:28000", true, IPProtocol, 0x0A000005, 0, 0, 28000},
+        ParseCase{"IP:10.0.0.5:28000", true, IPProtocol, 0x0A000005, 0, 0, 28000},
+        ParseCase{"localhost", true, IPProtocol, IPv4Localhost, 0, 0, 0},
+        ParseCase{"LocalHost:99", true, IPProtocol, IPv4Localhost, 0, 0, 99},
+        ParseCase{"broadcast:28000", true, IPProtocol, IPv4Broadcast, 0, 0, 28000},
+        ParseCase{"tcp:127.0.0.1:80", true, TCPProtocol, IPv4Localhost, 0, 0, 80},
+        ParseCase{"TCP:localhost", true, TCPProtocol, IPv4Localhost, 0, 0, 0},
+        // Not a dotted quad: goes through name resolution, which reads numbers too.
+        ParseCase{"127.1:5", true, IPProtocol, IPv4Localhost, 0, 0, 5},
+        ParseCase{"10.0.0.5:70001", true, IPProtocol, 0x0A000005, 0, 0, U16(70001)},
+        ParseCase{"any:28000", false, IPProtocol, 0, 0, 0, 28000},
+        ParseCase{"0.0.0.0", false, IPProtocol, 0, 0, 0, 0}, ParseCase{"", false, IPProtocol, 0, 0, 0, 0},
+        ParseCase{"ip::28000", false, IPProtocol, 0, 0, 0, 0},
+        ParseCase{"tcp:" + TooLongLabel + ".invalid:80", false, IPProtocol, 0, 0, 0, 0},
+        ParseCase{std::string(256, '1'), false, IPProtocol, 0, 0, 0, 0},
+        ParseCase{"ipx:0000000A:00A0C9123456:5", true, IPXProtocol, 0x0000000A, 0x00A0C912, 0x3456, 5},
+        ParseCase{"IPX:0000000a:00a0c9123456", true, IPXProtocol, 0x0000000A, 0x00A0C912, 0x3456, 0},
+        ParseCase{"ipx:broadcast", true, IPXProtocol, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF},
+        ParseCase{"IPX:Broadcast:77", true, IPXProtocol, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 77, 0xFFFFFFFF},
+        ParseCase{"ipx:0000000A:00A0C9", false, IPXProtocol, 0, 0, 0, 0}));
 
 TEST(Address, PrintsEachForm)
 {
@@ -98,9 +97,10 @@ TEST(Address, PrintsEachForm)
 TEST(Address, PrintedTextParsesBackToTheSameText)
 {
     const char *texts[] = {
-        "IP:127.0.0.1:28000", "IP:10.0.0.5:65535", "IP:Broadcast:28000", "IP:Any:28000",
-        "TCP:192.168.1.20:80", "TCP:Broadcast:1",    "IPX:0000000A:00A0C9123456:5",
-        "IPX:FFFFFFFF:FFFFFFFFFFFF:0",
+        "IP:127.0.0.1:28000",          "IP:10.0.0.5:65535",
+        "IP:Broadcast:28000",          "IP:Any:28000",
+        "TCP:192.168.1.20:80",         "TCP:Broadcast:1",
+        "IPX:0000000A:00A0C9123456:5", "IPX:FFFFFFFF:FFFFFFFFFFFF:0",
     };
     for (const char *text : texts)
     {

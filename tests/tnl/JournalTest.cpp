@@ -91,8 +91,7 @@ Session runSession()
     for (U32 attempt = 0; attempt < ReceiveAttempts; attempt++)
     {
         session.receiveResult = b.recvfrom(&from, buffer, sizeof(buffer), &length);
-        if (session.receiveResult != WouldBlock)
-            break;
+        if (session.receiveResult != WouldBlock) break;
         session.emptyPolls++;
         platformSleep(1);
     }
@@ -166,14 +165,16 @@ TEST(Journal, FileHoldsBitCountThenRecordsWithNoHeaders)
     {
         TestJournal journal;
         ASSERT_TRUE(journal.record(path.c_str()));
-        journal.entry([&] {
-            Socket quiet(Address(IPProtocol, Address::Localhost, 0), 1024, 1024, false, true);
-            Address from;
-            U8 buffer[4];
-            U32 length = 0;
-            EXPECT_EQ(quiet.recvfrom(&from, buffer, sizeof(buffer), &length), WouldBlock);
-            milliseconds = getRealMilliseconds();
-        });
+        journal.entry(
+            [&]
+            {
+                Socket quiet(Address(IPProtocol, Address::Localhost, 0), 1024, 1024, false, true);
+                Address from;
+                U8 buffer[4];
+                U32 length = 0;
+                EXPECT_EQ(quiet.recvfrom(&from, buffer, sizeof(buffer), &length), WouldBlock);
+                milliseconds = getRealMilliseconds();
+            });
     }
     // Handle (32 bits), the nothing-received flag (1 bit), the clock (32 bits).
     std::vector<U8> bytes = readFile(path);
@@ -215,7 +216,8 @@ TEST(Journal, DamagedFilesStopPlaybackWithAFatalLogLine)
         const char *line;
     };
     auto clockRecord = [](BitStream &stream) { stream.writeInt(1234, 32); };
-    auto oversizeDatagram = [](BitStream &stream) {
+    auto oversizeDatagram = [](BitStream &stream)
+    {
         stream.writeFlag(false);
         stream.writeInt(IPProtocol, 16);
         stream.writeInt(28000, 16);
@@ -228,7 +230,8 @@ TEST(Journal, DamagedFilesStopPlaybackWithAFatalLogLine)
         {"short header", {0x40, 0x00}, "checkReadPosition failed: Invalid stream read"},
         {"header beyond the bytes", makeJournalFile(clockRecord, 64), nullptr},
         {"cut record", makeJournalFile(clockRecord, -8), "checkReadPosition failed: Invalid stream read"},
-        {"oversize datagram", makeJournalFile(oversizeDatagram), "checkReadPosition failed: Invalid stream read"},
+        {"oversize datagram", makeJournalFile(oversizeDatagram),
+         "checkReadPosition failed: Invalid stream read"},
     };
     for (const Case &c : cases)
     {
@@ -241,13 +244,15 @@ TEST(Journal, DamagedFilesStopPlaybackWithAFatalLogLine)
         U32 firstClock = 0;
         NetError received = NoError;
         U32 length = 99;
-        journal.entry([&] {
-            firstClock = getRealMilliseconds();
-            Socket socket(Address(IPProtocol, Address::Localhost, 0), 1024, 1024, false, true);
-            U8 buffer[DatagramBufferBytes];
-            Address from;
-            received = socket.recvfrom(&from, buffer, sizeof(buffer), &length);
-        });
+        journal.entry(
+            [&]
+            {
+                firstClock = getRealMilliseconds();
+                Socket socket(Address(IPProtocol, Address::Localhost, 0), 1024, 1024, false, true);
+                U8 buffer[DatagramBufferBytes];
+                Address from;
+                received = socket.recvfrom(&from, buffer, sizeof(buffer), &length);
+            });
         // Each file fails somewhere; from there on every call is live.
         ASSERT_EQ(fatal.lines.size(), 1u);
         if (c.line)
@@ -286,18 +291,20 @@ TEST(Journal, RandomFilesNeverReadOutOfBounds)
         LogCapture fatal(LogFatalError);
         TestJournal journal;
         ASSERT_TRUE(journal.load(path.c_str()));
-        journal.entry([&] {
-            getHighPrecisionTimerValue();
-            Socket socket(Address(IPProtocol, Address::Localhost, 0), 1024, 1024, false, true);
-            for (U32 call = 0; call < 3; call++)
+        journal.entry(
+            [&]
             {
-                U8 buffer[DatagramBufferBytes];
-                Address from;
-                U32 length = 0;
-                socket.recvfrom(&from, buffer, sizeof(buffer), &length);
-                EXPECT_LE(length, sizeof(buffer));
-            }
-        });
+                getHighPrecisionTimerValue();
+                Socket socket(Address(IPProtocol, Address::Localhost, 0), 1024, 1024, false, true);
+                for (U32 call = 0; call < 3; call++)
+                {
+                    U8 buffer[DatagramBufferBytes];
+                    Address from;
+                    U32 length = 0;
+                    socket.recvfrom(&from, buffer, sizeof(buffer), &length);
+                    EXPECT_LE(length, sizeof(buffer));
+                }
+            });
         EXPECT_LE(fatal.lines.size(), 1u);
     }
 }
@@ -305,19 +312,23 @@ TEST(Journal, RandomFilesNeverReadOutOfBounds)
 TEST(Journal, PlaybackStopsAtTheLastReadablePosition)
 {
     std::string path = journalPath("limit.journal");
-    writeFile(path, makeJournalFile([](BitStream &stream) {
-                  stream.writeInt(1, 32);
-                  stream.writeInt(2, 32);
-              }));
+    writeFile(path, makeJournalFile(
+                        [](BitStream &stream)
+                        {
+                            stream.writeInt(1, 32);
+                            stream.writeInt(2, 32);
+                        }));
     LogCapture fatal(LogFatalError);
     TestJournal journal;
     ASSERT_TRUE(journal.load(path.c_str()));
     Journal::setLastReadablePosition(Journal::HeaderBits + 32);
     U32 first = 0;
-    journal.entry([&] {
-        first = getRealMilliseconds();
-        getRealMilliseconds();
-    });
+    journal.entry(
+        [&]
+        {
+            first = getRealMilliseconds();
+            getRealMilliseconds();
+        });
     EXPECT_EQ(first, 1u);
     ASSERT_EQ(fatal.lines.size(), 1u);
     EXPECT_EQ(fatal.lines[0], "checkReadPosition failed: Read past end of journal");
@@ -333,8 +344,13 @@ TEST(Journal, MissingFileLeavesTheJournalOff)
 
 TEST(Journal, TokensAreNumberedInNameOrder)
 {
-    const char *sorted[] = {"Socket::Socket", "Socket::recvfrom", "Socket::sendto", "Socket::~Socket",
-                            "getHighPrecisionMilliseconds", "getHighPrecisionTimerValue", "getRealMilliseconds"};
+    const char *sorted[] = {"Socket::Socket",
+                            "Socket::recvfrom",
+                            "Socket::sendto",
+                            "Socket::~Socket",
+                            "getHighPrecisionMilliseconds",
+                            "getHighPrecisionTimerValue",
+                            "getRealMilliseconds"};
     for (U32 i = 0; i < 7; i++)
     {
         EXPECT_EQ(Journal::getTokenNumber(sorted[i]), i + 1);

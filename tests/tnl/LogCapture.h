@@ -23,8 +23,7 @@ class LogCapture : public TNL::LogConsumer
     void writeText(const char *text) override
     {
         std::string line(text);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\n') line.pop_back();
         lines.push_back(line);
     }
 };

@@ -32,8 +32,7 @@ NetError receiveWithin(Socket &socket, Address &from, U8 *buffer, U32 size, U32 
     for (U32 waited = 0; waited < WaitLimitMs; waited += PollStepMs)
     {
         NetError result = socket.recvfrom(&from, buffer, size, &length);
-        if (result != WouldBlock)
-            return result;
+        if (result != WouldBlock) return result;
         platformSleep(PollStepMs);
     }
     return WouldBlock;
@@ -166,7 +165,8 @@ TEST(Socket, DatagramForAnotherTransportIsRefusedBeforeSending)
 TEST(Socket, StreamConnectsSendsAndReceives)
 {
     Listener listener;
-    Socket stream(Address(TCPProtocol, Address::Any, 0), GameSocketBufferBytes, GameSocketBufferBytes, true, true);
+    Socket stream(Address(TCPProtocol, Address::Any, 0), GameSocketBufferBytes, GameSocketBufferBytes, true,
+                  true);
     ASSERT_TRUE(stream.isValid());
     // Callers connect to addresses parsed with the ip: prefix.
     NetError connected = stream.connect(loopback(listener.port()));
@@ -190,8 +190,7 @@ TEST(Socket, StreamConnectsSendsAndReceives)
     {
         U32 count = 0;
         NetError result = stream.receive(buffer, sizeof(buffer), &count);
-        if (result == NoError && count == 0)
-            break; // the peer closed the stream
+        if (result == NoError && count == 0) break; // the peer closed the stream
         if (result == NoError)
             answer.append(reinterpret_cast<char *>(buffer), count);
         else

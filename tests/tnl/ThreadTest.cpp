@@ -40,8 +40,7 @@ template <class Condition> bool waitFor(Condition condition)
 {
     for (U32 waited = 0; waited < WaitLimitMs; waited++)
     {
-        if (condition())
-            return true;
+        if (condition()) return true;
         platformSleep(1);
     }
     return condition();
