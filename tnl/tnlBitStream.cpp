@@ -4,6 +4,7 @@
 #include "tnl/tnlHuffmanStringProcessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,28 @@ constexpr U32 BitsPerByte = 8;
 constexpr U64 lowBitMask(U32 bitCount)
 {
     return bitCount >= 64 ? ~U64(0) : (U64(1) << bitCount) - 1;
+}
+
+U64 loadLittleEndian(const U8 *bytes)
+{
+    U64 word;
+    std::memcpy(&word, bytes, sizeof(word));
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+void storeLittleEndian(U8 *bytes, U64 word)
+{
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(bytes, &word, sizeof(word));
+}
+
+// Replaces bits [shift, shift + count) of the word at bytes with value's low bits.
+void storeWordBits(U8 *bytes, U64 value, U32 shift, U32 count)
+{
+    U64 mask = lowBitMask(count) << shift;
+    U64 word = loadLittleEndian(bytes);
+    storeLittleEndian(bytes, (word & ~mask) | ((value << shift) & mask));
 }
 } // namespace
 
@@ -107,9 +130,31 @@ bool BitStream::canRead(U32 bitCount) const
     return U64(mBitNum) + bitCount <= mMaxReadBitNum;
 }
 
+// Fields go through the buffer's 64-bit words (little-endian, at offsets
+// that are multiples of 8 from the start), at most two per field. Reusing
+// the same word addresses lets each load be served from the previous store;
+// unaligned overlapping words would stall on every small write. Near the end
+// of a buffer whose size is not a multiple of 8, fields go byte by byte.
+bool BitStream::wordsFit(U32 position, U32 bitCount) const
+{
+    U32 lastWordEnd = (((position + bitCount - 1) >> 6) + 1) * sizeof(U64);
+    return lastWordEnd <= mBufSize;
+}
+
 void BitStream::putBits(U64 value, U32 bitCount)
 {
     U32 position = mBitNum;
+    mBitNum += bitCount;
+    if (wordsFit(position, bitCount))
+    {
+        U8 *word = mData + (position >> 6) * sizeof(U64);
+        U32 shift = position & 63;
+        U32 firstCount = std::min(bitCount, 64 - shift);
+        storeWordBits(word, value, shift, firstCount);
+        if (firstCount < bitCount)
+            storeWordBits(word + sizeof(U64), value >> firstCount, 0, bitCount - firstCount);
+        return;
+    }
     while (bitCount)
     {
         U32 shift = position & 7;
@@ -121,13 +166,23 @@ void BitStream::putBits(U64 value, U32 bitCount)
         position += count;
         bitCount -= count;
     }
-    mBitNum = position;
 }
 
 U64 BitStream::getBits(U32 bitCount) const
 {
-    U64 value = 0;
     U32 position = mBitNum;
+    if (wordsFit(position, bitCount))
+    {
+        const U8 *word = mData + (position >> 6) * sizeof(U64);
+        U32 shift = position & 63;
+        U32 firstCount = std::min(bitCount, 64 - shift);
+        U64 value = (loadLittleEndian(word) >> shift) & lowBitMask(firstCount);
+        if (firstCount < bitCount)
+            value |= (loadLittleEndian(word + sizeof(U64)) & lowBitMask(bitCount - firstCount)) << firstCount;
+        return value;
+    }
+
+    U64 value = 0;
     U32 done = 0;
     while (done < bitCount)
     {
@@ -336,7 +391,10 @@ void BitStream::writeString(const char *text, U8 maxLength)
     while (shared < limit && text[shared] && text[shared] == mStringBuffer[shared])
         shared++;
 
-    std::strncpy(mStringBuffer + shared, text + shared, limit - shared);
+    // Copy only up to the NUL: the comparison above never looks past it.
+    U32 length = shared + U32(strnlen(text + shared, limit - shared));
+    std::memcpy(mStringBuffer + shared, text + shared, length - shared);
+    mStringBuffer[length] = 0;
     mStringBuffer[limit] = 0;
 
     if (writeFlag(shared >= MinStringPrefixLength))

@@ -168,6 +168,8 @@ class BitStream : public ByteBuffer
     // Room for bitCount more bits at the position, growing when it can.
     bool reserveWrite(U32 bitCount);
     bool canRead(U32 bitCount) const;
+    // Whether the 64-bit words holding the field lie inside the buffer.
+    bool wordsFit(U32 position, U32 bitCount) const;
     // Callers have checked the limits; count at most 64.
     void putBits(U64 value, U32 bitCount);
     U64 getBits(U32 bitCount) const;
