@@ -74,10 +74,16 @@ void runCipherPass(benchmark::State &state, CipherPass pass)
     state.SetBytesProcessed(S64(state.iterations()) * PacketBytes);
 }
 
-void BM_CipherEncrypt(benchmark::State &state) { runCipherPass(state, &SymmetricCipher::encrypt); }
+void BM_CipherEncrypt(benchmark::State &state)
+{
+    runCipherPass(state, &SymmetricCipher::encrypt);
+}
 BENCHMARK(BM_CipherEncrypt);
 
-void BM_CipherDecrypt(benchmark::State &state) { runCipherPass(state, &SymmetricCipher::decrypt); }
+void BM_CipherDecrypt(benchmark::State &state)
+{
+    runCipherPass(state, &SymmetricCipher::decrypt);
+}
 BENCHMARK(BM_CipherDecrypt);
 
 // Seal then open one full datagram: the per-packet cost a connection pays.

@@ -27,17 +27,18 @@ constexpr U32 MaxKeyExportSize = KeyScratchSize - KeyBlobHeaderSize;
 // Elliptic-curve code needs a bignum library; ours is LibTomMath.
 void useBignumLibrary()
 {
-    if (ltc_mp.name == nullptr)
-        ltc_mp = ltm_desc;
+    if (ltc_mp.name == nullptr) ltc_mp = ltm_desc;
 }
 
-prng_state *generator() { return static_cast<prng_state *>(Random::getGenerator()); }
+prng_state *generator()
+{
+    return static_cast<prng_state *>(Random::getGenerator());
+}
 
 RefPtr<ByteBuffer> copyToBuffer(const U8 *bytes, U32 count)
 {
     RefPtr<ByteBuffer> buffer = new ByteBuffer(count);
-    if (count > 0)
-        std::memcpy(buffer->getBuffer(), bytes, count);
+    if (count > 0) std::memcpy(buffer->getBuffer(), bytes, count);
     return buffer;
 }
 
@@ -51,8 +52,7 @@ void hashBuffer(const ByteBuffer &buffer, U8 digest[Sha256DigestSize])
 AsymmetricKey::AsymmetricKey(U32 keySize)
 {
     useBignumLibrary();
-    if (keySize == 0 || keySize > ECC_MAXSIZE)
-        return;
+    if (keySize == 0 || keySize > ECC_MAXSIZE) return;
 
     auto record = std::make_unique<KeyRecord>();
     if (ecc_make_key(generator(), Random::getGeneratorIndex(), int(keySize), &record->key) != CRYPT_OK)
@@ -68,8 +68,7 @@ AsymmetricKey::AsymmetricKey(U32 keySize)
 AsymmetricKey::AsymmetricKey(BitStream *stream)
 {
     ByteBuffer blob;
-    if (stream->readByteBuffer(&blob))
-        load(blob);
+    if (stream->readByteBuffer(&blob)) load(blob);
 }
 
 AsymmetricKey::AsymmetricKey(const U8 *blob, U32 blobSize)
@@ -78,12 +77,14 @@ AsymmetricKey::AsymmetricKey(const U8 *blob, U32 blobSize)
     load(wrapped);
 }
 
-AsymmetricKey::~AsymmetricKey() { clear(); }
+AsymmetricKey::~AsymmetricKey()
+{
+    clear();
+}
 
 void AsymmetricKey::clear()
 {
-    if (mKey)
-        ecc_free(&mKey->key);
+    if (mKey) ecc_free(&mKey->key);
     mKey.reset();
     mKeySize = 0;
     mHasPrivateKey = false;
@@ -97,8 +98,7 @@ bool AsymmetricKey::load(const ByteBuffer &blob)
     useBignumLibrary();
     clear();
     U32 size = blob.getBufferSize();
-    if (size <= KeyBlobHeaderSize)
-        return false;
+    if (size <= KeyBlobHeaderSize) return false;
 
     const U8 *bytes = blob.getBuffer();
     auto record = std::make_unique<KeyRecord>();
@@ -157,8 +157,7 @@ RefPtr<ByteBuffer> AsymmetricKey::computeSharedSecretKey(AsymmetricKey *peerPubl
 
 RefPtr<ByteBuffer> AsymmetricKey::hashAndSign(const ByteBuffer &buffer)
 {
-    if (!mValid || !mHasPrivateKey)
-        return nullptr;
+    if (!mValid || !mHasPrivateKey) return nullptr;
 
     U8 digest[Sha256DigestSize];
     hashBuffer(buffer, digest);
@@ -172,8 +171,7 @@ RefPtr<ByteBuffer> AsymmetricKey::hashAndSign(const ByteBuffer &buffer)
 
 bool AsymmetricKey::verifySignature(const ByteBuffer &buffer, const ByteBuffer &signature)
 {
-    if (!mValid || signature.getBufferSize() == 0)
-        return false;
+    if (!mValid || signature.getBufferSize() == 0) return false;
 
     U8 digest[Sha256DigestSize];
     hashBuffer(buffer, digest);

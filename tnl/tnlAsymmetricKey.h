@@ -25,9 +25,9 @@ enum KeyBlobType : U8
     KeyTypePublic = 1,
 };
 
-constexpr U32 KeyBlobHeaderSize = 5;      // type byte + 4-byte key size
-constexpr U32 KeyScratchSize = 2048;      // bytes for one export, secret or signature
-constexpr U32 SharedSecretKeySize = 32;   // SHA-256 of the curve secret
+constexpr U32 KeyBlobHeaderSize = 5;    // type byte + 4-byte key size
+constexpr U32 KeyScratchSize = 2048;    // bytes for one export, secret or signature
+constexpr U32 SharedSecretKeySize = 32; // SHA-256 of the curve secret
 
 class AsymmetricKey : public Object
 {

@@ -10,14 +10,16 @@ namespace TNL
 namespace
 {
 
-void padToByte(BitStream &stream) { stream.setBitPosition((stream.getBitPosition() + 7) & ~7u); }
+void padToByte(BitStream &stream)
+{
+    stream.setBitPosition((stream.getBitPosition() + 7) & ~7u);
+}
 
 } // namespace
 
 Certificate::Certificate(BitStream *stream)
 {
-    if (stream->readByteBuffer(this))
-        parse();
+    if (stream->readByteBuffer(this)) parse();
 }
 
 Certificate::Certificate(const ByteBuffer &payload, AsymmetricKey *publicKey, AsymmetricKey *signerPrivateKey)
@@ -35,12 +37,10 @@ Certificate::Certificate(const ByteBuffer &payload, AsymmetricKey *publicKey, As
 
     ByteBuffer signedBytes(stream.getBuffer(), signedByteCount);
     RefPtr<ByteBuffer> signature = signerPrivateKey->hashAndSign(signedBytes);
-    if (signature.isNull() || !stream.writeByteBuffer(signature) || !stream.isValid())
-        return;
+    if (signature.isNull() || !stream.writeByteBuffer(signature) || !stream.isValid()) return;
 
     U32 size = stream.getBytePosition();
-    if (size > MaxWireByteBufferSize)
-        return;
+    if (size > MaxWireByteBufferSize) return;
     resize(size);
     std::memcpy(mData, stream.getBuffer(), size);
 
@@ -71,8 +71,7 @@ void Certificate::parse()
 
 bool Certificate::validate(AsymmetricKey *signerPublicKey)
 {
-    if (!mValid || !signerPublicKey)
-        return false;
+    if (!mValid || !signerPublicKey) return false;
     ByteBuffer signedBytes(mData, mSignedByteCount);
     return signerPublicKey->verifySignature(signedBytes, *mSignature);
 }

@@ -29,8 +29,7 @@ bool hasLeadingZeroBits(const U8 digest[Sha256DigestSize], U32 bitCount)
     U32 index = 0;
     while (bitCount > BitsPerByte)
     {
-        if (digest[index++] != 0)
-            return false;
+        if (digest[index++] != 0) return false;
         bitCount -= BitsPerByte;
     }
     U8 mask = U8(0xFF << (BitsPerByte - bitCount));
@@ -41,7 +40,10 @@ bool hasLeadingZeroBits(const U8 digest[Sha256DigestSize], U32 bitCount)
 
 // ---- used-nonce table -------------------------------------------------------
 
-UsedNonceTable::UsedNonceTable() : mChunker(DefaultChunkSize) { reset(); }
+UsedNonceTable::UsedNonceTable() : mChunker(DefaultChunkSize)
+{
+    reset();
+}
 
 void UsedNonceTable::reset()
 {
@@ -56,8 +58,7 @@ bool UsedNonceTable::checkAdd(const Nonce &nonce)
 {
     Entry *&bucket = mBuckets[nonce.toU64() % mBucketCount];
     for (Entry *walk = bucket; walk; walk = walk->next)
-        if (walk->nonce == nonce)
-            return false;
+        if (walk->nonce == nonce) return false;
     Entry *entry = new (mChunker.alloc(sizeof(Entry))) Entry{nonce, bucket};
     bucket = entry;
     return true;
@@ -73,8 +74,7 @@ ClientPuzzles::ClientPuzzles()
 
 void ClientPuzzles::tick(U32 currentTimeMs)
 {
-    if (currentTimeMs - mLastRotationTimeMs <= PuzzleRotationPeriodMs)
-        return;
+    if (currentTimeMs - mLastRotationTimeMs <= PuzzleRotationPeriodMs) return;
     mLastRotationTimeMs = currentTimeMs;
     mPreviousNonce = mCurrentNonce;
     std::swap(mCurrentTable, mPreviousTable);
@@ -85,8 +85,7 @@ void ClientPuzzles::tick(U32 currentTimeMs)
 PuzzleResult ClientPuzzles::checkSolution(U32 solution, const Nonce &clientNonce, const Nonce &serverNonce,
                                           U32 difficulty, U32 identityToken)
 {
-    if (difficulty != mCurrentDifficulty)
-        return DifficultyMismatch;
+    if (difficulty != mCurrentDifficulty) return DifficultyMismatch;
 
     UsedNonceTable *table;
     if (serverNonce == mCurrentNonce)
@@ -98,16 +97,14 @@ PuzzleResult ClientPuzzles::checkSolution(U32 solution, const Nonce &clientNonce
 
     if (!checkOneSolution(solution, clientNonce, serverNonce, difficulty, identityToken))
         return SolutionWrong;
-    if (!table->checkAdd(clientNonce))
-        return ClientNonceReused;
+    if (!table->checkAdd(clientNonce)) return ClientNonceReused;
     return SolutionAccepted;
 }
 
 bool ClientPuzzles::checkOneSolution(U32 solution, const Nonce &clientNonce, const Nonce &serverNonce,
                                      U32 difficulty, U32 identityToken)
 {
-    if (difficulty > MaxPuzzleDifficulty)
-        return false;
+    if (difficulty > MaxPuzzleDifficulty) return false;
 
     U8 input[PuzzleInputBytes];
     U8 *out = putBigEndian(input, solution);

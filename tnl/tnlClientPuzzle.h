@@ -79,8 +79,8 @@ class ClientPuzzles
     // Server check of a connect request's puzzle, tested in the order of the
     // result values from DifficultyMismatch down; an accepted solution uses up
     // its client nonce under that server nonce.
-    PuzzleResult checkSolution(U32 solution, const Nonce &clientNonce, const Nonce &serverNonce, U32 difficulty,
-                               U32 identityToken);
+    PuzzleResult checkSolution(U32 solution, const Nonce &clientNonce, const Nonce &serverNonce,
+                               U32 difficulty, U32 identityToken);
 
     // True when SHA-256 of (solution and token, 4 bytes big-endian each, then
     // the client and server nonce bytes) starts with difficulty zero bits.

@@ -8,7 +8,10 @@
 namespace TNL
 {
 
-Nonce::Nonce(const U8 bytes[NonceSize]) : mValid(true) { std::memcpy(mData, bytes, NonceSize); }
+Nonce::Nonce(const U8 bytes[NonceSize]) : mValid(true)
+{
+    std::memcpy(mData, bytes, NonceSize);
+}
 
 void Nonce::getRandom()
 {
@@ -29,14 +32,16 @@ bool Nonce::operator==(const Nonce &other) const
     return mValid && other.mValid && std::memcmp(mData, other.mData, NonceSize) == 0;
 }
 
-void Nonce::write(BitStream *stream) const { stream->writeBits(NonceBitCount, mData); }
+void Nonce::write(BitStream *stream) const
+{
+    stream->writeBits(NonceBitCount, mData);
+}
 
 void Nonce::read(BitStream *stream)
 {
     U8 bytes[NonceSize];
     mValid = stream->readBits(NonceBitCount, bytes);
-    if (mValid)
-        std::memcpy(mData, bytes, NonceSize);
+    if (mValid) std::memcpy(mData, bytes, NonceSize);
 }
 
 } // namespace TNL

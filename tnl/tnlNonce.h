@@ -12,8 +12,8 @@ class BitStream;
 class Nonce
 {
   public:
-    static constexpr U32 NonceSize = 8;                    // bytes
-    static constexpr U32 NonceBitCount = NonceSize * 8;    // on the wire
+    static constexpr U32 NonceSize = 8;                 // bytes
+    static constexpr U32 NonceBitCount = NonceSize * 8; // on the wire
 
     // Invalid, all bytes zero.
     Nonce() = default;

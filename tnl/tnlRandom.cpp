@@ -31,8 +31,7 @@ bool readSystemEntropy(U8 *destination, U32 count)
         ssize_t got = getrandom(destination + filled, count - filled, 0);
         if (got < 0)
         {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         filled += U32(got);
@@ -42,8 +41,7 @@ bool readSystemEntropy(U8 *destination, U32 count)
 
 void initialise()
 {
-    if (gInitialised)
-        return;
+    if (gInitialised) return;
     gInitialised = true;
     yarrow_start(&gGenerator);
 
@@ -63,8 +61,7 @@ void initialise()
 void read(U8 *destination, U32 count)
 {
     initialise();
-    if (count > 0)
-        yarrow_read(destination, count, &gGenerator);
+    if (count > 0) yarrow_read(destination, count, &gGenerator);
 }
 
 U32 readU32()
@@ -77,16 +74,17 @@ U32 readU32()
 U32 readI(U32 min, U32 max)
 {
     TNLAssert(min <= max, "Random::readI - invalid range.");
-    if (min == max)
-        return min;
+    if (min == max) return min;
     U32 span = max - min + 1;
     // The full 32-bit range has 2^32 values: the modulus would be 0.
-    if (span == 0)
-        return readU32();
+    if (span == 0) return readU32();
     return min + readU32() % span;
 }
 
-F32 readF() { return F32(F64(readU32()) / MaxU32AsReal); }
+F32 readF()
+{
+    return F32(F64(readU32()) / MaxU32AsReal);
+}
 
 bool readB()
 {
@@ -98,8 +96,7 @@ bool readB()
 void addEntropy(const U8 *bytes, U32 count)
 {
     initialise();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     yarrow_add_entropy(bytes, count, &gGenerator);
     gEntropySinceReady += count;
     if (gEntropySinceReady > ReseedEntropyBytes)

@@ -36,14 +36,16 @@ void bytesFromWords(const U32 words[SymmetricCipher::BlockWords], U8 bytes[Symme
 
 } // namespace
 
-SymmetricCipher::SymmetricCipher(const U8 key[BlockSize], const U8 initVector[BlockSize]) { setup(key, initVector); }
+SymmetricCipher::SymmetricCipher(const U8 key[BlockSize], const U8 initVector[BlockSize])
+{
+    setup(key, initVector);
+}
 
 SymmetricCipher::SymmetricCipher(const ByteBuffer *secret)
 {
     // Refused rather than run with an all-zero key, which would leave the
     // packets readable by anyone.
-    if (!secret || secret->getBufferSize() != SecretSize)
-        return;
+    if (!secret || secret->getBufferSize() != SecretSize) return;
     setup(secret->getBuffer(), secret->getBuffer() + BlockSize);
 }
 
@@ -52,8 +54,7 @@ SymmetricCipher::~SymmetricCipher() = default;
 void SymmetricCipher::setup(const U8 key[BlockSize], const U8 initVector[BlockSize])
 {
     auto schedule = std::make_unique<KeySchedule>();
-    if (rijndael_setup(key, BlockSize, AesRounds, &schedule->key) != CRYPT_OK)
-        return;
+    if (rijndael_setup(key, BlockSize, AesRounds, &schedule->key) != CRYPT_OK) return;
     mKeySchedule = std::move(schedule);
     wordsFromBytes(initVector, mInitVector);
     std::memcpy(mCounter, mInitVector, sizeof(mCounter));
@@ -72,8 +73,7 @@ void SymmetricCipher::refillPad(const U8 block[BlockSize])
 
 void SymmetricCipher::setupCounter(U32 counterValue1, U32 counterValue2, U32 counterValue3, U32 counterValue4)
 {
-    if (!isValid())
-        return;
+    if (!isValid()) return;
     U32 offsets[BlockWords] = {counterValue1, counterValue2, counterValue3, counterValue4};
     for (U32 w = 0; w < BlockWords; w++)
         mCounter[w] = mInitVector[w] + offsets[w];
@@ -84,12 +84,10 @@ void SymmetricCipher::setupCounter(U32 counterValue1, U32 counterValue2, U32 cou
 
 bool SymmetricCipher::encrypt(const U8 *input, U8 *output, U32 length)
 {
-    if (!isValid())
-        return false;
+    if (!isValid()) return false;
     for (U32 i = 0; i < length; i++)
     {
-        if (mPadPosition == BlockSize)
-            refillPad(mPad);
+        if (mPadPosition == BlockSize) refillPad(mPad);
         U8 cipherByte = input[i] ^ mPad[mPadPosition];
         mPad[mPadPosition++] = cipherByte;
         output[i] = cipherByte;
@@ -99,12 +97,10 @@ bool SymmetricCipher::encrypt(const U8 *input, U8 *output, U32 length)
 
 bool SymmetricCipher::decrypt(const U8 *input, U8 *output, U32 length)
 {
-    if (!isValid())
-        return false;
+    if (!isValid()) return false;
     for (U32 i = 0; i < length; i++)
     {
-        if (mPadPosition == BlockSize)
-            refillPad(mPad);
+        if (mPadPosition == BlockSize) refillPad(mPad);
         // Read first: input and output may be the same byte.
         U8 cipherByte = input[i];
         output[i] = cipherByte ^ mPad[mPadPosition];
@@ -119,14 +115,12 @@ bool SymmetricCipher::decrypt(const U8 *input, U8 *output, U32 length)
 bool BitStream::hashAndEncrypt(U32 digestBytes, U32 startByte, SymmetricCipher *cipher)
 {
     TNLAssert(digestBytes <= Sha256DigestSize, "Packet digest longer than SHA-256.");
-    if (!cipher || !cipher->isValid())
-        return false;
+    if (!cipher || !cipher->isValid()) return false;
 
     setBitPosition((getBitPosition() + 7) & ~7u);
     U8 digest[Sha256DigestSize];
     computeSha256(getBuffer(), getBitPosition() / 8, digest);
-    if (!writeBits(digestBytes * 8, digest))
-        return false;
+    if (!writeBits(digestBytes * 8, digest)) return false;
 
     U32 endByte = getBytePosition();
     if (startByte < endByte)
@@ -138,16 +132,14 @@ bool BitStream::decryptAndCheckHash(U32 digestBytes, U32 startByte, SymmetricCip
 {
     TNLAssert(digestBytes <= Sha256DigestSize, "Packet digest longer than SHA-256.");
     U32 size = getBufferSize();
-    if (!cipher || !cipher->isValid() || U64(size) < U64(digestBytes) + startByte)
-        return false;
+    if (!cipher || !cipher->isValid() || U64(size) < U64(digestBytes) + startByte) return false;
 
     U8 *bytes = getBuffer();
     cipher->decrypt(bytes + startByte, bytes + startByte, size - startByte);
     U32 bodySize = size - digestBytes;
     U8 digest[Sha256DigestSize];
     computeSha256(bytes, bodySize, digest);
-    if (std::memcmp(digest, bytes + bodySize, digestBytes) != 0)
-        return false;
+    if (std::memcmp(digest, bytes + bodySize, digestBytes) != 0) return false;
     resize(bodySize);
     return true;
 }

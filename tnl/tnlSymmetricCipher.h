@@ -15,9 +15,9 @@ namespace TNL
 class SymmetricCipher : public Object
 {
   public:
-    static constexpr U32 BlockSize = 16;               // bytes of the AES block, key and init vector
+    static constexpr U32 BlockSize = 16; // bytes of the AES block, key and init vector
     static constexpr U32 BlockWords = BlockSize / 4;
-    static constexpr U32 SecretSize = 2 * BlockSize;   // key then init vector
+    static constexpr U32 SecretSize = 2 * BlockSize; // key then init vector
 
     // Set on a cipher built from a secret of the wrong size.
     static constexpr const char *InvalidSecretText = "Invalid cipher secret size.";

@@ -24,8 +24,7 @@ constexpr U32 MutationsPerSeed = 6;
 RefPtr<ByteBuffer> bufferOf(const std::vector<U8> &bytes)
 {
     RefPtr<ByteBuffer> buffer = new ByteBuffer(U32(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(buffer->getBuffer(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer->getBuffer(), bytes.data(), bytes.size());
     return buffer;
 }
 
@@ -57,9 +56,15 @@ std::vector<U8> mutate(std::vector<U8> bytes, std::mt19937 &rng)
         size_t at = rng() % bytes.size();
         switch (rng() % 3)
         {
-        case 0: bytes[at] ^= U8(1u << (rng() % 8)); break;
-        case 1: bytes[at] = U8(rng()); break;
-        default: bytes.resize(at); break;
+        case 0:
+            bytes[at] ^= U8(1u << (rng() % 8));
+            break;
+        case 1:
+            bytes[at] = U8(rng());
+            break;
+        default:
+            bytes.resize(at);
+            break;
         }
     }
     return bytes;
@@ -104,8 +109,8 @@ TEST_F(KeyPairTest, NewKeysHaveBothBlobs)
 
 TEST_F(KeyPairTest, BlobsLoadBackAsTheirHalves)
 {
-    RefPtr<AsymmetricKey> publicOnly = new AsymmetricKey(sAlice->getPublicKey()->getBuffer(),
-                                                         sAlice->getPublicKey()->getBufferSize());
+    RefPtr<AsymmetricKey> publicOnly =
+        new AsymmetricKey(sAlice->getPublicKey()->getBuffer(), sAlice->getPublicKey()->getBufferSize());
     ASSERT_TRUE(publicOnly->isValid());
     EXPECT_FALSE(publicOnly->hasPrivateKey());
     EXPECT_TRUE(publicOnly->getPrivateKey().isNull());
@@ -130,8 +135,8 @@ TEST_F(KeyPairTest, BlobsLoadBackAsTheirHalves)
 
 TEST_F(KeyPairTest, SharedSecretAgreesBetweenTheTwoSides)
 {
-    RefPtr<AsymmetricKey> alicePublic = new AsymmetricKey(sAlice->getPublicKey()->getBuffer(),
-                                                          sAlice->getPublicKey()->getBufferSize());
+    RefPtr<AsymmetricKey> alicePublic =
+        new AsymmetricKey(sAlice->getPublicKey()->getBuffer(), sAlice->getPublicKey()->getBufferSize());
     RefPtr<AsymmetricKey> bobPublic =
         new AsymmetricKey(sBob->getPublicKey()->getBuffer(), sBob->getPublicKey()->getBufferSize());
 
@@ -170,8 +175,8 @@ TEST_F(KeyPairTest, SignaturesVerifyOnlyForTheirKeyAndBytes)
     RefPtr<ByteBuffer> signature = sAlice->hashAndSign(*message);
     ASSERT_FALSE(signature.isNull());
 
-    RefPtr<AsymmetricKey> alicePublic = new AsymmetricKey(sAlice->getPublicKey()->getBuffer(),
-                                                          sAlice->getPublicKey()->getBufferSize());
+    RefPtr<AsymmetricKey> alicePublic =
+        new AsymmetricKey(sAlice->getPublicKey()->getBuffer(), sAlice->getPublicKey()->getBufferSize());
     EXPECT_TRUE(alicePublic->verifySignature(*message, *signature));
     EXPECT_FALSE(sBob->verifySignature(*message, *signature));
     EXPECT_TRUE(alicePublic->hashAndSign(*message).isNull());
@@ -268,8 +273,7 @@ TEST_F(KeyPairTest, RandomAndDamagedBlobsAreRefusedCleanly)
                 std::vector<U8> damaged = mutate(*blob, rng);
                 RefPtr<AsymmetricKey> key = new AsymmetricKey(damaged.data(), U32(damaged.size()));
                 // Whatever loads must work or refuse, never misbehave.
-                if (key->isValid())
-                    sBob->computeSharedSecretKey(key);
+                if (key->isValid()) sBob->computeSharedSecretKey(key);
             }
         }
     }

@@ -52,8 +52,7 @@ U32 leadingZeroBits(U32 solution, U32 token, const Nonce &clientNonce, const Non
     for (U8 byte : digest)
     {
         for (S32 bit = 7; bit >= 0; bit--, bits++)
-            if (byte & (1 << bit))
-                return bits;
+            if (byte & (1 << bit)) return bits;
     }
     return bits;
 }

@@ -106,8 +106,8 @@ TEST_F(RandomStateTest, ReadU32IsBigEndianAndReadBTakesBitZero)
 {
     U8 expected[5];
     nextCopyBytes(expected, sizeof(expected));
-    EXPECT_EQ(Random::readU32(), (U32(expected[0]) << 24) | (U32(expected[1]) << 16) | (U32(expected[2]) << 8) |
-                                     U32(expected[3]));
+    EXPECT_EQ(Random::readU32(), (U32(expected[0]) << 24) | (U32(expected[1]) << 16) |
+                                     (U32(expected[2]) << 8) | U32(expected[3]));
     EXPECT_EQ(Random::readB(), (expected[4] & 1) != 0);
 }
 

@@ -22,7 +22,8 @@ using Block = std::array<U8, SymmetricCipher::BlockSize>;
 constexpr U32 DigestBytes = 5;
 constexpr U32 HeaderBytes = 3;
 
-const Block Key = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+const Block Key = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                   0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
 const Block InitVector = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 Block aes(const Block &key, const Block &in)
@@ -34,7 +35,10 @@ Block aes(const Block &key, const Block &in)
     return out;
 }
 
-RefPtr<SymmetricCipher> makeCipher() { return new SymmetricCipher(Key.data(), InitVector.data()); }
+RefPtr<SymmetricCipher> makeCipher()
+{
+    return new SymmetricCipher(Key.data(), InitVector.data());
+}
 
 std::vector<U8> plainBytes(U32 count)
 {
@@ -66,8 +70,7 @@ bool openPacket(std::vector<U8> bytes, SymmetricCipher *cipher, U32 *openedSize 
 {
     BitStream stream(bytes.data(), U32(bytes.size()));
     bool opened = stream.decryptAndCheckHash(DigestBytes, HeaderBytes, cipher);
-    if (openedSize)
-        *openedSize = stream.getBufferSize();
+    if (openedSize) *openedSize = stream.getBufferSize();
     return opened;
 }
 
@@ -154,8 +157,7 @@ TEST(SymmetricCipherTest, SecretsOfOtherSizesAreRefused)
     for (U32 size : {0u, 16u, 31u, 33u})
     {
         RefPtr<ByteBuffer> secret = new ByteBuffer(size);
-        if (size > 0)
-            std::memset(secret->getBuffer(), 0x5A, size);
+        if (size > 0) std::memset(secret->getBuffer(), 0x5A, size);
         RefPtr<SymmetricCipher> cipher = new SymmetricCipher(secret);
         EXPECT_FALSE(cipher->isValid()) << size;
         EXPECT_STREQ(cipher->getErrorText(), SymmetricCipher::InvalidSecretText);
@@ -212,7 +214,8 @@ TEST(SealedPacketTest, ShortPacketsWrongKeysAndWrongCountersAreRefused)
     SealedPacket packet = sealPacket(makeCipher());
 
     for (U32 size : {0u, HeaderBytes + DigestBytes - 1, U32(packet.bytes.size()) - 1})
-        EXPECT_FALSE(openPacket(std::vector<U8>(packet.bytes.begin(), packet.bytes.begin() + size), makeCipher()))
+        EXPECT_FALSE(
+            openPacket(std::vector<U8>(packet.bytes.begin(), packet.bytes.begin() + size), makeCipher()))
             << size;
 
     Block otherKey = Key;
