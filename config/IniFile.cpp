@@ -581,4 +581,13 @@ bool CIniFile::deleteAllSectionComments()
     return true;
 }
 
+void addSectionHelp(CIniFile &ini, const std::string &section, const std::vector<std::string> &comments)
+{
+    ini.addSection(section);
+    if (ini.getSectionCommentCount(section) != 0)
+        return;
+    for (const std::string &comment : comments)
+        ini.addSectionComment(section, comment, true);
+}
+
 } // namespace Vyn

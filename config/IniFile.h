@@ -145,6 +145,14 @@ class CIniFile
     std::string mCurrentSection; // reading state: where key and comment lines go
 };
 
+// The section writers' rule for help comments: adds the section when it is
+// missing, then the comments in order, but only while the section has none,
+// so comments already in the file are neither doubled nor replaced.
+void addSectionHelp(CIniFile &ini, const std::string &section, const std::vector<std::string> &comments);
+
+// The line that opens and closes every help block.
+inline constexpr const char *HelpRuleLine = "----------------";
+
 // The placeholder path of the process-wide files until start-up sets the real one.
 inline constexpr const char *IniPlaceholderPath = "dummy";
 

@@ -2,6 +2,8 @@
 
 #include "core/StringUtils.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Vyn
@@ -118,6 +120,21 @@ F32 clampToUnitRange(F32 value)
     if (value > 1)
         return 1;
     return value;
+}
+
+S32 volumeToTenths(F32 volume)
+{
+    // Held in range so the rounding cannot overflow whatever a command stored.
+    constexpr F32 LargestTenths = 1e8f;
+    if (std::isnan(volume))
+        return 0;
+    F32 tenths = std::clamp(volume * 10, -LargestTenths, LargestTenths);
+    return S32(std::lround(tenths));
+}
+
+F32 tenthsToVolume(S32 tenths)
+{
+    return F32(tenths) / 10;
 }
 
 void readYesNoFlags(const std::string &text, bool *flags, S32 count)

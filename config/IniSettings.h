@@ -179,6 +179,10 @@ struct IniSettings
 // value limited to 0..1.
 F32 clampToUnitRange(F32 value);
 
+// Volumes are held as 0..1 and stored in the file as tenths 0..10.
+S32 volumeToTenths(F32 volume); // rounded to the nearest integer
+F32 tenthsToVolume(S32 tenths);
+
 // Flag lists as text: "Y" for true, "N" for false, first flag first.
 // Reading sets all count flags false, then true where the text has a capital Y.
 void readYesNoFlags(const std::string &text, bool *flags, S32 count);
