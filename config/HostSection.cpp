@@ -18,42 +18,59 @@ const std::vector<std::string> &hostHelp()
         " ServerName - The name others will see when they are browsing for servers (max 20 chars)",
         " ServerAddress - The address of your server, e.g. IP:localhost:1234 or IP:192.0.2.44:8000 or "
         "IP:myserver.example.org:8888 (leave blank to let the system decide)",
-        " ServerDescription - A one line description of your server.  Please include nickname and physical location!",
-        " ServerPassword - You can require players to use a password to play on your server.  Leave blank to grant "
+        " ServerDescription - A one line description of your server.  Please include nickname and physical "
+        "location!",
+        " ServerPassword - You can require players to use a password to play on your server.  Leave blank to "
+        "grant "
         "access to all.",
-        " OwnerPassword - Super admin password.  Gives admin rights + power over admins.  Do not give this out!",
+        " OwnerPassword - Super admin password.  Gives admin rights + power over admins.  Do not give this "
+        "out!",
         " AdminPassword - Use this password to manage players & change levels on your server.",
-        " LevelChangePassword - Use this password to change levels on your server.  Leave blank to grant access to "
+        " LevelChangePassword - Use this password to change levels on your server.  Leave blank to grant "
+        "access to "
         "all.",
-        " LevelDir - Specify where level files are stored; can be overridden on command line with -leveldir param.",
+        " LevelDir - Specify where level files are stored; can be overridden on command line with -leveldir "
+        "param.",
         " MaxPlayers - The max number of players that can play on your server.",
         " MaxBots - The max number of bots allowed on this server.",
         " BotsBalanceTeams - Enable bot auto-balancing in each level.",
-        " MinBalancedPlayers - The minimum number of players ensured in each map.  Bots will be added up to this "
+        " MinBalancedPlayers - The minimum number of players ensured in each map.  Bots will be added up to "
+        "this "
         "number.",
-        " BotsAlwaysBalanceTeams - If set to true, the teams will always be balanced, even if the minimum number of "
+        " BotsAlwaysBalanceTeams - If set to true, the teams will always be balanced, even if the minimum "
+        "number of "
         "players has been met.",
         " EnableServerVoiceChat - If false, prevents any voice chat in a server.",
-        " AlertsVolume - Volume of audio alerts when players join or leave game from 0 (mute) to 10 (full bore).",
-        " MaxFPS - Maximum FPS the dedicaetd server will run at.  Higher values use more CPU, lower may increase lag "
+        " AlertsVolume - Volume of audio alerts when players join or leave game from 0 (mute) to 10 (full "
+        "bore).",
+        " MaxFPS - Maximum FPS the dedicaetd server will run at.  Higher values use more CPU, lower may "
+        "increase lag "
         "(default = 100).",
-        " RandomLevels - When current level ends, this can enable randomly switching to any available levels.",
+        " RandomLevels - When current level ends, this can enable randomly switching to any available "
+        "levels.",
         " SkipUploads - When current level ends, enables skipping all uploaded levels.",
-        " AllowGetMap - When getmap is allowed, anyone can download the current level using the /getmap command.",
-        " AllowDataConnections - When data connections are allowed, anyone with the admin password can upload or "
+        " AllowGetMap - When getmap is allowed, anyone can download the current level using the /getmap "
+        "command.",
+        " AllowDataConnections - When data connections are allowed, anyone with the admin password can "
+        "upload or "
         "download levels, bots, or",
-        "                        levelGen scripts.  This feature is probably insecure, and should be DISABLED unless "
+        "                        levelGen scripts.  This feature is probably insecure, and should be "
+        "DISABLED unless "
         "you require the functionality.",
-        " LogStats - Save game stats locally to built-in sqlite database (saves the same stats as are sent to the "
+        " LogStats - Save game stats locally to built-in sqlite database (saves the same stats as are sent "
+        "to the "
         "master)",
         " DefaultRobotScript - If user adds a robot, this script is used if none is specified",
         " GlobalLevelScript - Specify a levelgen that will get run on every level",
-        " MySqlStatsDatabaseCredentials - If MySql integration has been compiled in (which it probably hasn't been), "
+        " MySqlStatsDatabaseCredentials - If MySql integration has been compiled in (which it probably "
+        "hasn't been), "
         "you can specify the",
-        "                                 database server, database name, login, and password as a comma delimeted "
+        "                                 database server, database name, login, and password as a comma "
+        "delimeted "
         "list",
         " VoteLength - number of seconds the voting will last, zero will disable voting.",
-        " VoteRetryLength - When vote fail, the vote caller is unable to vote until after this number of seconds.",
+        " VoteRetryLength - When vote fail, the vote caller is unable to vote until after this number of "
+        "seconds.",
         " Vote Strengths - Vote will pass when sum of all vote strengths is bigger then zero.",
         HelpRuleLine,
     };
@@ -92,12 +109,12 @@ void readHostSection(IniSettings &s, const CIniFile &ini)
     readInt(ini, "MinBalancedPlayers", s.minBalancedPlayers);
     readYesNo(ini, "BotsAlwaysBalanceTeams", s.botsAlwaysBalanceTeams);
     readYesNo(ini, "EnableServerVoiceChat", s.enableServerVoiceChat);
-    s.alertsVolume = clampToUnitRange(tenthsToVolume(ini.getValueI(Section, "AlertsVolume", volumeToTenths(s.alertsVolume))));
+    s.alertsVolume = clampToUnitRange(
+        tenthsToVolume(ini.getValueI(Section, "AlertsVolume", volumeToTenths(s.alertsVolume))));
     readYesNo(ini, "AllowGetMap", s.allowGetMap);
     readYesNo(ini, "AllowDataConnections", s.allowDataConnections);
     S32 maxFps = ini.getValueI(Section, "MaxFPS", s.maxDedicatedFps);
-    if (maxFps >= 1)
-        s.maxDedicatedFps = maxFps;
+    if (maxFps >= 1) s.maxDedicatedFps = maxFps;
     readYesNo(ini, "LogStats", s.logStats);
     readYesNo(ini, "RandomLevels", s.randomLevels);
     readYesNo(ini, "SkipUploads", s.skipUploads);

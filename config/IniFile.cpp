@@ -20,7 +20,7 @@ CIniFile gJoystickPresetsIni(IniPlaceholderPath);
 
 namespace
 {
-constexpr mode_t SharedFileMode = 0666;   // narrowed by the umask
+constexpr mode_t SharedFileMode = 0666; // narrowed by the umask
 constexpr mode_t OwnerOnlyFileMode = 0600;
 constexpr TNL::U32 IndexedKeyBufferSize = 255;
 constexpr std::size_t ReadChunkBytes = 65536;
@@ -32,7 +32,8 @@ std::string decimalNumberPrefix(const std::string &text)
 {
     std::size_t i = 0;
     auto isDigit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-    auto skipDigits = [&](std::size_t at) {
+    auto skipDigits = [&](std::size_t at)
+    {
         while (isDigit(at))
             at++;
         return at;
@@ -40,8 +41,7 @@ std::string decimalNumberPrefix(const std::string &text)
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         i++;
     std::size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        i++;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) i++;
     std::size_t intEnd = skipDigits(i);
     std::size_t end = intEnd;
     bool haveDigits = intEnd > i;
@@ -51,15 +51,12 @@ std::string decimalNumberPrefix(const std::string &text)
         haveDigits = haveDigits || fracEnd > end + 1;
         end = fracEnd;
     }
-    if (!haveDigits)
-        return "";
+    if (!haveDigits) return "";
     if (end < text.size() && (text[end] == 'e' || text[end] == 'E'))
     {
         std::size_t exp = end + 1;
-        if (exp < text.size() && (text[exp] == '+' || text[exp] == '-'))
-            exp++;
-        if (isDigit(exp))
-            end = skipDigits(exp);
+        if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) exp++;
+        if (isDigit(exp)) end = skipDigits(exp);
     }
     return text.substr(start, end - start);
 }
@@ -67,8 +64,7 @@ std::string decimalNumberPrefix(const std::string &text)
 bool readWholeFile(const std::string &path, std::string &content)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
@@ -79,10 +75,8 @@ bool readWholeFile(const std::string &path, std::string &content)
     for (;;)
     {
         ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         content.append(buffer, std::size_t(got));
     }
     ::close(fd);
@@ -95,19 +89,15 @@ bool writeAll(int fd, const std::string &text)
     while (done < text.size())
     {
         ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
         done += std::size_t(put);
     }
     return true;
 }
 } // namespace
 
-CIniFile::CIniFile(const std::string &path, IniFileAccess access) : mAccess(access), mPath(path)
-{
-}
+CIniFile::CIniFile(const std::string &path, IniFileAccess access) : mAccess(access), mPath(path) {}
 
 CIniFile::~CIniFile() = default;
 
@@ -128,8 +118,7 @@ void CIniFile::clear()
 void CIniFile::readFile()
 {
     std::string content;
-    if (!readWholeFile(mPath, content))
-        return;
+    if (!readWholeFile(mPath, content)) return;
 
     // A reload replaces what an earlier read left: merging would append every
     // comment again and attach the header to whatever section was read last.
@@ -140,8 +129,7 @@ void CIniFile::readFile()
     while (start < content.size())
     {
         std::size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
+        if (end == std::string::npos) end = content.size();
         parseLine(content.substr(start, end - start)); // drops the CR of a CR LF end
         start = end + 1;
     }
@@ -155,8 +143,7 @@ void CIniFile::parseLine(std::string line)
         line.pop_back();
 
     std::size_t marker = line.find_first_of(";#[=");
-    if (marker == std::string::npos)
-        return;
+    if (marker == std::string::npos) return;
 
     char kind = line[marker];
     if (kind == ';' || kind == '#')
@@ -176,8 +163,7 @@ void CIniFile::parseLine(std::string line)
     else // '['
     {
         std::size_t close = line.rfind(']');
-        if (close == std::string::npos || close <= marker)
-            return;
+        if (close == std::string::npos || close <= marker) return;
         mCurrentSection = line.substr(marker + 1, close - marker - 1);
         findOrAddSection(mCurrentSection);
     }
@@ -188,18 +174,17 @@ std::string CIniFile::toText() const
     std::string text;
     // One model entry is one line: a line break inside a name or value (a
     // player's name in a ban, say) would otherwise start lines of its own.
-    auto line = [&text](const std::string &a, const std::string &b = "", const std::string &c = "") {
+    auto line = [&text](const std::string &a, const std::string &b = "", const std::string &c = "")
+    {
         std::size_t from = text.size();
         text += a + b + c;
         for (std::size_t i = from; i < text.size(); i++)
-            if (text[i] == '\n' || text[i] == '\r')
-                text[i] = ' ';
+            if (text[i] == '\n' || text[i] == '\r') text[i] = ' ';
         text += '\n';
     };
     for (const std::string &comment : mHeaderComments)
         line(";", comment);
-    if (!mHeaderComments.empty())
-        line("");
+    if (!mHeaderComments.empty()) line("");
 
     for (std::size_t s = 0; s < mSections.size(); s++)
     {
@@ -219,11 +204,9 @@ bool CIniFile::writeFile() const
     bool ownerOnly = mAccess == IniFileAccess::OwnerOnly;
     int fd = ::open(mPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                     ownerOnly ? OwnerOnlyFileMode : SharedFileMode);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     // A file that an earlier run created more widely readable is narrowed too.
-    if (ownerOnly)
-        ::fchmod(fd, OwnerOnlyFileMode);
+    if (ownerOnly) ::fchmod(fd, OwnerOnlyFileMode);
     bool written = writeAll(fd, toText());
     return ::close(fd) == 0 && written;
 }
@@ -243,8 +226,7 @@ bool CIniFile::isSection(S32 section) const
 S32 CIniFile::findSection(const std::string &section) const
 {
     for (std::size_t i = 0; i < mSectionNames.size(); i++)
-        if (namesEqual(mSectionNames[i], section))
-            return S32(i);
+        if (namesEqual(mSectionNames[i], section)) return S32(i);
     return -1;
 }
 
@@ -266,8 +248,7 @@ std::string CIniFile::getSectionName(S32 section) const
 
 S32 CIniFile::addSection(const std::string &section)
 {
-    if (findSection(section) >= 0)
-        return -1;
+    if (findSection(section) >= 0) return -1;
     mSectionNames.push_back(section);
     mSections.emplace_back();
     return S32(mSections.size()) - 1;
@@ -276,8 +257,7 @@ S32 CIniFile::addSection(const std::string &section)
 bool CIniFile::deleteSection(const std::string &section)
 {
     S32 index = findSection(section);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     mSectionNames.erase(mSectionNames.begin() + index);
     mSections.erase(mSections.begin() + index);
     return true;
@@ -285,12 +265,10 @@ bool CIniFile::deleteSection(const std::string &section)
 
 S32 CIniFile::findKey(S32 section, const std::string &key) const
 {
-    if (!isSection(section))
-        return -1;
+    if (!isSection(section)) return -1;
     const std::vector<std::string> &names = mSections[section].keyNames;
     for (std::size_t i = 0; i < names.size(); i++)
-        if (namesEqual(names[i], key))
-            return S32(i);
+        if (namesEqual(names[i], key)) return S32(i);
     return -1;
 }
 
@@ -306,8 +284,7 @@ S32 CIniFile::getKeyCount(const std::string &section) const
 
 std::string CIniFile::getKeyName(S32 section, S32 key) const
 {
-    if (key < 0 || key >= getKeyCount(section))
-        return "";
+    if (key < 0 || key >= getKeyCount(section)) return "";
     return mSections[section].keyNames[key];
 }
 
@@ -331,8 +308,7 @@ bool CIniFile::deleteKey(const std::string &section, const std::string &key)
 {
     S32 s = findSection(section);
     S32 k = findKey(s, key);
-    if (k < 0)
-        return false;
+    if (k < 0) return false;
     mSections[s].keyNames.erase(mSections[s].keyNames.begin() + k);
     mSections[s].values.erase(mSections[s].values.begin() + k);
     return true;
@@ -341,8 +317,7 @@ bool CIniFile::deleteKey(const std::string &section, const std::string &key)
 bool CIniFile::deleteAllKeys(const std::string &section)
 {
     S32 s = findSection(section);
-    if (s < 0)
-        return false;
+    if (s < 0) return false;
     mSections[s].keyNames.clear();
     mSections[s].values.clear();
     return true;
@@ -352,8 +327,7 @@ bool CIniFile::deleteAllKeys(const std::string &section)
 
 std::string CIniFile::getValue(S32 section, S32 key, const std::string &defValue) const
 {
-    if (key < 0 || key >= getKeyCount(section))
-        return defValue;
+    if (key < 0 || key >= getKeyCount(section)) return defValue;
     return mSections[section].values[key];
 }
 
@@ -362,7 +336,8 @@ std::string CIniFile::getValue(S32 section, const std::string &key, const std::s
     return getValue(section, findKey(section, key), defValue);
 }
 
-std::string CIniFile::getValue(const std::string &section, const std::string &key, const std::string &defValue) const
+std::string CIniFile::getValue(const std::string &section, const std::string &key,
+                               const std::string &defValue) const
 {
     return getValue(findSection(section), key, defValue);
 }
@@ -378,10 +353,8 @@ F32 CIniFile::getValueF(const std::string &section, const std::string &key, F32 
     F32 value = Vyn::stof(number);
     // Kept finite so that the value writes back as a number that reads again.
     constexpr F32 Largest = std::numeric_limits<F32>::max();
-    if (value > Largest)
-        return Largest;
-    if (value < -Largest)
-        return -Largest;
+    if (value > Largest) return Largest;
+    if (value < -Largest) return -Largest;
     return value;
 }
 
@@ -402,11 +375,9 @@ bool CIniFile::getValueYN(const std::string &section, const std::string &key, bo
 
 void CIniFile::getAllValues(S32 section, std::vector<std::string> &values) const
 {
-    if (!isSection(section))
-        return;
+    if (!isSection(section)) return;
     for (const std::string &value : mSections[section].values)
-        if (!value.empty())
-            values.push_back(value);
+        if (!value.empty()) values.push_back(value);
 }
 
 void CIniFile::getAllValues(const std::string &section, std::vector<std::string> &values) const
@@ -414,20 +385,19 @@ void CIniFile::getAllValues(const std::string &section, std::vector<std::string>
     getAllValues(findSection(section), values);
 }
 
-bool CIniFile::setValue(const std::string &section, const std::string &key, const std::string &value, bool create)
+bool CIniFile::setValue(const std::string &section, const std::string &key, const std::string &value,
+                        bool create)
 {
     S32 s = findSection(section);
     if (s < 0)
     {
-        if (!create)
-            return false;
+        if (!create) return false;
         s = addSection(section);
     }
     S32 k = findKey(s, key);
     if (k < 0)
     {
-        if (!create)
-            return false;
+        if (!create) return false;
         mSections[s].keyNames.push_back(key);
         mSections[s].values.push_back(value);
         return true;
@@ -438,8 +408,7 @@ bool CIniFile::setValue(const std::string &section, const std::string &key, cons
 
 void CIniFile::setValue(S32 section, S32 key, const std::string &value)
 {
-    if (key >= 0 && key < getKeyCount(section))
-        mSections[section].values[key] = value;
+    if (key >= 0 && key < getKeyCount(section)) mSections[section].values[key] = value;
 }
 
 bool CIniFile::setValueI(const std::string &section, const std::string &key, S32 value, bool create)
@@ -495,8 +464,7 @@ void CIniFile::addHeaderComment(const std::string &comment)
 
 bool CIniFile::deleteHeaderComment(S32 index)
 {
-    if (index < 0 || index >= getHeaderCommentCount())
-        return false;
+    if (index < 0 || index >= getHeaderCommentCount()) return false;
     mHeaderComments.erase(mHeaderComments.begin() + index);
     return true;
 }
@@ -518,8 +486,7 @@ S32 CIniFile::getSectionCommentCount(const std::string &section) const
 
 std::string CIniFile::getSectionComment(S32 section, S32 index) const
 {
-    if (index < 0 || index >= getSectionCommentCount(section))
-        return "";
+    if (index < 0 || index >= getSectionCommentCount(section)) return "";
     return mSections[section].comments[index];
 }
 
@@ -533,8 +500,7 @@ bool CIniFile::addSectionComment(const std::string &section, const std::string &
     S32 s = findSection(section);
     if (s < 0)
     {
-        if (!create)
-            return false;
+        if (!create) return false;
         s = addSection(section);
     }
     return addSectionComment(s, comment);
@@ -542,16 +508,14 @@ bool CIniFile::addSectionComment(const std::string &section, const std::string &
 
 bool CIniFile::addSectionComment(S32 section, const std::string &comment)
 {
-    if (!isSection(section))
-        return false;
+    if (!isSection(section)) return false;
     mSections[section].comments.push_back(comment);
     return true;
 }
 
 bool CIniFile::deleteSectionComment(S32 section, S32 index)
 {
-    if (index < 0 || index >= getSectionCommentCount(section))
-        return false;
+    if (index < 0 || index >= getSectionCommentCount(section)) return false;
     mSections[section].comments.erase(mSections[section].comments.begin() + index);
     return true;
 }
@@ -563,8 +527,7 @@ bool CIniFile::deleteSectionComment(const std::string &section, S32 index)
 
 bool CIniFile::deleteSectionComments(S32 section)
 {
-    if (!isSection(section))
-        return false;
+    if (!isSection(section)) return false;
     mSections[section].comments.clear();
     return true;
 }
@@ -584,8 +547,7 @@ bool CIniFile::deleteAllSectionComments()
 void addSectionHelp(CIniFile &ini, const std::string &section, const std::vector<std::string> &comments)
 {
     ini.addSection(section);
-    if (ini.getSectionCommentCount(section) != 0)
-        return;
+    if (ini.getSectionCommentCount(section) != 0) return;
     for (const std::string &comment : comments)
         ini.addSectionComment(section, comment, true);
 }

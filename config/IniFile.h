@@ -68,7 +68,8 @@ class CIniFile
     bool deleteAllKeys(const std::string &section);
 
     // Values.
-    std::string getValue(const std::string &section, const std::string &key, const std::string &defValue = "") const;
+    std::string getValue(const std::string &section, const std::string &key,
+                         const std::string &defValue = "") const;
     std::string getValue(S32 section, const std::string &key, const std::string &defValue = "") const;
     std::string getValue(S32 section, S32 key, const std::string &defValue = "") const;
 
@@ -90,16 +91,19 @@ class CIniFile
 
     // Replaces an existing value; with create, adds a missing section or key
     // (appended). False when something is missing and create is false.
-    bool setValue(const std::string &section, const std::string &key, const std::string &value, bool create = true);
+    bool setValue(const std::string &section, const std::string &key, const std::string &value,
+                  bool create = true);
     void setValue(S32 section, S32 key, const std::string &value);
     bool setValueI(const std::string &section, const std::string &key, S32 value, bool create = true);
     bool setValueF(const std::string &section, const std::string &key, F32 value, bool create = true);
-    bool setValueB(const std::string &section, const std::string &key, bool value, bool create = true); // "1"/"0"
+    bool setValueB(const std::string &section, const std::string &key, bool value,
+                   bool create = true); // "1"/"0"
     bool setValueYN(const std::string &section, const std::string &key, bool value, bool create = true);
 
     // Stores list item i under the key prefix + i (prefix0, prefix1, ...).
     // Keys of an earlier, longer list stay; deleteAllKeys first to drop them.
-    bool setAllValues(const std::string &section, const std::string &keyPrefix, const std::vector<std::string> &values);
+    bool setAllValues(const std::string &section, const std::string &keyPrefix,
+                      const std::vector<std::string> &values);
 
     // Comments (stored without their marker character).
     S32 getHeaderCommentCount() const;

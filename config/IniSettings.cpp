@@ -23,7 +23,8 @@ const char *const DefaultMasterServers =
 const char *const SettingsSection = "Settings";
 
 template <class T>
-void registerSetting(SettingRegistry &registry, const char *name, const T &defaultValue, const char *description)
+void registerSetting(SettingRegistry &registry, const char *name, const T &defaultValue,
+                     const char *description)
 {
     registry.add(std::make_unique<Setting<T>>(name, defaultValue, name, SettingsSection, description));
 }
@@ -46,24 +47,29 @@ SfxSet stringToSfxSet(const std::string &text)
 
 IniSettings::IniSettings() : masterServerAddressList(DefaultMasterServers)
 {
-    registerSetting<std::string>(settings, "LastName", "ChumpChange",
-                                 "Name user entered when game last run (may be overwritten if you enter a different "
-                                 "name on startup screen)");
+    registerSetting<std::string>(
+        settings, "LastName", "ChumpChange",
+        "Name user entered when game last run (may be overwritten if you enter a different "
+        "name on startup screen)");
     registerSetting<DisplayMode>(settings, "WindowMode", DISPLAY_MODE_WINDOWED,
                                  "Fullscreen, Fullscreen-Stretch or Window");
     registerSetting<YesNo>(settings, "UseFakeFullscreen", YesNo::Yes,
                            "Faster fullscreen switching; however, may not cover the taskbar");
-    registerSetting<RelAbs>(settings, "ControlMode", RelAbs::Absolute,
-                            "Use Relative or Absolute controls (Relative means left is ship's left, Absolute means "
-                            "left is screen left)");
-    registerSetting<YesNo>(settings, "VoiceEcho", YesNo::No, "Play echo when recording a voice message? Yes/No");
+    registerSetting<RelAbs>(
+        settings, "ControlMode", RelAbs::Absolute,
+        "Use Relative or Absolute controls (Relative means left is ship's left, Absolute means "
+        "left is screen left)");
+    registerSetting<YesNo>(settings, "VoiceEcho", YesNo::No,
+                           "Play echo when recording a voice message? Yes/No");
     registerSetting<YesNo>(settings, "VerboseHelpMessages", YesNo::Yes,
                            "Display all messages related to loadout management?  Yes/No");
-    registerSetting<YesNo>(settings, "ShowInGameHelp", YesNo::Yes, "Show tutorial style messages in-game?  Yes/No");
+    registerSetting<YesNo>(settings, "ShowInGameHelp", YesNo::Yes,
+                           "Show tutorial style messages in-game?  Yes/No");
     registerSetting<std::string>(settings, "JoystickType", "NoJoystick",
                                  "Type of joystick to use if auto-detect doesn't recognize your controller");
-    registerSetting<std::string>(settings, "HelpItemsAlreadySeenList", "",
-                                 "Tracks which in-game help items have already been seen; let the game manage this");
+    registerSetting<std::string>(
+        settings, "HelpItemsAlreadySeenList", "",
+        "Tracks which in-game help items have already been seen; let the game manage this");
     registerSetting<TNL::U32>(settings, "EditorGridSize", 255,
                               "Grid size used in the editor, mostly for snapping purposes");
 }
@@ -102,8 +108,7 @@ bool parsePluginBinding(const std::string &text, PluginBinding &binding)
     constexpr std::size_t MinItems = 3; // key, script, help words
     Words items;
     parseString(trim(text, " "), items, '|');
-    if (items.size() < MinItems)
-        return false;
+    if (items.size() < MinItems) return false;
     binding = {items[0], items[1], concatenate(items, 2)};
     return true;
 }
@@ -115,10 +120,8 @@ std::string pluginBindingToString(const PluginBinding &binding)
 
 F32 clampToUnitRange(F32 value)
 {
-    if (value < 0)
-        return 0;
-    if (value > 1)
-        return 1;
+    if (value < 0) return 0;
+    if (value > 1) return 1;
     return value;
 }
 
@@ -126,8 +129,7 @@ S32 volumeToTenths(F32 volume)
 {
     // Held in range so the rounding cannot overflow whatever a command stored.
     constexpr F32 LargestTenths = 1e8f;
-    if (std::isnan(volume))
-        return 0;
+    if (std::isnan(volume)) return 0;
     F32 tenths = std::clamp(volume * 10, -LargestTenths, LargestTenths);
     return S32(std::lround(tenths));
 }

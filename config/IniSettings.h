@@ -30,7 +30,7 @@ enum SfxSet : S32
     SfxClassic = 0,
     SfxModern = 1,
 };
-std::string sfxSetToString(SfxSet set); // "Classic" for 0, "Modern" otherwise
+std::string sfxSetToString(SfxSet set);         // "Classic" for 0, "Modern" otherwise
 SfxSet stringToSfxSet(const std::string &text); // classic only for "classic" in any case
 
 // One editor plugin key binding (EditorPlugins section).
@@ -72,8 +72,8 @@ struct IniSettings
     // The two plugin bindings used when the EditorPlugins section has none.
     static std::vector<PluginBinding> getDefaultPluginBindings();
 
-    F32 musicVolume = 1; // 0..1; the file holds tenths
-    SettingRegistry settings; // the ten typed Settings entries
+    F32 musicVolume = 1;                            // 0..1; the file holds tenths
+    SettingRegistry settings;                       // the ten typed Settings entries
     DisplayMode displayMode = DISPLAY_MODE_UNKNOWN; // copied from WindowMode when Settings is read
     bool joystickLinuxUseOldDeviceSystem = false;
     bool alwaysStartInKeyboardMode = false;
@@ -170,7 +170,7 @@ struct IniSettings
     std::string defaultRobotScript = "s_bot.bot";
     std::string globalLevelScript;
     TNL::Vector<TNL::StringTableEntry> levelList; // Levels section, in key order
-    S32 version = IniVersion; // as read from the file
+    S32 version = IniVersion;                     // as read from the file
     bool oldGoalFlash = true;
     std::vector<std::string> recentForeignServers;
     std::vector<std::string> alwaysPingList;

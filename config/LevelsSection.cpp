@@ -35,8 +35,7 @@ bool lessIgnoringCase(const std::string &a, const std::string &b)
 void readLevelsSection(const CIniFile &ini, IniSettings &settings)
 {
     S32 section = ini.findSection(Section);
-    if (section < 0)
-        return;
+    if (section < 0) return;
 
     std::vector<std::string> keys;
     ini.getAllKeys(section, keys);
@@ -47,8 +46,7 @@ void readLevelsSection(const CIniFile &ini, IniSettings &settings)
     for (const std::string &key : keys)
     {
         std::string level = ini.getValue(section, key, "");
-        if (!level.empty())
-            settings.levelList.push_back(TNL::StringTableEntry(level.c_str(), true));
+        if (!level.empty()) settings.levelList.push_back(TNL::StringTableEntry(level.c_str(), true));
     }
 }
 
@@ -72,7 +70,8 @@ void writeLevelupItemsSeen(const std::string &name, CIniFile &userIni, UserSetti
 {
     UserSettings &record = users[name];
     record.name = name;
-    userIni.setValue(name, LevelupKey, writeYesNoFlags(record.levelupItemsAlreadySeen, LevelupItemCount), true);
+    userIni.setValue(name, LevelupKey, writeYesNoFlags(record.levelupItemsAlreadySeen, LevelupItemCount),
+                     true);
     userIni.writeFile();
 }
 

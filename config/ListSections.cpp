@@ -17,7 +17,8 @@ const std::vector<std::string> ConnectionsHelp = {
 
 const std::vector<std::string> RecentServersHelp = {
     HelpRuleLine,
-    " This section contains a list of the most recent servers seen; used as a fallback if we can't reach the master",
+    " This section contains a list of the most recent servers seen; used as a fallback if we can't reach the "
+    "master",
     " Please be aware that this section will be automatically regenerated, and any changes you make will be "
     "overwritten",
     HelpRuleLine,
@@ -26,8 +27,10 @@ const std::vector<std::string> RecentServersHelp = {
 const std::vector<std::string> LoadoutPresetsHelp = {
     HelpRuleLine,
     " Loadout presets are stored here.  You can manage these manually if you like, but it is usually easier",
-    " to let the game do it for you.  Pressing Ctrl-1 will copy your current loadout into the first preset, etc.",
-    " If you do choose to modify these, it is important to note that the modules come first, then the weapons.",
+    " to let the game do it for you.  Pressing Ctrl-1 will copy your current loadout into the first preset, "
+    "etc.",
+    " If you do choose to modify these, it is important to note that the modules come first, then the "
+    "weapons.",
     " The order is the same as you would enter them when defining a loadout in-game.",
     HelpRuleLine,
 };
@@ -65,7 +68,8 @@ std::vector<std::string> banListHelp(const std::string &d, const std::string &w)
         " This section contains a list of bans that this dedicated server has enacted",
         " ",
         " Bans are in the following format:",
-        "   IP Address " + d + " nickname " + d + " Start time (ISO time format) " + d + " Duration in minutes ",
+        "   IP Address " + d + " nickname " + d + " Start time (ISO time format) " + d +
+            " Duration in minutes ",
         " ",
         " Examples:",
         "   BanItem0=123.123.123.123" + d + "kolbrandix" + d + "20110131T123000" + d + "30",
@@ -90,7 +94,8 @@ const char *const LevelExtension = ".level";
 
 // The section keeps its place in the file but holds only the list from now on;
 // keys left over from a longer list would come back at the next start.
-void replaceListKeys(CIniFile &ini, const char *section, const char *prefix, const std::vector<std::string> &items)
+void replaceListKeys(CIniFile &ini, const char *section, const char *prefix,
+                     const std::vector<std::string> &items)
 {
     ini.addSection(section);
     ini.deleteAllKeys(section);
@@ -116,7 +121,8 @@ std::string presetKey(S32 index)
 void readConnections(const CIniFile &ini, IniSettings &settings)
 {
     settings.alwaysPingList.clear();
-    parseString(ini.getValue(ConnectionsSection, "AlwaysPingList", DefaultAlwaysPingList), settings.alwaysPingList, ',');
+    parseString(ini.getValue(ConnectionsSection, "AlwaysPingList", DefaultAlwaysPingList),
+                settings.alwaysPingList, ',');
 
     settings.recentForeignServers.clear();
     ini.getAllValues(RecentForeignServersSection, settings.recentForeignServers);
@@ -148,8 +154,7 @@ void writeLoadoutPresets(CIniFile &ini, const LoadoutPresetTexts &presets)
 {
     addSectionHelp(ini, LoadoutPresetsSection, LoadoutPresetsHelp);
     for (S32 i = 0; i < LoadoutPresetCount; i++)
-        if (!presets[i].empty())
-            ini.setValue(LoadoutPresetsSection, presetKey(i), presets[i], true);
+        if (!presets[i].empty()) ini.setValue(LoadoutPresetsSection, presetKey(i), presets[i], true);
 }
 
 // ---- EditorPlugins ----
@@ -166,11 +171,11 @@ void readEditorPlugins(const CIniFile &ini, IniSettings &settings)
         if (parsePluginBinding(value, binding))
             settings.pluginBindings.push_back(binding);
         else
-            TNL::logTyped(TNL::LogError, "Error parsing EditorPlugin defnition in INI: too few values (read: %s)",
+            TNL::logTyped(TNL::LogError,
+                          "Error parsing EditorPlugin defnition in INI: too few values (read: %s)",
                           value.c_str());
     }
-    if (settings.pluginBindings.empty())
-        settings.pluginBindings = IniSettings::getDefaultPluginBindings();
+    if (settings.pluginBindings.empty()) settings.pluginBindings = IniSettings::getDefaultPluginBindings();
 }
 
 void writeEditorPlugins(CIniFile &ini, const IniSettings &settings)
@@ -214,8 +219,7 @@ void writeLevelSkipList(CIniFile &ini, const std::vector<std::string> &skipList)
     for (const std::string &entry : skipList)
     {
         std::string name = lcase(entry);
-        if (name.find(LevelExtension) == std::string::npos)
-            name += LevelExtension;
+        if (name.find(LevelExtension) == std::string::npos) name += LevelExtension;
         names.push_back(name);
     }
     replaceListKeys(ini, LevelSkipListSection, "SkipLevel", names);

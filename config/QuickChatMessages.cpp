@@ -82,7 +82,8 @@ const DefaultItem DefaultTree[] = {
     {"QuickChatMessagesGroup2_Message4", "C", "Button 3", "Base Clear", "Base is secured."},
     {"QuickChatMessagesGroup2_Message5", "T", "Button 4", "Base Taken", "Base is taken."},
     {"QuickChatMessagesGroup2_Message6", "N", "Button 5", "Need More Defense", "We need more defense."},
-    {"QuickChatMessagesGroup2_Message7", "E", "Button 6", "Enemy Attacking Base", "The enemy is attacking our base."},
+    {"QuickChatMessagesGroup2_Message7", "E", "Button 6", "Enemy Attacking Base",
+     "The enemy is attacking our base."},
     {"QuickChatMessagesGroup2_Message8", "A", "", "Attacked", "We are being attacked."},
     {"QuickChatMessagesGroup3", "F", "Button 4", "Flag", nullptr},
     {"QuickChatMessagesGroup3_Message1", "F", "Button 1", "Get enemy flag", "Get the enemy flag."},
@@ -146,8 +147,7 @@ std::vector<std::string> sectionsLastFirst(const CIniFile &ini, const std::strin
     for (TNL::S32 i = 0; i < ini.getSectionCount(); i++)
     {
         std::string name = ini.getSectionName(i);
-        if (startsWith(name, prefix) && (!groupsOnly || isGroupSection(name)))
-            names.push_back(name);
+        if (startsWith(name, prefix) && (!groupsOnly || isGroupSection(name))) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), lessIgnoringCase);
     std::reverse(names.begin(), names.end());
@@ -173,24 +173,21 @@ QuickChatNode readNode(const CIniFile &ini, const std::string &section, TNL::S32
     node.teamOnly = type == "team";
     node.commandOnly = type == "command";
     node.caption = ini.getValue(section, "Caption", "Caption");
-    if (isMessage)
-        node.msg = ini.getValue(section, "Message", "Message");
+    if (isMessage) node.msg = ini.getValue(section, "Message", "Message");
     return node;
 }
 
 bool fileHasGroup(const CIniFile &ini)
 {
     for (TNL::S32 i = 0; i < ini.getSectionCount(); i++)
-        if (isGroupSection(ini.getSectionName(i)))
-            return true;
+        if (isGroupSection(ini.getSectionName(i))) return true;
     return false;
 }
 
 std::string defaultMessageType(const std::string &section)
 {
     for (const char *group : GlobalGroups)
-        if (section == group || startsWith(section, std::string(group) + "_"))
-            return "Global";
+        if (section == group || startsWith(section, std::string(group) + "_")) return "Global";
     return "Team";
 }
 
@@ -207,8 +204,7 @@ void writeDefaultItem(CIniFile &ini, const DefaultItem &item, bool firstGroup)
     }
     ini.setValue(item.section, "MessageType", type, true);
     ini.setValue(item.section, "Caption", item.caption, true);
-    if (item.message)
-        ini.setValue(item.section, "Message", item.message, true);
+    if (item.message) ini.setValue(item.section, "Message", item.message, true);
 }
 } // namespace
 
@@ -233,8 +229,7 @@ void loadQuickChatMessages(const CIniFile &ini, std::vector<QuickChatNode> &node
 void writeQuickChatMessages(CIniFile &ini)
 {
     addSectionHelp(ini, HelpSection, QuickChatHelp);
-    if (fileHasGroup(ini))
-        return;
+    if (fileHasGroup(ini)) return;
     bool first = true;
     for (const DefaultItem &item : DefaultTree)
     {

@@ -26,8 +26,8 @@ struct QuickChatNode
     QuickChatNode &operator=(const QuickChatNode &) = default;
     virtual ~QuickChatNode();
 
-    TNL::S32 depth = 0; // 0 boundary, 1 group or top-tier message, 2 message of a group
-    TNL::S32 keyCode = QuickChatNoInputCode;    // input code in keyboard mode
+    TNL::S32 depth = 0;                      // 0 boundary, 1 group or top-tier message, 2 message of a group
+    TNL::S32 keyCode = QuickChatNoInputCode; // input code in keyboard mode
     TNL::S32 buttonCode = QuickChatNoInputCode; // input code in joystick mode
     bool teamOnly = false;
     bool commandOnly = false; // msg is run as a chat command

@@ -19,13 +19,17 @@ const char *const KeyPartSeparator = "|";
 
 bool needsEscape(unsigned char c, bool atEdge)
 {
-    if (c < 0x20 || c == 0x7F)
-        return true;
-    if (c == ' ')
-        return atEdge; // the reader trims spaces at the ends of a key
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == ' ') return atEdge; // the reader trims spaces at the ends of a key
     switch (c)
     {
-    case ';': case '#': case '[': case ']': case '=': case '|': case '%':
+    case ';':
+    case '#':
+    case '[':
+    case ']':
+    case '=':
+    case '|':
+    case '%':
         return true;
     default:
         return false;

@@ -61,18 +61,15 @@ void settingFromString(const std::string &text, U32 &value)
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         i++;
-    if (i < text.size() && text[i] == '+')
-        i++;
+    if (i < text.size() && text[i] == '+') i++;
     S64 parsed = 0;
     auto result = std::from_chars(text.data() + i, text.data() + text.size(), parsed);
     if (result.ec == std::errc::result_out_of_range)
         parsed = text[i] == '-' ? 0 : S64(std::numeric_limits<U32>::max());
     else if (result.ec != std::errc())
         parsed = 0;
-    if (parsed < 0)
-        parsed = 0;
-    if (parsed > S64(std::numeric_limits<U32>::max()))
-        parsed = std::numeric_limits<U32>::max();
+    if (parsed < 0) parsed = 0;
+    if (parsed > S64(std::numeric_limits<U32>::max())) parsed = std::numeric_limits<U32>::max();
     value = U32(parsed);
 }
 
@@ -99,8 +96,8 @@ void settingFromString(const std::string &text, RelAbs &value)
 
 // ---- AbstractSetting ----
 
-AbstractSetting::AbstractSetting(const std::string &name, const std::string &iniKey, const std::string &iniSection,
-                                 const std::string &description)
+AbstractSetting::AbstractSetting(const std::string &name, const std::string &iniKey,
+                                 const std::string &iniSection, const std::string &description)
     : mName(name), mIniKey(iniKey), mIniSection(iniSection), mDescription(description)
 {
 }

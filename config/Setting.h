@@ -74,7 +74,8 @@ template <class T> class Setting : public AbstractSetting
   public:
     Setting(const std::string &name, const T &defaultValue, const std::string &iniKey,
             const std::string &iniSection, const std::string &description)
-        : AbstractSetting(name, iniKey, iniSection, description), mDefaultValue(defaultValue), mValue(defaultValue)
+        : AbstractSetting(name, iniKey, iniSection, description), mDefaultValue(defaultValue),
+          mValue(defaultValue)
     {
     }
 

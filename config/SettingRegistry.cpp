@@ -48,8 +48,7 @@ std::vector<AbstractSetting *> SettingRegistry::getSettingsInSection(const std::
 {
     std::vector<AbstractSetting *> found;
     for (const auto &setting : mSettings)
-        if (setting->getIniSection() == section)
-            found.push_back(setting.get());
+        if (setting->getIniSection() == section) found.push_back(setting.get());
     return found;
 }
 

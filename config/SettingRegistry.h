@@ -30,7 +30,10 @@ class SettingRegistry
     AbstractSetting *getSetting(const std::string &name) const;
 
     template <class T> T getVal(const std::string &name) const { return typedSetting<T>(name)->getValue(); }
-    template <class T> void setVal(const std::string &name, const T &value) { typedSetting<T>(name)->setValue(value); }
+    template <class T> void setVal(const std::string &name, const T &value)
+    {
+        typedSetting<T>(name)->setValue(value);
+    }
     std::string getStrVal(const std::string &name) const { return getVal<std::string>(name); }
     void setVal(const std::string &name, const char *value) { setVal<std::string>(name, value); }
 

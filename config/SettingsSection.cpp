@@ -21,30 +21,41 @@ std::vector<std::string> settingsHelp(const std::vector<AbstractSetting *> &type
     for (const AbstractSetting *setting : typedSettings)
         help.push_back(" " + setting->getIniKey() + " - " + setting->getDescription());
     const char *const rest[] = {
-        " WindowXPos, WindowYPos - Position of window in window mode (will overwritten if you move your window)",
-        " WindowScalingFactor - Used to set size of window.  1.0 = 800x600. Best to let the program manage this "
+        " WindowXPos, WindowYPos - Position of window in window mode (will overwritten if you move your "
+        "window)",
+        " WindowScalingFactor - Used to set size of window.  1.0 = 800x600. Best to let the program manage "
+        "this "
         "setting.",
         " LoadoutIndicators - Display indicators showing current weapon?  Yes/No",
-        " JoystickLinuxUseOldDeviceSystem - Force SDL to add the older /dev/input/js0 device to the enumerated "
+        " JoystickLinuxUseOldDeviceSystem - Force SDL to add the older /dev/input/js0 device to the "
+        "enumerated "
         "joystick list.  No effect on Windows/Mac systems",
-        " AlwaysStartInKeyboardMode - Change to 'Yes' to always start the game in keyboard mode (don't auto-select "
+        " AlwaysStartInKeyboardMode - Change to 'Yes' to always start the game in keyboard mode (don't "
+        "auto-select "
         "the joystick)",
         " MasterServerAddressList - Comma seperated list of Address of master server, in form: "
-        "IP:203.0.113.25:25955,IP:master.vantrel.net:25955 (tries all listed, only connects to one at a time)",
-        " DefaultName - Name that will be used if user hits <enter> on name entry screen without entering one",
+        "IP:203.0.113.25:25955,IP:master.vantrel.net:25955 (tries all listed, only connects to one at a "
+        "time)",
+        " DefaultName - Name that will be used if user hits <enter> on name entry screen without entering "
+        "one",
         " Nickname - Specify the nickname to use for autologin, or clear to disable autologin",
         " Password - Password to use for autologin, if your nickname has been reserved in the forums",
-        " LastName - Name user entered when game last run (may be overwritten if you enter a different name on "
+        " LastName - Name user entered when game last run (may be overwritten if you enter a different name "
+        "on "
         "startup screen)",
-        " LastPassword - Password user entered when game last run (may be overwritten if you enter a different pw on "
+        " LastPassword - Password user entered when game last run (may be overwritten if you enter a "
+        "different pw on "
         "startup screen)",
         " LastEditorName - Last edited file name",
-        " MaxFPS - Maximum FPS the client will run at.  Higher values use more CPU, lower may increase lag (default = "
+        " MaxFPS - Maximum FPS the client will run at.  Higher values use more CPU, lower may increase lag "
+        "(default = "
         "100)",
         " LineWidth - Width of a \"standard line\" in pixels (default 2); can set with /linewidth in game",
-        " Version - Version of game last time it was run.  Don't monkey with this value; nothing good can come of "
+        " Version - Version of game last time it was run.  Don't monkey with this value; nothing good can "
+        "come of "
         "it!",
-        " QueryServerSortColumn - Index of column to sort by when in the Join Servers menu. (0 is first col.)  This "
+        " QueryServerSortColumn - Index of column to sort by when in the Join Servers menu. (0 is first "
+        "col.)  This "
         "value managed by game.",
         " QueryServerSortAscending - 1 for ascending sort, 0 for descending.  This value managed by game.",
         HelpRuleLine,
@@ -71,7 +82,8 @@ void setDerivedLineWidths()
 void readSettingsSection(IniSettings &settings, const CIniFile &ini)
 {
     for (AbstractSetting *setting : settings.settings.getSettingsInSection(Section))
-        setting->setValFromString(ini.getValue(Section, setting->getIniKey(), setting->getDefaultValueString()));
+        setting->setValFromString(
+            ini.getValue(Section, setting->getIniKey(), setting->getDefaultValueString()));
     settings.displayMode = settings.settings.getVal<DisplayMode>("WindowMode");
 
     settings.joystickLinuxUseOldDeviceSystem =
@@ -81,9 +93,11 @@ void readSettingsSection(IniSettings &settings, const CIniFile &ini)
 
     settings.windowXPos = readWindowCoordinate(ini, "WindowXPos", settings.windowXPos);
     settings.windowYPos = readWindowCoordinate(ini, "WindowYPos", settings.windowYPos);
-    settings.windowScalingFactor = ini.getValueF(Section, "WindowScalingFactor", settings.windowScalingFactor);
+    settings.windowScalingFactor =
+        ini.getValueF(Section, "WindowScalingFactor", settings.windowScalingFactor);
 
-    settings.masterServerAddressList = ini.getValue(Section, "MasterServerAddressList", settings.masterServerAddressList);
+    settings.masterServerAddressList =
+        ini.getValue(Section, "MasterServerAddressList", settings.masterServerAddressList);
     settings.nickname = ini.getValue(Section, "Nickname", settings.nickname);
     settings.password = ini.getValue(Section, "Password", settings.password);
     settings.defaultName = ini.getValue(Section, "DefaultName", settings.defaultName);
@@ -94,10 +108,10 @@ void readSettingsSection(IniSettings &settings, const CIniFile &ini)
     settings.connectionSpeed = ini.getValueI(Section, "ConnectionSpeed", settings.connectionSpeed);
 
     S32 maxFps = ini.getValueI(Section, "MaxFPS", settings.maxFps);
-    if (maxFps >= 1)
-        settings.maxFps = maxFps;
+    if (maxFps >= 1) settings.maxFps = maxFps;
 
-    settings.queryServerSortColumn = ini.getValueI(Section, "QueryServerSortColumn", settings.queryServerSortColumn);
+    settings.queryServerSortColumn =
+        ini.getValueI(Section, "QueryServerSortColumn", settings.queryServerSortColumn);
     settings.queryServerSortAscending =
         ini.getValueB(Section, "QueryServerSortAscending", settings.queryServerSortAscending);
 
@@ -115,7 +129,8 @@ void writeSettingsSection(CIniFile &ini, const IniSettings &settings)
 
     writeWindowPosition(ini, settings.windowXPos, settings.windowYPos);
     ini.setValueF(Section, "WindowScalingFactor", settings.windowScalingFactor, true);
-    ini.setValueYN(Section, "JoystickLinuxUseOldDeviceSystem", settings.joystickLinuxUseOldDeviceSystem, true);
+    ini.setValueYN(Section, "JoystickLinuxUseOldDeviceSystem", settings.joystickLinuxUseOldDeviceSystem,
+                   true);
     ini.setValueYN(Section, "AlwaysStartInKeyboardMode", settings.alwaysStartInKeyboardMode, true);
 
     ini.setValue(Section, "MasterServerAddressList", settings.masterServerAddressList, true);

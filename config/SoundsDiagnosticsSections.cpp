@@ -98,13 +98,16 @@ const std::vector<std::string> TestingHelp = {
     " These settings are here to enable/disable certain items for testing.  They are by their nature",
     " short lived, and may well be removed in the next version of Vantrel.",
     " BurstGraphics - Select which graphic to use for bursts (1-5)",
-    " NeverConnectDirect - Never connect to pingable internet server directly; forces arranged connections via "
+    " NeverConnectDirect - Never connect to pingable internet server directly; forces arranged connections "
+    "via "
     "master",
     " WallOutlineColor - Color used locally for rendering wall outlines (r,g,b), (values between 0 and 1)",
     " WallFillColor - Color used locally for rendering wall fill (r,g,b), (values between 0 and 1)",
-    " ClientPortNumber - Only helps when punching through firewall when using router's port forwarded for client "
+    " ClientPortNumber - Only helps when punching through firewall when using router's port forwarded for "
+    "client "
     "port number",
-    " DisableScreenSaver - Disable ScreenSaver from having no input from keyboard/mouse, useful when using joystick",
+    " DisableScreenSaver - Disable ScreenSaver from having no input from keyboard/mouse, useful when using "
+    "joystick",
     HelpRuleLine,
 };
 

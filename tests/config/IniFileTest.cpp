@@ -141,8 +141,14 @@ struct IntCase
 TEST_F(IniFileTest, IntegerValuesTakeTheLeadingDecimalNumber)
 {
     const IntCase cases[] = {
-        {"12abc", 12},          {"abc", 0},          {"", 0},           {"  7", 7},
-        {"+5", 5},              {"-3", -3},          {"0x10", 0},       {"99999999999", std::numeric_limits<S32>::max()},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"  7", 7},
+        {"+5", 5},
+        {"-3", -3},
+        {"0x10", 0},
+        {"99999999999", std::numeric_limits<S32>::max()},
         {"-99999999999", std::numeric_limits<S32>::min()},
     };
     CIniFile ini("unused");
@@ -164,7 +170,7 @@ TEST_F(IniFileTest, FloatValuesTakeTheLeadingDecimalNumber)
     };
     constexpr F32 Largest = std::numeric_limits<F32>::max();
     const FloatCase cases[] = {
-        {"0.25", 0.25f}, {"1e3x", 1000.0f}, {".5", 0.5f}, {"-2.", -2.0f}, {"abc", 0.0f},
+        {"0.25", 0.25f}, {"1e3x", 1000.0f}, {".5", 0.5f},    {"-2.", -2.0f},    {"abc", 0.0f},
         {"inf", 0.0f},   {"nan", 0.0f},     {"0x1p3", 0.0f}, {"1e39", Largest}, {"-1e39", -Largest},
     };
     CIniFile ini("unused");
@@ -184,7 +190,7 @@ TEST_F(IniFileTest, BooleanFormsDiffer)
         const char *text;
         bool yn;
         bool b;
-    } cases[] = {{"YES", true, false}, {"yes", true, false}, {"1", false, true},
+    } cases[] = {{"YES", true, false},   {"yes", true, false},   {"1", false, true},
                  {"true", false, false}, {" yes", false, false}, {"0", false, false}};
     for (const auto &c : cases)
     {
@@ -301,8 +307,9 @@ TEST_F(IniFileTest, LoadSaveCyclesAreByteStable)
         again.readFile();
         EXPECT_EQ(writeModel(again, "cycle.ini"), first);
     }
-    EXPECT_EQ(first, "; made by hand\n;\n\n[]\nstray=1\n\n[Host]\n;x\n;\nServerName=My host\na=\nMaxFPS=60\n\n"
-                     "[Empty]\n\n[Last]\nk=\xE2\x82\xAC\n\n");
+    EXPECT_EQ(first,
+              "; made by hand\n;\n\n[]\nstray=1\n\n[Host]\n;x\n;\nServerName=My host\na=\nMaxFPS=60\n\n"
+              "[Empty]\n\n[Last]\nk=\xE2\x82\xAC\n\n");
 }
 
 TEST_F(IniFileTest, ReadingAgainReplacesTheModel)

@@ -23,9 +23,10 @@ TEST(IniSettings, MusicVolumeRespectsTheDisabledFlag)
 TEST(IniSettings, RegistersTheTenSettingsInOrder)
 {
     IniSettings ini;
-    const char *names[] = {"LastName",          "WindowMode",   "UseFakeFullscreen",        "ControlMode",
-                           "VoiceEcho",         "VerboseHelpMessages", "ShowInGameHelp", "JoystickType",
-                           "HelpItemsAlreadySeenList", "EditorGridSize"};
+    const char *names[] = {"LastName",       "WindowMode",   "UseFakeFullscreen",
+                           "ControlMode",    "VoiceEcho",    "VerboseHelpMessages",
+                           "ShowInGameHelp", "JoystickType", "HelpItemsAlreadySeenList",
+                           "EditorGridSize"};
     auto settings = ini.settings.getSettingsInSection("Settings");
     ASSERT_EQ(settings.size(), std::size(names));
     for (size_t i = 0; i < settings.size(); i++)
