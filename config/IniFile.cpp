@@ -1,6 +1,7 @@
 #include "config/IniFile.h"
 
 #include "core/StringUtils.h"
+#include "tnl/tnlJournal.h"
 #include "tnl/tnlPlatform.h"
 
 #include <cerrno>
@@ -117,6 +118,10 @@ void CIniFile::clear()
 
 void CIniFile::readFile()
 {
+    // A played-back run must see the settings of the run it replays, not the
+    // file as it is now.
+    if (TNL::Journal::getMode() == TNL::Journal::Playback)
+        return;
     std::string content;
     if (!readWholeFile(mPath, content)) return;
 

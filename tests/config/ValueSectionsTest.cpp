@@ -12,6 +12,25 @@ using namespace Vyn;
 
 namespace
 {
+// A key's text in the file and what one read and write of its section leave there.
+struct KeyCase
+{
+    const char *key;
+    const char *text;
+    const char *written;
+};
+
+template <class Read, class Write>
+std::string writtenBack(const char *section, const KeyCase &c, Read read, Write write)
+{
+    IniSettings fresh;
+    CIniFile file("unused");
+    file.setValue(section, c.key, c.text);
+    read(fresh, file);
+    write(file, fresh);
+    return file.getValue(section, c.key);
+}
+
 class ValueSectionsTest : public ::testing::Test
 {
   protected:
@@ -26,12 +45,7 @@ class ValueSectionsTest : public ::testing::Test
 
 TEST_F(ValueSectionsTest, SettingsWindowPositionAndFrameRateLimits)
 {
-    const struct
-    {
-        const char *key;
-        const char *text;
-        const char *written;
-    } cases[] = {
+    const KeyCase cases[] = {
         {"WindowXPos", "-20", "0"},
         {"WindowXPos", "0", "0"},
         {"WindowYPos", "640", "640"},
@@ -43,15 +57,9 @@ TEST_F(ValueSectionsTest, SettingsWindowPositionAndFrameRateLimits)
         {"Version", "5000", "6819"},
         {"WindowScalingFactor", "0.75", "0.75"},
     };
-    for (const auto &c : cases)
-    {
-        IniSettings fresh;
-        CIniFile file("unused");
-        file.setValue(SettingsSectionName, c.key, c.text);
-        readSettingsSection(fresh, file);
-        writeSettingsSection(file, fresh);
-        EXPECT_EQ(file.getValue(SettingsSectionName, c.key), c.written) << c.key << "=" << c.text;
-    }
+    for (const KeyCase &c : cases)
+        EXPECT_EQ(writtenBack(SettingsSectionName, c, readSettingsSection, writeSettingsSection), c.written)
+            << c.key << "=" << c.text;
     ini.setValue(SettingsSectionName, "Version", "5000");
     readSettingsSection(settings, ini);
     EXPECT_EQ(settings.version, 5000); // kept for the migration step
@@ -108,12 +116,7 @@ TEST_F(ValueSectionsTest, WritersAddHelpOnlyToSectionsWithoutComments)
 
 TEST_F(ValueSectionsTest, HostLimits)
 {
-    const struct
-    {
-        const char *key;
-        const char *text;
-        const char *written;
-    } cases[] = {
+    const KeyCase cases[] = {
         {"AlertsVolume", "7", "7"},
         {"AlertsVolume", "15", "10"},
         {"AlertsVolume", "-3", "0"},
@@ -126,15 +129,9 @@ TEST_F(ValueSectionsTest, HostLimits)
         {"ServerName", "A name much longer than twenty characters",
          "A name much longer than twenty characters"},
     };
-    for (const auto &c : cases)
-    {
-        IniSettings fresh;
-        CIniFile file("unused");
-        file.setValue(HostSectionName, c.key, c.text);
-        readHostSection(fresh, file);
-        writeHostSection(file, fresh);
-        EXPECT_EQ(file.getValue(HostSectionName, c.key), c.written) << c.key << "=" << c.text;
-    }
+    for (const KeyCase &c : cases)
+        EXPECT_EQ(writtenBack(HostSectionName, c, readHostSection, writeHostSection), c.written)
+            << c.key << "=" << c.text;
     ini.setValue(HostSectionName, "AlertsVolume", "7");
     ini.setValue(HostSectionName, "MaxFPS", "0");
     ini.setValue(SettingsSectionName, "MaxFPS", "30");
