@@ -64,7 +64,9 @@ std::string decimalNumberPrefix(const std::string &text)
 
 bool readWholeFile(const std::string &path, std::string &content)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a FIFO at the path cannot hang start-up before
+    // fstat turns it away; it changes nothing for a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
@@ -120,8 +122,7 @@ void CIniFile::readFile()
 {
     // A played-back run must see the settings of the run it replays, not the
     // file as it is now.
-    if (TNL::Journal::getMode() == TNL::Journal::Playback)
-        return;
+    if (TNL::Journal::getMode() == TNL::Journal::Playback) return;
     std::string content;
     if (!readWholeFile(mPath, content)) return;
 

@@ -337,6 +337,11 @@ TEST_F(IniFileTest, UnreadablePathsLeaveTheModelAlone)
     EXPECT_EQ(ini.getValue("Keep", "k"), "v");
     EXPECT_FALSE(ini.writeFile());
 
+    ASSERT_EQ(::mkfifo(path("fifo.ini").c_str(), 0600), 0);
+    ini.setPath(path("fifo.ini"));
+    ini.readFile(); // returns at once
+    EXPECT_EQ(ini.getValue("Keep", "k"), "v");
+
     ini.setPath(path("no/such/folder/x.ini"));
     EXPECT_FALSE(ini.writeFile());
 }
