@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"IPX:0000000a:00a0c9123456", true, IPXProtocol, 0x0000000A, 0x00A0C912, 0x3456, 0},
         ParseCase{"ipx:broadcast", true, IPXProtocol, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF},
         ParseCase{"IPX:Broadcast:77", true, IPXProtocol, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 77, 0xFFFFFFFF},
-        ParseCase{"ipx:0000000A:00A0C9", false, IPXProtocol, 0, 0, 0, 0}));
+        ParseCase{"ipx:0000000A:00A0C9", false, IPXProtocol, 0, 0, 0, 0}),
+    // Some texts are hundreds of characters long: name the cases by position.
+    [](const ::testing::TestParamInfo<ParseCase> &info) { return "Case" + std::to_string(info.index); });
 
 TEST(Address, PrintsEachForm)
 {
