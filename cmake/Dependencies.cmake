@@ -2,8 +2,14 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(TOMCRYPT REQUIRED IMPORTED_TARGET libtomcrypt)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
+
+# SDL2's key-code headers alone, for code that converts SDL values without
+# opening SDL.
+add_library(vantrel_sdl2_headers INTERFACE)
+target_include_directories(vantrel_sdl2_headers SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
 
 if(VANTREL_TESTS)
     find_package(GTest REQUIRED)
