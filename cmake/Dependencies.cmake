@@ -16,4 +16,6 @@ if(VANTREL_TESTS)
 endif()
 if(VANTREL_BENCH)
     find_package(benchmark REQUIRED)
+    # Header-only Boost.Geometry: the R-tree the spatial-database benchmark compares with.
+    find_package(Boost REQUIRED)
 endif()

@@ -316,6 +316,7 @@ void GridDatabase::bucketQuery(const Matches &matches, Vector<DatabaseObject *> 
 {
     if (!sameQuery)
         gQueryStamp++;
+    const U32 stamp = gQueryStamp; // a local, so stores to objects need not reload it
 
     IntRect cells = cellRange(extents);
     for (S32 x = cells.minX; x <= cells.maxX; x++)
@@ -323,10 +324,10 @@ void GridDatabase::bucketQuery(const Matches &matches, Vector<DatabaseObject *> 
             for (GridBucketEntry *entry = mBuckets[getBucket(x, y)]; entry; entry = entry->next)
             {
                 DatabaseObject *object = entry->object;
-                if (object->mQueryStamp == gQueryStamp || !matches(object->mObjectTypeNumber) ||
+                if (object->mQueryStamp == stamp || !matches(object->mObjectTypeNumber) ||
                     !object->mExtent.intersects(extents))
                     continue;
-                object->mQueryStamp = gQueryStamp;
+                object->mQueryStamp = stamp;
                 found.push_back(object);
             }
 }

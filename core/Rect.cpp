@@ -49,11 +49,6 @@ void Rect::unionRect(const Rect &r)
     unionPoint(r.max);
 }
 
-bool Rect::intersects(const Rect &r) const
-{
-    return r.max.x > min.x && r.max.y > min.y && r.min.x < max.x && r.min.y < max.y;
-}
-
 bool Rect::intersectsOrBorders(const Rect &r) const
 {
     return r.max.x + IntersectTolerance >= min.x && r.max.y + IntersectTolerance >= min.y &&

@@ -32,8 +32,12 @@ class Rect
     void unionPoint(const Point &p);
     void unionRect(const Rect &r);
 
-    // Strict overlap: rectangles that only touch do not intersect.
-    bool intersects(const Rect &r) const;
+    // Strict overlap: rectangles that only touch do not intersect. Inline:
+    // the spatial database runs it for every bucket entry it visits.
+    bool intersects(const Rect &r) const
+    {
+        return r.max.x > min.x && r.max.y > min.y && r.min.x < max.x && r.min.y < max.y;
+    }
     // Overlap with a tolerance of IntersectTolerance: touching counts.
     bool intersectsOrBorders(const Rect &r) const;
 
