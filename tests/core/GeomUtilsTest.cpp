@@ -1,3 +1,5 @@
+#include "PointLists.h"
+
 #include "core/GeomUtils.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +11,6 @@ using namespace Vyn;
 
 namespace
 {
-Vector<Point> poly(std::initializer_list<Point> points)
-{
-    Vector<Point> v;
-    for (const Point &p : points)
-        v.push_back(p);
-    return v;
-}
-
 void expectPoints(const Vector<Point> &actual, std::initializer_list<Point> expected)
 {
     ASSERT_EQ(actual.size(), S32(expected.size()));
@@ -44,8 +38,8 @@ TEST(GeomUtilsTest, SegmentsIntersect)
 
 TEST(GeomUtilsTest, WindingCentroidAndLabelAngle)
 {
-    Vector<Point> ccwSquare = poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    Vector<Point> cwSquare = poly({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    Vector<Point> ccwSquare = points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Vector<Point> cwSquare = points({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     EXPECT_FALSE(isWoundClockwise(ccwSquare));
     EXPECT_TRUE(isWoundClockwise(cwSquare));
     EXPECT_TRUE(isWoundClockwise(Vector<Point>()));
@@ -54,20 +48,20 @@ TEST(GeomUtilsTest, WindingCentroidAndLabelAngle)
 
     EXPECT_EQ(findCentroid(ccwSquare), Point(5, 5));
     EXPECT_EQ(findCentroid(Vector<Point>()), Point(0, 0));
-    EXPECT_EQ(findCentroid(poly({{0, 0}, {2, 0}, {4, 0}})), Point(2, 0)); // no area: mean
+    EXPECT_EQ(findCentroid(points({{0, 0}, {2, 0}, {4, 0}})), Point(2, 0)); // no area: mean
 
     EXPECT_EQ(computeLabelAngle(ccwSquare), 0);
-    EXPECT_EQ(computeLabelAngle(poly({{0, 0}})), 0);
+    EXPECT_EQ(computeLabelAngle(points({{0, 0}})), 0);
     // The long edge runs right to left (angle pi): turned by a half turn so the text is upright.
-    EXPECT_NEAR(computeLabelAngle(poly({{20, 0}, {0, 0}, {10, 1}})), 2 * 3.1415927f, 1e-5);
-    EXPECT_NEAR(computeLabelAngle(poly({{1, 20}, {0, 0}, {2, 10}})), std::atan2(-20.0f, -1.0f) + 3.1415927f, 1e-5);
+    EXPECT_NEAR(computeLabelAngle(points({{20, 0}, {0, 0}, {10, 1}})), 2 * 3.1415927f, 1e-5);
+    EXPECT_NEAR(computeLabelAngle(points({{1, 20}, {0, 0}, {2, 10}})), std::atan2(-20.0f, -1.0f) + 3.1415927f, 1e-5);
     // Exactly straight down is not below -pi/2, so it stays.
-    EXPECT_FLOAT_EQ(computeLabelAngle(poly({{0, 20}, {0, 0}, {1, 10}})), -1.5707964f);
+    EXPECT_FLOAT_EQ(computeLabelAngle(points({{0, 20}, {0, 0}, {1, 10}})), -1.5707964f);
 }
 
 TEST(GeomUtilsTest, SightLineAgainstOutlines)
 {
-    Vector<Point> square = poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Vector<Point> square = points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     F32 t = -1;
     Point normal;
     ASSERT_TRUE(polygonSegmentIntersect(square.address(), square.size(), true, Point(-10, 5), Point(10, 5), t, normal));
@@ -75,7 +69,7 @@ TEST(GeomUtilsTest, SightLineAgainstOutlines)
     EXPECT_EQ(normal, Point(-10, 0)); // closing edge (0,10)->(0,0): (e.y, -e.x)
 
     // An open list of 5 points tests the pairs (0,1) and (2,3) only.
-    Vector<Point> pairs = poly({{0, 0}, {0, 10}, {20, 0}, {20, 10}, {5, -100}});
+    Vector<Point> pairs = points({{0, 0}, {0, 10}, {20, 0}, {20, 10}, {5, -100}});
     ASSERT_TRUE(polygonSegmentIntersect(pairs.address(), pairs.size(), false, Point(10, 5), Point(30, 5), t, normal));
     EXPECT_FLOAT_EQ(t, 0.5f);
     EXPECT_FALSE(polygonSegmentIntersect(pairs.address(), 1, false, Point(-10, 5), Point(30, 5), t, normal));
@@ -92,17 +86,17 @@ TEST(GeomUtilsTest, EarClipping)
 {
     Point a(0, 0), b(10, 0), c(0, 10);
     Vector<Point> out;
-    EXPECT_TRUE(triangulatePolygon(poly({a, b, c}), out));
+    EXPECT_TRUE(triangulatePolygon(points({a, b, c}), out));
     expectPoints(out, {c, a, b});
-    EXPECT_TRUE(triangulatePolygon(poly({a, c, b}), out)); // clockwise a, c, b
+    EXPECT_TRUE(triangulatePolygon(points({a, c, b}), out)); // clockwise a, c, b
     expectPoints(out, {a, b, c});
 
-    EXPECT_TRUE(triangulatePolygon(poly({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), out));
+    EXPECT_TRUE(triangulatePolygon(points({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), out));
     ASSERT_EQ(out.size(), 6);
     for (S32 i = 0; i < out.size(); i += 3)
         EXPECT_GT((out[i + 1] - out[i]).cross(out[i + 2] - out[i]), 0) << "triangle " << i / 3;
 
-    EXPECT_FALSE(triangulatePolygon(poly({{0, 0}, {5, 0}, {10, 0}}), out));
+    EXPECT_FALSE(triangulatePolygon(points({{0, 0}, {5, 0}, {10, 0}}), out));
     EXPECT_EQ(out.size(), 0);
-    EXPECT_FALSE(triangulatePolygon(poly({{0, 0}, {5, 0}}), out));
+    EXPECT_FALSE(triangulatePolygon(points({{0, 0}, {5, 0}}), out));
 }

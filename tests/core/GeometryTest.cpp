@@ -1,7 +1,9 @@
+#include "PointLists.h"
+
 #include "core/Geometry.h"
 #include "core/PolylineGeometry.h"
+#include "tests/tnl/LogCapture.h"
 #include "tnl/tnlBitStream.h"
-#include "tnl/tnlLog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +20,6 @@ using namespace Vyn;
 
 namespace
 {
-Vector<Point> points(std::initializer_list<Point> list)
-{
-    Vector<Point> v;
-    for (const Point &p : list)
-        v.push_back(p);
-    return v;
-}
-
 void expectVerts(const Geometry &g, std::initializer_list<Point> expected)
 {
     ASSERT_EQ(g.getVertCount(), S32(expected.size()));
@@ -62,16 +56,6 @@ U32 floatBits(F32 f)
     std::memcpy(&bits, &f, sizeof(bits));
     return bits;
 }
-
-// Collects log lines so tests can check a warning was given.
-class CapturingLog : public LogConsumer
-{
-  public:
-    std::vector<std::string> lines;
-
-  protected:
-    void writeText(const char *text) override { lines.push_back(text); }
-};
 } // namespace
 
 // ---- Level text ----
@@ -127,7 +111,7 @@ TEST(GeometryTest, LevelLinesAreCutToTheNetworkLimitWithAWarning)
     for (S32 i = 0; i < 70; i++)
         words += std::to_string(i) + " " + std::to_string(i % 2) + " ";
 
-    CapturingLog log;
+    LogCapture log(LogWarning);
     PolylineGeometry line;
     readWords(line, words, 1);
     EXPECT_EQ(line.getVertCount(), MaxPolyPoints);

@@ -1,7 +1,7 @@
 #include "ShapeObject.h"
 
 #include "core/GeomUtils.h"
-#include "tnl/tnlLog.h"
+#include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +52,6 @@ class CountingWallModel : public WallSegmentManagerInterface
     S32 *mClears;
 };
 
-class CapturingLog : public LogConsumer
-{
-  public:
-    std::vector<std::string> lines;
-
-  protected:
-    void writeText(const char *text) override { lines.push_back(text); }
-};
 } // namespace
 
 // ---- Area queries ----
@@ -312,12 +304,12 @@ TEST(GridDatabaseTest, DumpBucketsLogsEveryEntry)
 {
     GridDatabase db;
     addBox(db, ItemType, Rect(0, 0, 300, 10));
-    CapturingLog log;
+    LogCapture log(LogAllTypes);
     db.dumpBuckets();
     ASSERT_EQ(log.lines.size(), 4u);
-    EXPECT_EQ(log.lines[0], "Found object in (0,0) with extents 0, 0 300, 10\n");
-    EXPECT_EQ(log.lines[1], "Obj coords: 0, 10\n"); // vertex 0 of the box
-    EXPECT_EQ(log.lines[2], "Found object in (1,0) with extents 0, 0 300, 10\n");
+    EXPECT_EQ(log.lines[0], "Found object in (0,0) with extents 0, 0 300, 10");
+    EXPECT_EQ(log.lines[1], "Obj coords: 0, 10"); // vertex 0 of the box
+    EXPECT_EQ(log.lines[2], "Found object in (1,0) with extents 0, 0 300, 10");
 }
 
 TEST(GridDatabaseTest, BadCoordinatesNeitherCrashNorCorrupt)
