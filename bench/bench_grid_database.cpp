@@ -54,7 +54,10 @@ using RBox = bg::model::box<bg::model::point<F32, 2, bg::cs::cartesian>>;
 using RValue = std::pair<RBox, S32>;
 using RTree = bgi::rtree<RValue, bgi::rstar<RTreeNodeCapacity>>;
 
-RBox toRBox(const Rect &r) { return RBox({r.min.x, r.min.y}, {r.max.x, r.max.y}); }
+RBox toRBox(const Rect &r)
+{
+    return RBox({r.min.x, r.min.y}, {r.max.x, r.max.y});
+}
 
 struct Scenario
 {
@@ -82,7 +85,10 @@ Scenario makeScenario(F32 levelSize, const QueryBox &query)
     return s;
 }
 
-bool anyType(U8) { return true; }
+bool anyType(U8)
+{
+    return true;
+}
 
 void runGrid(benchmark::State &state, F32 levelSize, QueryBox query)
 {
@@ -149,8 +155,7 @@ class RatioReporter : public benchmark::ConsoleReporter
         std::printf("\nGridDatabase time / R-tree time (below 1: the grid is faster)\n");
         for (const auto &[name, gridTime] : mTimes)
         {
-            if (name.rfind("Grid/", 0) != 0)
-                continue;
+            if (name.rfind("Grid/", 0) != 0) continue;
             auto tree = mTimes.find("RTree/" + name.substr(5));
             if (tree != mTimes.end())
                 std::printf("  %-28s %.2f\n", name.substr(5).c_str(), gridTime / tree->second);
@@ -164,7 +169,8 @@ class RatioReporter : public benchmark::ConsoleReporter
 void registerAll()
 {
     for (QueryBox query : {TurretBox, ScopeBox})
-        for (auto [levelName, levelSize] : {std::pair{"Level4096", GridLevelSize}, std::pair{"Level16384", WideLevelSize}})
+        for (auto [levelName, levelSize] :
+             {std::pair{"Level4096", GridLevelSize}, std::pair{"Level16384", WideLevelSize}})
         {
             std::string suffix = std::string(query.name) + "/" + levelName;
             benchmark::RegisterBenchmark(("Grid/" + suffix).c_str(), runGrid, levelSize, query)

@@ -21,21 +21,17 @@ constexpr U32 ByteMask = 0xFF;
 S64 scaledComponent(F32 component)
 {
     F64 scaled = F64(component) * ComponentScale;
-    if (std::isnan(scaled))
-        return 0;
+    if (std::isnan(scaled)) return 0;
     constexpr F64 Limit = 2147483647.0;
-    if (scaled > Limit)
-        scaled = Limit;
-    if (scaled < -Limit)
-        scaled = -Limit;
+    if (scaled > Limit) scaled = Limit;
+    if (scaled < -Limit) scaled = -Limit;
     return S64(scaled);
 }
 } // namespace
 
 Color::Color(const Color *color)
 {
-    if (color)
-        *this = *color;
+    if (color) *this = *color;
 }
 
 Color::Color(U32 packed)
@@ -53,10 +49,8 @@ void Color::set(const std::string &text)
 {
     Words words;
     parseString(text, words, ' ');
-    if (words.size() < 3)
-        parseString(text, words, ',');
-    if (words.size() < 3)
-        return;
+    if (words.size() < 3) parseString(text, words, ',');
+    if (words.size() < 3) return;
     r = F32(std::atof(words[0].c_str()));
     g = F32(std::atof(words[1].c_str()));
     b = F32(std::atof(words[2].c_str()));

@@ -58,7 +58,8 @@ inline constexpr Color gray80(0.8f);
 // Role colours, in palette order; the drawing code names their uses.
 inline constexpr S32 RoleColorCount = 15;
 inline constexpr Color roleColors[RoleColorCount] = {
-    green, gray50, white, red80, green, red, blue, paleBlue, white, yellow, gray75, paleRed, gray80, gray50, green,
+    green, gray50, white,  red80,   green,  red,    blue,  paleBlue,
+    white, yellow, gray75, paleRed, gray80, gray50, green,
 };
 
 } // namespace Vyn::Colors

@@ -20,22 +20,19 @@ DatabaseObject::DatabaseObject(const DatabaseObject &other)
 
 void DatabaseObject::setExtent(const Rect &extent)
 {
-    if (mDatabase)
-        mDatabase->updateExtentInBuckets(this, mExtent, extent);
+    if (mDatabase) mDatabase->updateExtentInBuckets(this, mExtent, extent);
     mExtent = extent;
     mExtentSet = true;
 }
 
 void DatabaseObject::addToDatabase(GridDatabase *database)
 {
-    if (isDatabasable())
-        database->addToDatabase(this);
+    if (isDatabasable()) database->addToDatabase(this);
 }
 
 void DatabaseObject::removeFromDatabase(bool deleteObject)
 {
-    if (mDatabase)
-        mDatabase->removeFromDatabase(this, deleteObject);
+    if (mDatabase) mDatabase->removeFromDatabase(this, deleteObject);
 }
 
 } // namespace Vyn

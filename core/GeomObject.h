@@ -29,7 +29,7 @@ class GeomObject
     virtual void setExtent(const Rect &extent) = 0;
     virtual Point getPos() const; // vertex 0
     virtual Point getRenderPos() const;
-    virtual void setPos(const Point &pos); // vertex 0, then setExtent(calcExtents())
+    virtual void setPos(const Point &pos);             // vertex 0, then setExtent(calcExtents())
     virtual void setGeom(const Vector<Point> &points); // nothing else
 
     // A new geometry of the kind (a point geometry gets the radius); any
@@ -62,12 +62,21 @@ class GeomObject
     F32 getLabelAngle() const { return getGeometry()->getLabelAngle(); }
     const Vector<Point> *getFill() const { return getGeometry()->getFill(); }
     void reverseWinding() { getGeometry()->reverseWinding(); }
-    void rotateAboutPoint(const Point &centre, F32 angleDegrees) { getGeometry()->rotateAboutPoint(centre, angleDegrees); }
+    void rotateAboutPoint(const Point &centre, F32 angleDegrees)
+    {
+        getGeometry()->rotateAboutPoint(centre, angleDegrees);
+    }
     void flip(F32 centre, bool isHorizontal) { getGeometry()->flip(centre, isHorizontal); }
     void scale(const Point &centre, F32 factor) { getGeometry()->scale(centre, factor); }
-    void moveToPoint(const Point &target, S32 vertexIndex) { getGeometry()->moveToPoint(target, vertexIndex); }
+    void moveToPoint(const Point &target, S32 vertexIndex)
+    {
+        getGeometry()->moveToPoint(target, vertexIndex);
+    }
     void offset(const Point &delta) { getGeometry()->offset(delta); }
-    void packGeom(GhostConnection *connection, BitStream *stream) const { getGeometry()->packGeom(connection, stream); }
+    void packGeom(GhostConnection *connection, BitStream *stream) const
+    {
+        getGeometry()->packGeom(connection, stream);
+    }
     void disableTriangulation() { getGeometry()->disableTriangulation(); }
     std::string geomToLevelCode() const { return getGeometry()->geomToLevelCode(); }
 

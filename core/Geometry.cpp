@@ -10,13 +10,28 @@ namespace Vyn
 
 // ---- Geometry: the do-nothing base and the shared transformations ----
 
-Point Geometry::getVert(S32 index) const { return Point(); }
+Point Geometry::getVert(S32 index) const
+{
+    return Point();
+}
 void Geometry::setVert(const Point &point, S32 index) {}
 void Geometry::clearVerts() {}
-bool Geometry::addVert(const Point &point, bool ignoreMaxPointsLimit) { return false; }
-bool Geometry::addVertFront(const Point &point) { return false; }
-bool Geometry::deleteVert(S32 index) { return false; }
-bool Geometry::insertVert(const Point &point, S32 index) { return false; }
+bool Geometry::addVert(const Point &point, bool ignoreMaxPointsLimit)
+{
+    return false;
+}
+bool Geometry::addVertFront(const Point &point)
+{
+    return false;
+}
+bool Geometry::deleteVert(S32 index)
+{
+    return false;
+}
+bool Geometry::insertVert(const Point &point, S32 index)
+{
+    return false;
+}
 void Geometry::selectVert(S32 index) {}
 void Geometry::addVertToSelection(S32 index) {}
 void Geometry::unselectVert(S32 index) {}
@@ -62,7 +77,10 @@ void Geometry::offset(const Point &delta)
         setVert(getVert(i) + delta, i);
 }
 
-void Geometry::moveToPoint(const Point &target, S32 vertexIndex) { offset(target - getVert(vertexIndex)); }
+void Geometry::moveToPoint(const Point &target, S32 vertexIndex)
+{
+    offset(target - getVert(vertexIndex));
+}
 
 void Geometry::flip(F32 centre, bool isHorizontal)
 {
@@ -79,14 +97,19 @@ void Geometry::flip(F32 centre, bool isHorizontal)
 
 // ---- PointGeometry ----
 
-void PointGeometry::packGeom(GhostConnection *connection, BitStream *stream) const { mPoint.write(stream); }
+void PointGeometry::packGeom(GhostConnection *connection, BitStream *stream) const
+{
+    mPoint.write(stream);
+}
 
-void PointGeometry::unpackGeom(GhostConnection *connection, BitStream *stream) { mPoint.read(stream); }
+void PointGeometry::unpackGeom(GhostConnection *connection, BitStream *stream)
+{
+    mPoint.read(stream);
+}
 
 void PointGeometry::setGeom(const Vector<Point> &points)
 {
-    if (!points.empty())
-        mPoint = points[0];
+    if (!points.empty()) mPoint = points[0];
 }
 
 Rect PointGeometry::calcExtents() const
@@ -135,13 +158,15 @@ void SimpleLineGeometry::unpackGeom(GhostConnection *connection, BitStream *stre
 
 void SimpleLineGeometry::setGeom(const Vector<Point> &points)
 {
-    if (points.size() < 2)
-        return;
+    if (points.size() < 2) return;
     mStart = points[0];
     mEnd = points[1];
 }
 
-std::string SimpleLineGeometry::geomToLevelCode() const { return mStart.toLevelCode() + " " + mEnd.toLevelCode(); }
+std::string SimpleLineGeometry::geomToLevelCode() const
+{
+    return mStart.toLevelCode() + " " + mEnd.toLevelCode();
+}
 
 // ---- GeometryContainer ----
 
@@ -149,25 +174,25 @@ namespace
 {
 Geometry *copyGeometry(const Geometry *geometry)
 {
-    if (!geometry)
-        return nullptr;
+    if (!geometry) return nullptr;
     switch (geometry->getGeomType())
     {
-        case geomPoint:
-            return new PointGeometry(*static_cast<const PointGeometry *>(geometry));
-        case geomSimpleLine:
-            return new SimpleLineGeometry(*static_cast<const SimpleLineGeometry *>(geometry));
-        case geomPolyLine:
-            return new PolylineGeometry(*static_cast<const PolylineGeometry *>(geometry));
-        case geomPolygon:
-            return new PolygonGeometry(*static_cast<const PolygonGeometry *>(geometry));
-        default:
-            return nullptr;
+    case geomPoint:
+        return new PointGeometry(*static_cast<const PointGeometry *>(geometry));
+    case geomSimpleLine:
+        return new SimpleLineGeometry(*static_cast<const SimpleLineGeometry *>(geometry));
+    case geomPolyLine:
+        return new PolylineGeometry(*static_cast<const PolylineGeometry *>(geometry));
+    case geomPolygon:
+        return new PolygonGeometry(*static_cast<const PolygonGeometry *>(geometry));
+    default:
+        return nullptr;
     }
 }
 } // namespace
 
-GeometryContainer::GeometryContainer(const GeometryContainer &other) : mGeometry(copyGeometry(other.getGeometry()))
+GeometryContainer::GeometryContainer(const GeometryContainer &other)
+    : mGeometry(copyGeometry(other.getGeometry()))
 {
 }
 
@@ -175,16 +200,16 @@ Geometry *newGeometry(GeomType type, F32 radius)
 {
     switch (type)
     {
-        case geomPoint:
-            return new PointGeometry(radius);
-        case geomSimpleLine:
-            return new SimpleLineGeometry();
-        case geomPolyLine:
-            return new PolylineGeometry();
-        case geomPolygon:
-            return new PolygonGeometry();
-        default:
-            return nullptr;
+    case geomPoint:
+        return new PointGeometry(radius);
+    case geomSimpleLine:
+        return new SimpleLineGeometry();
+    case geomPolyLine:
+        return new PolylineGeometry();
+    case geomPolygon:
+        return new PolygonGeometry();
+    default:
+        return nullptr;
     }
 }
 

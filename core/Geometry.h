@@ -93,7 +93,7 @@ class Geometry
     void scale(const Point &centre, F32 factor);
     void offset(const Point &delta);
     void moveToPoint(const Point &target, S32 vertexIndex); // vertex lands on target
-    void flip(F32 centre, bool isHorizontal);                // mirrors x (horizontal) or y about centre
+    void flip(F32 centre, bool isHorizontal);               // mirrors x (horizontal) or y about centre
 };
 
 // A single point (spawn points, items). Vertex index is ignored.

@@ -5,8 +5,8 @@
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -63,8 +63,7 @@ void eraseFirst(Vector<DatabaseObject *> &list, DatabaseObject *object)
 GridDatabase::GridDatabase(std::unique_ptr<WallSegmentManagerInterface> wallSegmentManager)
     : mDatabaseId(gNextDatabaseId++), mWallSegmentManager(std::move(wallSegmentManager))
 {
-    if (!gEntryPool)
-        gEntryPool = new ClassChunker<GridBucketEntry>(EntryPoolBlockBytes);
+    if (!gEntryPool) gEntryPool = new ClassChunker<GridBucketEntry>(EntryPoolBlockBytes);
     gLiveDatabaseCount++;
 }
 
@@ -79,20 +78,23 @@ GridDatabase::~GridDatabase()
     }
 }
 
-bool GridDatabase::hasEntryPool() { return gEntryPool != nullptr; }
+bool GridDatabase::hasEntryPool()
+{
+    return gEntryPool != nullptr;
+}
 
-U32 GridDatabase::getLiveEntryCount() { return gEntryPool ? gEntryPool->getLiveCount() : 0; }
+U32 GridDatabase::getLiveEntryCount()
+{
+    return gEntryPool ? gEntryPool->getLiveCount() : 0;
+}
 
 // ---- Cells and buckets ----
 
 S32 GridDatabase::getCell(F32 coordinate)
 {
-    if (std::isnan(coordinate))
-        return 0;
-    if (coordinate >= FloatS32Limit)
-        return std::numeric_limits<S32>::max() >> CellSizeShift;
-    if (coordinate < -FloatS32Limit)
-        return std::numeric_limits<S32>::min() >> CellSizeShift;
+    if (std::isnan(coordinate)) return 0;
+    if (coordinate >= FloatS32Limit) return std::numeric_limits<S32>::max() >> CellSizeShift;
+    if (coordinate < -FloatS32Limit) return std::numeric_limits<S32>::min() >> CellSizeShift;
     return S32(coordinate) >> CellSizeShift; // truncation toward zero, then an arithmetic shift
 }
 
@@ -111,10 +113,8 @@ IntRect GridDatabase::cellRange(const Rect &extents)
     cells.minY = getCell(extents.min.y);
     cells.maxX = getCell(extents.max.x);
     cells.maxY = getCell(extents.max.y);
-    if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis))
-        cells.maxX = cells.minX + BucketsPerAxis - 1;
-    if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis))
-        cells.maxY = cells.minY + BucketsPerAxis - 1;
+    if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
+    if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
     return cells;
 }
 
@@ -151,14 +151,14 @@ void GridDatabase::unfileFromBuckets(DatabaseObject *object, const Rect &extents
         }
 }
 
-void GridDatabase::updateExtentInBuckets(DatabaseObject *object, const Rect &oldExtents, const Rect &newExtents)
+void GridDatabase::updateExtentInBuckets(DatabaseObject *object, const Rect &oldExtents,
+                                         const Rect &newExtents)
 {
     bool sameCells = getCell(oldExtents.min.x) == getCell(newExtents.min.x) &&
                      getCell(oldExtents.min.y) == getCell(newExtents.min.y) &&
                      getCell(oldExtents.max.x) == getCell(newExtents.max.x) &&
                      getCell(oldExtents.max.y) == getCell(newExtents.max.y);
-    if (sameCells)
-        return;
+    if (sameCells) return;
     unfileFromBuckets(object, oldExtents);
     fileInBuckets(object, newExtents);
 }
@@ -169,21 +169,20 @@ Vector<DatabaseObject *> *GridDatabase::kindListFor(U8 typeNumber)
 {
     switch (typeNumber)
     {
-        case TypeNumber::GoalZone:
-            return &mGoalZones;
-        case TypeNumber::Flag:
-            return &mFlags;
-        case TypeNumber::SpyBug:
-            return &mSpyBugs;
-        default:
-            return nullptr;
+    case TypeNumber::GoalZone:
+        return &mGoalZones;
+    case TypeNumber::Flag:
+        return &mFlags;
+    case TypeNumber::SpyBug:
+        return &mSpyBugs;
+    default:
+        return nullptr;
     }
 }
 
 void GridDatabase::addToDatabase(DatabaseObject *object)
 {
-    if (object->mDatabase || !object->isDatabasable())
-        return;
+    if (object->mDatabase || !object->isDatabasable()) return;
     object->mDatabase = this;
     fileInBuckets(object, object->mExtent);
     mAllObjects.push_back(object);
@@ -199,8 +198,7 @@ void GridDatabase::addToDatabase(const Vector<DatabaseObject *> &objects)
 
 void GridDatabase::removeFromDatabase(DatabaseObject *object, bool deleteObject)
 {
-    if (object->mDatabase != this)
-        return;
+    if (object->mDatabase != this) return;
     object->mDatabase = nullptr;
     unfileFromBuckets(object, object->mExtent);
     eraseFirst(mAllObjects, object);
@@ -211,11 +209,9 @@ void GridDatabase::removeFromDatabase(DatabaseObject *object, bool deleteObject)
     Vector<DatabaseObject *> *kindList = kindListFor(object->mObjectTypeNumber);
     if (!kindList || !swapRemove(*kindList, object))
         for (Vector<DatabaseObject *> *list : {&mGoalZones, &mFlags, &mSpyBugs})
-            if (swapRemove(*list, object))
-                break;
+            if (swapRemove(*list, object)) break;
 
-    if (deleteObject)
-        delete object;
+    if (deleteObject) delete object;
 }
 
 void GridDatabase::removeEverythingFromDatabase()
@@ -243,8 +239,7 @@ void GridDatabase::removeEverythingFromDatabase()
         delete object;
     }
 
-    if (mWallSegmentManager)
-        mWallSegmentManager->clear();
+    if (mWallSegmentManager) mWallSegmentManager->clear();
 }
 
 // ---- Lists ----
@@ -254,7 +249,10 @@ DatabaseObject *GridDatabase::getObjectByIndex(S32 index) const
     return index >= 0 && index < mAllObjects.size() ? mAllObjects[index] : nullptr;
 }
 
-void GridDatabase::copyObjectList(Vector<DatabaseObject *> &objects) const { objects = mAllObjects; }
+void GridDatabase::copyObjectList(Vector<DatabaseObject *> &objects) const
+{
+    objects = mAllObjects;
+}
 
 const Vector<DatabaseObject *> *GridDatabase::getObjectListForType(U8 typeNumber) const
 {
@@ -272,8 +270,7 @@ bool GridDatabase::hasObjectOfType(U8 typeNumber) const
     if (const Vector<DatabaseObject *> *kindList = getObjectListForType(typeNumber))
         return !kindList->empty();
     for (const DatabaseObject *object : mAllObjects)
-        if (object->mObjectTypeNumber == typeNumber)
-            return true;
+        if (object->mObjectTypeNumber == typeNumber) return true;
     return false;
 }
 
@@ -282,15 +279,13 @@ bool GridDatabase::hasObjectOfType(U8 typeNumber) const
 void GridDatabase::findObjects(U8 typeNumber, Vector<DatabaseObject *> &found) const
 {
     for (DatabaseObject *object : mAllObjects)
-        if (object->mObjectTypeNumber == typeNumber)
-            found.push_back(object);
+        if (object->mObjectTypeNumber == typeNumber) found.push_back(object);
 }
 
 void GridDatabase::findObjects(TestFunc testFunc, Vector<DatabaseObject *> &found) const
 {
     for (DatabaseObject *object : mAllObjects)
-        if (testFunc(object->mObjectTypeNumber))
-            found.push_back(object);
+        if (testFunc(object->mObjectTypeNumber)) found.push_back(object);
 }
 
 namespace
@@ -304,8 +299,7 @@ bool typeInList(const Vector<U8> &types, U8 typeNumber)
 void GridDatabase::findObjects(const Vector<U8> &types, Vector<DatabaseObject *> &found) const
 {
     for (DatabaseObject *object : mAllObjects)
-        if (typeInList(types, object->mObjectTypeNumber))
-            found.push_back(object);
+        if (typeInList(types, object->mObjectTypeNumber)) found.push_back(object);
 }
 
 // ---- Bucket queries ----
@@ -314,8 +308,7 @@ template <class Matches>
 void GridDatabase::bucketQuery(const Matches &matches, Vector<DatabaseObject *> &found, const Rect &extents,
                                bool sameQuery)
 {
-    if (!sameQuery)
-        gQueryStamp++;
+    if (!sameQuery) gQueryStamp++;
     const U32 stamp = gQueryStamp; // a local, so stores to objects need not reload it
 
     IntRect cells = cellRange(extents);
@@ -363,8 +356,7 @@ DatabaseObject *GridDatabase::findFirstHit(const Matches &matches, Vector<Databa
     Point normal;
     for (DatabaseObject *candidate : candidates)
     {
-        if (!candidate->isCollisionEnabled())
-            continue;
+        if (!candidate->isCollisionEnabled()) continue;
 
         F32 t;
         const Vector<Point> *poly = candidate->getCollisionPoly();
@@ -401,8 +393,8 @@ DatabaseObject *GridDatabase::findFirstHit(const Matches &matches, Vector<Databa
     return result;
 }
 
-DatabaseObject *GridDatabase::findObjectLOS(U8 typeNumber, U32 stateIndex, const Point &start, const Point &end,
-                                            F32 &collisionTime, Point &surfaceNormal)
+DatabaseObject *GridDatabase::findObjectLOS(U8 typeNumber, U32 stateIndex, const Point &start,
+                                            const Point &end, F32 &collisionTime, Point &surfaceNormal)
 {
     return findFirstHit([typeNumber](U8 type) { return type == typeNumber; }, gTypeLosCandidates, stateIndex,
                         start, end, collisionTime, surfaceNormal);
@@ -431,8 +423,7 @@ Rect GridDatabase::computeExtents() const
     bool any = false;
     for (const DatabaseObject *object : mAllObjects)
     {
-        if (object->mObjectTypeNumber == TypeNumber::Unknown)
-            continue;
+        if (object->mObjectTypeNumber == TypeNumber::Unknown) continue;
         if (any)
             extents.unionRect(object->mExtent);
         else
@@ -449,8 +440,7 @@ void GridDatabase::computeSelectionMinMax(Point &min, Point &max) const
     max.set(-Largest, -Largest);
     for (const DatabaseObject *object : mAllObjects)
     {
-        if (!object->isSelectedInEditor())
-            continue;
+        if (!object->isSelectedInEditor()) continue;
         for (S32 i = 0; i < object->getVertCount(); i++)
         {
             Point p = object->getVert(i);
@@ -479,17 +469,16 @@ void GridDatabase::copyFrom(const GridDatabase &other)
     for (const DatabaseObject *object : other.mAllObjects)
     {
         DatabaseObject *copy = object->clone();
-        if (!copy)
-            continue;
+        if (!copy) continue;
         addToDatabase(copy);
         if (copy->mDatabase != this) // not databasable: nobody else would own it
             delete copy;
     }
 
     if (mAllObjects.size() >= 2)
-        std::sort(mAllObjects.begin(), mAllObjects.end(), [](const DatabaseObject *a, const DatabaseObject *b) {
-            return copySortKey(a) > copySortKey(b);
-        });
+        std::sort(mAllObjects.begin(), mAllObjects.end(),
+                  [](const DatabaseObject *a, const DatabaseObject *b)
+                  { return copySortKey(a) > copySortKey(b); });
 }
 
 void GridDatabase::dumpBuckets() const
@@ -498,7 +487,8 @@ void GridDatabase::dumpBuckets() const
         for (S32 y = 0; y < BucketsPerAxis; y++)
             for (GridBucketEntry *entry = mBuckets[getBucket(x, y)]; entry; entry = entry->next)
             {
-                logAnyType("Found object in (%d,%d) with extents %s", x, y, entry->object->mExtent.toString().c_str());
+                logAnyType("Found object in (%d,%d) with extents %s", x, y,
+                           entry->object->mExtent.toString().c_str());
                 logAnyType("Obj coords: %s", entry->object->getPos().toString().c_str());
             }
 }

@@ -136,10 +136,12 @@ class GridDatabase
 
     Vector<DatabaseObject *> *kindListFor(U8 typeNumber);
     template <class Matches>
-    void bucketQuery(const Matches &matches, Vector<DatabaseObject *> &found, const Rect &extents, bool sameQuery);
+    void bucketQuery(const Matches &matches, Vector<DatabaseObject *> &found, const Rect &extents,
+                     bool sameQuery);
     template <class Matches>
     DatabaseObject *findFirstHit(const Matches &matches, Vector<DatabaseObject *> &candidates, U32 stateIndex,
-                                 const Point &start, const Point &end, F32 &collisionTime, Point &surfaceNormal);
+                                 const Point &start, const Point &end, F32 &collisionTime,
+                                 Point &surfaceNormal);
 
     U32 mDatabaseId;
     std::unique_ptr<WallSegmentManagerInterface> mWallSegmentManager;

@@ -30,7 +30,10 @@ F32 readCoord(BitStream *stream)
 }
 } // namespace
 
-F32 Point::len() const { return std::sqrt(x * x + y * y); }
+F32 Point::len() const
+{
+    return std::sqrt(x * x + y * y);
+}
 
 void Point::normalize()
 {
@@ -65,13 +68,25 @@ void Point::interp(F32 t, const Point &a, const Point &b)
     y = a.y * t + b.y * (1 - t);
 }
 
-F32 Point::angle() const { return std::atan2(y, x); }
+F32 Point::angle() const
+{
+    return std::atan2(y, x);
+}
 
-F32 Point::angleTo(const Point &p) const { return std::atan2(p.y - y, p.x - x); }
+F32 Point::angleTo(const Point &p) const
+{
+    return std::atan2(p.y - y, p.x - x);
+}
 
-F32 Point::distanceTo(const Point &p) const { return (p - *this).len(); }
+F32 Point::distanceTo(const Point &p) const
+{
+    return (p - *this).len();
+}
 
-F32 Point::distSquared(const Point &p) const { return (p - *this).lenSquared(); }
+F32 Point::distSquared(const Point &p) const
+{
+    return (p - *this).lenSquared();
+}
 
 void Point::setPolar(F32 r, F32 theta)
 {
@@ -79,7 +94,10 @@ void Point::setPolar(F32 r, F32 theta)
     y = r * std::sin(theta);
 }
 
-void Point::setAngle(F32 theta) { setPolar(len(), theta); }
+void Point::setAngle(F32 theta)
+{
+    setPolar(len(), theta);
+}
 
 Point Point::rotate(F32 angle) const
 {
@@ -112,8 +130,14 @@ void Point::write(BitStream *stream) const
     writeCoord(stream, y);
 }
 
-std::string Point::toString() const { return ftos(x) + ", " + ftos(y); }
+std::string Point::toString() const
+{
+    return ftos(x) + ", " + ftos(y);
+}
 
-std::string Point::toLevelCode() const { return ftos(x) + " " + ftos(y); }
+std::string Point::toLevelCode() const
+{
+    return ftos(x) + " " + ftos(y);
+}
 
 } // namespace Vyn

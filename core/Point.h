@@ -25,9 +25,21 @@ class Point
     Point() = default;
     Point(F32 px, F32 py) : x(px), y(py) {}
 
-    void set(F32 px, F32 py) { x = px; y = py; }
-    void set(const Point &p) { x = p.x; y = p.y; }
-    void set(const Point *p) { x = p->x; y = p->y; }
+    void set(F32 px, F32 py)
+    {
+        x = px;
+        y = py;
+    }
+    void set(const Point &p)
+    {
+        x = p.x;
+        y = p.y;
+    }
+    void set(const Point *p)
+    {
+        x = p->x;
+        y = p->y;
+    }
 
     F32 len() const;
     F32 lenSquared() const { return x * x + y * y; }
@@ -66,10 +78,30 @@ class Point
     Point operator-() const { return Point(-x, -y); }
     Point operator*(F32 f) const { return Point(x * f, y * f); }
     Point operator/(F32 f) const { return Point(x / f, y / f); }
-    Point &operator+=(const Point &p) { x += p.x; y += p.y; return *this; }
-    Point &operator-=(const Point &p) { x -= p.x; y -= p.y; return *this; }
-    Point &operator*=(F32 f) { x *= f; y *= f; return *this; }
-    Point &operator/=(F32 f) { x /= f; y /= f; return *this; }
+    Point &operator+=(const Point &p)
+    {
+        x += p.x;
+        y += p.y;
+        return *this;
+    }
+    Point &operator-=(const Point &p)
+    {
+        x -= p.x;
+        y -= p.y;
+        return *this;
+    }
+    Point &operator*=(F32 f)
+    {
+        x *= f;
+        y *= f;
+        return *this;
+    }
+    Point &operator/=(F32 f)
+    {
+        x /= f;
+        y /= f;
+        return *this;
+    }
 
     // Two level-line words: x = atof(first), y = atof(second).
     void read(const char *xWord, const char *yWord);
@@ -83,6 +115,9 @@ class Point
     std::string toLevelCode() const; // "1.5 -2"
 };
 
-inline Point operator*(F32 f, const Point &p) { return p * f; }
+inline Point operator*(F32 f, const Point &p)
+{
+    return p * f;
+}
 
 } // namespace Vyn

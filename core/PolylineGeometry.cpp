@@ -11,12 +11,14 @@
 namespace Vyn
 {
 
-Point PolylineGeometry::getVert(S32 index) const { return validIndex(index) ? mPolyBounds[index] : Point(); }
+Point PolylineGeometry::getVert(S32 index) const
+{
+    return validIndex(index) ? mPolyBounds[index] : Point();
+}
 
 void PolylineGeometry::setVert(const Point &point, S32 index)
 {
-    if (validIndex(index))
-        mPolyBounds[index] = point;
+    if (validIndex(index)) mPolyBounds[index] = point;
 }
 
 void PolylineGeometry::clearVerts()
@@ -28,19 +30,20 @@ void PolylineGeometry::clearVerts()
 
 bool PolylineGeometry::addVert(const Point &point, bool ignoreMaxPointsLimit)
 {
-    if (mPolyBounds.size() >= MaxPolyPoints && !ignoreMaxPointsLimit)
-        return false;
+    if (mPolyBounds.size() >= MaxPolyPoints && !ignoreMaxPointsLimit) return false;
     mPolyBounds.push_back(point);
     mVertSelected.push_back(false);
     return true;
 }
 
-bool PolylineGeometry::addVertFront(const Point &point) { return insertVert(point, 0); }
+bool PolylineGeometry::addVertFront(const Point &point)
+{
+    return insertVert(point, 0);
+}
 
 bool PolylineGeometry::deleteVert(S32 index)
 {
-    if (!validIndex(index))
-        return false;
+    if (!validIndex(index)) return false;
     mPolyBounds.erase(index);
     mVertSelected.erase(index);
     recomputeAnySelected();
@@ -49,8 +52,7 @@ bool PolylineGeometry::deleteVert(S32 index)
 
 bool PolylineGeometry::insertVert(const Point &point, S32 index)
 {
-    if (mPolyBounds.size() >= MaxPolyPoints || index < 0 || index > mPolyBounds.size())
-        return false;
+    if (mPolyBounds.size() >= MaxPolyPoints || index < 0 || index > mPolyBounds.size()) return false;
     mPolyBounds.insert(index, point);
     mVertSelected.insert(index, false);
     return true;
@@ -64,16 +66,14 @@ void PolylineGeometry::selectVert(S32 index)
 
 void PolylineGeometry::addVertToSelection(S32 index)
 {
-    if (!validIndex(index))
-        return;
+    if (!validIndex(index)) return;
     mVertSelected[index] = true;
     mAnyVertsSelected = true;
 }
 
 void PolylineGeometry::unselectVert(S32 index)
 {
-    if (!validIndex(index))
-        return;
+    if (!validIndex(index)) return;
     mVertSelected[index] = false;
     recomputeAnySelected();
 }
@@ -85,14 +85,16 @@ void PolylineGeometry::unselectVerts()
     mAnyVertsSelected = false;
 }
 
-bool PolylineGeometry::isVertSelected(S32 index) const { return validIndex(index) && mVertSelected[index]; }
+bool PolylineGeometry::isVertSelected(S32 index) const
+{
+    return validIndex(index) && mVertSelected[index];
+}
 
 void PolylineGeometry::recomputeAnySelected()
 {
     mAnyVertsSelected = false;
     for (S32 i = 0; i < mVertSelected.size(); i++)
-        if (mVertSelected[i])
-            mAnyVertsSelected = true;
+        if (mVertSelected[i]) mAnyVertsSelected = true;
 }
 
 void PolylineGeometry::packGeom(GhostConnection *connection, BitStream *stream) const
@@ -117,8 +119,7 @@ void PolylineGeometry::unpackGeom(GhostConnection *connection, BitStream *stream
     for (S32 i = 0; i < count; i++)
         mPolyBounds[i].read(stream);
 
-    if (isWoundClockwise(mPolyBounds))
-        std::reverse(mPolyBounds.begin(), mPolyBounds.end());
+    if (isWoundClockwise(mPolyBounds)) std::reverse(mPolyBounds.begin(), mPolyBounds.end());
     recomputeAnySelected();
 }
 
@@ -126,8 +127,7 @@ void PolylineGeometry::setGeom(const Vector<Point> &points)
 {
     mPolyBounds.clear();
     for (const Point &p : points)
-        if (!std::isnan(p.x) && !std::isnan(p.y))
-            mPolyBounds.push_back(p);
+        if (!std::isnan(p.x) && !std::isnan(p.y)) mPolyBounds.push_back(p);
     mVertSelected.resize(mPolyBounds.size());
     recomputeAnySelected();
 }
@@ -137,8 +137,7 @@ std::string PolylineGeometry::geomToLevelCode() const
     std::string text;
     for (S32 i = 0; i < mPolyBounds.size(); i++)
     {
-        if (i > 0)
-            text += ' ';
+        if (i > 0) text += ' ';
         text += mPolyBounds[i].toLevelCode();
     }
     return text;
@@ -160,8 +159,7 @@ void PolylineGeometry::readPoints(S32 wordCount, const char *const *words, S32 f
     for (S32 i = firstCoord; i < wordCount - 1; i += 2)
     {
         Point p(F32(std::atof(words[i])) * gridSize, F32(std::atof(words[i + 1])) * gridSize);
-        if (i == firstCoord || p != previous || twoPointShape)
-            mPolyBounds.push_back(p);
+        if (i == firstCoord || p != previous || twoPointShape) mPolyBounds.push_back(p);
         previous = p;
     }
 
@@ -188,7 +186,10 @@ void PolylineGeometry::updateCentroid()
         mCentroid = findCentroid(mPolyBounds);
 }
 
-void PolylineGeometry::onPointsChanged() { updateCentroid(); }
+void PolylineGeometry::onPointsChanged()
+{
+    updateCentroid();
+}
 
 // ---- PolygonGeometry ----
 
@@ -199,8 +200,7 @@ void PolygonGeometry::readGeom(S32 wordCount, const char *const *words, S32 firs
 
 void PolygonGeometry::onPointsChanged()
 {
-    if (mTriangulationDisabled)
-        return;
+    if (mTriangulationDisabled) return;
     updateCentroid();
     const Vector<Point> &vertices = *getOutline();
     triangulatePolygon(vertices, mPolyFill); // no triangles for fewer than 3 vertices

@@ -88,10 +88,8 @@ bool Rect::intersectsCircle(const Point &centre, F32 radius) const
     F32 dx = std::fabs(centre.x - c.x);
     F32 dy = std::fabs(centre.y - c.y);
 
-    if (dx > halfWidth + radius || dy > halfHeight + radius)
-        return false;
-    if (dx <= halfWidth || dy <= halfHeight)
-        return true;
+    if (dx > halfWidth + radius || dy > halfHeight + radius) return false;
+    if (dx <= halfWidth || dy <= halfHeight) return true;
     F32 cornerX = dx - halfWidth;
     F32 cornerY = dy - halfHeight;
     return cornerX * cornerX + cornerY * cornerY <= radius * radius;
@@ -99,7 +97,10 @@ bool Rect::intersectsCircle(const Point &centre, F32 radius) const
 
 namespace
 {
-F32 awayFromZero(F32 v) { return v < 0 ? std::floor(v) : std::ceil(v); }
+F32 awayFromZero(F32 v)
+{
+    return v < 0 ? std::floor(v) : std::ceil(v);
+}
 } // namespace
 
 void Rect::expandToInt(const Point &delta)
@@ -117,7 +118,10 @@ void Rect::getCorners(Vector<Point> &corners) const
     corners.push_back(Point(min.x, max.y));
 }
 
-std::string Rect::toString() const { return min.toString() + " " + max.toString(); }
+std::string Rect::toString() const
+{
+    return min.toString() + " " + max.toString();
+}
 
 void IntRect::set(S32 x1, S32 y1, S32 x2, S32 y2)
 {

@@ -49,8 +49,16 @@ class Rect
 
     bool intersectsCircle(const Point &centre, F32 radius) const;
 
-    void expand(const Point &delta) { min -= delta; max += delta; }
-    void offset(const Point &delta) { min += delta; max += delta; }
+    void expand(const Point &delta)
+    {
+        min -= delta;
+        max += delta;
+    }
+    void offset(const Point &delta)
+    {
+        min += delta;
+        max += delta;
+    }
     // Expands by delta, then moves each coordinate to the whole number
     // farther from zero.
     void expandToInt(const Point &delta);

@@ -39,9 +39,15 @@ void ScreenInfo::setGameCanvasSize(S32 width, S32 height)
     updateWindowScale();
 }
 
-void ScreenInfo::resetGameCanvasSize() { setGameCanvasSize(DefaultCanvasWidth, DefaultCanvasHeight); }
+void ScreenInfo::resetGameCanvasSize()
+{
+    setGameCanvasSize(DefaultCanvasWidth, DefaultCanvasHeight);
+}
 
-void ScreenInfo::updateWindowScale() { mWindowScale = F32(mWindowHeight) / F32(mGameCanvasHeight); }
+void ScreenInfo::updateWindowScale()
+{
+    mWindowScale = F32(mWindowHeight) / F32(mGameCanvasHeight);
+}
 
 // Screens relatively narrower than the canvas get bars above and below, the
 // mirror of the side bars, so the canvas keeps its aspect ratio either way.
@@ -90,8 +96,7 @@ namespace
 F32 scaleToCanvas(S32 canvasSize, S32 pos, S32 margin, S32 windowSize)
 {
     S64 usable = S64(windowSize) - 2 * S64(margin);
-    if (usable == 0)
-        return 0;
+    if (usable == 0) return 0;
     return F32(S32(S64(canvasSize) * (S64(pos) - margin) / usable));
 }
 } // namespace

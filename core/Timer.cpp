@@ -23,8 +23,7 @@ U32 saturatingAdd(U32 value, S32 delta)
 
 bool Timer::update(U32 elapsedMs)
 {
-    if (mCurrent == 0)
-        return false;
+    if (mCurrent == 0) return false;
     if (elapsedMs >= mCurrent)
     {
         mCurrent = 0;
@@ -36,8 +35,7 @@ bool Timer::update(U32 elapsedMs)
 
 F32 Timer::getFraction() const
 {
-    if (mPeriod == 0)
-        return 0;
+    if (mPeriod == 0) return 0;
     return F32(F64(mCurrent) / F64(mPeriod));
 }
 

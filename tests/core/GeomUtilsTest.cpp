@@ -28,10 +28,12 @@ TEST(GeomUtilsTest, SegmentsIntersect)
     F32 t = -1;
     EXPECT_TRUE(segmentsIntersect(Point(0, 0), Point(10, 0), Point(5, -5), Point(5, 5), t));
     EXPECT_FLOAT_EQ(t, 0.5f);
-    EXPECT_TRUE(segmentsIntersect(Point(0, 0), Point(10, 0), Point(10, 0), Point(10, 5), t)); // meeting at an end
+    EXPECT_TRUE(
+        segmentsIntersect(Point(0, 0), Point(10, 0), Point(10, 0), Point(10, 5), t)); // meeting at an end
     EXPECT_FLOAT_EQ(t, 1);
     t = -1;
-    EXPECT_FALSE(segmentsIntersect(Point(0, 0), Point(10, 0), Point(5, 0), Point(15, 0), t)); // collinear overlap
+    EXPECT_FALSE(
+        segmentsIntersect(Point(0, 0), Point(10, 0), Point(5, 0), Point(15, 0), t)); // collinear overlap
     EXPECT_EQ(t, -1);
     EXPECT_FALSE(segmentsIntersect(Point(0, 0), Point(10, 0), Point(5, 1), Point(5, 5), t));
 }
@@ -54,7 +56,8 @@ TEST(GeomUtilsTest, WindingCentroidAndLabelAngle)
     EXPECT_EQ(computeLabelAngle(points({{0, 0}})), 0);
     // The long edge runs right to left (angle pi): turned by a half turn so the text is upright.
     EXPECT_NEAR(computeLabelAngle(points({{20, 0}, {0, 0}, {10, 1}})), 2 * 3.1415927f, 1e-5);
-    EXPECT_NEAR(computeLabelAngle(points({{1, 20}, {0, 0}, {2, 10}})), std::atan2(-20.0f, -1.0f) + 3.1415927f, 1e-5);
+    EXPECT_NEAR(computeLabelAngle(points({{1, 20}, {0, 0}, {2, 10}})), std::atan2(-20.0f, -1.0f) + 3.1415927f,
+                1e-5);
     // Exactly straight down is not below -pi/2, so it stays.
     EXPECT_FLOAT_EQ(computeLabelAngle(points({{0, 20}, {0, 0}, {1, 10}})), -1.5707964f);
 }
@@ -64,13 +67,15 @@ TEST(GeomUtilsTest, SightLineAgainstOutlines)
     Vector<Point> square = points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     F32 t = -1;
     Point normal;
-    ASSERT_TRUE(polygonSegmentIntersect(square.address(), square.size(), true, Point(-10, 5), Point(10, 5), t, normal));
+    ASSERT_TRUE(polygonSegmentIntersect(square.address(), square.size(), true, Point(-10, 5), Point(10, 5), t,
+                                        normal));
     EXPECT_FLOAT_EQ(t, 0.5f);
     EXPECT_EQ(normal, Point(-10, 0)); // closing edge (0,10)->(0,0): (e.y, -e.x)
 
     // An open list of 5 points tests the pairs (0,1) and (2,3) only.
     Vector<Point> pairs = points({{0, 0}, {0, 10}, {20, 0}, {20, 10}, {5, -100}});
-    ASSERT_TRUE(polygonSegmentIntersect(pairs.address(), pairs.size(), false, Point(10, 5), Point(30, 5), t, normal));
+    ASSERT_TRUE(
+        polygonSegmentIntersect(pairs.address(), pairs.size(), false, Point(10, 5), Point(30, 5), t, normal));
     EXPECT_FLOAT_EQ(t, 0.5f);
     EXPECT_FALSE(polygonSegmentIntersect(pairs.address(), 1, false, Point(-10, 5), Point(30, 5), t, normal));
     EXPECT_FALSE(polygonSegmentIntersect(square.address(), 0, true, Point(-10, 5), Point(30, 5), t, normal));

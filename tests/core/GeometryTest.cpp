@@ -99,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{geomPolyLine, "1 2 -3 0.5 7", 255, 0, {{255, 510}, {-765, 127.5f}}},
         ReadCase{geomPolygon, "0.5 0.25 1 0 1 1", 0.5f, 0, {{0.25f, 0.125f}, {0.5f, 0}, {0.5f, 0.5f}}},
         ReadCase{geomPolyLine, "Zone 3 4 5 6", 1, 1, {{3, 4}, {5, 6}}},
-        ReadCase{geomPolyLine, "x y", 1, 0, {{0, 0}}},
-        ReadCase{geomPolyLine, "", 1, 0, {}},
+        ReadCase{geomPolyLine, "x y", 1, 0, {{0, 0}}}, ReadCase{geomPolyLine, "", 1, 0, {}},
         // Point kinds read their position themselves.
         ReadCase{geomPoint, "3 4", 1, 0, {{0, 0}}},
         ReadCase{geomSimpleLine, "3 4 5 6", 1, 0, {{0, 0}, {0, 0}}}));
@@ -122,7 +121,8 @@ TEST(GeometryTest, LevelLinesAreCutToTheNetworkLimitWithAWarning)
     // A 64-vertex ring written with its start repeated fits once the repeat is dropped.
     std::string ring;
     for (S32 i = 0; i < MaxPolyPoints; i++)
-        ring += std::to_string(std::cos(i * 0.09817477f) * 100) + " " + std::to_string(std::sin(i * 0.09817477f) * 100) + " ";
+        ring += std::to_string(std::cos(i * 0.09817477f) * 100) + " " +
+                std::to_string(std::sin(i * 0.09817477f) * 100) + " ";
     ring += "100 0";
     PolygonGeometry polygon;
     readWords(polygon, ring, 1);
@@ -169,7 +169,8 @@ TEST_P(GeometryLevelCodeTest, WritesVerticesAsStored)
 INSTANTIATE_TEST_SUITE_P(Shapes, GeometryLevelCodeTest,
                          testing::Values(LevelCodeCase{geomPolyLine, {{0, 0}, {1.5f, -2}}, "0 0 1.5 -2"},
                                          LevelCodeCase{geomPolyLine, {}, ""},
-                                         LevelCodeCase{geomPolygon, {{0.1f, 255}, {-0.0000001f, 1e6f}, {2, 2}},
+                                         LevelCodeCase{geomPolygon,
+                                                       {{0.1f, 255}, {-0.0000001f, 1e6f}, {2, 2}},
                                                        "0.1 255 -0 1000000 2 2"},
                                          LevelCodeCase{geomPoint, {{3, -4.25f}}, "3 -4.25"},
                                          LevelCodeCase{geomSimpleLine, {{1, 2}, {3, 4}}, "1 2 3 4"}));

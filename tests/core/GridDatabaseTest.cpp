@@ -19,7 +19,10 @@ namespace
 constexpr U8 ItemType = 3;
 constexpr U8 ZoneType = 34;
 
-bool anyType(U8) { return true; }
+bool anyType(U8)
+{
+    return true;
+}
 
 std::vector<DatabaseObject *> query(GridDatabase &db, const Rect &r, bool sameQuery = false)
 {
@@ -342,7 +345,10 @@ namespace
 {
 const U8 PropertyTypes[] = {0, 1, 3, 7, 15, 24, 32};
 
-bool isEvenType(U8 type) { return type % 2 == 0; }
+bool isEvenType(U8 type)
+{
+    return type % 2 == 0;
+}
 
 class GridDatabasePropertyTest : public testing::TestWithParam<U32>
 {
@@ -365,7 +371,8 @@ class GridDatabasePropertyTest : public testing::TestWithParam<U32>
     {
         U8 type = PropertyTypes[pick(S32(sizeof(PropertyTypes)))];
         if (pick(2))
-            return new ShapeObject(type, Point(uniform(-20000, 20000), uniform(-20000, 20000)), uniform(1, 400));
+            return new ShapeObject(type, Point(uniform(-20000, 20000), uniform(-20000, 20000)),
+                                   uniform(1, 400));
         return new ShapeObject(type, randomBox());
     }
 
@@ -383,8 +390,7 @@ std::set<DatabaseObject *> bruteForceArea(const std::vector<ShapeObject *> &obje
 {
     std::set<DatabaseObject *> expected;
     for (ShapeObject *o : objects)
-        if (test(o->getObjectTypeNumber()) && o->getExtent().intersects(r))
-            expected.insert(o);
+        if (test(o->getObjectTypeNumber()) && o->getExtent().intersects(r)) expected.insert(o);
     return expected;
 }
 
@@ -395,15 +401,13 @@ F32 bruteForceHit(const std::vector<ShapeObject *> &objects, bool (*test)(U8), c
     Rect sight(s, e);
     for (ShapeObject *o : objects)
     {
-        if (!test(o->getObjectTypeNumber()) || !o->getExtent().intersects(sight))
-            continue;
+        if (!test(o->getObjectTypeNumber()) || !o->getExtent().intersects(sight)) continue;
         F32 t;
         Point n;
         bool hit = o->getGeomType() == geomPoint
                        ? circleSegmentIntersect(o->getPos(), o->getRadius(), s, e, t)
                        : polygonSegmentIntersect(o->getOutline()->address(), 4, true, s, e, t, n);
-        if (hit && t < best)
-            best = t;
+        if (hit && t < best) best = t;
     }
     return best;
 }

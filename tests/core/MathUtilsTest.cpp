@@ -37,10 +37,10 @@ TEST_P(LowestQuadraticRootTest, FindsTheSmallestRootInRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowestQuadraticRootTest,
-                         testing::Values(QuadraticCase{1, -3, 2, 10, true, 1},   // roots 1 and 2
+                         testing::Values(QuadraticCase{1, -3, 2, 10, true, 1},    // roots 1 and 2
                                          QuadraticCase{1, -3, 2, 0.5f, false, 0}, // both beyond maxT
                                          QuadraticCase{1, 0, -1, 5, true, 1},     // -1 out of range
                                          QuadraticCase{1, -3, 2, 1, true, 1},     // end of range included
                                          QuadraticCase{1, 0, 1, 5, false, 0},     // negative discriminant
-                                         QuadraticCase{0, 2, -1, 1, true, 0.5f},  // a = 0: linear root decides
-                                         QuadraticCase{1, 0, 0, 1, true, 0}));    // double root at 0
+                                         QuadraticCase{0, 2, -1, 1, true, 0.5f}, // a = 0: linear root decides
+                                         QuadraticCase{1, 0, 0, 1, true, 0}));   // double root at 0

@@ -76,9 +76,9 @@ TEST(RectTest, CircleTest)
 {
     Rect r(0, 0, 10, 10);
     EXPECT_TRUE(r.intersectsCircle(Point(5, 5), 1));
-    EXPECT_TRUE(r.intersectsCircle(Point(12, 5), 2));  // touches the right edge
+    EXPECT_TRUE(r.intersectsCircle(Point(12, 5), 2)); // touches the right edge
     EXPECT_FALSE(r.intersectsCircle(Point(13, 5), 2));
-    EXPECT_TRUE(r.intersectsCircle(Point(12, 12), 3));  // corner within reach
+    EXPECT_TRUE(r.intersectsCircle(Point(12, 12), 3));     // corner within reach
     EXPECT_FALSE(r.intersectsCircle(Point(12, 12), 2.8f)); // sqrt(8) = 2.83
 }
 

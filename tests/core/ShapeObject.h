@@ -69,8 +69,7 @@ class ShapeObject : public DatabaseObject
 
     bool getCollisionCircle(U32 stateIndex, Point &centre, F32 &radius) const override
     {
-        if (getGeomType() != geomPoint)
-            return false;
+        if (getGeomType() != geomPoint) return false;
         centre = getPos();
         radius = mRadius;
         return true;
