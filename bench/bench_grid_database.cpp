@@ -143,6 +143,8 @@ void runRTree(benchmark::State &state, F32 levelSize, QueryBox query)
 class RatioReporter : public benchmark::ConsoleReporter
 {
   public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the output is usually kept in a log
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
