@@ -1,6 +1,7 @@
 #include "tnl/tnlBitStream.h"
 
 #include "tnl/tnlAssert.h"
+#include "tnl/tnlConnectionStringTable.h"
 #include "tnl/tnlHuffmanStringProcessor.h"
 
 #include <algorithm>
@@ -423,11 +424,18 @@ void BitStream::readString(char destination[StringBufferSize])
 
 void BitStream::writeStringTableEntry(const StringTableEntry &entry)
 {
+    if (mStringTable)
+    {
+        mStringTable->writeStringTableEntry(this, entry);
+        return;
+    }
     writeString(entry.getString(), MaxWireStringLength);
 }
 
 StringTableEntry BitStream::readStringTableEntry()
 {
+    if (mStringTable)
+        return mStringTable->readStringTableEntry(this);
     char text[StringBufferSize];
     readString(text);
     return StringTableEntry(text, true);

@@ -134,9 +134,14 @@ class BitStream : public ByteBuffer
     void readString(char destination[StringBufferSize]);
 
     // The entry's text as a string of at most 255 characters; on reading the
-    // text goes into the shared string table (case-sensitive).
+    // text goes into the shared string table (case-sensitive). With a
+    // connection string table attached, that table's slot form instead.
     void writeStringTableEntry(const StringTableEntry &entry);
     StringTableEntry readStringTableEntry();
+
+    // Attaches a connection's string table (not owned; null detaches).
+    void setStringTable(ConnectionStringTable *table) { mStringTable = table; }
+    ConnectionStringTable *getStringTable() const { return mStringTable; }
 
     // Size in 10 bits, then the bytes. A buffer over 1023 bytes is refused
     // (false, nothing written).
