@@ -1,10 +1,10 @@
-// Remote procedure calls: declaration and registration, the wire form of
-// every argument type, calls on connections and on objects, and what the
-// readers do with malformed input.
+// Remote procedure calls: declaration and registration, calls on connections
+// and on objects, and what their readers do with truncated or random input.
+#include "RpcArgValues.h"
+
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlEventConnection.h"
 #include "tnl/tnlGhostConnection.h"
-#include "tnl/tnlHuffmanStringProcessor.h"
 #include "tnl/tnlNetBase.h"
 #include "tnl/tnlNetObject.h"
 #include "tnl/tnlRPC.h"
@@ -19,27 +19,10 @@
 #include <vector>
 
 using namespace TNL;
+using namespace TNLTest;
 
 namespace
 {
-
-// A value type with its own stream form (as the game's Point has).
-struct TestPoint
-{
-    F32 x = 0;
-    F32 y = 0;
-    void read(BitStream *stream)
-    {
-        readRpcArg(stream, x);
-        readRpcArg(stream, y);
-    }
-    void write(BitStream *stream) const
-    {
-        writeRpcArg(stream, x);
-        writeRpcArg(stream, y);
-    }
-    bool operator==(const TestPoint &) const = default;
-};
 
 // Every argument form in one call.
 struct EveryArg
@@ -242,13 +225,6 @@ std::unique_ptr<BitStream> writeEvent(NetEvent *event, EventConnection &sender)
     return stream;
 }
 
-std::unique_ptr<BitStream> readableCopy(BitStream &sent, U32 bitCount)
-{
-    auto stream = std::make_unique<BitStream>(sent.getBuffer(), sent.getBytePosition());
-    stream->setMaxBitSizes(bitCount, 0);
-    return stream;
-}
-
 // Reads one event from the first bitCount bits and unpacks it; null when the
 // class id is unknown.
 RefPtr<NetEvent> readEvent(BitStream &sent, U32 bitCount, EventConnection &receiver, bool *valid = nullptr,
@@ -289,21 +265,6 @@ class RpcTest : public testing::Test
     static void SetUpTestSuite() { NetClassRep::initialize(); }
     void SetUp() override { NetConnection::clearErrorText(); }
 };
-
-RefPtr<ByteBuffer> bufferOf(std::initializer_list<U8> bytes)
-{
-    RefPtr<ByteBuffer> buffer = new ByteBuffer(U32(bytes.size()));
-    std::memcpy(buffer->getBuffer(), std::data(bytes), bytes.size());
-    return buffer;
-}
-
-template <class T> Vector<T> vectorOf(std::initializer_list<T> values)
-{
-    Vector<T> vector;
-    for (const T &value : values)
-        vector.push_back(value);
-    return vector;
-}
 
 EveryArg sampleArgs()
 {
@@ -542,148 +503,6 @@ TEST_F(RpcTest, AHandlerRunsOnlyOnTheDeclaringClass)
     EXPECT_TRUE(sender.toServer.empty());
 }
 
-// ---- argument forms --------------------------------------------------------
-
-struct ArgumentForm
-{
-    const char *name;
-    std::function<void(BitStream *)> write;
-    U32 bits;
-};
-
-U32 stringBits(const char *text)
-{
-    BitStream stream;
-    stream.writeString(text);
-    return stream.getBitPosition();
-}
-
-Vector<U8> bytesOfLength(U32 length)
-{
-    Vector<U8> bytes;
-    for (U32 i = 0; i < length; i++)
-        bytes.push_back(U8(i));
-    return bytes;
-}
-
-TEST_F(RpcTest, EachArgumentFormTakesItsBitWidth)
-{
-    const ArgumentForm forms[] = {
-        {"bool", [](BitStream *s) { writeRpcArg(s, true); }, 1},
-        {"U8", [](BitStream *s) { writeRpcArg(s, U8(1)); }, 8},
-        {"S8", [](BitStream *s) { writeRpcArg(s, S8(-1)); }, 8},
-        {"U16", [](BitStream *s) { writeRpcArg(s, U16(1)); }, 16},
-        {"S16", [](BitStream *s) { writeRpcArg(s, S16(-1)); }, 16},
-        {"U32", [](BitStream *s) { writeRpcArg(s, U32(1)); }, 32},
-        {"S32", [](BitStream *s) { writeRpcArg(s, S32(-1)); }, 32},
-        {"F32", [](BitStream *s) { writeRpcArg(s, 1.5f); }, 32},
-        {"Int<5>", [](BitStream *s) { writeRpcArg(s, Int<5>(3)); }, 5},
-        {"Int<32>", [](BitStream *s) { writeRpcArg(s, Int<32>(3)); }, 32},
-        {"SignedInt<7>", [](BitStream *s) { writeRpcArg(s, SignedInt<7>(-3)); }, 7},
-        {"RangedU32<0,4>", [](BitStream *s) { writeRpcArg(s, RangedU32<0, 4>(4)); }, 3},
-        {"RangedU32<0,999>", [](BitStream *s) { writeRpcArg(s, RangedU32<0, 999>(5)); }, 10},
-        {"RangedU32<0,2>", [](BitStream *s) { writeRpcArg(s, RangedU32<0, 2>(1)); }, 2},
-        {"RangedU32<7,7>", [](BitStream *s) { writeRpcArg(s, RangedU32<7, 7>(7)); }, 0},
-        {"SignedFloat<8>", [](BitStream *s) { writeRpcArg(s, SignedFloat<8>(0.5f)); }, 8},
-        {"IPAddress",
-         [](BitStream *s) {
-             writeRpcArg(s, IPAddress{1, 2});
-         },
-         48},
-        {"ByteBuffer of 3",
-         [](BitStream *s) {
-             writeRpcArg(s, bufferOf({1, 2, 3}));
-         },
-         10 + 24},
-        {"null ByteBuffer", [](BitStream *s) { writeRpcArg(s, RefPtr<ByteBuffer>()); }, 10},
-        {"StringPtr", [](BitStream *s) { writeRpcArg(s, StringPtr("hello")); }, stringBits("hello")},
-        {"null StringPtr", [](BitStream *s) { writeRpcArg(s, StringPtr()); }, stringBits("")},
-        {"std::string", [](BitStream *s) { writeRpcArg(s, std::string("hello")); }, stringBits("hello")},
-        {"StringTableEntry", [](BitStream *s) { writeRpcArg(s, StringTableEntry("hello")); },
-         stringBits("hello")},
-        {"TestPoint",
-         [](BitStream *s) {
-             writeRpcArg(s, TestPoint{1, 2});
-         },
-         64},
-        {"empty Vector<U8>", [](BitStream *s) { writeRpcArg(s, Vector<U8>()); }, 8},
-        {"Vector<U8> of 254", [](BitStream *s) { writeRpcArg(s, bytesOfLength(254)); }, 8 + 254 * 8},
-        {"Vector<U8> of 255", [](BitStream *s) { writeRpcArg(s, bytesOfLength(255)); }, 24 + 255 * 8},
-        {"Vector<U8> of 300", [](BitStream *s) { writeRpcArg(s, bytesOfLength(300)); }, 24 + 300 * 8},
-        {"Vector<RangedU32<0,999>>",
-         [](BitStream *s) {
-             writeRpcArg(s, vectorOf<RangedU32<0, 999>>({1, 2}));
-         },
-         8 + 20},
-        {"Vector<SignedFloat<8>>", [](BitStream *s) { writeRpcArg(s, vectorOf<SignedFloat<8>>({0.5f})); },
-         16},
-        {"Vector<IPAddress>", [](BitStream *s) { writeRpcArg(s, vectorOf<IPAddress>({IPAddress{}})); }, 56},
-    };
-    for (const ArgumentForm &form : forms)
-    {
-        BitStream stream;
-        form.write(&stream);
-        EXPECT_EQ(stream.getBitPosition(), form.bits) << form.name;
-    }
-}
-
-TEST_F(RpcTest, VectorCountsEscapeToSixteenBitsFrom255)
-{
-    const struct
-    {
-        U32 length;
-        U32 shortCount;
-        S64 longCount; // -1: none
-    } cases[] = {{254, 254, -1}, {255, 255, 0}, {300, 255, 45}, {MaxRpcVectorLength, 255, 65535}};
-    for (const auto &c : cases)
-    {
-        BitStream stream;
-        writeRpcArg(&stream, bytesOfLength(c.length));
-        auto in = readableCopy(stream, stream.getBitPosition());
-        EXPECT_EQ(in->readInt(8), c.shortCount) << c.length;
-        if (c.longCount >= 0)
-        {
-            EXPECT_EQ(S64(in->readInt(16)), c.longCount) << c.length;
-        }
-
-        auto again = readableCopy(stream, stream.getBitPosition());
-        Vector<U8> read;
-        readRpcArg(again.get(), read);
-        EXPECT_TRUE(again->isValid());
-        EXPECT_EQ(U32(read.size()), c.length);
-    }
-}
-
-TEST_F(RpcTest, SignedAndRangedValuesRoundTripAtTheirLimits)
-{
-    BitStream stream;
-    writeRpcArg(&stream, SignedInt<7>(-64));
-    writeRpcArg(&stream, SignedInt<7>(63));
-    writeRpcArg(&stream, RangedU32<10, 14>(14));
-    writeRpcArg(&stream, RangedU32<0, 0xFFFFFFFF>(0xFFFFFFFF));
-    writeRpcArg(&stream, S8(-128));
-    writeRpcArg(&stream, S16(-32768));
-    auto in = readableCopy(stream, stream.getBitPosition());
-    SignedInt<7> low, high;
-    RangedU32<10, 14> ranged;
-    RangedU32<0, 0xFFFFFFFF> full;
-    S8 s8;
-    S16 s16;
-    readRpcArg(in.get(), low);
-    readRpcArg(in.get(), high);
-    readRpcArg(in.get(), ranged);
-    readRpcArg(in.get(), full);
-    readRpcArg(in.get(), s8);
-    readRpcArg(in.get(), s16);
-    EXPECT_TRUE(in->isValid());
-    EXPECT_EQ(S32(low), -64);
-    EXPECT_EQ(S32(high), 63);
-    EXPECT_EQ(U32(ranged), 14u);
-    EXPECT_EQ(U32(full), 0xFFFFFFFFu);
-    EXPECT_EQ(s8, -128);
-    EXPECT_EQ(s16, -32768);
-}
-
 // ---- what a sender cannot express ------------------------------------------
 
 TEST_F(RpcTest, AnOversizeBufferIsCutAndTheArgumentsBehindItStayInStep)
@@ -711,72 +530,7 @@ TEST_F(RpcTest, AnOverlongVectorIsCutToTheLongestCount)
     EXPECT_EQ(U32(receiver.lastLongVector.size()), MaxRpcVectorLength);
 }
 
-TEST_F(RpcTest, ValuesOutsideARangeAreClampedOnWriting)
-{
-    BitStream stream;
-    writeRpcArg(&stream, RangedU32<10, 14>(99));
-    writeRpcArg(&stream, RangedU32<10, 14>(3));
-    auto in = readableCopy(stream, stream.getBitPosition());
-    RangedU32<10, 14> high, low;
-    readRpcArg(in.get(), high);
-    readRpcArg(in.get(), low);
-    EXPECT_EQ(U32(high), 14u);
-    EXPECT_EQ(U32(low), 10u);
-}
-
 // ---- malformed input -------------------------------------------------------
-
-TEST_F(RpcTest, ARangedValueBeyondItsRangeSetsTheErrorFlag)
-{
-    BitStream stream;
-    stream.writeInt(7, 3); // 3 bits can say 7; the range 0 to 4 cannot
-    auto in = readableCopy(stream, 3);
-    RangedU32<0, 4> value;
-    readRpcArg(in.get(), value);
-    EXPECT_FALSE(in->isValid());
-    EXPECT_EQ(U32(value), 4u);
-}
-
-TEST_F(RpcTest, AStringOverItsLimitSetsTheErrorFlag)
-{
-    BitStream stream;
-    std::string remainder(100, 'r');
-    stream.writeFlag(true);  // shares a prefix...
-    stream.writeInt(200, 8); // ...of 200 characters, plus 100 more: over 255
-    HuffmanStringProcessor::writeHuffBuffer(stream, remainder.c_str(), U32(remainder.size()));
-    for (int form = 0; form < 2; form++)
-    {
-        auto in = readableCopy(stream, stream.getBitPosition());
-        if (form == 0)
-        {
-            StringPtr text;
-            readRpcArg(in.get(), text);
-            EXPECT_LE(std::strlen(text.getString()), MaxWireStringLength);
-        }
-        else
-        {
-            std::string text;
-            readRpcArg(in.get(), text);
-            EXPECT_LE(text.size(), MaxWireStringLength);
-        }
-        EXPECT_FALSE(in->isValid()) << form;
-    }
-}
-
-TEST_F(RpcTest, AVectorCountBeyondTheDataStopsAtTheEnd)
-{
-    BitStream stream;
-    stream.writeInt(255, 8);
-    stream.writeInt(65535, 16); // claims 65,790 strings
-    stream.writeString("only");
-    stream.writeString("two");
-    auto in = readableCopy(stream, stream.getBitPosition());
-    Vector<StringPtr> texts;
-    readRpcArg(in.get(), texts);
-    EXPECT_FALSE(in->isValid());
-    EXPECT_LE(texts.size(), 3);
-    EXPECT_STREQ(texts[0].getString(), "only");
-}
 
 TEST_F(RpcTest, EveryTruncationOfACallSetsTheErrorFlag)
 {
@@ -793,21 +547,6 @@ TEST_F(RpcTest, EveryTruncationOfACallSetsTheErrorFlag)
         EXPECT_FALSE(valid) << cut;
         event->process(&receiver); // what a reader left behind is still safe to use
     }
-}
-
-TEST_F(RpcTest, AKnownStringTableSlotNeverSentIsTheEmptyEntry)
-{
-    RpcTestConnection receiver;
-    receiver.setTranslatesStrings();
-    BitStream stream;
-    stream.writeInt(123, ConnectionStringTable::EntryBitSize);
-    stream.writeFlag(true);
-    auto in = readableCopy(stream, stream.getBitPosition());
-    in->setStringTable(receiver.getStringTable());
-    StringTableEntry entry("something");
-    readRpcArg(in.get(), entry);
-    EXPECT_TRUE(in->isValid());
-    EXPECT_TRUE(entry.isNull());
 }
 
 // ---- calls on objects ------------------------------------------------------
