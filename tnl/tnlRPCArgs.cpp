@@ -1,14 +1,22 @@
 #include "tnl/tnlRPCArgs.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace TNL
 {
 
 namespace
 {
-constexpr U8 BitsOf8 = 8;
-constexpr U8 BitsOf16 = 16;
+// Raw integers travel as their unsigned bit pattern of their own width.
+template <class T> void writeRawInt(BitStream *stream, T value)
+{
+    stream->writeInt(U32(std::make_unsigned_t<T>(value)), U8(sizeof(T) * 8));
+}
+template <class T> void readRawInt(BitStream *stream, T &value)
+{
+    value = T(std::make_unsigned_t<T>(stream->readInt(U8(sizeof(T) * 8))));
+}
 constexpr U8 BitsOf32 = 32;
 } // namespace
 
@@ -23,53 +31,51 @@ void readRpcArg(BitStream *stream, bool &value)
 
 void writeRpcArg(BitStream *stream, U8 value)
 {
-    stream->writeInt(value, BitsOf8);
+    writeRawInt(stream, value);
 }
 void readRpcArg(BitStream *stream, U8 &value)
 {
-    value = U8(stream->readInt(BitsOf8));
+    readRawInt(stream, value);
 }
 void writeRpcArg(BitStream *stream, S8 value)
 {
-    stream->writeInt(U8(value), BitsOf8);
+    writeRawInt(stream, value);
 }
 void readRpcArg(BitStream *stream, S8 &value)
 {
-    value = S8(U8(stream->readInt(BitsOf8)));
+    readRawInt(stream, value);
 }
-
 void writeRpcArg(BitStream *stream, U16 value)
 {
-    stream->writeInt(value, BitsOf16);
+    writeRawInt(stream, value);
 }
 void readRpcArg(BitStream *stream, U16 &value)
 {
-    value = U16(stream->readInt(BitsOf16));
+    readRawInt(stream, value);
 }
 void writeRpcArg(BitStream *stream, S16 value)
 {
-    stream->writeInt(U16(value), BitsOf16);
+    writeRawInt(stream, value);
 }
 void readRpcArg(BitStream *stream, S16 &value)
 {
-    value = S16(U16(stream->readInt(BitsOf16)));
+    readRawInt(stream, value);
 }
-
 void writeRpcArg(BitStream *stream, U32 value)
 {
-    stream->writeInt(value, BitsOf32);
+    writeRawInt(stream, value);
 }
 void readRpcArg(BitStream *stream, U32 &value)
 {
-    value = stream->readInt(BitsOf32);
+    readRawInt(stream, value);
 }
 void writeRpcArg(BitStream *stream, S32 value)
 {
-    stream->writeInt(U32(value), BitsOf32);
+    writeRawInt(stream, value);
 }
 void readRpcArg(BitStream *stream, S32 &value)
 {
-    value = S32(stream->readInt(BitsOf32));
+    readRawInt(stream, value);
 }
 
 void writeRpcArg(BitStream *stream, F32 value)

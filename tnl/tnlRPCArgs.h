@@ -51,47 +51,45 @@ constexpr U32 MaxRpcByteBufferSize = MaxWireByteBufferSize;
 constexpr U32 RpcIPAddressBitCount = 32;
 constexpr U32 RpcIPPortBitCount = 16;
 
+// The value a sized argument form carries, converting to and from it.
+template <class T> struct RpcSizedValue
+{
+    T value{};
+    RpcSizedValue() = default;
+    RpcSizedValue(T v) : value(v) {}
+    operator T() const { return value; }
+};
+
 // An unsigned integer sent in BitCount bits; only its low bits travel.
-template <U32 BitCount> struct Int
+template <U32 BitCount> struct Int : RpcSizedValue<U32>
 {
     static_assert(BitCount >= 1 && BitCount <= MaxIntBitCount, "Int takes 1 to 32 bits");
-    U32 value = 0;
-    Int() = default;
-    Int(U32 v) : value(v) {}
-    operator U32() const { return value; }
+    using RpcSizedValue::RpcSizedValue;
 };
 
 // A signed integer sent in BitCount bits, sign-extended on reading.
-template <U32 BitCount> struct SignedInt
+template <U32 BitCount> struct SignedInt : RpcSizedValue<S32>
 {
     static_assert(BitCount >= 1 && BitCount <= MaxIntBitCount, "SignedInt takes 1 to 32 bits");
-    S32 value = 0;
-    SignedInt() = default;
-    SignedInt(S32 v) : value(v) {}
-    operator S32() const { return value; }
+    using RpcSizedValue::RpcSizedValue;
 };
 
-// An unsigned value in [RangeStart, RangeEnd]. The writer clamps a value
-// outside the range; a received value above the range sets the stream's
-// error flag and is clamped.
-template <U32 RangeStart, U32 RangeEnd> struct RangedU32
+// An unsigned value in [RangeStart, RangeEnd], RangeStart by default. The
+// writer clamps a value outside the range; a received value above the range
+// sets the stream's error flag and is clamped.
+template <U32 RangeStart, U32 RangeEnd> struct RangedU32 : RpcSizedValue<U32>
 {
     static_assert(RangeStart <= RangeEnd, "RangedU32 needs start <= end");
-    U32 value = RangeStart;
-    RangedU32() = default;
-    RangedU32(U32 v) : value(v) {}
-    operator U32() const { return value; }
+    RangedU32() : RpcSizedValue(RangeStart) {}
+    RangedU32(U32 v) : RpcSizedValue(v) {}
 };
 
 // A value in [-1, 1] sent in BitCount bits (outside is a fatal assertion on
 // writing, as for BitStream::writeSignedFloat).
-template <U32 BitCount> struct SignedFloat
+template <U32 BitCount> struct SignedFloat : RpcSizedValue<F32>
 {
     static_assert(BitCount >= 2 && BitCount <= MaxIntBitCount, "SignedFloat takes 2 to 32 bits");
-    F32 value = 0;
-    SignedFloat() = default;
-    SignedFloat(F32 v) : value(v) {}
-    operator F32() const { return value; }
+    using RpcSizedValue::RpcSizedValue;
 };
 
 void writeRpcArg(BitStream *stream, bool value);
