@@ -2,6 +2,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(TOMCRYPT REQUIRED IMPORTED_TARGET libtomcrypt)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
@@ -10,6 +11,10 @@ pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
 # opening SDL.
 add_library(vantrel_sdl2_headers INTERFACE)
 target_include_directories(vantrel_sdl2_headers SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
+
+# Header-only; used by one source of core (the constrained triangulator).
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+find_package(CGAL REQUIRED)
 
 if(VANTREL_TESTS)
     find_package(GTest REQUIRED)
