@@ -19,8 +19,11 @@
 namespace TNL
 {
 
+class Address;
 class ConnectionStringTable;
+class Socket;
 class SymmetricCipher;
+enum NetError : U32;
 
 // Bits of the ranged, enumerated and float forms, and of the string fields.
 constexpr U32 MaxIntBitCount = 32;
@@ -197,6 +200,13 @@ class PacketStream : public BitStream
     static constexpr U32 MaxPacketSize = DefaultBufferSize;
 
     explicit PacketStream(U32 readableBytes = MaxPacketSize);
+
+    // Sends bytes [0, (position + 7) / 8) as one datagram; the socket's status.
+    NetError sendTo(Socket &socket, const Address &address);
+    // Receives one datagram into the own array; the stream then holds just
+    // those bytes (size and readable limit, nothing writable), position 0.
+    // Nothing waiting leaves it empty and gives WouldBlock.
+    NetError recvFrom(Socket &socket, Address *address);
 
   private:
     U8 mPacketBuffer[MaxPacketSize] = {};

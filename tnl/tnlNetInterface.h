@@ -1,0 +1,209 @@
+// One UDP socket and every connection made through it. The owner calls
+// checkIncomingPackets and then processConnections on each pass of its loop:
+// the first drains the socket, handing data packets to their connection and
+// answering the info packets of the connect handshake; the second delivers
+// held-back packets, lets every connection send, and retries and times out
+// handshakes and connections.
+//
+// Handshake (info packets, first byte = type, top bit 0):
+//   client                               server
+//   0 challenge request  ------------->  stateless answer
+//                        <-------------  1 challenge response (token, puzzle)
+//   solve the puzzle
+//   2 connect request    ------------->  token and puzzle checked, class made
+//                        <-------------  4 accept, or 3 reject (5-bit reason)
+//   either side: 5 disconnect.
+//
+// Ownership: the established list and the pending list each hold one
+// reference per connection; the hash table only points. Main thread only.
+#pragma once
+
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlAsymmetricKey.h"
+#include "tnl/tnlCertificate.h"
+#include "tnl/tnlClientPuzzle.h"
+#include "tnl/tnlIdentityToken.h"
+#include "tnl/tnlNetConnection.h"
+#include "tnl/tnlObject.h"
+#include "tnl/tnlSocket.h"
+#include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
+
+namespace TNL
+{
+
+class BitStream;
+class PacketStream;
+struct ConnectionParameters;
+
+// Info packet types; 8 and above belong to the owner (handleInfoPacket).
+enum InfoPacketType : U8
+{
+    ConnectChallengeRequest = 0,
+    ConnectChallengeResponse = 1,
+    ConnectRequest = 2,
+    ConnectReject = 3,
+    ConnectAccept = 4,
+    Disconnect = 5,
+    Punch = 6,
+    ArrangedConnectRequest = 7,
+    FirstValidInfoPacketId = 8,
+};
+
+constexpr U32 InfoPacketTypeBitCount = 8;
+// Top bit of a datagram's first byte: set on connection packets.
+constexpr U8 ConnectionPacketMarker = 0x80;
+
+constexpr U32 ConnectionHashTableInitialSize = 129; // slots
+// Handshakes and connections are examined at most this often.
+constexpr U32 TimeoutCheckPeriodMs = 1500;
+// A handshake packet is resent once this long went by without an answer.
+constexpr U32 ConnectRetryPeriodMs = 2500;
+// Sends after which an attempt gives up: 5 challenge requests, 5 connect
+// requests (the examination times out once the count is above this).
+constexpr U32 ConnectMaxSendCount = 4;
+constexpr U32 PuzzleSolveTimeoutMs = 30000;
+// A challenge response asking for more zero bits than this is ignored.
+constexpr U32 MaxPuzzleDifficulty = 26;
+constexpr U32 InfoPacketDigestBytes = 5;
+
+class NetInterface : public Object
+{
+  public:
+    // Opens the UDP socket on the bind address (see isValid), numbers the
+    // network classes once per process, draws the identity salt.
+    explicit NetInterface(const Address &bindAddress);
+    // Disconnects every established connection with CodeShutdown, then
+    // releases the pending ones.
+    ~NetInterface() override;
+    NetInterface(const NetInterface &) = delete;
+    NetInterface &operator=(const NetInterface &) = delete;
+
+    // False when the socket could not be opened (the reason is logged).
+    bool isValid() const { return mSocket.isValid(); }
+
+    // Receive pass: every waiting datagram goes to processPacket.
+    void checkIncomingPackets();
+    // Tick: delayed packets, sending, retries and time-outs, one puzzle slice.
+    void processConnections();
+
+    // Dispatch of one datagram by its first byte.
+    virtual void processPacket(const Address &address, BitStream *stream);
+    // Info packets of type 8 and above; nothing in the base.
+    virtual void handleInfoPacket(const Address &address, U8 packetType, BitStream *stream);
+
+    // Milliseconds, refreshed at the start of each receive pass and tick.
+    U32 getCurrentTime() const { return mCurrentTime; }
+
+    // The socket's bound address; when bound to the wildcard host, the first
+    // interface address of this host with the bound port.
+    Address getLocalAddress() const;
+
+    // Starts the handshake of a connection that NetConnection::connect set up.
+    void startConnection(NetConnection *connection);
+
+    // Ends an attempt (states up to SentConnectRequest) or an established
+    // connection; any other state: nothing.
+    void disconnect(NetConnection *connection, NetConnection::ReasonCode reason, const char *reasonText);
+    // Disconnects with CodeError and the text of a malformed packet.
+    void disconnectOnError(NetConnection *connection, const char *errorText);
+
+    // Established connections, by exact address; null when none.
+    NetConnection *findConnection(const Address &address) const;
+    // The first pending connection with exactly that address.
+    NetConnection *findPendingConnection(const Address &address) const;
+
+    void addConnection(NetConnection *connection);
+    void removeConnection(NetConnection *connection);
+    void addPendingConnection(NetConnection *connection);
+    void removePendingConnection(NetConnection *connection);
+    void dropPendingConnectionTo(const Address &address);
+
+    const Vector<RefPtr<NetConnection>> &getConnectionList() const { return mConnectionList; }
+    const Vector<RefPtr<NetConnection>> &getPendingConnectionList() const { return mPendingConnections; }
+    S32 getConnectionHashTableSize() const { return mConnectionHashTable.size(); }
+
+    // Holds a copy of the bytes [0, (position + 7) / 8) of the stream until
+    // delayMs from now. With an address the bytes are then sent to it; with a
+    // connection they are read as a packet received by it (skipped when it
+    // has gone by then).
+    void queueDelayedPacket(const Address *address, NetConnection *connection, const BitStream *stream,
+                            U32 delayMs);
+
+    // The interface's UDP socket, through which its connections send.
+    Socket &getSocket() { return mSocket; }
+
+    // Token that proves a client receives at its address; only this
+    // interface can check its own tokens.
+    U32 computeIdentityToken(const Address &address, const Nonce &nonce) const;
+
+    // A server of this system offers no keys; these exist for peers that do.
+    void setPrivateKey(AsymmetricKey *key) { mPrivateKey = key; }
+    void setCertificate(Certificate *certificate) { mCertificate = certificate; }
+    void setRequiresKeyExchange(bool required) { mRequiresKeyExchange = required; }
+    // A server that allows no connections ignores challenge and connect requests.
+    void setAllowsConnections(bool allows) { mAllowConnections = allows; }
+
+  protected:
+    void sendConnectChallengeRequest(NetConnection *connection);
+    void sendConnectChallengeResponse(const Address &address, const Nonce &clientNonce, bool wantsKeyExchange,
+                                      bool wantsCertificate);
+    void sendConnectRequest(NetConnection *connection);
+    void sendConnectAccept(NetConnection *connection);
+    void sendConnectReject(const ConnectionParameters &params, const Address &address, U32 reason);
+    void sendDisconnectPacket(NetConnection *connection, U32 reason, const char *reasonText);
+
+    void handleConnectChallengeRequest(const Address &address, BitStream *stream);
+    void handleConnectChallengeResponse(const Address &address, BitStream *stream);
+    void handleConnectRequest(const Address &address, BitStream *stream);
+    void handleConnectAccept(const Address &address, BitStream *stream);
+    void handleConnectReject(const Address &address, BitStream *stream);
+    void handleDisconnect(const Address &address, BitStream *stream);
+
+    // One time slice of the puzzle search; sends the request once solved.
+    void stepPuzzleSolution(NetConnection *connection);
+
+  private:
+    struct DelayedPacket;
+
+    void dispatchInfoPacket(const Address &address, BitStream *stream);
+    void queueDelayedBytes(const Address *address, NetConnection *connection, const U8 *bytes, U32 byteCount,
+                           U32 delayMs);
+    void processDelayedPackets();
+    void sendPackets();
+    void checkPendingTimeouts();
+    void checkConnectionTimeouts();
+    // True when the attempt gave up (it has left the pending list).
+    bool checkPendingConnection(NetConnection *connection);
+    void timeOutPendingConnection(NetConnection *connection);
+    void stepFirstPuzzle();
+
+    // Challenge-response parts: the peer's key from the packet (null to drop
+    // it), then the key exchange on the connection (false to drop).
+    RefPtr<AsymmetricKey> readChallengeKey(NetConnection *connection, BitStream *stream);
+    bool setupClientKeyExchange(NetConnection *connection, AsymmetricKey *peerKey);
+    // Connect-request part: the sealed key material; false to drop.
+    bool readClientKeyExchange(ConnectionParameters &params, BitStream *stream);
+    void acceptConnectRequest(const Address &address, const ConnectionParameters &params, U32 initialSequence,
+                              BitStream *stream);
+
+    void placeInHashTable(NetConnection *connection);
+    void rebuildHashTable(S32 slotCount);
+    S32 homeSlot(const Address &address) const;
+
+    Vector<RefPtr<NetConnection>> mConnectionList;
+    Vector<NetConnection *> mConnectionHashTable;
+    Vector<RefPtr<NetConnection>> mPendingConnections;
+    RefPtr<AsymmetricKey> mPrivateKey;
+    RefPtr<Certificate> mCertificate;
+    ClientPuzzles mPuzzleManager;
+    Socket mSocket;
+    U32 mCurrentTime = 0;
+    bool mRequiresKeyExchange = false;
+    U32 mLastTimeoutCheckTime = 0;
+    U8 mIdentitySalt[IdentitySaltSize] = {};
+    bool mAllowConnections = true;
+    DelayedPacket *mDelayList = nullptr; // by due time, earliest first
+};
+
+} // namespace TNL
