@@ -424,7 +424,10 @@ TEST(StringUtils, LongUnbalancedLines)
     constexpr std::size_t Length = 1 << 18;
     std::string quotes(Length, '"');
     EXPECT_EQ(parseString(quotes), Words{std::string(Length / 2 - 1, '"')});
-    EXPECT_EQ(parseString("\"" + std::string(Length, 'x') + " y"), Words{std::string(Length, 'x') + " y"});
+    // Built by append: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
+    std::string unclosed(1, '"');
+    unclosed.append(Length, 'x').append(" y");
+    EXPECT_EQ(parseString(unclosed), Words{unclosed.substr(1)});
     EXPECT_EQ(parseString(quotes + "x"), Words{"x"}); // not the written form: leading quotes go
 
     // Every phrase looks written until its very end; each must not rescan the rest.
