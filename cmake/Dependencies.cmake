@@ -23,4 +23,6 @@ if(VANTREL_BENCH)
     find_package(benchmark REQUIRED)
     # Header-only Boost.Geometry: the R-tree the spatial-database benchmark compares with.
     find_package(Boost REQUIRED)
+    # ENet 1.3: the reference peer of the loopback connection benchmark.
+    pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 endif()
