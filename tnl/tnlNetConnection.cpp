@@ -434,10 +434,10 @@ void NetConnection::sendStandaloneAckIfDue(U32 time)
     if (urgency <= 1.0f && pending <= MaxPendingAcks) return;
     mLastSeqRecvdAck = mLastSeqRecvd;
     mLastAckTime = time;
-    sendAckPacket();
+    sendAck();
 }
 
-void NetConnection::sendPingPacket()
+void NetConnection::sendPing()
 {
     PacketStream stream;
     buildPacket(PingPacket, &stream);
@@ -446,7 +446,7 @@ void NetConnection::sendPingPacket()
     transmitPacket(&stream);
 }
 
-void NetConnection::sendAckPacket()
+void NetConnection::sendAck()
 {
     PacketStream stream;
     buildPacket(AckPacket, &stream);
@@ -553,7 +553,7 @@ void NetConnection::readRawPacket(BitStream *stream)
         logTyped(LogNetConnection, "NetConnection %s: RECV- %d bytes", mRemoteAddress.toString(),
                  S32(stream->getBufferSize()));
     clearErrorText();
-    if (!readPacketHeader(stream)) return;
+    if (!readHeader(stream)) return;
 
     mLastPacketRecvTime = currentTime();
     readRateInfo(stream);
@@ -570,7 +570,7 @@ void NetConnection::readRawPacket(BitStream *stream)
     }
 }
 
-bool NetConnection::readPacketHeader(BitStream *stream)
+bool NetConnection::readHeader(BitStream *stream)
 {
     U32 packetType = stream->readInt(PacketTypeBitCount);
     U32 sequence = stream->readInt(SequenceLowBitCount);
@@ -623,7 +623,7 @@ bool NetConnection::readPacketHeader(BitStream *stream)
     mLastPingSendTime = 0;
     mLastSeqRecvd = sequence;
 
-    if (packetType == PingPacket) sendAckPacket();
+    if (packetType == PingPacket) sendAck();
     return packetType == DataPacket;
 }
 
@@ -706,7 +706,7 @@ bool NetConnection::checkTimeout(U32 time)
     if (!isLocalConnection() && mPingSendCount >= tries) return true;
     mPingSendCount++;
     mLastPingSendTime = time;
-    sendPingPacket();
+    sendPing();
     return false;
 }
 

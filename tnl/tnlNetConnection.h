@@ -252,8 +252,8 @@ class NetConnection : public Object
 
   protected:
     // Builds and sends a stand-alone packet.
-    void sendPingPacket();
-    void sendAckPacket();
+    void sendPing();
+    void sendAck();
 
     // The notify queue, oldest first. appendPacketNotify adds the record of a
     // data packet about to be written; that record is the one string notes
@@ -294,7 +294,7 @@ class NetConnection : public Object
     void transmitPacket(PacketStream *stream);
     void sendStandaloneAckIfDue(U32 currentTime);
     // True only for a new data packet; applies acknowledgements.
-    bool readPacketHeader(BitStream *stream);
+    bool readHeader(BitStream *stream);
     void applyAcknowledgements(U32 ackedSequence, U32 ackMask, U32 sendDelay);
     void settlePacket(U32 sequence, bool delivered);
     void updateRoundTripTime(U32 sendDelay);

@@ -288,13 +288,10 @@ TEST_F(PacketWire, MalformedPayloadClosesTheConnectionWithTheErrorText)
     // The peer is told, with the same reason and text.
     Bytes notice = capture(a);
     ASSERT_FALSE(notice.empty());
-    BitStream in(notice.data(), U32(notice.size()));
-    EXPECT_EQ(in.readInt(8), U32(Disconnect));
-    in.setBitPosition(17 * 8);
-    EXPECT_EQ(in.readInt(NetConnection::ReasonCodeBitCount), U32(NetConnection::CodeError));
-    char text[StringBufferSize];
-    in.readString(text);
-    EXPECT_STREQ(text, "Bad test payload 00000bad");
+    EndNotice end = parseEndNotice(notice);
+    EXPECT_EQ(end.type, U32(Disconnect));
+    EXPECT_EQ(end.reason, U32(NetConnection::CodeError));
+    EXPECT_EQ(end.text, "Bad test payload 00000bad");
 }
 
 TEST_F(PacketWire, CongestionWindowGrowsInSlowStartAndShrinksOnLoss)
@@ -421,6 +418,27 @@ TEST(LocalConnection, PairExchangesPacketsWithoutTheSocketAndNeverTimesOut)
     EXPECT_EQ(client->closedCount, 1u);
     EXPECT_FALSE(client->isLocalConnection() || server->isLocalConnection());
     EXPECT_TRUE(clientInterface.getConnectionList().empty() && serverInterface.getConnectionList().empty());
+}
+
+TEST(LocalConnection, LatencyQueuesPacketsOnTheSendersInterface)
+{
+    constexpr U32 LatencyMs = 30;
+    NetInterface clientInterface(loopback());
+    NetInterface serverInterface(loopback());
+    RefPtr<TestConnection> client = new TestConnection;
+    ASSERT_TRUE(client->connectLocal(&clientInterface, &serverInterface));
+    RefPtr<TestConnection> server =
+        dynamic_cast<TestConnection *>(serverInterface.getConnectionList()[0].getPointer());
+    client->setSimulatedConditions(0, LatencyMs, 0, 0);
+    clientInterface.processConnections(); // the interface's clock stamps the due time
+    client->packetsToSend = 1;
+    client->checkPacketSend(true, getRealMilliseconds());
+    EXPECT_TRUE(server->received.empty());
+
+    U32 sentAt = getRealMilliseconds();
+    ASSERT_TRUE(pumpUntil({&clientInterface}, 1000, [&] { return !server->received.empty(); }));
+    EXPECT_GE(getRealMilliseconds() - sentAt, LatencyMs - 1);
+    EXPECT_EQ(server->received, (std::vector<U32>{0}));
 }
 
 TEST(LocalConnection, RefusalDeletesThePeer)

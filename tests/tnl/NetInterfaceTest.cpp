@@ -116,6 +116,24 @@ TEST(NetInterface, ConnectionsExchangeDataAfterTheHandshake)
     EXPECT_EQ(client->getPacketSendSize(), FastestBandwidth / 1000);
 }
 
+TEST(NetInterface, ReceiveLatencyHoldsEachPacketBackByTheDelay)
+{
+    constexpr U32 LatencyMs = 100;
+    InterfacePair pair;
+    RefPtr<TestConnection> client = pair.connect();
+    ASSERT_TRUE(pair.pump(HandshakeLimitMs, [&] { return client->isEstablished() && pair.serverSide(); }));
+    RefPtr<TestConnection> server = pair.serverSide();
+    server->setSimulatedConditions(0, 0, 0, LatencyMs);
+    setFastestRates(client);
+    client->packetsToSend = 1;
+
+    ASSERT_TRUE(pair.pump(HandshakeLimitMs, [&] { return client->nextPacketId == 1; }));
+    U32 sentAt = getRealMilliseconds();
+    ASSERT_TRUE(pair.pump(HandshakeLimitMs, [&] { return !server->received.empty(); }));
+    EXPECT_GE(getRealMilliseconds() - sentAt, LatencyMs - 1);
+    EXPECT_EQ(server->received, (std::vector<U32>{0}));
+}
+
 // The far end is a separate program (tnl_net_peer) with its own process state.
 TEST(NetInterface, HandshakeAndDataAcrossTwoProcesses)
 {

@@ -122,6 +122,20 @@ Header parseHeader(const Bytes &bytes)
     return header;
 }
 
+EndNotice parseEndNotice(const Bytes &bytes)
+{
+    constexpr U32 NoncePairBits = 2 * 64;
+    BitStream in(const_cast<U8 *>(bytes.data()), U32(bytes.size()));
+    EndNotice notice;
+    notice.type = in.readInt(InfoPacketTypeBitCount);
+    in.setBitPosition(InfoPacketTypeBitCount + NoncePairBits);
+    notice.reason = in.readInt(NetConnection::ReasonCodeBitCount);
+    char text[StringBufferSize];
+    in.readString(text);
+    notice.text = text;
+    return notice;
+}
+
 bool RefusingConnection::readConnectRequest(BitStream *stream, ReasonCode &reason)
 {
     if (!TestConnection::readConnectRequest(stream, reason)) return false;

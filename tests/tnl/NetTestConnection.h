@@ -130,6 +130,16 @@ struct Header
 Bytes craftPacket(const Header &header, U32 payloadId = 0, U32 magic = PayloadMagic);
 Header parseHeader(const Bytes &bytes);
 
+// Type, reason code and text of a reject or an unsealed disconnect packet
+// (both put the code right after the two nonces).
+struct EndNotice
+{
+    U32 type = 0;
+    U32 reason = 0;
+    std::string text;
+};
+EndNotice parseEndNotice(const Bytes &bytes);
+
 inline void setFastestRates(NetConnection *connection)
 {
     connection->setFixedRates(FastestPeriodMs, FastestPeriodMs, FastestBandwidth, FastestBandwidth);

@@ -242,10 +242,8 @@ TEST(PacketFuzz, FloodOfConnectRequestsDoesNotKeepALegitimateClientOut)
     // The refused puzzles were answered with code 5; the bad tokens not at all.
     Bytes answer = flood[0]->receive(server);
     ASSERT_FALSE(answer.empty());
-    EXPECT_EQ(answer[0], ConnectReject);
-    BitStream in(answer.data(), U32(answer.size()));
-    in.setBitPosition((1 + 16) * 8);
-    EXPECT_EQ(in.readInt(NetConnection::ReasonCodeBitCount), U32(NetConnection::CodePuzzle));
+    EXPECT_EQ(parseEndNotice(answer).type, U32(ConnectReject));
+    EXPECT_EQ(parseEndNotice(answer).reason, U32(NetConnection::CodePuzzle));
 }
 
 struct RequestCase
@@ -281,10 +279,10 @@ TEST_P(PacketFuzzRequest, RequestThatMakesNoConnection)
     else
     {
         ASSERT_FALSE(answer.empty());
-        EXPECT_EQ(answer[0], ConnectReject);
-        BitStream in(answer.data(), U32(answer.size()));
-        in.setBitPosition((1 + 16) * 8);
-        EXPECT_EQ(in.readInt(NetConnection::ReasonCodeBitCount), U32(request.rejectCode));
+        EndNotice reject = parseEndNotice(answer);
+        EXPECT_EQ(reject.type, U32(ConnectReject));
+        EXPECT_EQ(reject.reason, U32(request.rejectCode));
+        EXPECT_EQ(reject.text, "");
     }
     EXPECT_TRUE(server->getConnectionList().empty());
     EXPECT_EQ(TestConnection::sLiveCount, liveBefore);
@@ -349,12 +347,9 @@ TEST(PacketFuzz, EstablishedConnectionSurvivesBadHeadersAndEndsOnABadPayload)
     EXPECT_EQ(connection->lastReason, NetConnection::CodeError);
     EXPECT_EQ(connection->lastReasonText, "Bad test payload deadbeef");
     EXPECT_TRUE(server->getConnectionList().empty());
-    BitStream in(notice.data(), U32(notice.size()));
-    in.setBitPosition(17 * 8);
-    EXPECT_EQ(in.readInt(NetConnection::ReasonCodeBitCount), U32(NetConnection::CodeError));
-    char text[StringBufferSize];
-    in.readString(text);
-    EXPECT_STREQ(text, "Bad test payload deadbeef");
+    EndNotice end = parseEndNotice(notice);
+    EXPECT_EQ(end.reason, U32(NetConnection::CodeError));
+    EXPECT_EQ(end.text, "Bad test payload deadbeef");
 }
 
 TEST(PacketFuzz, NewAttemptFromAnEstablishedAddressReplacesTheConnection)
