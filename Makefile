@@ -11,8 +11,9 @@ release: deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 
+# Until the client exists, run starts a dedicated server on the sample levels.
 run: release
-	./build/release/vantrel $(ARGS)
+	./build/release/vantrel -dedicated -leveldir $(CURDIR)/resources/levels $(ARGS)
 
 test: deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \

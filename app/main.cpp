@@ -1,11 +1,34 @@
-// Entry point: picks client, dedicated server or a run-and-exit command.
-// Start-up proper arrives with the game core; until then the program only
-// brings up its log and exits.
-#include "tnl/tnlLog.h"
+// Entry point: start-up, then the dedicated-server road (the client road
+// comes with the client), then the main loop.
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "game/MainLoop.h"
+#include "game/Startup.h"
+#include "server/Hosting.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char **argv)
 {
-    TNL::StdoutLogConsumer stdoutLog;
-    TNL::logTyped(TNL::LogConnection, "Welcome to Vantrel!");
-    return 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::shared_ptr<Vyn::GameSettings> settings = Vyn::startUp(args, nullptr);
+
+    if (!settings->isDedicatedServer())
+    {
+        std::printf("The game client is not built yet; start a dedicated server with -dedicated.\n");
+        Vyn::exitProcess(1);
+    }
+
+    Vyn::installShutdownSignalHandlers();
+    const std::string &levelFolder = Vyn::GameSettings::getFolderManager()->getLevelDir();
+    auto levelSource = std::make_shared<Vyn::FolderLevelSource>(settings->getLevelList(), levelFolder);
+    Vyn::gServerGame = Vyn::initHosting(settings, levelSource, false, true);
+
+    Vyn::LoopClock clock;
+    Vyn::MainLoop(clock).run();
 }

@@ -1,0 +1,200 @@
+// The record of one player in a game: a human on a server, a robot, or on a
+// client the mirror of a player the server announced. FullClientInfo is the
+// server's record (and the client's record of its own player): it knows the
+// player's connection. RemoteClientInfo is a client's copy of another player.
+// Records are reference counted and held by the game's client list; ships and
+// connections refer to them through safe pointers. Main thread only.
+#pragma once
+
+#include "core/Timer.h"
+#include "game/Statistics.h"
+#include "game/TeamManager.h"
+#include "tnl/tnlNonce.h"
+#include "tnl/tnlObject.h"
+#include "tnl/tnlStringTable.h"
+#include "tnl/tnlTypes.h"
+
+namespace Vyn
+{
+using TNL::F32;
+using TNL::S32;
+using TNL::StringTableEntry;
+using TNL::U16;
+using TNL::U32;
+
+class Game;
+class GameConnection;
+
+// Roles, each with the rights of the ones below it.
+enum ClientRole : S32
+{
+    RoleNone = 0,
+    RoleLevelChanger = 1,
+    RoleAdmin = 2,
+    RoleOwner = 3,
+};
+
+constexpr U32 ReturnToGamePeriodMs = 5000;
+// A server record's rating before the player has scored anything.
+constexpr F32 UnratedPlayerRating = 0.5f;
+constexpr S32 NoSpawnDelayValue = -1;
+
+class ClientInfo : public TNL::Object
+{
+  public:
+    explicit ClientInfo(Game *game);
+    ~ClientInfo() override;
+
+    virtual GameConnection *getConnection() const = 0;
+    virtual void setConnection(GameConnection *connection) = 0;
+    virtual void setSpawnDelayed(bool spawnDelayed) = 0;
+    virtual bool isPlayerInactive() const { return false; }
+    virtual void setSpawnDelayValue(S32 value) {}
+    virtual S32 getSpawnDelayValue() const { return NoSpawnDelayValue; }
+    virtual void setRating(F32 rating) = 0;
+    virtual F32 getRating() const = 0;
+    // Stores the three and clears the master-check request.
+    virtual void setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed);
+    virtual bool isEngineeringTeleporter() const = 0;
+    virtual void setEngineeringTeleporter(bool engineering) = 0;
+
+    Game *getGame() const { return mGame; }
+
+    const StringTableEntry &getName() const { return mName; }
+    void setName(const StringTableEntry &name) { mName = name; }
+
+    S32 getScore() const { return mScore; }
+    void setScore(S32 score) { mScore = score; }
+    void addScore(S32 delta) { mScore += delta; }
+    S32 getScoreTotal() const { return mScoreTotal; }
+    void setScoreTotal(S32 total) { mScoreTotal = total; }
+
+    S32 getTeamIndex() const { return mTeamIndex; }
+    void setTeamIndex(S32 index) { mTeamIndex = index; }
+
+    S32 getPing() const { return mPing; } // ms
+    void setPing(S32 ping) { mPing = ping; }
+
+    S32 getRole() const { return mRole; }
+    void setRole(S32 role) { mRole = role; }
+    bool isLevelChanger() const { return mRole > RoleNone; }
+    bool isAdmin() const { return mRole > RoleLevelChanger; }
+    bool isOwner() const { return mRole > RoleAdmin; }
+
+    bool isRobot() const { return mIsRobot; }
+    bool isAuthenticated() const { return mIsAuthenticated; }
+    U32 getBadges() const { return mBadges; }
+    bool hasBadge(S32 badge) const { return (mBadges & (U32(1) << badge)) != 0; }
+    U16 getGamesPlayed() const { return mGamesPlayed; }
+
+    bool isSpawnDelayed() const { return mSpawnDelayed; }
+    bool isBusy() const { return mIsBusy; }
+    void setIsBusy(bool busy) { mIsBusy = busy; }
+    bool isShipSystemsDisabled() const { return mShipSystemsDisabled; }
+
+    S32 getKillStreak() const { return mKillStreak; }
+    void incrementKillStreak() { mKillStreak++; }
+    void clearKillStreak() { mKillStreak = 0; }
+
+    // The streak grows by one and the kill counters of the game and the
+    // lifetime by one; the longest streak follows.
+    void addKill();
+    // The streak ends; the death counters grow by one.
+    void addDeath();
+    // One more game played; the per-game counters are cleared.
+    void resetStatistics();
+    Statistics &getStatistics() { return mStatistics; }
+    const Statistics &getStatistics() const { return mStatistics; }
+
+    // From the lifetime counters: with k kills, d deaths and s suicides,
+    // (k - (d - s)) / (k + (d - s)); 0 when the denominator is 0.
+    F32 getCalculatedRating() const;
+
+    TNL::Nonce *getId() { return &mId; }
+
+    bool getNeedToCheckAuthenticationWithMaster() const { return mNeedToCheckAuthenticationWithMaster; }
+    void setNeedToCheckAuthenticationWithMaster(bool need) { mNeedToCheckAuthenticationWithMaster = need; }
+
+    bool getSpawnDelayPenalty() const { return mSpawnDelayPenalty; }
+    void setSpawnDelayPenalty(bool penalty) { mSpawnDelayPenalty = penalty; }
+
+    U32 getReturnToGameTime() const { return mReturnToGameTimer.getCurrent(); } // remaining ms
+    void resetReturnToGameTimer(U32 ms);                                        // keeps the period
+    bool updateReturnToGameTimer(U32 elapsedMs);                                // true on expiry
+    Timer &getRespawnTimer() { return mRespawnTimer; }
+
+  protected:
+    Game *mGame;
+    StringTableEntry mName;
+    bool mIsRobot = false;
+    bool mIsAuthenticated = false;
+    U32 mBadges = 0;
+    U16 mGamesPlayed = 0;
+    S32 mKillStreak = 0;
+    S32 mRole = RoleNone;
+    bool mSpawnDelayed = false;
+    bool mIsBusy = false;
+
+  private:
+    Statistics mStatistics;
+    bool mNeedToCheckAuthenticationWithMaster = false;
+    S32 mScore = 0;
+    S32 mScoreTotal = 0;
+    TNL::Nonce mId; // invalid until set
+    S32 mTeamIndex = NoTeamIndex;
+    S32 mPing = 0;
+    bool mShipSystemsDisabled = false;
+    bool mSpawnDelayPenalty = false;
+    Timer mReturnToGameTimer = Timer(0);
+    Timer mRespawnTimer;
+};
+
+// The server's record of a player (and a client's record of its own player).
+class FullClientInfo : public ClientInfo
+{
+  public:
+    // connection: null for robots.
+    FullClientInfo(Game *game, GameConnection *connection, const StringTableEntry &name, bool isRobot);
+    ~FullClientInfo() override;
+
+    GameConnection *getConnection() const override { return mConnection; }
+    void setConnection(GameConnection *connection) override { mConnection = connection; }
+    // Nothing when the flag already has the value.
+    void setSpawnDelayed(bool spawnDelayed) override;
+    void setSpawnDelayValue(S32 value) override { mSpawnDelayValue = value; }
+    S32 getSpawnDelayValue() const override { return mSpawnDelayValue; }
+    void setRating(F32 rating) override {}
+    // score / score total; UnratedPlayerRating while the total is 0.
+    F32 getRating() const override;
+    // The player has no ship placing a teleporter exit.
+    bool isEngineeringTeleporter() const override { return false; }
+    void setEngineeringTeleporter(bool engineering) override {}
+
+  private:
+    GameConnection *mConnection;
+    S32 mSpawnDelayValue = NoSpawnDelayValue;
+};
+
+// A client's copy of another player, filled from the server's announcement.
+class RemoteClientInfo : public ClientInfo
+{
+  public:
+    RemoteClientInfo(Game *game, const StringTableEntry &name, bool isAuthenticated, U32 badges,
+                     U16 gamesPlayed, S32 killStreak, bool isRobot, S32 role, bool isSpawnDelayed,
+                     bool isBusy);
+    ~RemoteClientInfo() override;
+
+    GameConnection *getConnection() const override { return nullptr; }
+    void setConnection(GameConnection *connection) override {}
+    void setSpawnDelayed(bool spawnDelayed) override { mSpawnDelayed = spawnDelayed; }
+    void setRating(F32 rating) override { mRating = rating; }
+    F32 getRating() const override { return mRating; } // as the server sent it
+    bool isEngineeringTeleporter() const override { return mIsEngineeringTeleporter; }
+    void setEngineeringTeleporter(bool engineering) override { mIsEngineeringTeleporter = engineering; }
+
+  private:
+    F32 mRating = 0;
+    bool mIsEngineeringTeleporter = false;
+};
+
+} // namespace Vyn

@@ -1,0 +1,385 @@
+#include "game/Game.h"
+
+#include "config/GameSettings.h"
+#include "core/GridDatabase.h"
+#include "core/StringUtils.h"
+#include "game/GameType.h"
+#include "tnl/tnlPlatform.h"
+#include "tnl/tnlRandom.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <strings.h>
+
+namespace Vyn
+{
+
+Game::Game(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings)
+    : mActiveTeamManager(&mTeamManager), mGameObjDatabase(std::make_shared<GridDatabase>()),
+      mSettings(settings)
+{
+    mNetInterface = new GameNetInterface(bindAddress, this);
+}
+
+Game::~Game()
+{
+    mTeamManager.removeAllTeams();
+    mClientInfos.clear();
+    mSettings.reset();
+    mGameType = nullptr;
+    mNetInterface = nullptr;
+    mScopeAlwaysList.clear();
+    mPendingDeleteObjects.clear();
+    mGameObjDatabase.reset();
+}
+
+void Game::onReadTeamParam(S32 argc, const char **argv)
+{
+    if (getTeamCount() >= MaxTeams) return;
+
+    AbstractTeam *team = getNewTeam();
+    // Held while it reads, so a refused team is released here.
+    RefPtr<AbstractTeam> holder = team;
+    if (team->processArguments(argc, argv)) addTeam(team);
+}
+
+void Game::cleanUp()
+{
+    mGameObjDatabase->removeEverythingFromDatabase();
+    mActiveTeamManager->removeAllTeams();
+    processDeleteList(std::numeric_limits<U32>::max());
+
+    GameType *gameType = mGameType;
+    if (gameType && !gameType->isGhost())
+    {
+        mGameType = nullptr;
+        delete gameType;
+    }
+}
+
+GameType *Game::getGameType() const
+{
+    return mGameType;
+}
+
+void Game::setGameType(GameType *gameType)
+{
+    mGameType = gameType;
+}
+
+Color Game::getTeamColor(S32 teamIndex) const
+{
+    return mActiveTeamManager->getTeamColor(teamIndex);
+}
+
+void Game::onConnectedToMaster()
+{
+    mSettings->saveMasterAddressListInIni();
+}
+
+void Game::resetLevelInfo()
+{
+    mLegacyGridSize = DefaultLegacyGridSize;
+    mLevelFormat = CurrentLevelFormat;
+    mLevelFormatSeen = false;
+}
+
+// ---- Teams ----
+
+void Game::addTeam(AbstractTeam *team)
+{
+    mActiveTeamManager->addTeam(team);
+}
+
+void Game::addTeam(AbstractTeam *team, S32 index)
+{
+    mActiveTeamManager->addTeam(team, index);
+}
+
+void Game::replaceTeam(AbstractTeam *team, S32 index)
+{
+    mActiveTeamManager->replaceTeam(team, index);
+}
+
+void Game::setTeamCount(S32 count)
+{
+    mActiveTeamManager->setTeamCount(count);
+}
+
+void Game::clearTeams()
+{
+    mActiveTeamManager->removeAllTeams();
+}
+
+S32 Game::getTeamCount() const
+{
+    return mActiveTeamManager->getTeamCount();
+}
+
+AbstractTeam *Game::getTeam(S32 index) const
+{
+    return mActiveTeamManager->getTeam(index);
+}
+
+void Game::setTeamHasFlag(S32 index, bool hasFlag)
+{
+    mActiveTeamManager->setTeamHasFlag(index, hasFlag);
+}
+
+bool Game::getTeamHasFlag(S32 index) const
+{
+    return mActiveTeamManager->getTeamHasFlag(index);
+}
+
+void Game::clearTeamHasFlagList()
+{
+    mActiveTeamManager->clearTeamHasFlagList();
+}
+
+StringTableEntry Game::getTeamName(S32 index) const
+{
+    if (index >= 0 && index < getTeamCount()) return getTeam(index)->getName();
+    if (index == NeutralTeamIndex) return StringTableEntry("Neutral");
+    if (index == HostileTeamIndex) return StringTableEntry("Hostile");
+    return StringTableEntry("UNKNOWN");
+}
+
+S32 Game::getTeamIndexFromName(const char *name) const
+{
+    for (S32 i = 0; i < getTeamCount(); i++)
+        if (strcasecmp(getTeam(i)->getName().getString(), name) == 0) return i;
+
+    if (strcasecmp(name, "Hostile") == 0) return HostileTeamIndex;
+    if (strcasecmp(name, "Neutral") == 0) return NeutralTeamIndex;
+    return NoTeamIndex;
+}
+
+void Game::countTeamPlayers() const
+{
+    // Every team of a game is a Team; the editor's teams never reach here.
+    for (S32 i = 0; i < getTeamCount(); i++)
+        static_cast<Team *>(getTeam(i))->clearStats();
+
+    for (const RefPtr<ClientInfo> &clientInfo : mClientInfos)
+    {
+        const S32 teamIndex = clientInfo->getTeamIndex();
+        if (teamIndex < 0 || teamIndex >= getTeamCount()) continue;
+
+        Team *team = static_cast<Team *>(getTeam(teamIndex));
+        if (clientInfo->isRobot())
+            team->incrementBotCount();
+        else
+            team->incrementPlayerCount();
+
+        if (isServer())
+            team->addToRatingSum(std::max(clientInfo->getCalculatedRating(), MinTeamMemberRating));
+    }
+}
+
+void Game::onReadTeamChangeParam(S32 argc, const char **argv)
+{
+    if (argc < 2) return;
+    const S32 index = Vyn::stoi(argv[1]);
+    if (index < 0 || index >= getTeamCount()) return;
+
+    RefPtr<AbstractTeam> team = getNewTeam();
+    // The index word stands where the keyword of a Team line would.
+    if (team->processArguments(argc - 1, argv + 1)) replaceTeam(team, index);
+}
+
+// ---- Player records ----
+
+void Game::addToClientList(ClientInfo *clientInfo)
+{
+    for (const RefPtr<ClientInfo> &existing : mClientInfos)
+        if (existing == clientInfo) return;
+
+    mClientInfos.push_back(clientInfo);
+    if (clientInfo->isRobot())
+        mRobotCount++;
+    else
+        mPlayerCount++;
+}
+
+void Game::removeFromClientList(ClientInfo *clientInfo)
+{
+    for (S32 i = 0; i < mClientInfos.size(); i++)
+    {
+        if (mClientInfos[i] != clientInfo) continue;
+
+        if (clientInfo->isRobot())
+            mRobotCount--;
+        else
+            mPlayerCount--;
+        mClientInfos[i] = mClientInfos.last();
+        mClientInfos.pop_back();
+        return;
+    }
+}
+
+void Game::removeFromClientList(const StringTableEntry &name)
+{
+    // Held across the removal, which may drop the last reference.
+    RefPtr<ClientInfo> clientInfo = findClientInfo(name);
+    if (clientInfo) removeFromClientList(clientInfo);
+}
+
+void Game::clearClientList()
+{
+    mClientInfos.clear();
+    mPlayerCount = 0;
+    mRobotCount = 0;
+}
+
+S32 Game::findClientIndex(const StringTableEntry &name) const
+{
+    for (S32 i = 0; i < mClientInfos.size(); i++)
+        if (mClientInfos[i]->getName() == name) return i;
+    return -1;
+}
+
+ClientInfo *Game::findClientInfo(const StringTableEntry &name) const
+{
+    const S32 index = findClientIndex(name);
+    return index < 0 ? nullptr : mClientInfos[index].getPointer();
+}
+
+S32 Game::getTeamIndexOfPlayer(const StringTableEntry &name) const
+{
+    const ClientInfo *clientInfo = findClientInfo(name);
+    return clientInfo ? clientInfo->getTeamIndex() : -1;
+}
+
+S32 Game::getAuthenticatedPlayerCount() const
+{
+    S32 count = 0;
+    for (const RefPtr<ClientInfo> &clientInfo : mClientInfos)
+        if (!clientInfo->isRobot() && clientInfo->isAuthenticated()) count++;
+    return count;
+}
+
+std::string Game::makeUniqueName(const std::string &name) const
+{
+    const std::string base = name.empty() ? DefaultPlayerName : name;
+    std::string candidate = base;
+
+    auto isTaken = [this](const std::string &text)
+    {
+        for (const RefPtr<ClientInfo> &clientInfo : mClientInfos)
+            if (text == clientInfo->getName().getString()) return true;
+        return false;
+    };
+
+    for (U32 counter = 0; isTaken(candidate); counter++)
+    {
+        const std::string suffix = "." + itos(counter);
+        candidate = base.substr(0, MaxPlayerNameLength - suffix.size()) + suffix;
+    }
+    return candidate;
+}
+
+// ---- Robots ----
+
+void Game::removeBot(Robot *robot)
+{
+    for (S32 i = 0; i < mRobots.size(); i++)
+        if (mRobots[i] == robot)
+        {
+            mRobots.erase(i);
+            return;
+        }
+}
+
+// ---- Objects ----
+
+void Game::addToDeleteList(TNL::Object *object, U32 delayMs)
+{
+    mPendingDeleteObjects.push_back(DeleteRef{SafePtr<TNL::Object>(object), delayMs});
+}
+
+void Game::processDeleteList(U32 elapsedMs)
+{
+    for (S32 i = 0; i < mPendingDeleteObjects.size();)
+    {
+        DeleteRef &entry = mPendingDeleteObjects[i];
+        if (elapsedMs <= entry.delayMs)
+        {
+            entry.delayMs -= elapsedMs;
+            i++;
+            continue;
+        }
+
+        TNL::Object *object = entry.object;
+        mPendingDeleteObjects[i] = mPendingDeleteObjects.last();
+        mPendingDeleteObjects.pop_back();
+        // Deleted after its entry is gone, so a destructor that adds to the
+        // list cannot disturb the entry being removed.
+        delete object;
+    }
+}
+
+void Game::addToScopeAlwaysList(TNL::Object *object)
+{
+    mScopeAlwaysList.push_back(SafePtr<TNL::Object>(object));
+}
+
+void Game::computeWorldObjectExtents()
+{
+    mWorldExtents = mGameObjDatabase->computeExtents();
+}
+
+Rect Game::computeBarrierExtents() const
+{
+    Rect extents;
+    bool first = true;
+    for (DatabaseObject *object : *mGameObjDatabase->getObjectList())
+    {
+        if (!isWallType(object->getObjectTypeNumber())) continue;
+        if (first)
+            extents = object->getExtent();
+        else
+            extents.unionRect(object->getExtent());
+        first = false;
+    }
+    return extents;
+}
+
+// ---- Game-type forwarders ----
+
+void Game::setGameTime(F32 minutes)
+{
+    if (mGameType) mGameType->setGameTime(minutes * 60);
+}
+
+S32 Game::getRemainingGameTime() const
+{
+    return mGameType ? mGameType->getRemainingGameTime() : 0;
+}
+
+bool Game::isTeamGame() const
+{
+    return mGameType->isTeamGame();
+}
+
+bool Game::levelHasLoadoutZone() const
+{
+    return mGameType->levelHasLoadoutZone();
+}
+
+const std::string &Game::getScriptName() const
+{
+    return mGameType->getScriptName();
+}
+
+void seedRandomNumberGenerator(const std::string &text)
+{
+    TNL::U8 block[SeedBlockBytes] = {};
+    const U32 now = TNL::getRealMilliseconds();
+    for (U32 i = 0; i < 4; i++)
+        block[i] = TNL::U8(now >> (8 * i));
+    std::memcpy(block + 4, text.data(), std::min<size_t>(text.size(), SeedTextBytes));
+    TNL::Random::addEntropy(block, SeedBlockBytes);
+}
+
+} // namespace Vyn

@@ -1,0 +1,259 @@
+// The common base of the server game and the client game. A game owns the
+// spatial database of its level's objects, its teams, the player records, the
+// robots, the game type, the network interface and the delete list through
+// which objects leave it. Its virtual operations are the hooks by which shared
+// code learns which side it runs on and reaches the client's screens and
+// sounds without depending on them; on the server those hooks do nothing.
+// Main thread only.
+#pragma once
+
+#include "core/Color.h"
+#include "core/Point.h"
+#include "core/Rect.h"
+#include "game/ClientInfo.h"
+#include "game/GameNetInterface.h"
+#include "game/TeamManager.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlObject.h"
+#include "tnl/tnlStringTable.h"
+#include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
+
+#include <memory>
+#include <string>
+
+namespace Vyn
+{
+using TNL::F32;
+using TNL::RefPtr;
+using TNL::S32;
+using TNL::SafePtr;
+using TNL::StringTableEntry;
+using TNL::U32;
+
+class GameSettings;
+class GameType;
+class GridDatabase;
+class Robot;
+class Ship;
+
+constexpr S32 MaxTeams = 9;
+constexpr F32 DefaultLegacyGridSize = 1.0f;
+constexpr S32 CurrentLevelFormat = 2;
+// Longest player name that makeUniqueName builds.
+constexpr size_t MaxPlayerNameLength = 32;
+inline constexpr const char *DefaultPlayerName = "ChumpChange";
+// A team's rating sum counts every member at least this much.
+constexpr F32 MinTeamMemberRating = 0.1f;
+// Bytes of the block that seedRandomNumberGenerator feeds to the generator:
+// 4 of clock, then up to SeedTextBytes of text.
+constexpr U32 SeedBlockBytes = 16;
+constexpr U32 SeedTextBytes = 12;
+
+// Visible area around a ship, as half width and half height in level units.
+struct VisArea
+{
+    F32 halfWidth;
+    F32 halfHeight;
+};
+constexpr VisArea ScopeRangeWithSensor = {950, 750};
+constexpr VisArea ScopeRange = {750, 600};
+
+class Game
+{
+  public:
+    // Binds the network interface to the address; holds a share of the settings.
+    Game(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings);
+    Game(const Game &) = delete;
+    Game &operator=(const Game &) = delete;
+
+    // ---- Hooks, in slot order ----
+
+    // A "Team" level line: while fewer than MaxTeams teams exist, a new team
+    // reads the words and is added when it accepts them.
+    virtual void onReadTeamParam(S32 argc, const char **argv);
+    virtual void idle(U32 timeDelta) {}
+    // Empties the level: every object, the teams, the delete list and the
+    // game type (unless it is a ghost).
+    virtual void cleanUp();
+    virtual AbstractTeam *getNewTeam() = 0;
+    virtual ~Game();
+    virtual U32 getMaxPlayers() const { return 0; }
+    virtual bool reportsTestServer() const { return false; }
+    virtual bool isTestServer() const { return false; }
+    virtual bool isDedicated() const { return false; }
+    virtual void displayMessage(const Color &color, const char *format, ...) TNL_PRINTF(3, 4) {}
+    virtual ClientInfo *getLocalRemoteClientInfo() const { return nullptr; }
+    virtual void quitEngineerHelper() {}
+    virtual Color getTeamColor(S32 teamIndex) const;
+    virtual Point worldToScreenPoint(const Point &point, S32 canvasWidth, S32 canvasHeight) const
+    {
+        return Point(0, 0);
+    }
+    virtual F32 getCommanderZoomFraction() const { return 0; }
+    virtual void renderBasicInterfaceOverlay() {}
+    virtual void emitTextEffect(const std::string &text, const Color &color, const Point &pos) {}
+    // Keeps the order of the master list that worked.
+    virtual void onConnectedToMaster();
+    virtual S32 getBotCount() const { return 0; }
+    virtual void addBot(Robot *robot) {}
+    // Level lines that are not objects of their own class (walls, robots);
+    // true when taken.
+    virtual bool processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
+                                   GridDatabase *database, S32 id) = 0;
+    virtual Ship *getLocalPlayerShip() const = 0;
+    virtual bool isServer() const = 0;
+    virtual GridDatabase *getGameObjDatabase() const { return mGameObjDatabase.get(); }
+    virtual void setLevelDatabaseId(U32 id) { mLevelDatabaseId = id; }
+    virtual std::string getPlayerName() const { return ""; }
+    virtual void addInlineHelpItem(U32 helpItem) {}
+    virtual void removeInlineHelpItem(U32 helpItem, bool markAsSeen) {}
+    virtual F32 getObjectiveArrowHighlightAlpha() const { return 0; }
+
+    // ---- Plain state ----
+
+    F32 getLegacyGridSize() const { return mLegacyGridSize; }
+    void setLegacyGridSize(F32 size) { mLegacyGridSize = size; }
+    S32 getLevelFormat() const { return mLevelFormat; }
+    U32 getCurrentTime() const { return mCurrentTime; }
+    bool isSuspended() const { return mIsSuspended; }
+    S32 getPlayerCount() const { return mPlayerCount; }
+    S32 getRobotCount() const { return mRobotCount; }
+    U32 getTimeUnconnectedToMaster() const { return mTimeUnconnectedToMaster; }
+    const Rect &getWorldExtents() const { return mWorldExtents; }
+    U32 getLevelDatabaseId() const { return mLevelDatabaseId; }
+    GameSettings *getSettings() const { return mSettings.get(); }
+    std::shared_ptr<GameSettings> getSettingsPtr() const { return mSettings; }
+    GameNetInterface *getNetInterface() const { return mNetInterface; }
+    GameType *getGameType() const;
+    void setGameType(GameType *gameType);
+    void setActiveTeamManager(TeamManager *teamManager) { mActiveTeamManager = teamManager; }
+    void setReadyToConnectToMaster(bool ready) { mReadyToConnectToMaster = ready; }
+    bool isReadyToConnectToMaster() const { return mReadyToConnectToMaster; }
+    // Grid size 1.0, current format, no LevelFormat line seen.
+    void resetLevelInfo();
+
+    // ---- Teams, on the active team manager ----
+
+    void addTeam(AbstractTeam *team);
+    void addTeam(AbstractTeam *team, S32 index);
+    void replaceTeam(AbstractTeam *team, S32 index);
+    void setTeamCount(S32 count);
+    void clearTeams();
+    S32 getTeamCount() const;
+    AbstractTeam *getTeam(S32 index) const; // index must be valid
+    void setTeamHasFlag(S32 index, bool hasFlag);
+    bool getTeamHasFlag(S32 index) const;
+    void clearTeamHasFlagList();
+    // A team's name, "Neutral" for -1, "Hostile" for -2, "UNKNOWN" otherwise.
+    StringTableEntry getTeamName(S32 index) const;
+    // The first team named so (ignoring case), else -2 for "Hostile" and -1
+    // for "Neutral" (ignoring case), else NoTeamIndex.
+    S32 getTeamIndexFromName(const char *name) const;
+    // Recounts each team's players, robots and (server) rating sum.
+    void countTeamPlayers() const;
+    // A "TeamChange" line: keyword, index, name, red, green, blue; replaces
+    // the team at a valid index when the new values are accepted.
+    void onReadTeamChangeParam(S32 argc, const char **argv);
+
+    // ---- Player records ----
+
+    // Nothing when the record is already present.
+    void addToClientList(ClientInfo *clientInfo);
+    // The last record takes the removed one's place.
+    void removeFromClientList(ClientInfo *clientInfo);
+    void removeFromClientList(const StringTableEntry &name);
+    void clearClientList();
+    const TNL::Vector<RefPtr<ClientInfo>> &getClientInfos() const { return mClientInfos; }
+    S32 getClientCount() const { return mClientInfos.size(); }
+    ClientInfo *getClientInfo(S32 index) const { return mClientInfos[index]; } // index must be valid
+    S32 findClientIndex(const StringTableEntry &name) const;                   // -1 when none
+    ClientInfo *findClientInfo(const StringTableEntry &name) const;            // null when none
+    S32 getTeamIndexOfPlayer(const StringTableEntry &name) const;              // -1 when none
+    S32 getAuthenticatedPlayerCount() const;
+
+    // The name when free; else name.0, name.1, ... cut so the whole stays
+    // within MaxPlayerNameLength. An empty name is DefaultPlayerName.
+    std::string makeUniqueName(const std::string &name) const;
+
+    // ---- Robots ----
+
+    Robot *getBot(S32 index) const { return mRobots[index]; }
+    void removeBot(Robot *robot); // the first matching entry
+    S32 getRobotListSize() const { return mRobots.size(); }
+
+    // ---- Objects ----
+
+    // The object is deleted by the first processDeleteList whose elapsed
+    // time is above delayMs; until then each call counts the delay down.
+    void addToDeleteList(TNL::Object *object, U32 delayMs);
+    void processDeleteList(U32 elapsedMs);
+    S32 getDeleteListSize() const { return mPendingDeleteObjects.size(); }
+    void addToScopeAlwaysList(TNL::Object *object);
+    void computeWorldObjectExtents();
+    Rect computeBarrierExtents() const;
+    VisArea getScopeRange(bool hasSensor) const { return hasSensor ? ScopeRangeWithSensor : ScopeRange; }
+
+    // ---- Level text ----
+
+    // Reads the whole file and parses it; false, and nothing else, when it
+    // is empty or cannot be read.
+    bool loadLevelFromFile(const std::string &fileName, GridDatabase *database);
+    void parseLevelText(const std::string &text, GridDatabase *database, const std::string &fileName);
+    // Splits one line into words and its level-file id ("Class!17"); a
+    // LevelLoadException raised while it is handled is logged and the line
+    // skipped.
+    void parseLevelLine(const std::string &line, GridDatabase *database, const std::string &fileName);
+    virtual void processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabase *database,
+                                      const std::string &fileName);
+    // The level-parameter keywords; true when the first word is one of them.
+    bool processLevelParam(S32 argc, const char **argv);
+    // The header of a level file: format, game type, level texts, teams,
+    // specials, script, recommended player counts. Needs a game type.
+    std::string toLevelCode() const;
+
+    // ---- Game-type forwarders ----
+
+    void setGameTime(F32 minutes);
+    S32 getRemainingGameTime() const;
+    bool isTeamGame() const;                  // the game type is required
+    bool levelHasLoadoutZone() const;         // the game type is required
+    const std::string &getScriptName() const; // the game type is required
+
+  protected:
+    F32 mLegacyGridSize = DefaultLegacyGridSize;
+    S32 mLevelFormat = CurrentLevelFormat;
+    bool mLevelFormatSeen = false;
+    U32 mTimeUnconnectedToMaster = 0;
+    TeamManager *mActiveTeamManager;
+    S32 mPlayerCount = 0;
+    S32 mRobotCount = 0;
+    bool mReadyToConnectToMaster = false;
+    TNL::Vector<Robot *> mRobots; // not owned
+    Rect mWorldExtents;
+    U32 mCurrentTime = 0;
+    U32 mLevelDatabaseId = 0;
+    bool mIsSuspended = false;
+
+  private:
+    struct DeleteRef
+    {
+        SafePtr<TNL::Object> object;
+        U32 delayMs;
+    };
+
+    std::shared_ptr<GridDatabase> mGameObjDatabase;
+    TNL::Vector<DeleteRef> mPendingDeleteObjects;
+    TNL::Vector<SafePtr<TNL::Object>> mScopeAlwaysList;
+    RefPtr<GameNetInterface> mNetInterface;
+    SafePtr<GameType> mGameType;
+    std::shared_ptr<GameSettings> mSettings;
+    TNL::Vector<RefPtr<ClientInfo>> mClientInfos;
+    TeamManager mTeamManager;
+};
+
+// Feeds the shared random generator a block of the millisecond clock (least
+// significant byte first) and the first SeedTextBytes characters of text.
+void seedRandomNumberGenerator(const std::string &text);
+
+} // namespace Vyn

@@ -1,0 +1,253 @@
+#include "game/MainLoop.h"
+
+#include "config/CmdLineParams.h"
+#include "config/GameSettings.h"
+#include "game/Game.h"
+#include "tnl/tnlLog.h"
+#include "tnl/tnlNetBase.h"
+#include "tnl/tnlPlatform.h"
+
+#include <algorithm>
+#include <csignal>
+
+namespace Vyn
+{
+
+HostingGame *gServerGame = nullptr;
+TNL::Vector<LocalClientGame *> gClientGames;
+
+namespace
+{
+NeighbourServices gDefaultServices;
+NeighbourServices *gServices = &gDefaultServices;
+
+volatile std::sig_atomic_t gShutdownRequested = 0;
+
+void onShutdownSignal(int)
+{
+    gShutdownRequested = 1;
+}
+} // namespace
+
+U32 LoopClock::getRealMilliseconds()
+{
+    return TNL::getRealMilliseconds();
+}
+
+void LoopClock::sleep(U32 ms)
+{
+    TNL::platformSleep(ms);
+}
+
+void setNeighbourServices(NeighbourServices *services)
+{
+    gServices = services ? services : &gDefaultServices;
+}
+
+NeighbourServices &getNeighbourServices()
+{
+    return *gServices;
+}
+
+// ---- Frame pacing ----
+
+void FramePacer::addElapsed(U32 now)
+{
+    // The clock wraps: the difference of two readings is taken in U32 and
+    // read as signed, so a clock that steps back gives a negative step.
+    mAccumulated += S32(now - mLastTime);
+    mLastTime = now;
+    if (mAccumulated < MinTimeStepMs || mAccumulated > MaxTimeStepMs) mAccumulated = ReplacementTimeStepMs;
+}
+
+U32 FramePacer::frameThreshold(S32 frameRate)
+{
+    return MsPerSecond / U32(frameRate > 0 ? frameRate : DefaultFrameRate);
+}
+
+// ---- The loop ----
+
+MainLoop::MainLoop(LoopClock &clock, LoopWindow *window) : mClock(clock), mWindow(window) {}
+
+void MainLoop::run()
+{
+    for (;;)
+        runFrame();
+}
+
+void MainLoop::runFrame()
+{
+    advanceHosting();
+
+    mPacer.addElapsed(mClock.getRealMilliseconds());
+
+    const bool dedicated = isDedicatedPass();
+    bool frameRan = false;
+    if (mPacer.isFrameDue(FramePacer::frameThreshold(getFrameRate(dedicated))))
+    {
+        const U32 timeDelta = U32(mPacer.getAccumulated());
+        checkServerShutdown(timeDelta);
+        idleGames(timeDelta);
+        if (!dedicated && mWindow) renderClients(*mWindow);
+        mPacer.reset();
+        frameRan = true;
+    }
+
+    if (mWindow && !mWindow->dispatchEvents()) shutdownAndExit(gServerGame);
+    if (isShutdownRequested()) shutdownAndExit(gServerGame);
+
+    mClock.sleep(getSleepTime(frameRan && !dedicated));
+}
+
+void MainLoop::advanceHosting()
+{
+    if (!gServerGame) return;
+
+    const S32 phase = gServerGame->getHostingPhase();
+    if (phase == LoadingLevels)
+    {
+        const std::string levelName = gServerGame->loadNextLevelInfo();
+        if (!levelName.empty())
+            for (LocalClientGame *client : gClientGames)
+                client->serverLoadedLevel(levelName);
+    }
+    else if (phase == DoneLoadingLevels)
+        onLevelsLoaded(*gServerGame);
+}
+
+bool MainLoop::isDedicatedPass() const
+{
+    return gServerGame && gServerGame->getGame().isDedicated();
+}
+
+S32 MainLoop::getFrameRate(bool dedicated) const
+{
+    const GameSettings *settings = nullptr;
+    if (gServerGame)
+        settings = gServerGame->getGame().getSettings();
+    else if (!gClientGames.empty())
+        settings = gClientGames[0]->getGame().getSettings();
+    if (!settings) return DefaultFrameRate;
+
+    const IniSettings &ini = settings->getIniSettings();
+    return dedicated ? ini.maxDedicatedFps : ini.maxFps;
+}
+
+U32 MainLoop::getSleepTime(bool clientFrameRan) const
+{
+    if (isDedicatedPass() && gServerGame->getGame().isSuspended()) return SuspendedServerSleepMs;
+    return clientFrameRan ? ClientFrameSleepMs : PassSleepMs;
+}
+
+// ---- Steps of a frame ----
+
+void onLevelsLoaded(HostingGame &serverGame)
+{
+    if (!serverGame.startHosting())
+    {
+        serverGame.abortHosting();
+        return;
+    }
+    for (LocalClientGame *client : gClientGames)
+    {
+        client->disableLevelLoadDisplay(true);
+        client->joinLocalGame(serverGame.getGame().getNetInterface());
+    }
+}
+
+void idleGames(U32 timeDelta)
+{
+    if (gServerGame && gServerGame->getHostingPhase() == LoadingLevels) return;
+
+    for (LocalClientGame *client : gClientGames)
+        client->getGame().idle(timeDelta);
+    if (gServerGame) gServerGame->getGame().idle(timeDelta);
+}
+
+void renderClients(LoopWindow &window)
+{
+    window.beginFrame();
+    for (LocalClientGame *client : gClientGames)
+        client->renderCurrentScreen();
+    window.endFrame();
+}
+
+void checkServerShutdown(U32 timeDelta)
+{
+    if (!gServerGame || !gServerGame->isReadyToShutdown(timeDelta)) return;
+
+    for (LocalClientGame *client : gClientGames)
+        client->closeConnectionToGameServer();
+
+    if (gClientGames.empty()) shutdownAndExit(gServerGame);
+
+    // A locally hosted server goes; its clients return to their menus.
+    HostingGame *serverGame = gServerGame;
+    gServerGame = nullptr;
+    delete serverGame;
+}
+
+void deleteClientGames()
+{
+    // Emptied first, so a game's destructor never finds itself in the list.
+    TNL::Vector<LocalClientGame *> clients = gClientGames;
+    gClientGames.clear();
+    for (LocalClientGame *client : clients)
+        delete client;
+}
+
+void shutdownAndExit(HostingGame *serverGame)
+{
+    if (!gClientGames.empty() || serverGame)
+    {
+        std::shared_ptr<GameSettings> settings;
+        if (!gClientGames.empty()) settings = gClientGames[0]->getGame().getSettingsPtr();
+        deleteClientGames();
+
+        if (serverGame)
+        {
+            settings = serverGame->getGame().getSettingsPtr();
+            if (gServerGame == serverGame) gServerGame = nullptr;
+            delete serverGame;
+        }
+
+        NeighbourServices &services = getNeighbourServices();
+        services.deleteEventManager();
+        services.shutdownLua();
+        services.shutdownSound();
+        if (!settings->isDedicatedServer()) services.shutdownClientMedia(*settings);
+
+        settings->save();
+        settings.reset();
+
+        TNL::NetClassRep::logBitUsage();
+        TNL::logAnyType("Bye!");
+    }
+    exitProcess(0);
+}
+
+void installShutdownSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onShutdownSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool isShutdownRequested()
+{
+    return gShutdownRequested != 0;
+}
+
+void requestShutdown()
+{
+    gShutdownRequested = 1;
+}
+
+void exitProcess(S32 code)
+{
+    exitCmdLine(code);
+}
+
+} // namespace Vyn

@@ -1,0 +1,79 @@
+#include "server/Hosting.h"
+
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "server/ServerGame.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlLog.h"
+
+namespace Vyn
+{
+
+ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
+                        const std::shared_ptr<LevelSource> &levelSource, bool testMode, bool dedicated)
+{
+    TNL::Address bindAddress(TNL::IPProtocol, TNL::Address::Any, DefaultGamePort);
+    const std::string hostAddress = settings->getHostAddress();
+    if (!bindAddress.set(hostAddress))
+    {
+        TNL::logTyped(TNL::LogError, "Invalid host address %s; using port %d on every interface",
+                      hostAddress.c_str(), DefaultGamePort);
+        bindAddress = TNL::Address(TNL::IPProtocol, TNL::Address::Any, DefaultGamePort);
+    }
+
+    ServerGame *serverGame = new ServerGame(bindAddress, settings, levelSource, testMode, dedicated);
+    serverGame->setReadyToConnectToMaster(true);
+    seedRandomNumberGenerator(settings->getHostName());
+
+    if (!testMode)
+    {
+        TNL::logTyped(TNL::ServerFilter, "----------\nVantrel server started [%s]",
+                      TNL::getTimeStamp().c_str());
+        TNL::logTyped(TNL::ServerFilter, "hostname=[%s], hostdescr=[%s]", settings->getHostName().c_str(),
+                      settings->getHostDescr().c_str());
+        TNL::logTyped(TNL::ServerFilter, "Loaded %d levels:", levelSource->getLevelCount());
+    }
+
+    if (levelSource->getLevelCount() == 0)
+    {
+        abortHosting(serverGame);
+        delete serverGame;
+        return nullptr;
+    }
+
+    for (LocalClientGame *client : gClientGames)
+        client->enableLevelLoadDisplay();
+    serverGame->setHostingPhase(LoadingLevels);
+    return serverGame;
+}
+
+std::string getHostingErrorMessage(const std::string &levelFolder)
+{
+    return std::string(
+               "No levels were loaded.  Cannot host a game.Check the LevelDir parameter in your INI "
+               "file,or your command-line parameters to make sureyou have correctly specified a folder "
+               "containingvalid level files.\n\nTrying to load levels from folder:\n") +
+           (levelFolder.empty() ? "<<Unresolvable>>" : levelFolder);
+}
+
+void abortHosting(ServerGame *serverGame)
+{
+    const std::string &levelFolder = GameSettings::getFolderManager()->getLevelDir();
+    if (serverGame->isDedicated())
+    {
+        TNL::logTyped(TNL::LogError, "No levels found in folder %s.  Cannot host a game.",
+                      levelFolder.c_str());
+        TNL::logTyped(TNL::ServerFilter, "No levels found in folder %s.  Cannot host a game.",
+                      levelFolder.c_str());
+    }
+
+    for (LocalClientGame *client : gClientGames)
+    {
+        client->showErrorMessage(HostingErrorTitle, getHostingErrorMessage(levelFolder));
+        client->disableLevelLoadDisplay(false);
+    }
+
+    if (gClientGames.empty()) shutdownAndExit(serverGame);
+}
+
+} // namespace Vyn

@@ -1,0 +1,271 @@
+#include "server/ServerGame.h"
+
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "core/GridDatabase.h"
+#include "game/GameType.h"
+#include "game/Team.h"
+#include "server/Hosting.h"
+#include "tnl/tnlLog.h"
+#include "tnl/tnlRandom.h"
+
+#include <cstring>
+
+namespace Vyn
+{
+
+ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings,
+                       const std::shared_ptr<LevelSource> &levelSource, bool testMode, bool dedicated)
+    : Game(bindAddress, settings), mLevelSource(levelSource), mLevelSwitchTimer(LevelSwitchDelayMs),
+      mDedicated(dedicated), mTestMode(testMode)
+{
+    mNextLevelCode = getDefaultLevelCode();
+    mLevelSwitchTimer.clear();
+    getNetInterface()->setAllowsConnections(true);
+    mIsSuspended = true;
+}
+
+ServerGame::~ServerGame()
+{
+    cleanUp();
+}
+
+S32 ServerGame::getDefaultLevelCode() const
+{
+    return getSettings()->getIniSettings().randomLevels ? RandomLevel : NextLevel;
+}
+
+// ---- Game ----
+
+void ServerGame::idle(U32 timeDelta)
+{
+    Game::idle(timeDelta);
+    if (timeDelta > MaxSimulatedStepMs) timeDelta = StallReplacementMs;
+
+    getNetInterface()->checkIncomingPackets();
+    getNetInterface()->processConnections();
+
+    if (mIsSuspended) return;
+
+    mCurrentTime += timeDelta;
+    computeWorldObjectExtents();
+    if (GameType *gameType = getGameType()) gameType->advanceGameClock(timeDelta);
+    processDeleteList(timeDelta);
+
+    if (mLevelSwitchTimer.update(timeDelta))
+    {
+        switchLevel(mNextLevelCode);
+        mNextLevelCode = getDefaultLevelCode();
+    }
+}
+
+void ServerGame::cleanUp()
+{
+    Game::cleanUp();
+}
+
+AbstractTeam *ServerGame::getNewTeam()
+{
+    return new Team();
+}
+
+U32 ServerGame::getMaxPlayers() const
+{
+    return getSettings()->getMaxPlayers();
+}
+
+bool ServerGame::processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
+                                   GridDatabase *database, S32 id)
+{
+    // Wall lines become objects once the wall classes exist; until then
+    // they are reported like any other line naming an unknown class.
+    return false;
+}
+
+// ---- Hosting ----
+
+std::string ServerGame::loadNextLevelInfo()
+{
+    std::string levelName;
+    if (mLevelInfoReadIndex < mLevelSource->getLevelCount())
+    {
+        const std::string fileName = mLevelSource->getLevelFileName(mLevelInfoReadIndex);
+        const std::string path = GameSettings::getFolderManager()->findLevelFile(fileName);
+        if (mLevelSource->readLevelInfo(path, mLevelInfoReadIndex))
+        {
+            levelName = mLevelSource->getLevelName(mLevelInfoReadIndex);
+            mLevelInfoReadIndex++;
+        }
+        else
+            mLevelSource->removeLevel(mLevelInfoReadIndex);
+    }
+
+    if (mLevelInfoReadIndex >= mLevelSource->getLevelCount()) mHostingPhase = DoneLoadingLevels;
+    return levelName;
+}
+
+bool ServerGame::startHosting()
+{
+    mHostingPhase = Hosting;
+
+    if (!mLevelSource->allowsEmptyLevelFolder() && GameSettings::getFolderManager()->getLevelDir().empty())
+        return false;
+
+    for (S32 i = 0; i < mLevelSource->getLevelCount(); i++)
+        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]", mLevelSource->getLevelName(i).c_str(),
+                      mLevelSource->getLevelFileName(i).c_str());
+
+    if (mLevelSource->getLevelCount() == 0) return false;
+
+    switchLevel(0);
+    return true;
+}
+
+void ServerGame::abortHosting()
+{
+    Vyn::abortHosting(this);
+}
+
+bool ServerGame::isReadyToShutdown(U32 elapsedMs)
+{
+    return mShuttingDown && (mShutdownTimer.update(elapsedMs) || mShutdownTimer.getCurrent() == 0);
+}
+
+// ---- Levels ----
+
+bool ServerGame::levelFitsPlayers(S32 index, S32 players) const
+{
+    const LevelInfo &info = mLevelSource->getLevelInfo(index);
+    if (players < info.minPlayers) return false;
+    if (info.maxPlayers > 0 && players > info.maxPlayers) return false;
+    return !getSettings()->getIniSettings().skipUploads ||
+           info.fileName.compare(0, std::strlen(UploadedLevelPrefix), UploadedLevelPrefix) != 0;
+}
+
+S32 ServerGame::countPlayersForLevelChoice() const
+{
+    // While suspended, count the player whose arrival will end the suspension.
+    return getPlayerCount() + (isSuspended() ? 1 : 0);
+}
+
+S32 ServerGame::resolveLevelCode(S32 code) const
+{
+    const S32 count = getLevelCount();
+    const S32 current = mLevelIndex;
+    const S32 players = countPlayersForLevelChoice();
+    S32 result = current;
+
+    if (count == 1)
+        result = current;
+    else if (code >= 0 && code < count)
+        result = code;
+    else if (code == NextLevel)
+    {
+        result = current + 1;
+        for (S32 step = 1; step < count; step++)
+        {
+            const S32 candidate = (current + step) % count;
+            if (levelFitsPlayers(candidate, players))
+            {
+                result = candidate;
+                break;
+            }
+        }
+    }
+    else if (code == PreviousLevel)
+        result = current > 0 ? current - 1 : count - 1;
+    else if (code == RandomLevel)
+    {
+        for (S32 draw = 1; draw <= RandomDraws; draw++)
+        {
+            const S32 candidate = S32(TNL::Random::readI(0, U32(count - 1)));
+            if (draw == RandomDraws ||
+                (candidate != current && (draw > RandomFittingDraws || levelFitsPlayers(candidate, players))))
+            {
+                result = candidate;
+                break;
+            }
+        }
+    }
+
+    return result >= count ? 0 : result;
+}
+
+void ServerGame::removeLevel(S32 index)
+{
+    mLevelSource->removeLevel(index);
+}
+
+void ServerGame::switchLevel(S32 code)
+{
+    cleanUp();
+    mLevelSwitchTimer.clear();
+
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+    {
+        clientInfo->setScore(0);
+        clientInfo->clearKillStreak();
+    }
+
+    for (;;)
+    {
+        mLevelIndex = resolveLevelCode(code);
+        TNL::logTyped(TNL::ServerFilter, "Loading %s [%s]... \\",
+                      mLevelSource->getLevelName(mLevelIndex).c_str(),
+                      mLevelSource->getSourceDescription(mLevelIndex).c_str());
+        if (loadCurrentLevel())
+        {
+            TNL::logTyped(TNL::ServerFilter, "Done. [%s]", TNL::getTimeStamp().c_str());
+            break;
+        }
+
+        TNL::logTyped(TNL::ServerFilter, "FAILED!");
+        if (getLevelCount() > 1)
+        {
+            removeLevel(mLevelIndex);
+            continue;
+        }
+
+        TNL::logTyped(TNL::LogError, "All the levels I was asked to load are corrupt.  Exiting!");
+        mShutdownTimer.reset(CorruptLevelsShutdownMs, CorruptLevelsShutdownMs);
+        mShuttingDown = true;
+        if (!getGameType()) (new GameType(DefaultWinningScore))->addToGame(this, getGameObjDatabase());
+        break;
+    }
+
+    getGameType()->addDefaultTeamIfNone();
+    computeWorldObjectExtents();
+
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        clientInfo->setTeamIndex(NoTeamIndex);
+
+    // Nobody plays until a player joins.
+    mIsSuspended = getPlayerCount() == 0;
+}
+
+bool ServerGame::loadCurrentLevel()
+{
+    resetLevelInfo();
+    setLevelDatabaseId(0);
+
+    mLevelHash = mLevelSource->loadLevelInto(mLevelIndex, this, getGameObjDatabase());
+    const std::string description = mLevelSource->getSourceDescription(mLevelIndex);
+    if (mLevelHash.empty())
+    {
+        TNL::logTyped(TNL::LogError, "Error: Cannot load %s", description.c_str());
+        return false;
+    }
+
+    if (!getGameType())
+    {
+        TNL::logTyped(TNL::LogWarning, "Warning: Missing GameType parameter in %s (defaulting to Vanmatch)",
+                      description.c_str());
+        (new GameType(DefaultWinningScore))->addToGame(this, getGameObjDatabase());
+    }
+
+    if (getGameType()->addDefaultTeamIfNone())
+        TNL::logTyped(TNL::LogWarning, "Warning: Missing Team in %s", description.c_str());
+    return true;
+}
+
+} // namespace Vyn

@@ -1,0 +1,107 @@
+// The authoritative game: the one Game of a process that hosts. It owns the
+// level source and the position in it, loads each level into its object
+// database, runs the server's per-tick step and switches levels. Hosting
+// creates it (initHosting); the main loop drives it through the hosting
+// phases and then calls its idle step every frame. Main thread only.
+#pragma once
+
+#include "core/Timer.h"
+#include "game/Game.h"
+#include "game/MainLoop.h"
+#include "server/LevelSource.h"
+
+#include <memory>
+#include <string>
+
+namespace Vyn
+{
+
+// Level codes accepted wherever a level index is asked for; 0 to count - 1
+// are positions in the level source.
+enum LevelCode : S32
+{
+    NextLevel = -1,
+    ReplayLevel = -2,
+    PreviousLevel = -3,
+    RandomLevel = -4,
+};
+
+constexpr U32 LevelSwitchDelayMs = 5000;
+// An idle step longer than this (a stall) simulates only StallReplacementMs.
+constexpr U32 MaxSimulatedStepMs = 2000;
+constexpr U32 StallReplacementMs = 100;
+// Random level picks: the first draws also need a level that fits the players.
+constexpr S32 RandomFittingDraws = 100;
+constexpr S32 RandomDraws = 200;
+// When no level can be loaded the server shuts down after this.
+constexpr U32 CorruptLevelsShutdownMs = 1;
+inline constexpr const char *UploadedLevelPrefix = "upload_";
+
+class ServerGame : public Game, public HostingGame
+{
+  public:
+    // A new server starts suspended: nobody plays yet.
+    ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings,
+               const std::shared_ptr<LevelSource> &levelSource, bool testMode, bool dedicated);
+    ~ServerGame() override;
+
+    // ---- Game ----
+    void idle(U32 timeDelta) override;
+    void cleanUp() override;
+    AbstractTeam *getNewTeam() override;
+    U32 getMaxPlayers() const override;
+    bool isTestServer() const override { return mTestMode; }
+    bool isDedicated() const override { return mDedicated; }
+    S32 getBotCount() const override { return mRobots.size(); }
+    void addBot(Robot *robot) override { mRobots.push_back(robot); }
+    bool processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
+                           GridDatabase *database, S32 id) override;
+    Ship *getLocalPlayerShip() const override { return nullptr; }
+    bool isServer() const override { return true; }
+
+    // ---- HostingGame ----
+    Game &getGame() override { return *this; }
+    S32 getHostingPhase() const override { return mHostingPhase; }
+    std::string loadNextLevelInfo() override;
+    bool startHosting() override;
+    void abortHosting() override;
+    bool isReadyToShutdown(U32 elapsedMs) override;
+
+    // ---- Levels ----
+    LevelSource &getLevelSource() { return *mLevelSource; }
+    S32 getLevelCount() const { return mLevelSource->getLevelCount(); }
+    S32 getCurrentLevelIndex() const { return mLevelIndex; }
+    std::string getCurrentLevelFileName() const { return mLevelSource->getLevelFileName(mLevelIndex); }
+    const std::string &getLevelHash() const { return mLevelHash; }
+    // The index a level code stands for (see LevelCode).
+    S32 resolveLevelCode(S32 code) const;
+    // Ends the current level and starts the one the code resolves to;
+    // unloadable levels are dropped on the way.
+    void switchLevel(S32 code);
+    // Loads the level at the current index; false when it cannot be loaded.
+    bool loadCurrentLevel();
+    void removeLevel(S32 index);
+
+    void setHostingPhase(S32 phase) { mHostingPhase = phase; }
+    void startLevelSwitchTimer() { mLevelSwitchTimer.reset(); }
+
+  private:
+    bool levelFitsPlayers(S32 index, S32 players) const;
+    S32 countPlayersForLevelChoice() const;
+    S32 getDefaultLevelCode() const;
+
+    std::shared_ptr<LevelSource> mLevelSource;
+    S32 mLevelIndex = 0;
+    S32 mNextLevelCode;
+    Timer mLevelSwitchTimer;
+    S32 mLevelInfoReadIndex = 0;
+    S32 mHostingPhase = NotHosting;
+    bool mDedicated;
+    bool mTestMode;
+    std::string mLevelHash;
+    // A requested shutdown ends when its timer runs out.
+    bool mShuttingDown = false;
+    Timer mShutdownTimer;
+};
+
+} // namespace Vyn

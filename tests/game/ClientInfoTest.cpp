@@ -1,0 +1,182 @@
+#include "game/ClientInfo.h"
+#include "tests/config/CaseTitles.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace Vyn;
+using TNL::RefPtr;
+
+namespace
+{
+
+RefPtr<FullClientInfo> makeRecord(bool isRobot = false)
+{
+    return new FullClientInfo(nullptr, nullptr, StringTableEntry("Pilot"), isRobot);
+}
+
+struct ServerRatingCase
+{
+    const char *title;
+    S32 score;
+    S32 scoreTotal;
+    F32 rating;
+};
+
+void PrintTo(const ServerRatingCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const ServerRatingCase ServerRatingCases[] = {
+    {"nothing scored yet", 5, 0, 0.5f},
+    {"a share of the total", 3, 12, 0.25f},
+    {"negative score", -2, 8, -0.25f},
+};
+
+class ServerRatingTest : public ::testing::TestWithParam<ServerRatingCase>
+{
+};
+
+TEST_P(ServerRatingTest, IsScoreOverScoreTotal)
+{
+    RefPtr<FullClientInfo> record = makeRecord();
+    record->setScore(GetParam().score);
+    record->setScoreTotal(GetParam().scoreTotal);
+    EXPECT_FLOAT_EQ(record->getRating(), GetParam().rating);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientInfo, ServerRatingTest, ::testing::ValuesIn(ServerRatingCases),
+                         CaseTitleName());
+
+struct CalculatedRatingCase
+{
+    const char *title;
+    U32 kills;
+    U32 deaths; // suicides included
+    U32 suicides;
+    F32 rating;
+};
+
+void PrintTo(const CalculatedRatingCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const CalculatedRatingCase CalculatedRatingCases[] = {
+    {"ten kills five deaths one suicide", 10, 5, 1, 6.0f / 14.0f},
+    {"no kills no deaths", 0, 0, 0, 0.0f},
+    {"only suicides", 0, 3, 3, 0.0f},
+    {"only killed", 0, 4, 0, -1.0f},
+    {"only kills", 7, 0, 0, 1.0f},
+};
+
+class CalculatedRatingTest : public ::testing::TestWithParam<CalculatedRatingCase>
+{
+};
+
+TEST_P(CalculatedRatingTest, ComesFromLifetimeCounters)
+{
+    const CalculatedRatingCase &entry = GetParam();
+    RefPtr<FullClientInfo> record = makeRecord();
+    for (U32 i = 0; i < entry.kills; i++)
+        record->addKill();
+    for (U32 i = 0; i < entry.deaths; i++)
+        record->addDeath();
+    for (U32 i = 0; i < entry.suicides; i++)
+        record->getStatistics().addSuicide();
+    // A new game clears the per-game counters, not the lifetime ones.
+    record->resetStatistics();
+    EXPECT_FLOAT_EQ(record->getCalculatedRating(), entry.rating);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientInfo, CalculatedRatingTest, ::testing::ValuesIn(CalculatedRatingCases),
+                         CaseTitleName());
+
+TEST(ClientInfo, KillsAndDeathsKeepTheStreak)
+{
+    RefPtr<FullClientInfo> record = makeRecord();
+    record->addKill();
+    record->addKill();
+    record->addKill();
+    record->addDeath();
+    record->addKill();
+
+    const Statistics &stats = record->getStatistics();
+    EXPECT_EQ(record->getKillStreak(), 1);
+    EXPECT_EQ(stats.getKills(), 4u);
+    EXPECT_EQ(stats.getDeaths(), 1u);
+    EXPECT_EQ(stats.getLongestKillStreak(), 3u);
+
+    record->resetStatistics();
+    EXPECT_EQ(stats.getKills(), 0u);
+    EXPECT_EQ(stats.getTotalKills(), 4u);
+    EXPECT_EQ(stats.getGamesPlayed(), 1u);
+    EXPECT_EQ(stats.getLongestKillStreak(), 3u);
+}
+
+TEST(ClientInfo, RolesIncludeTheLowerOnes)
+{
+    RefPtr<FullClientInfo> record = makeRecord();
+    const bool expected[][3] = {
+        {false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
+    for (S32 role = RoleNone; role <= RoleOwner; role++)
+    {
+        record->setRole(role);
+        EXPECT_EQ(record->isLevelChanger(), expected[role][0]) << role;
+        EXPECT_EQ(record->isAdmin(), expected[role][1]) << role;
+        EXPECT_EQ(record->isOwner(), expected[role][2]) << role;
+    }
+}
+
+TEST(ClientInfo, StartsUnplacedAndUnauthenticated)
+{
+    RefPtr<FullClientInfo> record = makeRecord();
+    EXPECT_EQ(record->getTeamIndex(), NoTeamIndex);
+    EXPECT_FALSE(record->getId()->isValid());
+    EXPECT_EQ(record->getSpawnDelayValue(), -1);
+    EXPECT_EQ(record->getReturnToGameTime(), 0u);
+
+    record->setNeedToCheckAuthenticationWithMaster(true);
+    record->setAuthenticated(true, 0x5, 12);
+    EXPECT_TRUE(record->isAuthenticated());
+    EXPECT_TRUE(record->hasBadge(0));
+    EXPECT_FALSE(record->hasBadge(1));
+    EXPECT_TRUE(record->hasBadge(2));
+    EXPECT_EQ(record->getGamesPlayed(), 12);
+    EXPECT_FALSE(record->getNeedToCheckAuthenticationWithMaster());
+}
+
+TEST(ClientInfo, ReturnToGameTimerKeepsItsPeriod)
+{
+    RefPtr<FullClientInfo> record = makeRecord();
+    record->resetReturnToGameTimer(1000);
+    EXPECT_EQ(record->getReturnToGameTime(), 1000u);
+    EXPECT_FALSE(record->updateReturnToGameTimer(400));
+    EXPECT_EQ(record->getReturnToGameTime(), 600u);
+    EXPECT_TRUE(record->updateReturnToGameTimer(600));
+    EXPECT_FALSE(record->updateReturnToGameTimer(10));
+}
+
+TEST(RemoteClientInfo, KeepsWhatTheServerSent)
+{
+    RefPtr<RemoteClientInfo> record = new RemoteClientInfo(nullptr, StringTableEntry("Other"), true, 2, 30, 4,
+                                                           true, RoleAdmin, true, false);
+    EXPECT_TRUE(record->isAuthenticated());
+    EXPECT_TRUE(record->hasBadge(1));
+    EXPECT_EQ(record->getGamesPlayed(), 30);
+    EXPECT_EQ(record->getKillStreak(), 4);
+    EXPECT_TRUE(record->isRobot());
+    EXPECT_TRUE(record->isAdmin());
+    EXPECT_TRUE(record->isSpawnDelayed());
+    EXPECT_EQ(record->getTeamIndex(), NoTeamIndex);
+    EXPECT_EQ(record->getConnection(), nullptr);
+
+    record->setRating(0.75f);
+    EXPECT_FLOAT_EQ(record->getRating(), 0.75f);
+    record->setEngineeringTeleporter(true);
+    EXPECT_TRUE(record->isEngineeringTeleporter());
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "TestGame.h"
+#include "game/GameType.h"
+#include "game/LogConsumers.h"
+#include "tests/config/CaseTitles.h"
+#include "tests/tnl/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr const char *LevelFile = "test.level";
+
+// Parses text into a fresh game and keeps its level-error lines.
+struct LoadedLevel
+{
+    explicit LoadedLevel(const std::string &text)
+    {
+        game.parseLevelText(text, game.getGameObjDatabase(), LevelFile);
+    }
+
+    LogCapture errors{LogLevelError};
+    TestGame game;
+};
+
+struct LevelErrorCase
+{
+    const char *title;
+    const char *text;
+    std::vector<std::string> errors;
+};
+
+void PrintTo(const LevelErrorCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const LevelErrorCase LevelErrorCases[] = {
+    {"clean header", "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\n", {}},
+    {"grid size in a current level",
+     "LevelFormat 2\nGridSize 255\nGameType\n",
+     {"GridSize can no longer be used in level files"}},
+    {"level format without value", "LevelFormat\nGameType\n", {"Invalid LevelFormat provided"}},
+    {"grid size without value in the old format",
+     "GameType\nGridSize\n",
+     {"Improperly formed GridSize parameter"}},
+    {"second game type", "GameType\nCTFGameType\n", {"Duplicate GameType is not allowed"}},
+    {"bad database id",
+     "GameType\nLevelDatabaseId 0\nLevelDatabaseId\n",
+     {"Invalid LevelDatabaseId specified", "Invalid LevelDatabaseId specified"}},
+    {"level parameter before the game type",
+     "LevelName Arena\n",
+     {"First line of level is missing GameType in level \"test.level\"",
+      "Unknown object type \"LevelName\" in level \"test.level\""}},
+    {"script keyword is case-sensitive",
+     "GameType\nscript gen.levelgen\n",
+     {"Unknown object type \"script\" in level \"test.level\""}},
+    {"comment only as a whole word",
+     "GameType\n# a comment\n#nocomment\n",
+     {"Unknown object type \"#nocomment\" in level \"test.level\""}},
+    {"blank lines and bots per team", "GameType\n\n   \r\nBotsPerTeam 3\n", {}},
+    {"unknown special", "GameType\nSpecials Bogus Engineer\n", {"Invalid specials parameter: Bogus"}},
+    {"object id is cut from the class word",
+     "GameType\nThing!17 1 2\n",
+     {"Unknown object type \"Thing\" in level \"test.level\""}},
+};
+
+class LevelErrorTest : public ::testing::TestWithParam<LevelErrorCase>
+{
+};
+
+TEST_P(LevelErrorTest, LogsExactlyTheseLines)
+{
+    LoadedLevel level(GetParam().text);
+    EXPECT_EQ(level.errors.lines, GetParam().errors);
+    EXPECT_NE(level.game.getGameType(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelText, LevelErrorTest, ::testing::ValuesIn(LevelErrorCases), CaseTitleName());
+
+TEST(LevelText, GameTypeBeforeLevelFormatIsTheOldFormat)
+{
+    LoadedLevel old("GameType\n");
+    EXPECT_EQ(old.game.getLevelFormat(), 1);
+    EXPECT_EQ(old.game.getLegacyGridSize(), 255);
+
+    LoadedLevel resized("GameType\nGridSize 500\n");
+    EXPECT_EQ(resized.game.getLegacyGridSize(), 500);
+
+    LoadedLevel current("LevelFormat 2\nGameType\n");
+    EXPECT_EQ(current.game.getLevelFormat(), 2);
+    EXPECT_EQ(current.game.getLegacyGridSize(), 1);
+}
+
+TEST(LevelText, LevelTextsAreJoinedAndCut)
+{
+    LoadedLevel level("GameType\n"
+                      "LevelName   Big    Open   Arena  \n"
+                      "LevelDescription \"" +
+                      std::string(70, 'd') +
+                      "\"\n"
+                      "LevelCredits Ann  and  Bo\n");
+    const GameType *gameType = level.game.getGameType();
+    EXPECT_STREQ(gameType->getLevelName().getString(), "Big Open Arena");
+    EXPECT_EQ(std::string(gameType->getLevelDescription().getString()), std::string(60, 'd'));
+    EXPECT_STREQ(gameType->getLevelCredits().getString(), "Ann and Bo");
+
+    LoadedLevel longName("GameType\nLevelName " + std::string(40, 'n') + "\n");
+    EXPECT_EQ(std::string(longName.game.getGameType()->getLevelName().getString()), std::string(32, 'n'));
+}
+
+TEST(LevelText, PlayerCountsNeedANumber)
+{
+    LoadedLevel level("GameType\nMinPlayers 2\nMaxPlayers 6\nMaxPlayers\n");
+    EXPECT_EQ(level.game.getGameType()->getMinRecPlayers(), 2);
+    EXPECT_EQ(level.game.getGameType()->getMaxRecPlayers(), 6);
+}
+
+TEST(LevelText, HeaderWritesBackToTheSameHeader)
+{
+    const std::string header = "LevelFormat 2\n"
+                               "GameType 2.5 3\n"
+                               "LevelName \"Twin Halls\"\n"
+                               "LevelDescription \"Two teams\"\n"
+                               "LevelCredits Me\n"
+                               "LevelDatabaseId 42\n"
+                               "Team Blue 0 0 1\n"
+                               "Team \"Deep Red\" 0.5 0 0\n"
+                               "Specials EngineerUnrestricted NoBots\n"
+                               "Script gen.levelgen 1 two\n"
+                               "MinPlayers 2\n"
+                               "MaxPlayers\n";
+    LoadedLevel level(header);
+    EXPECT_TRUE(level.errors.lines.empty());
+    EXPECT_EQ(level.game.toLevelCode(), header);
+
+    LoadedLevel again(level.game.toLevelCode());
+    EXPECT_EQ(again.game.toLevelCode(), header);
+}
+
+TEST(LevelText, MissingFileLoadsNothing)
+{
+    TestGame game;
+    EXPECT_FALSE(game.loadLevelFromFile("/nonexistent/level.level", game.getGameObjDatabase()));
+    EXPECT_EQ(game.getGameType(), nullptr);
+}
+
+struct GameTypeLineCase
+{
+    const char *title;
+    const char *line;
+    U32 endTime;
+    S32 winningScore;
+    const char *writtenBack;
+};
+
+void PrintTo(const GameTypeLineCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const GameTypeLineCase GameTypeLineCases[] = {
+    {"no arguments", "GameType", 600000, 8, "GameType 10 8"},
+    {"no time limit", "GameType 0 5", 0, 5, "GameType 0 5"},
+    {"fractional minutes", "GameType 2.5 3", 150000, 3, "GameType 2.5 3"},
+    {"minutes only", "GameType 1.5", 90000, 8, "GameType 1.5 8"},
+};
+
+class GameTypeLineTest : public ::testing::TestWithParam<GameTypeLineCase>
+{
+};
+
+TEST_P(GameTypeLineTest, ReadsAndWritesTheLine)
+{
+    LoadedLevel level(std::string("LevelFormat 2\n") + GetParam().line + "\n");
+    const GameType *gameType = level.game.getGameType();
+    ASSERT_NE(gameType, nullptr);
+    EXPECT_EQ(gameType->getEndTime(), GetParam().endTime);
+    EXPECT_EQ(gameType->getWinningScore(), GetParam().winningScore);
+    EXPECT_EQ(gameType->toLevelCode(), GetParam().writtenBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameType, GameTypeLineTest, ::testing::ValuesIn(GameTypeLineCases), CaseTitleName());
+
+TEST(GameType, ClockNeverGoesBelowZero)
+{
+    GameType gameType;
+    EXPECT_EQ(gameType.getRemainingGameTimeInMs(), 600000u);
+    EXPECT_EQ(gameType.getTotalGameTime(), 600);
+
+    gameType.advanceGameClock(100000);
+    gameType.setTimeRemaining(60000, false);
+    EXPECT_EQ(gameType.getEndTime(), 160000u);
+
+    gameType.advanceGameClock(70000);
+    EXPECT_EQ(gameType.getRemainingGameTimeInMs(), 0u);
+
+    gameType.setGameTime(0);
+    EXPECT_TRUE(gameType.isTimeUnlimited());
+    EXPECT_EQ(gameType.getRemainingGameTime(), 0);
+}
+
+TEST(GameType, CanonicalNames)
+{
+    EXPECT_STREQ(canonicalGameTypeName("huntersgametype"), "NexusGameType");
+    EXPECT_STREQ(canonicalGameTypeName("ctfgametype"), "CTFGameType");
+    EXPECT_STREQ(canonicalGameTypeName("BogusGameType"), "GameType");
+    EXPECT_STREQ(getGameTypeNameFromId(0), "Vanmatch");
+}
+
+TEST(GameType, TeamGameNeedsTwoTeams)
+{
+    LoadedLevel oneTeam("GameType\nTeam Blue 0 0 1\n");
+    EXPECT_FALSE(oneTeam.game.isTeamGame());
+    LoadedLevel twoTeams("GameType\nTeam Blue 0 0 1\nTeam Red 1 0 0\n");
+    EXPECT_TRUE(twoTeams.game.isTeamGame());
+}
+
+TEST(GameType, ScriptLineOnlyWithAScript)
+{
+    LoadedLevel level("GameType\nScript gen.levelgen a b\nScript\n");
+    EXPECT_EQ(level.game.getGameType()->getScriptLine(), "");
+    EXPECT_EQ(level.game.getGameType()->getScriptArgs().size(), 0);
+}
+
+} // namespace

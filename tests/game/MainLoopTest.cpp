@@ -1,0 +1,238 @@
+#include "game/MainLoop.h"
+#include "TestGame.h"
+#include "tests/config/CaseTitles.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+// A clock the test moves by hand; sleeps are recorded, not slept.
+class FakeClock : public LoopClock
+{
+  public:
+    U32 getRealMilliseconds() override { return now; }
+    void sleep(U32 ms) override { sleeps.push_back(ms); }
+
+    U32 now = 100000;
+    std::vector<U32> sleeps;
+};
+
+// A server game whose hosting phases the test sets.
+class FakeServer : public TestGame, public HostingGame
+{
+  public:
+    explicit FakeServer(S32 frameRate) : TestGame(true)
+    {
+        getSettings()->getIniSettings().maxDedicatedFps = frameRate;
+        getSettings()->getIniSettings().maxFps = frameRate;
+        setDedicated(true);
+    }
+
+    Game &getGame() override { return *this; }
+    S32 getHostingPhase() const override { return phase; }
+    std::string loadNextLevelInfo() override
+    {
+        headersRead++;
+        return "";
+    }
+    bool startHosting() override
+    {
+        phase = Hosting;
+        return true;
+    }
+    void abortHosting() override {}
+    bool isReadyToShutdown(U32) override { return false; }
+
+    S32 phase = Hosting;
+    S32 headersRead = 0;
+};
+
+// Puts a server game in place for one test and takes it away again.
+class MainLoopTest : public ::testing::Test
+{
+  protected:
+    void host(S32 frameRate)
+    {
+        mServer = std::make_unique<FakeServer>(frameRate);
+        gServerGame = mServer.get();
+    }
+    void TearDown() override { gServerGame = nullptr; }
+
+    // Runs a pass after moving the clock by stepMs.
+    void pass(S32 stepMs)
+    {
+        clock.now += U32(stepMs);
+        loop.runFrame();
+    }
+
+    FakeServer &server() { return *mServer; }
+
+    FakeClock clock;
+    MainLoop loop{clock};
+
+  private:
+    std::unique_ptr<FakeServer> mServer;
+};
+
+struct ThresholdCase
+{
+    const char *title;
+    S32 frameRate;
+    U32 threshold;
+};
+
+void PrintTo(const ThresholdCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const ThresholdCase ThresholdCases[] = {
+    {"default rate", 100, 10},
+    {"above a thousand", 1500, 0},
+    {"three per second", 3, 333},
+    {"zero counts as default", 0, 10},
+};
+
+class FrameThresholdTest : public ::testing::TestWithParam<ThresholdCase>
+{
+};
+
+TEST_P(FrameThresholdTest, IsAThousandOverTheRate)
+{
+    EXPECT_EQ(FramePacer::frameThreshold(GetParam().frameRate), GetParam().threshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramePacer, FrameThresholdTest, ::testing::ValuesIn(ThresholdCases),
+                         CaseTitleName());
+
+struct TimeStepCase
+{
+    const char *title;
+    S32 step;     // clock change after a first pass
+    S32 expected; // accumulated time after it
+};
+
+void PrintTo(const TimeStepCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const TimeStepCase TimeStepCases[] = {
+    {"ordinary step", 7, 7},        {"long but allowed", 5000, 5000},
+    {"six second pause", 6000, 10}, {"clock back a little", -400, -400},
+    {"clock back a lot", -600, 10},
+};
+
+class TimeStepTest : public ::testing::TestWithParam<TimeStepCase>
+{
+};
+
+TEST_P(TimeStepTest, OutOfRangeStepsBecomeTen)
+{
+    FramePacer pacer;
+    pacer.addElapsed(200000);
+    EXPECT_EQ(pacer.getAccumulated(), 10); // the first reading is far from 0
+    pacer.reset();
+    pacer.addElapsed(U32(200000 + GetParam().step));
+    EXPECT_EQ(pacer.getAccumulated(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramePacer, TimeStepTest, ::testing::ValuesIn(TimeStepCases), CaseTitleName());
+
+TEST_F(MainLoopTest, FirstPassRunsAFrameAtOnce)
+{
+    host(100);
+    loop.runFrame();
+    EXPECT_EQ(server().idleCalls, std::vector<U32>{10});
+}
+
+TEST_F(MainLoopTest, FramesRunWhenTheThresholdHasGathered)
+{
+    host(100);
+    loop.runFrame();
+    for (S32 i = 0; i < 4; i++)
+        pass(3);
+    // 3, 6, 9: nothing; 12 reaches the 10 ms threshold.
+    EXPECT_EQ(server().idleCalls, (std::vector<U32>{10, 12}));
+    EXPECT_EQ(loop.getPacer().getAccumulated(), 0);
+}
+
+TEST_F(MainLoopTest, SlowRateWaitsForItsThreshold)
+{
+    host(3);
+    loop.runFrame(); // 10 ms: below 333
+    pass(300);
+    EXPECT_TRUE(server().idleCalls.empty());
+    pass(23);
+    EXPECT_EQ(server().idleCalls, std::vector<U32>{333});
+}
+
+TEST_F(MainLoopTest, LongPauseGivesATenMillisecondStep)
+{
+    host(100);
+    loop.runFrame();
+    pass(6000);
+    EXPECT_EQ(server().idleCalls, (std::vector<U32>{10, 10}));
+}
+
+TEST_F(MainLoopTest, ClockRunningBackwardsHoldsFramesBack)
+{
+    host(100);
+    loop.runFrame();
+    pass(-400);
+    pass(405);
+    EXPECT_EQ(server().idleCalls, std::vector<U32>{10});
+    pass(5);
+    EXPECT_EQ(server().idleCalls, (std::vector<U32>{10, 10}));
+}
+
+TEST_F(MainLoopTest, SuspendedDedicatedServerSleepsFortyEveryPass)
+{
+    host(100);
+    server().setSuspended(true);
+    loop.runFrame();
+    pass(1);
+    EXPECT_EQ(clock.sleeps, (std::vector<U32>{40, 40}));
+}
+
+TEST_F(MainLoopTest, ActiveDedicatedServerSleepsOneEveryPass)
+{
+    host(100);
+    loop.runFrame();
+    pass(1);
+    EXPECT_EQ(clock.sleeps, (std::vector<U32>{1, 1}));
+}
+
+TEST_F(MainLoopTest, LocalServerSleepsNothingAfterAFrame)
+{
+    host(100);
+    server().setDedicated(false);
+    server().setSuspended(true);
+    loop.runFrame();
+    pass(1);
+    EXPECT_EQ(clock.sleeps, (std::vector<U32>{0, 1}));
+}
+
+TEST_F(MainLoopTest, NoGameIdlesWhileLevelHeadersAreRead)
+{
+    host(100);
+    server().phase = LoadingLevels;
+    loop.runFrame();
+    pass(20);
+    EXPECT_EQ(server().headersRead, 2);
+    EXPECT_TRUE(server().idleCalls.empty());
+
+    server().phase = DoneLoadingLevels;
+    pass(20); // starts hosting, then idles
+    EXPECT_EQ(server().phase, Hosting);
+    EXPECT_EQ(server().idleCalls, std::vector<U32>{20});
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// Runs the real vantrel executable as a child process in a test folder, with
+// its standard output and error in a file and a bounded wait for its end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace Vyn
+{
+
+class VantrelProcess
+{
+  public:
+    static constexpr int TimedOut = -1;
+
+    // The user data folder goes under appData; output into outputFile.
+    VantrelProcess(const std::vector<std::string> &args, const std::string &appData,
+                   const std::string &outputFile)
+        : mOutputFile(outputFile)
+    {
+        std::vector<std::string> env = {"APPDATA=" + appData};
+        for (char **entry = environ; *entry; entry++)
+            if (std::string(*entry).rfind("APPDATA=", 0) != 0) env.push_back(*entry);
+
+        std::vector<char *> argv = {const_cast<char *>(VANTREL_EXECUTABLE)};
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        mPid = fork();
+        if (mPid == 0)
+        {
+            const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+
+    ~VantrelProcess()
+    {
+        if (mPid > 0 && !mFinished)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+    // The exit code, or TimedOut when the process did not end within timeoutMs
+    // (it is then killed) or ended by a signal.
+    int wait(int timeoutMs = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid)
+            {
+                mFinished = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : TimedOut;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return TimedOut;
+    }
+
+    void signal(int signalNumber) { kill(mPid, signalNumber); }
+
+    std::string output() const { return readAll(mOutputFile); }
+
+    static std::string readAll(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Polls the file until it holds text or timeoutMs passed.
+    static bool waitForText(const std::string &path, const std::string &text, int timeoutMs = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (readAll(path).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+  private:
+    pid_t mPid = -1;
+    bool mFinished = false;
+    std::string mOutputFile;
+};
+
+} // namespace Vyn
