@@ -96,6 +96,14 @@ void StdoutLogConsumer::writeText(const char *text)
     std::fputs(text, stdout);
 }
 
+bool isLogTypeEnabled(U32 typeMask)
+{
+    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
+        if (sink->getTypeMask() & typeMask)
+            return true;
+    return false;
+}
+
 void logTyped(U32 typeMask, const char *format, ...)
 {
     va_list args;

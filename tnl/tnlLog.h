@@ -95,6 +95,10 @@ class StdoutLogConsumer : public LogConsumer
     void writeText(const char *text) override;
 };
 
+// True when some sink takes lines of a type in the mask: callers on hot paths
+// skip formatting lines that no sink would take.
+bool isLogTypeEnabled(U32 typeMask);
+
 void logTyped(U32 typeMask, const char *format, ...) TNL_PRINTF(2, 3);
 void logAnyType(const char *format, ...) TNL_PRINTF(1, 2);
 void logToConsumer(LogConsumer *consumer, const char *format, ...) TNL_PRINTF(2, 3);

@@ -134,6 +134,15 @@ U32 NetClassRep::getNetClassBitSize(U32 group, U32 type)
     return table ? table->bitSize : 0;
 }
 
+bool NetClassRep::isVersionBorderCount(U32 group, U32 type, U32 count)
+{
+    U32 total = getNetClassCount(group, type);
+    if (count == total) return true;
+    if (count == 0 || count > total) return false;
+    const std::vector<NetClassRep *> &classes = gClassTables[group][type].classes;
+    return classes[count]->getClassVersion() != classes[count - 1]->getClassVersion();
+}
+
 void NetClassRep::logBitUsage()
 {
     logTyped(LogNetBase, "Net Class Bit Usage (i.e. how much data did we transmit?):");

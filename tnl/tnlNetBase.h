@@ -101,6 +101,10 @@ class NetClassRep
     // or type out of range, and before initialize.
     static U32 getNetClassCount(U32 group, U32 type);
     static U32 getNetClassBitSize(U32 group, U32 type);
+    // Whether the first count classes of a group's table of one type end at
+    // a change of class version, so a peer knowing only those numbers them
+    // alike: true for the whole table, false for 0 or more than the table.
+    static bool isVersionBorderCount(U32 group, U32 type, U32 count);
 
     // Logs the update statistics of every class (LogNetBase).
     static void logBitUsage();
