@@ -90,6 +90,8 @@ TEST(LevelSource, AddingAKnownLevelReturnsItsIndex)
 
 class FolderLevelSourceTest : public IniTestFolder
 {
+  protected:
+    static void SetUpTestSuite() { TNL::NetClassRep::initialize(); }
 };
 
 TEST_F(FolderLevelSourceTest, ListsLevelFilesSortedIgnoringCase)

@@ -65,10 +65,12 @@ TEST_F(ServerGameTest, UnreadableLevelIsDroppedWhileHeadersAreRead)
 
     ASSERT_TRUE(server.startHosting());
     EXPECT_EQ(server.getHostingPhase(), Hosting);
-    ASSERT_GE(serverLines.lines.size(), 3u);
+    // The loading line stays open until the level is in: two writes, one line.
+    ASSERT_GE(serverLines.lines.size(), 4u);
     EXPECT_EQ(serverLines.lines[0], "\tAlpha [a.level]");
     EXPECT_EQ(serverLines.lines[1], "\tGamma [c.level]");
-    EXPECT_EQ(serverLines.lines[2].rfind("Loading Alpha [levelfile \"a.level\"]... Done. [", 0), 0u);
+    EXPECT_EQ(serverLines.lines[2], "Loading Alpha [levelfile \"a.level\"]... ");
+    EXPECT_EQ(serverLines.lines[3].rfind("Done. [", 0), 0u);
 
     EXPECT_EQ(server.getCurrentLevelIndex(), 0);
     EXPECT_STREQ(server.getGameType()->getLevelName().getString(), "Alpha");
