@@ -2,6 +2,7 @@
 
 #include "config/IniSettings.h"
 #include "core/FileUtils.h"
+#include "game/MainLoop.h"
 #include "tnl/tnlPlatform.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@ namespace Vyn
 {
 
 TNL::StdoutLogConsumer gStdoutLog;
+OglConsoleLogConsumer gConsoleLog;
 TNL::FileLogConsumer gMainLog;
 TNL::FileLogConsumer gServerLog;
 VynJournal gJournal;
@@ -27,12 +29,18 @@ void openOrQuit(TNL::FileLogConsumer &consumer, const std::string &path, const c
 }
 } // namespace
 
+void OglConsoleLogConsumer::writeText(const char *text)
+{
+    getNeighbourServices().consoleOutput(text);
+}
+
 void initLogFiles(const std::string &logFolder)
 {
     openOrQuit(gMainLog, joinPath(logFolder, MainLogFileName), "w");
     TNL::logToConsumer(&gMainLog, "%s", MainLogBanner);
 
     gStdoutLog.setTypeMask(StdoutLogMask);
+    gConsoleLog.setTypeMask(ConsoleLogMask);
 
     openOrQuit(gServerLog, joinPath(logFolder, ServerLogFileName), "a");
     gServerLog.setTypeMask(ServerLogMask);

@@ -1,8 +1,8 @@
-// The program's log sinks and its journal. Standard output, the main log
-// file (vantrel.log, new at every start) and the server log file
-// (vantrel_server.log, appended to) are process-wide consumers that exist
-// before main runs; a file consumer drops lines until initLogFiles opens its
-// file. The INI file's Diagnostics switches pick the main file's types.
+// The program's log sinks and its journal. Standard output, the in-game
+// console, the main log file (vantrel.log, new at every start) and the server
+// log file (vantrel_server.log, appended to) are process-wide consumers that
+// exist before main runs; a file consumer drops lines until initLogFiles
+// opens its file. The INI file's Diagnostics switches pick the main file's types.
 // Main thread only.
 #pragma once
 
@@ -37,7 +37,15 @@ inline constexpr const char *MainLogFileName = "vantrel.log";
 inline constexpr const char *ServerLogFileName = "vantrel_server.log";
 inline constexpr const char *MainLogBanner = "------ Vantrel Log File ------";
 
+// Hands each line to the in-game console of the neighbour services.
+class OglConsoleLogConsumer : public TNL::LogConsumer
+{
+  protected:
+    void writeText(const char *text) override;
+};
+
 extern TNL::StdoutLogConsumer gStdoutLog;
+extern OglConsoleLogConsumer gConsoleLog;
 extern TNL::FileLogConsumer gMainLog;
 extern TNL::FileLogConsumer gServerLog;
 

@@ -3,6 +3,7 @@
 #include "config/CmdLineParams.h"
 #include "config/GameSettings.h"
 #include "game/Game.h"
+#include "game/LogConsumers.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
 #include "tnl/tnlPlatform.h"
@@ -217,6 +218,8 @@ void shutdownAndExit(HostingGame *serverGame)
         services.shutdownSound();
         if (!settings->isDedicatedServer()) services.shutdownClientMedia(*settings);
 
+        // Nothing more reaches the console while it is torn down.
+        gConsoleLog.setTypeMask(0);
         settings->save();
         settings.reset();
 

@@ -105,6 +105,8 @@ class NeighbourServices
     virtual void startLua() {}
     virtual void deleteEventManager() {}
     virtual void shutdownLua() {}
+    // One finished log line for the in-game console.
+    virtual void consoleOutput(const char *text) {}
     virtual void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                            TNL::F32 musicVolume)
     {

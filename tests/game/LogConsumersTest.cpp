@@ -1,5 +1,6 @@
 #include "game/LogConsumers.h"
 #include "config/IniSettings.h"
+#include "game/MainLoop.h"
 #include "tests/config/IniTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST_F(LogConsumersTest, OpeningSetsTheMasks)
     EXPECT_EQ(gStdoutLog.getTypeMask(), 0x63000Fu);
     EXPECT_EQ(gServerLog.getTypeMask(), 0x6C0007u);
     EXPECT_EQ(gMainLog.getTypeMask(), TNL::LogAllTypes);
-    EXPECT_EQ(ConsoleLogMask, 0xE30007u);
+    EXPECT_EQ(gConsoleLog.getTypeMask(), 0xE30007u);
 }
 
 TEST_F(LogConsumersTest, MainLogStartsAfreshServerLogKeepsEarlierRuns)
@@ -65,6 +66,27 @@ TEST_F(LogConsumersTest, DiagnosticsSwitchTheMainLogOnly)
     EXPECT_TRUE(gMainLog.getTypeMask() & TNL::LogError);
     EXPECT_FALSE(gStdoutLog.getTypeMask() & TNL::LogNetInterface);
     EXPECT_TRUE(gServerLog.getTypeMask() & LogLevelError);
+}
+
+// Keeps what the console consumer hands over.
+class ConsoleRecorder : public NeighbourServices
+{
+  public:
+    void consoleOutput(const char *text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(LogConsumersTest, ConsoleTakesItsTypesOnly)
+{
+    ConsoleRecorder console;
+    setNeighbourServices(&console);
+    initLogFiles(path(""));
+    TNL::logTyped(TNL::LuaBotMessage, "robot says hi");
+    TNL::logTyped(TNL::LogConnection, "a connection");
+    TNL::logTyped(LogScriptUsageError, "bad call");
+    setNeighbourServices(nullptr);
+
+    EXPECT_EQ(console.lines, (std::vector<std::string>{"robot says hi\n", "bad call\n"}));
 }
 
 TEST_F(LogConsumersTest, UnwritableLogFolderEndsTheProgram)

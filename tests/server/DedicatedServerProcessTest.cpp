@@ -80,6 +80,25 @@ TEST_F(DedicatedServerProcessTest, EmptyLevelFolderEndsTheServer)
     expectCompleteIni();
 }
 
+TEST_F(DedicatedServerProcessTest, UnwritableLogFolderEndsWithTheAlert)
+{
+    std::vector<std::string> args = hostArgs();
+    args.insert(args.end(), {"-logdir", path("no/such/folder")});
+    VantrelProcess vantrel = run(args);
+    EXPECT_EQ(vantrel.wait(), 1);
+    EXPECT_NE(vantrel.output().find("Can't open log file for writing!"), std::string::npos);
+}
+
+TEST_F(DedicatedServerProcessTest, UnwritableIniFolderIsNoObstacle)
+{
+    std::vector<std::string> args = hostArgs();
+    args.insert(args.end(), {"-inidir", path("no/such/folder")});
+    VantrelProcess vantrel = run(args);
+    EXPECT_EQ(vantrel.wait(), 0);
+    EXPECT_NE(vantrel.output().find("No levels found in folder"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path("no/such/folder/vantrel.ini")));
+}
+
 TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
 {
     const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
