@@ -38,7 +38,8 @@ constexpr U8 PayloadFill = 0x5C;
 struct LinkResult
 {
     F64 cpuMicrosPerPacket = 0;
-    F64 roundTripMs = 0;
+    F64 roundTripMs = 0;      // as the library reports it
+    F64 ackMs = 0;            // measured from send to acknowledgement (packet layer only)
     F64 packetsPerSecond = 0; // delivered, both directions
 };
 
@@ -87,7 +88,19 @@ class BenchConnection : public NetConnection
         received++;
     }
 
+    // Time from sending to learning of the delivery, the round trip as the
+    // sender lives it (the reported estimate subtracts the peer's hold time,
+    // which travels in 8-ms units).
+    void packetReceived(PacketNotify *notify) override
+    {
+        NetConnection::packetReceived(notify);
+        ackedCount++;
+        ackMillisTotal += getInterface()->getCurrentTime() - notify->sendTime;
+    }
+
     U64 received = 0;
+    U64 ackedCount = 0;
+    U64 ackMillisTotal = 0;
 };
 
 TNL_IMPLEMENT_NETCONNECTION(BenchConnection, true);
@@ -130,8 +143,12 @@ void BM_TnlLoopback(benchmark::State &state)
         runTicks(MeasureMs, pump);
         F64 cpu = processCpuMicros() - cpuBefore;
         U64 packets = clientSide->received + serverSide->received - receivedBefore;
-        gTnlResult = {cpu / F64(packets), clientSide->getRoundTripTime(), F64(packets) * 1000.0 / MeasureMs};
+        gTnlResult.cpuMicrosPerPacket = cpu / F64(packets);
+        gTnlResult.roundTripMs = clientSide->getRoundTripTime();
+        gTnlResult.packetsPerSecond = F64(packets) * 1000.0 / MeasureMs;
     }
+    gTnlResult.ackMs = F64(clientSide->ackMillisTotal) / F64(clientSide->ackedCount);
+    state.counters["ack_ms"] = gTnlResult.ackMs;
     state.counters["cpu_us/packet"] = gTnlResult.cpuMicrosPerPacket;
     state.counters["rtt_ms"] = gTnlResult.roundTripMs;
     state.counters["packets/s"] = gTnlResult.packetsPerSecond;
@@ -219,7 +236,9 @@ void BM_EnetLoopback(benchmark::State &state)
         runTicks(MeasureMs, tick);
         F64 cpu = processCpuMicros() - cpuBefore;
         U64 packets = serverReceived + clientReceived - receivedBefore;
-        gEnetResult = {cpu / F64(packets), F64(clientPeer->roundTripTime), F64(packets) * 1000.0 / MeasureMs};
+        gEnetResult.cpuMicrosPerPacket = cpu / F64(packets);
+        gEnetResult.roundTripMs = F64(clientPeer->roundTripTime);
+        gEnetResult.packetsPerSecond = F64(packets) * 1000.0 / MeasureMs;
     }
     state.counters["cpu_us/packet"] = gEnetResult.cpuMicrosPerPacket;
     state.counters["rtt_ms"] = gEnetResult.roundTripMs;
@@ -241,8 +260,8 @@ int main(int argc, char **argv)
         std::printf("  CPU per delivered packet  %.2f  (%.2f us vs %.2f us)\n",
                     gTnlResult.cpuMicrosPerPacket / gEnetResult.cpuMicrosPerPacket,
                     gTnlResult.cpuMicrosPerPacket, gEnetResult.cpuMicrosPerPacket);
-        std::printf("  round-trip time           %.1f ms vs %.1f ms\n", gTnlResult.roundTripMs,
-                    gEnetResult.roundTripMs);
+        std::printf("  round-trip time           %.1f ms (%.2f ms from send to acknowledgement) vs %.1f ms\n",
+                    gTnlResult.roundTripMs, gTnlResult.ackMs, gEnetResult.roundTripMs);
         std::printf("  delivered packets/s       %.0f vs %.0f\n", gTnlResult.packetsPerSecond,
                     gEnetResult.packetsPerSecond);
     }

@@ -80,15 +80,6 @@ constexpr U32 PacketDigestBytes = 5;
 
 const char *const PacketTypeNames[] = {"DataPacket", "PingPacket", "AckPacket"};
 
-// Formatting a line costs more than the packet itself: skip it when no sink
-// takes the type.
-bool isLogged(U32 type)
-{
-    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
-        if (sink->getTypeMask() & type) return true;
-    return false;
-}
-
 U32 groupCheckValue(U32 group)
 {
     return group == NetClassGroupGame ? GameGroupCheckValue : OtherGroupCheckValue;
@@ -441,7 +432,7 @@ void NetConnection::sendPing()
 {
     PacketStream stream;
     buildPacket(PingPacket, &stream);
-    if (isLogged(LogConnectionProtocol))
+    if (isLogTypeEnabled(LogConnectionProtocol))
         logTyped(LogConnectionProtocol, "send ping %d", S32(mLastSendSequence));
     transmitPacket(&stream);
 }
@@ -450,7 +441,7 @@ void NetConnection::sendAck()
 {
     PacketStream stream;
     buildPacket(AckPacket, &stream);
-    if (isLogged(LogConnectionProtocol))
+    if (isLogTypeEnabled(LogConnectionProtocol))
         logTyped(LogConnectionProtocol, "send ack %d", S32(mLastSendSequence));
     transmitPacket(&stream);
 }
@@ -485,7 +476,7 @@ void NetConnection::buildPacket(PacketType packetType, BitStream *stream)
         notify->sendTime = currentTime();
         writeRateInfo(stream, notify);
         stream->setStringTable(mStringTable.get());
-        bool logged = isLogged(LogNetConnection);
+        bool logged = isLogTypeEnabled(LogNetConnection);
         U32 start = stream->getBitPosition();
         if (logged)
             logTyped(LogNetConnection, "NetConnection %s: START %s", mRemoteAddress.toString(),
@@ -495,7 +486,7 @@ void NetConnection::buildPacket(PacketType packetType, BitStream *stream)
             logTyped(LogNetConnection, "NetConnection %s: END %s - %d bits", mRemoteAddress.toString(),
                      getClassName(), S32(stream->getBitPosition() - start));
     }
-    if (isLogged(LogConnectionProtocol))
+    if (isLogTypeEnabled(LogConnectionProtocol))
         logTyped(LogConnectionProtocol, "build hdr %d %d", S32(mLastSendSequence), S32(packetType));
     if (mSymmetricCipher)
     {
@@ -508,13 +499,13 @@ void NetConnection::transmitPacket(PacketStream *stream)
 {
     if (mSimulatedSendLoss > 0 && Random::readF() < mSimulatedSendLoss)
     {
-        if (isLogged(LogNetConnection))
+        if (isLogTypeEnabled(LogNetConnection))
             logTyped(LogNetConnection, "NetConnection %s: SENDDROP - %d", mRemoteAddress.toString(),
                      S32(mLastSendSequence));
         return;
     }
     U32 byteCount = stream->getBytePosition();
-    if (isLogged(LogNetConnection))
+    if (isLogTypeEnabled(LogNetConnection))
         logTyped(LogNetConnection, "NetConnection %s: SEND - %d bytes", mRemoteAddress.toString(),
                  S32(byteCount));
 
@@ -544,12 +535,12 @@ void NetConnection::readRawPacket(BitStream *stream)
 {
     if (mSimulatedReceiveLoss > 0 && Random::readF() < mSimulatedReceiveLoss)
     {
-        if (isLogged(LogNetConnection))
+        if (isLogTypeEnabled(LogNetConnection))
             logTyped(LogNetConnection, "NetConnection %s: RECVDROP - %d", mRemoteAddress.toString(),
                      S32(mLastSendSequence));
         return;
     }
-    if (isLogged(LogNetConnection))
+    if (isLogTypeEnabled(LogNetConnection))
         logTyped(LogNetConnection, "NetConnection %s: RECV- %d bytes", mRemoteAddress.toString(),
                  S32(stream->getBufferSize()));
     clearErrorText();
@@ -606,7 +597,7 @@ bool NetConnection::readHeader(BitStream *stream)
     // A header cut short is no header: nothing of it is applied.
     if (!stream->isValid()) return false;
 
-    if (isLogged(LogConnectionProtocol))
+    if (isLogTypeEnabled(LogConnectionProtocol))
     {
         for (U32 missed = mLastSeqRecvd + 1; missed != sequence; missed++)
             logTyped(LogConnectionProtocol, "Not recv %d", S32(missed));
@@ -632,7 +623,7 @@ void NetConnection::applyAcknowledgements(U32 ackedSequence, U32 ackMask, U32 se
     for (U32 sequence = mHighestAckedSequence + 1; sequence != ackedSequence + 1; sequence++)
     {
         bool delivered = ((ackMask >> (ackedSequence - sequence)) & 1) != 0;
-        if (isLogged(LogConnectionProtocol))
+        if (isLogTypeEnabled(LogConnectionProtocol))
             logTyped(LogConnectionProtocol, "Ack %d %d", S32(sequence), S32(delivered));
         settlePacket(sequence, delivered);
         if (!delivered) continue;
@@ -652,7 +643,7 @@ void NetConnection::updateRoundTripTime(U32 sendDelay)
 
 void NetConnection::settlePacket(U32 sequence, bool delivered)
 {
-    if (isLogged(LogNetConnection))
+    if (isLogTypeEnabled(LogNetConnection))
         logTyped(LogNetConnection, "NetConnection %s: NOTIFY %d %s", mRemoteAddress.toString(), S32(sequence),
                  delivered ? "RECVD" : "DROPPED");
     PacketNotify *notify = mNotifyQueueHead;
