@@ -22,6 +22,15 @@ ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
     }
 
     ServerGame *serverGame = new ServerGame(bindAddress, settings, levelSource, testMode, dedicated);
+
+    // A dedicated server that cannot listen would look alive yet admit nobody.
+    if (dedicated && !serverGame->getNetInterface()->isValid())
+    {
+        TNL::logTyped(TNL::LogError | TNL::ServerFilter, "Could not open the game port at %s.  Cannot host a game.",
+                      bindAddress.toString());
+        delete serverGame;
+        exitProcess(1);
+    }
     serverGame->setReadyToConnectToMaster(true);
     seedRandomNumberGenerator(settings->getHostName());
 

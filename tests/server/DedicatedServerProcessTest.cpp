@@ -3,6 +3,8 @@
 #include "VantrelProcess.h"
 #include "config/CmdLineParams.h"
 #include "tests/config/IniTestFiles.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,23 @@ TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
     EXPECT_EQ(mainLog.rfind("------ Vantrel Log File ------\n", 0), 0u);
     EXPECT_NE(mainLog.find("Bye!\n"), std::string::npos);
     EXPECT_NE(vantrel.output().find("Welcome to Vantrel!\n"), std::string::npos);
+}
+
+TEST_F(DedicatedServerProcessTest, PortInUseEndsTheServerWithAnError)
+{
+    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+    ASSERT_NE(resources, nullptr);
+    std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", path("levels/arena.level"));
+
+    // Hold a loopback port so the server's bind fails.
+    TNL::Socket holder(TNL::Address(TNL::IPProtocol, TNL::Address::Localhost, 0), 4096, 4096, false, true);
+    ASSERT_TRUE(holder.isValid());
+    const std::string taken = std::string("IP:127.0.0.1:") + std::to_string(holder.getBoundAddress().port);
+
+    VantrelProcess vantrel = run({"-dedicated", "-leveldir", path("levels"), "-hostaddr", taken});
+    EXPECT_EQ(vantrel.wait(), 1);
+    EXPECT_NE(vantrel.output().find("Could not open the game port at " + taken + ".  Cannot host a game."),
+              std::string::npos);
 }
 
 TEST_F(DedicatedServerProcessTest, DamagedIniIsReadAsFarAsItGoesAndWrittenBackComplete)
