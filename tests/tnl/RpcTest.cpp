@@ -444,6 +444,10 @@ TEST_F(RpcTest, CallsWithoutArgumentsAndOfEachGuaranteeAreQueued)
 {
     RpcTestConnection sender;
     RpcTestConnection receiver;
+    // A call sent in parts is packed at once, which needs the agreed class ids.
+    U32 classCount = NetClassRep::getNetClassCount(NetClassGroupGame, NetClassTypeEvent);
+    sender.agreeOnEventClasses(classCount);
+    receiver.agreeOnEventClasses(classCount);
     sender.rpcNoArgs();
     sender.rpcToServer(5);
     sender.rpcToClient("x");
