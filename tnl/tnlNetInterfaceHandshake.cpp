@@ -192,6 +192,10 @@ void NetInterface::handleConnectAccept(const Address &address, BitStream *stream
     NetConnection::ReasonCode reason = NetConnection::CodeError;
     if (!connection->readConnectAccept(stream, reason))
     {
+        // The attempt is over: say so, or the owner waits for an outcome forever.
+        logTyped(LogNetInterface, "Connect Accept refused locally - reason code %d", S32(reason));
+        connection->setConnectionState(NetConnection::ConnectRejected);
+        connection->onConnectAttemptTerminated(reason, "");
         removePendingConnection(connection);
         return;
     }

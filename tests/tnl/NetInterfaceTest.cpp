@@ -202,6 +202,19 @@ TEST(NetInterface, RefusedRequestGivesTheClientTheReason)
     EXPECT_EQ(client->terminatedCount, 1u);
 }
 
+TEST(NetInterface, AcceptTheClientTurnsDownEndsTheAttempt)
+{
+    InterfacePair pair;
+    RefPtr<TestConnection> client = new TestConnection;
+    client->refuseAccept = true;
+    client->connect(pair.client, pair.server->getLocalAddress());
+    ASSERT_TRUE(pair.pump(HandshakeLimitMs, [&] { return client->terminatedCount > 0; }));
+    EXPECT_EQ(client->lastReason, NetConnection::CodeWrongClassCount);
+    EXPECT_EQ(client->getConnectionState(), NetConnection::ConnectRejected);
+    EXPECT_EQ(client->establishedCount, 0u);
+    EXPECT_TRUE(pair.client->getPendingConnectionList().empty());
+}
+
 TEST(NetInterface, SilentServerTimesTheClientOutAfterFiveChallenges)
 {
     Socket silent(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);

@@ -136,6 +136,13 @@ EndNotice parseEndNotice(const Bytes &bytes)
     return notice;
 }
 
+bool TestConnection::readConnectAccept(BitStream *stream, ReasonCode &reason)
+{
+    if (!refuseAccept) return NetConnection::readConnectAccept(stream, reason);
+    reason = CodeWrongClassCount;
+    return false;
+}
+
 bool RefusingConnection::readConnectRequest(BitStream *stream, ReasonCode &reason)
 {
     if (!TestConnection::readConnectRequest(stream, reason)) return false;

@@ -55,6 +55,8 @@ class TestConnection : public NetConnection
     void onConnectionEstablished() override;
     void onConnectionClosed(ReasonCode reason, const char *reasonText) override;
     void onConnectAttemptTerminated(ReasonCode reason, const char *reasonText) override;
+    // With refuseAccept set, the client turns the server's accept down.
+    bool readConnectAccept(BitStream *stream, ReasonCode &reason) override;
 
     // Sends packetsToSend numbered data packets, each padded with
     // payloadBytes bytes after the magic and the number.
@@ -78,6 +80,8 @@ class TestConnection : public NetConnection
     U32 doubleSettled = 0;         // settlements of an already settled packet
     U32 deliveredCount = 0;
     U32 lostCount = 0;
+
+    bool refuseAccept = false;
 
     U32 establishedCount = 0;
     U32 closedCount = 0;
