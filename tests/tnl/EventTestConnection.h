@@ -3,6 +3,8 @@
 // read one on the peer, settle the oldest as delivered or lost.
 #pragma once
 
+#include "NetTestConnection.h"
+
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlEventConnection.h"
 #include "tnl/tnlNetBase.h"
@@ -24,11 +26,8 @@ struct Packet
     U32 bits = 0;
 };
 
-// The fastest fixed rate: 1-ms periods, 65535 bytes per second, which makes
-// 65-byte packets.
-constexpr U32 FastestPeriodMs = 1;
-constexpr U32 FastestBandwidth = 65535;
-constexpr U32 FastestPacketBytes = 65;
+// The size of a packet at the fastest fixed rate (65 bytes).
+constexpr U32 FastestPacketBytes = NetTest::FastestPeriodMs * NetTest::FastestBandwidth / 1000;
 
 class EventTestConnection : public EventConnection
 {
