@@ -247,7 +247,8 @@ template <class Link> void runWorkload(Link &link, Relay &relay, bool paced, Run
     gLog = &log;
     relay.resetCounts();
     F64 cpuMicros = 0;
-    auto timed = [&cpuMicros](auto call) {
+    auto timed = [&cpuMicros](auto call)
+    {
         F64 before = threadCpuMicros();
         call();
         cpuMicros += threadCpuMicros() - before;
@@ -257,14 +258,16 @@ template <class Link> void runWorkload(Link &link, Relay &relay, bool paced, Run
     while (log.delivered < MessageCount && log.inOrder && nowMicros() - start < U64(RunLimitMs) * 1000)
     {
         U32 target = paced ? std::min(log.posted + PacedMessagesPerTick, MessageCount) : MessageCount;
-        timed([&] {
-            for (; log.posted < target; log.posted++)
+        timed(
+            [&]
             {
-                log.post(log.posted);
-                link.send(log.posted);
-            }
-            link.serviceClient();
-        });
+                for (; log.posted < target; log.posted++)
+                {
+                    log.post(log.posted);
+                    link.send(log.posted);
+                }
+                link.serviceClient();
+            });
         relay.pump();
         timed([&] { link.serviceServer(); });
         relay.pump();
@@ -511,8 +514,8 @@ void printComparison(const char *workload, const RunResult &events, const RunRes
                 enet.messagesPerSecond, events.messagesPerSecond / enet.messagesPerSecond);
     std::printf("  mean delivery latency (ms)  %8.1f vs %8.1f   %.2f\n", events.meanLatencyMs,
                 enet.meanLatencyMs, events.meanLatencyMs / enet.meanLatencyMs);
-    std::printf("  p99 delivery latency (ms)   %8.1f vs %8.1f   %.2f\n", events.p99LatencyMs, enet.p99LatencyMs,
-                events.p99LatencyMs / enet.p99LatencyMs);
+    std::printf("  p99 delivery latency (ms)   %8.1f vs %8.1f   %.2f\n", events.p99LatencyMs,
+                enet.p99LatencyMs, events.p99LatencyMs / enet.p99LatencyMs);
     std::printf("  CPU time in library (ms)    %8.1f vs %8.1f   %.2f\n", events.cpuMs, enet.cpuMs,
                 events.cpuMs / enet.cpuMs);
 }

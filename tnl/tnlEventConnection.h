@@ -67,8 +67,10 @@ class EventConnection : public NetConnection
 
     // Queues the event and calls NetEvent::onPosted; the queue takes a
     // reference. Refused (false; no reference kept, nothing called) while
-    // Connected when the event's class id in this connection's group is not
-    // below the agreed event class count. A SentInParts event is packed at
+    // Connected when the event's class is not in this connection's group or
+    // its id there is not below the agreed event class count. One posted
+    // before the agreement that the peer turns out not to know is dropped
+    // when it would be written (onDelivered false). A SentInParts event is packed at
     // once and posted as parts; it is refused whenever its class id is not
     // below the agreed count, as the id could not be written. A refused
     // event is left to the caller.
@@ -101,7 +103,8 @@ class EventConnection : public NetConnection
     // that does not end at a change of class version.
     bool readConnectAccept(BitStream *stream, ReasonCode &reason) override;
 
-    // ---- the event section; subclasses chain after it ----
+    // ---- the event section; subclasses chain their sections after it ----
+    // A subclass's notify records derive from EventPacketNotify.
     void readPacket(BitStream *stream) override;
     void writePacket(BitStream *stream, PacketNotify *notify) override;
     void packetReceived(PacketNotify *notify) override;
@@ -142,9 +145,9 @@ class EventConnection : public NetConnection
     static void releaseList(EventNote *&head);
     static void releaseQueue(EventQueue &queue);
 
-    EventQueue mSendEventQueue;          // ordered, in sequence order
-    EventQueue mUnorderedSendEventQueue; // unguaranteed and unordered guaranteed
-    EventNote *mWaitSeqEvents = nullptr; // received ordered events waiting for earlier ones
+    EventQueue mSendEventQueue;            // ordered, in sequence order
+    EventQueue mUnorderedSendEventQueue;   // unguaranteed and unordered guaranteed
+    EventNote *mWaitSeqEvents = nullptr;   // received ordered events waiting for earlier ones
     EventNote *mNotifyEventList = nullptr; // acknowledged ordered events waiting for earlier ones
     S32 mNextSendEventSeq = 0;
     S32 mNextRecvEventSeq = 0;

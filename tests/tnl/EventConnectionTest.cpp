@@ -172,8 +172,7 @@ TEST_F(EventConnectionTest, UnguaranteedEventsAreSentOnceAndToldTheirOutcome)
     EXPECT_EQ(transfer(client, server, true), "");
     EXPECT_FALSE(client.hasDataToSend());
     EXPECT_EQ(server.unguaranteed, std::vector<U32>{2});
-    EXPECT_EQ(client.deliveries,
-              (std::vector<EventTestConnection::Delivery>{{1, false}, {2, true}}));
+    EXPECT_EQ(client.deliveries, (std::vector<EventTestConnection::Delivery>{{1, false}, {2, true}}));
 }
 
 TEST_F(EventConnectionTest, NoMoreThanTheWindowOfOrderedEventsIsInFlight)
@@ -336,11 +335,13 @@ TEST_F(EventConnectionTest, TheLibraryCallForPartsIsRegisteredInEveryGroup)
 // A connect request of the game group announcing count event classes.
 Packet connectRequestFor(U32 count)
 {
-    return craft([count](BitStream &out) {
-        out.writeInt(NetClassGroupGame, WordBits);
-        out.writeInt(GameGroupCheckValue, WordBits);
-        out.writeInt(count, WordBits);
-    });
+    return craft(
+        [count](BitStream &out)
+        {
+            out.writeInt(NetClassGroupGame, WordBits);
+            out.writeInt(GameGroupCheckValue, WordBits);
+            out.writeInt(count, WordBits);
+        });
 }
 
 Packet connectAcceptFor(U32 count)
@@ -395,7 +396,8 @@ TEST_F(EventConnectionTest, TheInitiatorRefusesACountItCannotShare)
     };
     const Case cases[] = {
         {own + 1, "Connection to master failed due to a disagreement on the number of RPCs supported."},
-        {eventClassId(VersionOneB::sNetClassRep), "Connection to master failed due to incompatible versions."},
+        {eventClassId(VersionOneB::sNetClassRep),
+         "Connection to master failed due to incompatible versions."},
         {eventClassId(VersionThreeNote::sNetClassRep), nullptr},
     };
     for (const Case &c : cases)
@@ -437,8 +439,8 @@ TEST_F(EventConnectionTest, AClassThePeerDoesNotKnowIsNeverPostedNorWritten)
     EXPECT_EQ(older.ordered, std::vector<U32>{3}) << "its sequence moved up";
     EXPECT_EQ(older.unordered, std::vector<U32>{4});
     EXPECT_EQ(newer.nextSendSequence(), 1);
-    EXPECT_EQ(newer.deliveries, (std::vector<EventTestConnection::Delivery>{
-                                    {1, false}, {2, false}, {4, true}, {3, true}}));
+    EXPECT_EQ(newer.deliveries,
+              (std::vector<EventTestConnection::Delivery>{{1, false}, {2, false}, {4, true}, {3, true}}));
 }
 
 // ---- events that do not fit ---------------------------------------------------------
@@ -478,8 +480,10 @@ TEST_F(EventConnectionTest, MalformedEventSectionsEndTheConnectionWithTheirText)
     U8 idBits = server.getEventClassBitSize();
     U32 noteId = eventClassId(OrderedNote::sNetClassRep);
     // An ordered note with its 7-bit sequence, after an empty unordered part.
-    auto orderedWithSequence = [=](U32 sequence, U32 copies) {
-        return [=](BitStream &out) {
+    auto orderedWithSequence = [=](U32 sequence, U32 copies)
+    {
+        return [=](BitStream &out)
+        {
             out.writeFlag(false);
             for (U32 i = 0; i < copies; i++)
             {
@@ -502,7 +506,8 @@ TEST_F(EventConnectionTest, MalformedEventSectionsEndTheConnectionWithTheirText)
     };
     const Case cases[] = {
         {"class id beyond the agreed count", 5, // 3-bit ids: 5 to 7 are unknown
-         [](BitStream &out) {
+         [](BitStream &out)
+         {
              out.writeFlag(true);
              out.writeInt(6, 3);
          },

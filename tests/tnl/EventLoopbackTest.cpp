@@ -42,9 +42,11 @@ TEST(EventLoopback, EveryGuaranteeHoldsThroughLossAndLatency)
 
     RefPtr<EventTestConnection> client = new EventTestConnection;
     client->connect(clientInterface, serverInterface->getLocalAddress());
-    ASSERT_TRUE(NetTest::pumpUntil({serverInterface, clientInterface}, HandshakeLimitMs, [&] {
-        return client->getConnectionState() == NetConnection::Connected && serverSide(*serverInterface);
-    }));
+    ASSERT_TRUE(NetTest::pumpUntil({serverInterface, clientInterface}, HandshakeLimitMs,
+                                   [&] {
+                                       return client->getConnectionState() == NetConnection::Connected &&
+                                              serverSide(*serverInterface);
+                                   }));
     RefPtr<EventTestConnection> server = serverSide(*serverInterface);
     EXPECT_EQ(client->getEventClassCount(), server->getEventClassCount());
     NetTest::setFastestRates(client);
@@ -66,10 +68,13 @@ TEST(EventLoopback, EveryGuaranteeHoldsThroughLossAndLatency)
         if (id < UnguaranteedCount) client->postEvent(tracked<UnguaranteedNote>(UnguaranteedIds + id));
     }
 
-    bool done = NetTest::pumpUntil({serverInterface, clientInterface}, DeliveryLimitMs, [&] {
-        return server->ordered.size() >= OrderedCount && server->unordered.size() >= UnorderedCount &&
-               !server->blobs.empty();
-    });
+    bool done = NetTest::pumpUntil({serverInterface, clientInterface}, DeliveryLimitMs,
+                                   [&]
+                                   {
+                                       return server->ordered.size() >= OrderedCount &&
+                                              server->unordered.size() >= UnorderedCount &&
+                                              !server->blobs.empty();
+                                   });
     ASSERT_TRUE(done) << server->ordered.size() << " ordered events arrived";
     EXPECT_EQ(client->getConnectionState(), NetConnection::Connected);
 
