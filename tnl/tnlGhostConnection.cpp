@@ -1,7 +1,11 @@
 #include "tnl/tnlGhostConnection.h"
 
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlLog.h"
+#include "tnl/tnlMath.h"
 #include "tnl/tnlNetBase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -12,6 +16,8 @@ GhostConnection::GhostConnection() = default;
 
 GhostConnection::~GhostConnection()
 {
+    // Settled here, while this class's packetDropped still runs.
+    dropAllPending();
     clearGhostRecords();
     deleteLocalGhosts();
 }
@@ -39,6 +45,115 @@ void GhostConnection::setReceivesGhosts(bool on)
     }
     deleteLocalGhosts();
     mReceivesGhosts = false;
+}
+
+// ---- ghosting periods ------------------------------------------------------
+
+void GhostConnection::activateGhosting()
+{
+    if (!mSendsGhosts) return;
+    mGhostingSequence++;
+    logTyped(LogGhostConnection, "Ghosting activated - %d", S32(mGhostingSequence));
+    mScoping = true;
+    rpcStartGhosting(mGhostingSequence);
+}
+
+void GhostConnection::resetGhosting()
+{
+    if (!mSendsGhosts) return;
+    mGhosting = false;
+    mScoping = false;
+    rpcEndGhosting();
+    mGhostingSequence++;
+    clearGhostRecords();
+}
+
+void GhostConnection::onStartGhosting() {}
+
+void GhostConnection::onEndGhosting() {}
+
+TNL_IMPLEMENT_RPC(GhostConnection, rpcStartGhosting, (U32 sequence), (sequence), NetClassGroupGameMask,
+                  OrderedGuaranteed, DirAny, 0)
+{
+    logTyped(LogGhostConnection, "Got GhostingStarting %d", S32(sequence));
+    if (!mReceivesGhosts)
+    {
+        setErrorText("Invalid packet.");
+        return;
+    }
+    onStartGhosting();
+    rpcReadyForNormalGhosts(sequence);
+}
+
+TNL_IMPLEMENT_RPC(GhostConnection, rpcReadyForNormalGhosts, (U32 sequence), (sequence), NetClassGroupGameMask,
+                  OrderedGuaranteed, DirAny, 0)
+{
+    logTyped(LogGhostConnection, "Got ready for normal ghosts %d %d", S32(sequence), S32(mGhostingSequence));
+    if (!mSendsGhosts)
+    {
+        setErrorText("Invalid packet.");
+        return;
+    }
+    // An answer to an earlier start belongs to a period that is over.
+    if (sequence == mGhostingSequence) mGhosting = true;
+}
+
+TNL_IMPLEMENT_RPC(GhostConnection, rpcEndGhosting, (), (), NetClassGroupGameMask, OrderedGuaranteed, DirAny,
+                  0)
+{
+    if (!mReceivesGhosts)
+    {
+        setErrorText("Invalid packet.");
+        return;
+    }
+    deleteLocalGhosts();
+    onEndGhosting();
+}
+
+// ---- handshake -------------------------------------------------------------
+
+U32 GhostConnection::ownGhostClassCount() const
+{
+    return NetClassRep::getNetClassCount(getNetClassGroup(), NetClassTypeObject);
+}
+
+void GhostConnection::setGhostClassCount(U32 count)
+{
+    mGhostClassCount = count;
+    mGhostClassBitSize = U8(ceilLog2(count));
+}
+
+void GhostConnection::writeConnectRequest(BitStream *stream)
+{
+    EventConnection::writeConnectRequest(stream);
+    stream->writeInt(ownGhostClassCount(), GhostClassCountBitCount);
+}
+
+bool GhostConnection::readConnectRequest(BitStream *stream, ReasonCode &reason)
+{
+    if (!EventConnection::readConnectRequest(stream, reason)) return false;
+    U32 peerCount = stream->readInt(GhostClassCountBitCount);
+    setGhostClassCount(std::min(peerCount, ownGhostClassCount()));
+    return true;
+}
+
+void GhostConnection::writeConnectAccept(BitStream *stream)
+{
+    EventConnection::writeConnectAccept(stream);
+    stream->writeInt(mGhostClassCount, GhostClassCountBitCount);
+}
+
+bool GhostConnection::readConnectAccept(BitStream *stream, ReasonCode &reason)
+{
+    if (!EventConnection::readConnectAccept(stream, reason)) return false;
+    U32 count = stream->readInt(GhostClassCountBitCount);
+    if (count > ownGhostClassCount())
+    {
+        logTyped(LogConnection, "Connection failed due to a disagreement on the number of RPCs supported.");
+        return false;
+    }
+    setGhostClassCount(count);
+    return true;
 }
 
 // ---- record zones ----------------------------------------------------------
@@ -79,7 +194,7 @@ GhostRecord *GhostConnection::takeFreeRecord()
 
 void GhostConnection::freeGhostRecord(GhostRecord *record)
 {
-    if (S32(record->arrayIndex) < mGhostZeroUpdateIndex)
+    if (isInUpdateZone(record))
     {
         record->updateMask = 0;
         moveOutOfUpdateZone(record);
@@ -88,11 +203,34 @@ void GhostConnection::freeGhostRecord(GhostRecord *record)
     swapRecords(record->arrayIndex, U32(mGhostFreeIndex));
 }
 
+// A record sits in the update zone exactly while its mask is not 0, so the
+// packet writer visits only records with something to send.
+void GhostConnection::addUpdateBits(GhostRecord *record, U32 bits)
+{
+    if (bits == 0) return;
+    if (!isInUpdateZone(record)) moveIntoUpdateZone(record);
+    record->updateMask |= bits;
+}
+
+void GhostConnection::clearUpdateBits(GhostRecord *record, U32 bits)
+{
+    if (record->updateMask == 0) return;
+    record->updateMask &= ~bits;
+    if (record->updateMask == 0 && isInUpdateZone(record)) moveOutOfUpdateZone(record);
+}
+
 // ---- records and objects ---------------------------------------------------
 
+// Objects come from the allocator at aligned, regularly spaced addresses, so
+// the low 12 bits alone would fill only a few buckets; multiplying spreads
+// every address bit over the 12 bits taken.
 GhostRecord *&GhostConnection::lookupBucket(NetObject *object)
 {
-    return mGhostLookupTable[std::uintptr_t(object) % GhostLookupTableSize];
+    constexpr U64 FibonacciMultiplier = 0x9E3779B97F4A7C15ull;
+    constexpr U32 BucketBits = 12;
+    static_assert(GhostLookupTableSize == 1u << BucketBits);
+    U64 spread = U64(std::uintptr_t(object)) * FibonacciMultiplier;
+    return mGhostLookupTable[spread >> (64 - BucketBits)];
 }
 
 GhostRecord *GhostConnection::findRecord(NetObject *object)
@@ -108,7 +246,8 @@ void GhostConnection::markInScope(NetObject *object)
     if (!mSendsGhosts || !mScoping || !object->isGhostable()) return;
     if (object->isLocalConnectionsOnly() && !isLocalConnection()) return;
     NetClassRep *rep = object->getNetClassRep();
-    if (!rep || U32(rep->getClassId(getNetClassGroup())) >= mGhostClassCount) return;
+    if (!rep || rep->getClassType() != NetClassTypeObject || !rep->isInGroup(getNetClassGroup())) return;
+    if (U32(rep->getClassId(getNetClassGroup())) >= mGhostClassCount) return;
 
     if (GhostRecord *existing = findRecord(object))
     {
@@ -123,6 +262,7 @@ void GhostConnection::markInScope(NetObject *object)
     record->flags = GhostRecord::InScope | GhostRecord::AwaitingCreate;
     record->object = object;
     record->connection = this;
+    record->lastUpdate = nullptr;
     record->updateSkipCount = 0;
 
     record->prevObjectRef = nullptr;
@@ -133,6 +273,19 @@ void GhostConnection::markInScope(NetObject *object)
     GhostRecord *&bucket = lookupBucket(object);
     record->nextLookupInfo = bucket;
     bucket = record;
+}
+
+void GhostConnection::setScopeAlways(NetObject *object)
+{
+    if (!mSendsGhosts) return;
+    markInScope(object);
+    if (GhostRecord *record = findRecord(object)) record->flags |= GhostRecord::AlwaysInScope;
+}
+
+void GhostConnection::clearScopeAlways(NetObject *object)
+{
+    if (!mSendsGhosts) return;
+    if (GhostRecord *record = findRecord(object)) record->flags &= ~U32(GhostRecord::AlwaysInScope);
 }
 
 void GhostConnection::unlinkRecord(GhostRecord *record)
@@ -169,10 +322,12 @@ void GhostConnection::detachGhost(GhostRecord *record)
 
 void GhostConnection::clearGhostRecords()
 {
+    forgetNotesInFlight();
     while (mGhostFreeIndex > 0)
     {
         GhostRecord *record = mGhostArray[0];
         detachGhost(record);
+        record->lastUpdate = nullptr;
         freeGhostRecord(record);
     }
     for (GhostRecord *record : mGhostRefs)
@@ -181,6 +336,49 @@ void GhostConnection::clearGhostRecords()
     mGhostArray.clear();
     mGhostZeroUpdateIndex = 0;
     mGhostFreeIndex = 0;
+}
+
+// ---- scoping ---------------------------------------------------------------
+
+void GhostConnection::prepareWritePacket()
+{
+    EventConnection::prepareWritePacket();
+    if (!mSendsGhosts) return;
+    if (U32(mGhostFreeIndex) > NearlyFullGhostCount) freeIdleRecords();
+    ageUpdateZone();
+    if (NetObject *scopeObject = mScopeObject) scopeObject->scopeQuery(this);
+}
+
+// The table is nearly full: idle records lose InScope, and those that had
+// already lost it in the previous pass are deleted to make room. Detaching
+// moves a record to the update limit, below the walk, so the walk goes on
+// with the next position.
+void GhostConnection::freeIdleRecords()
+{
+    for (S32 i = mGhostZeroUpdateIndex; i < mGhostFreeIndex; i++)
+    {
+        GhostRecord *record = mGhostArray[i];
+        if (record->flags & GhostRecord::AlwaysInScope) continue;
+        if (record->flags & GhostRecord::InScope)
+            record->flags &= ~U32(GhostRecord::InScope);
+        else
+            detachGhost(record);
+    }
+}
+
+void GhostConnection::ageUpdateZone()
+{
+    for (S32 i = 0; i < mGhostZeroUpdateIndex; i++)
+    {
+        GhostRecord *record = mGhostArray[i];
+        record->updateSkipCount++;
+        if (!(record->flags & GhostRecord::AlwaysInScope)) record->flags &= ~U32(GhostRecord::InScope);
+    }
+}
+
+bool GhostConnection::hasDataToSend()
+{
+    return EventConnection::hasDataToSend() || mGhostZeroUpdateIndex != 0;
 }
 
 // ---- lookups ---------------------------------------------------------------
