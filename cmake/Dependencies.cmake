@@ -25,4 +25,6 @@ if(VANTREL_BENCH)
     find_package(Boost REQUIRED)
     # ENet 1.3: the reference peer of the loopback connection benchmark.
     pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+    # Box2D 2.4: the reference of the moving-object physics benchmark.
+    find_package(box2d 2.4 REQUIRED)
 endif()

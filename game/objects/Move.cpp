@@ -149,9 +149,19 @@ void Move::prepare()
 
 std::string Move::toString() const
 {
-    return "(" + ftos(x) + ", " + ftos(y) + ")" + " | " + ftos(angle) + " | " + (fire ? "FIRE!!" : "NOFIRE") +
-           " | " + flagText(modulePrimary[0]) + flagText(modulePrimary[1]) + " | " +
-           flagText(moduleSecondary[0]) + flagText(moduleSecondary[1]);
+    std::string text = "(";
+    text += ftos(x);
+    text += ", ";
+    text += ftos(y);
+    text += ") | ";
+    text += ftos(angle);
+    text += fire ? " | FIRE!! | " : " | NOFIRE | ";
+    text += flagText(modulePrimary[0]);
+    text += flagText(modulePrimary[1]);
+    text += " | ";
+    text += flagText(moduleSecondary[0]);
+    text += flagText(moduleSecondary[1]);
+    return text;
 }
 
 } // namespace Vyn
