@@ -3,6 +3,8 @@
 // tnlNetInterfaceHandshake.cpp.
 #include "tnl/tnlNetInterface.h"
 
+#include "tnl/tnlNetObject.h"
+
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
@@ -156,6 +158,8 @@ void NetInterface::processConnections()
     mCurrentTime = getRealMilliseconds();
     mPuzzleManager.tick(mCurrentTime);
     processDelayedPackets();
+    // Dirty objects hand their bits to every ghost record before the packets go.
+    NetObject::collectDirtyObjects();
     sendPackets();
     if (mCurrentTime - mLastTimeoutCheckTime > TimeoutCheckPeriodMs)
     {
