@@ -3,11 +3,10 @@
 // tnlNetInterfaceHandshake.cpp.
 #include "tnl/tnlNetInterface.h"
 
-#include "tnl/tnlNetObject.h"
-
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
+#include "tnl/tnlNetObject.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
 
