@@ -4,6 +4,8 @@
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/GameType.h"
+#include "game/objects/PolyWall.h"
+#include "game/objects/WallItem.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
 
@@ -71,6 +73,16 @@ void Game::setGameType(GameType *gameType)
 Color Game::getTeamColor(S32 teamIndex) const
 {
     return mActiveTeamManager->getTeamColor(teamIndex);
+}
+
+void Game::addPolyWall(PolyWall *wall, GridDatabase *database)
+{
+    wall->addToGame(this, database);
+}
+
+void Game::addWallItem(WallItem *wall, GridDatabase *database)
+{
+    wall->addToGame(this, database);
 }
 
 void Game::onConnectedToMaster()
@@ -365,6 +377,16 @@ bool Game::isTeamGame() const
 bool Game::levelHasLoadoutZone() const
 {
     return mGameType->levelHasLoadoutZone();
+}
+
+bool Game::objectCanDamageObject(VtObject *damager, VtObject *victim) const
+{
+    return mGameType ? mGameType->objectCanDamageObject(damager, victim) : true;
+}
+
+void Game::addWall(const WallRec &wallRec)
+{
+    mGameType->addWall(wallRec, this);
 }
 
 const std::string &Game::getScriptName() const

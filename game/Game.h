@@ -13,6 +13,7 @@
 #include "game/ClientInfo.h"
 #include "game/GameNetInterface.h"
 #include "game/TeamManager.h"
+#include "game/objects/ObjectHost.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
@@ -34,8 +35,10 @@ using TNL::U32;
 class GameSettings;
 class GameType;
 class GridDatabase;
+class PolyWall;
 class Robot;
 class Ship;
+class WallItem;
 
 constexpr S32 MaxTeams = 9;
 constexpr F32 DefaultLegacyGridSize = 1.0f;
@@ -59,7 +62,7 @@ struct VisArea
 constexpr VisArea ScopeRangeWithSensor = {950, 750};
 constexpr VisArea ScopeRange = {750, 600};
 
-class Game
+class Game : public ObjectHost
 {
   public:
     // Binds the network interface to the address; holds a share of the settings.
@@ -101,6 +104,10 @@ class Game
     // true when taken.
     virtual bool processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
                                    GridDatabase *database, S32 id) = 0;
+    // A wall read from a level line joins this game and the database; on
+    // joining it hands its record to the game type.
+    virtual void addPolyWall(PolyWall *wall, GridDatabase *database);
+    virtual void addWallItem(WallItem *wall, GridDatabase *database);
     virtual Ship *getLocalPlayerShip() const = 0;
     virtual bool isServer() const = 0;
     virtual GridDatabase *getGameObjDatabase() const { return mGameObjDatabase.get(); }
@@ -112,10 +119,10 @@ class Game
 
     // ---- Plain state ----
 
-    F32 getLegacyGridSize() const { return mLegacyGridSize; }
+    F32 getLegacyGridSize() const override { return mLegacyGridSize; }
     void setLegacyGridSize(F32 size) { mLegacyGridSize = size; }
     S32 getLevelFormat() const { return mLevelFormat; }
-    U32 getCurrentTime() const { return mCurrentTime; }
+    U32 getCurrentTime() const override { return mCurrentTime; }
     bool isSuspended() const { return mIsSuspended; }
     S32 getPlayerCount() const { return mPlayerCount; }
     S32 getRobotCount() const { return mRobotCount; }
@@ -186,10 +193,13 @@ class Game
 
     // The object is deleted by the first processDeleteList whose elapsed
     // time is above delayMs; until then each call counts the delay down.
-    void addToDeleteList(TNL::Object *object, U32 delayMs);
+    void addToDeleteList(TNL::Object *object, U32 delayMs) override;
     void processDeleteList(U32 elapsedMs);
     S32 getDeleteListSize() const { return mPendingDeleteObjects.size(); }
-    void addToScopeAlwaysList(TNL::Object *object);
+    void addToScopeAlwaysList(TNL::Object *object) override;
+    // Objects that joined this game; walls count twice.
+    void incrementObjectsAdded() override { mObjectsAdded++; }
+    U32 getObjectsAdded() const { return mObjectsAdded; }
     void computeWorldObjectExtents();
     Rect computeBarrierExtents() const;
     VisArea getScopeRange(bool hasSensor) const { return hasSensor ? ScopeRangeWithSensor : ScopeRange; }
@@ -219,6 +229,11 @@ class Game
     bool isTeamGame() const;                  // the game type is required
     bool levelHasLoadoutZone() const;         // the game type is required
     const std::string &getScriptName() const; // the game type is required
+    // The game type's damage rule; true without a game type.
+    bool objectCanDamageObject(VtObject *damager, VtObject *victim) const override;
+    // The game type keeps the record and builds its barriers here; the game
+    // type is required.
+    void addWall(const WallRec &wallRec) override;
 
   protected:
     F32 mLegacyGridSize = DefaultLegacyGridSize;
@@ -234,6 +249,7 @@ class Game
     U32 mCurrentTime = 0;
     U32 mLevelDatabaseId = 0;
     bool mIsSuspended = false;
+    U32 mObjectsAdded = 0;
 
   private:
     struct DeleteRef

@@ -5,6 +5,8 @@
 #include "game/GameType.h"
 #include "game/LevelLoadException.h"
 #include "game/LogConsumers.h"
+#include "game/objects/LevelObjectClasses.h"
+#include "game/objects/VtObject.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
 
@@ -44,6 +46,25 @@ std::string joinWords(S32 argc, const char **argv, S32 first)
         text += argv[i];
     }
     return text;
+}
+
+// Old class words of level files and the classes that read them now.
+const char *levelObjectClassName(const char *word)
+{
+    if (isKeyword(word, "HuntersFlagItem") || isKeyword(word, "NexusFlagItem")) return "FlagItem";
+    if (isKeyword(word, "HuntersNexusObject") || isKeyword(word, "NexusObject")) return "NexusZone";
+    return word;
+}
+
+// A new object of the level-object class of that name; null for any other
+// name, without constructing anything.
+VtObject *createLevelObject(const char *className)
+{
+    TNL::NetClassRep *classRep = LevelObjectClasses::find(className);
+    TNL::Object *object = classRep ? classRep->create() : nullptr;
+    VtObject *levelObject = dynamic_cast<VtObject *>(object);
+    if (!levelObject) delete object;
+    return levelObject;
 }
 
 std::string levelTextValue(S32 argc, const char **argv, size_t maxLength, bool trimBlanks)
@@ -170,17 +191,37 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
     if (getGameType() && processLevelParam(argc, argv)) return;
     if (getGameType() && processPseudoItem(argc, argv, fileName, database, id)) return;
 
+    const char *className = levelObjectClassName(argv[0]);
     if (!getGameType())
     {
         TNL::logTyped(LogLevelError, "First line of level is missing GameType in level \"%s\"",
                       fileName.c_str());
         GameType *gameType = new GameType(DefaultWinningScore);
         gameType->addToGame(this, database);
+        // A wall line before the game type line is still a wall: read as an
+        // object of its class it would lose its first coordinate.
+        if (processPseudoItem(argc, argv, fileName, database, id)) return;
     }
 
-    // No class of level objects exists in this build yet, so every object
-    // line names an unknown class.
-    TNL::logTyped(LogLevelError, "Unknown object type \"%s\" in level \"%s\"", argv[0], fileName.c_str());
+    VtObject *object = createLevelObject(className);
+    if (!object)
+    {
+        TNL::logTyped(LogLevelError, "Unknown object type \"%s\" in level \"%s\"", className,
+                      fileName.c_str());
+        return;
+    }
+    if (!object->processArguments(argc - 1, argv + 1, this))
+    {
+        TNL::logTyped(LogLevelError, "Invalid arguments in object \"%s\" in level \"%s\"", className,
+                      fileName.c_str());
+        delete object;
+        return;
+    }
+
+    object->setUserAssignedId(id, false);
+    object->addToGame(this, database);
+    computeWorldObjectExtents();
+    if (!isServer()) object->markAsGhost();
 }
 
 bool Game::processLevelParam(S32 argc, const char **argv)

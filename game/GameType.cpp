@@ -106,6 +106,12 @@ std::string GameType::toSpecialsLine() const
     return line;
 }
 
+void GameType::addWall(const WallRec &wallRec, Game *game)
+{
+    mWalls.push_back(wallRec);
+    wallRec.constructWalls(game);
+}
+
 void GameType::setTimeRemaining(U32 timeLeftMs, bool isUnlimited)
 {
     mEndTime = isUnlimited ? 0 : mElapsedGameTime + timeLeftMs;

@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include "game/objects/WallRec.h"
 #include "tnl/tnlNetBase.h"
 #include "tnl/tnlNetObject.h"
 #include "tnl/tnlStringTable.h"
@@ -23,6 +24,7 @@ using TNL::U32;
 
 class Game;
 class GridDatabase;
+class VtObject;
 
 constexpr S32 DefaultWinningScore = 8;
 constexpr U32 DefaultGameTimeMs = 10 * 60 * 1000;
@@ -58,6 +60,14 @@ class GameType : public TNL::NetObject
     // word that is no special.
     virtual bool processSpecialsWord(const char *word);
     virtual std::string toSpecialsLine() const;
+
+    // Keeps the wall record (clients get the list) and builds its barriers
+    // in the game.
+    virtual void addWall(const WallRec &wallRec, Game *game);
+    const TNL::Vector<WallRec> &getWallRecords() const { return mWalls; }
+    // Whether the damaging object may hurt the target; the base game type
+    // lets everything hurt everything.
+    virtual bool objectCanDamageObject(VtObject *damager, VtObject *target) const { return true; }
 
     // Server, after a level loads: a level without teams gets one named
     // "Missing Team", blue. True when it was added.
@@ -132,6 +142,7 @@ class GameType : public TNL::NetObject
     S32 mMaxRecPlayers = 0;
     U32 mElapsedGameTime = 0;
     U32 mEndTime = DefaultGameTimeMs;
+    TNL::Vector<WallRec> mWalls;
 };
 
 // The game-type class name for a level's game-type word: "HuntersGameType"

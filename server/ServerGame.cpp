@@ -4,12 +4,16 @@
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "game/GameType.h"
+#include "game/LogConsumers.h"
 #include "game/Team.h"
+#include "game/objects/PolyWall.h"
+#include "game/objects/WallItem.h"
 #include "server/Hosting.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlRandom.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace Vyn
 {
@@ -77,9 +81,26 @@ U32 ServerGame::getMaxPlayers() const
 bool ServerGame::processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
                                    GridDatabase *database, S32 id)
 {
-    // Wall lines become objects once the wall classes exist; until then
-    // they are reported like any other line naming an unknown class.
-    return false;
+    const bool wallLine = strcasecmp(argv[0], "BarrierMaker") == 0;
+    const bool polyWall = strcasecmp(argv[0], "BarrierMakerS") == 0 || strcasecmp(argv[0], "PolyWall") == 0;
+    if (!wallLine && !polyWall) return false;
+
+    // The wall reads the whole line, keyword included.
+    VtObject *wall = wallLine ? static_cast<VtObject *>(new WallItem) : new PolyWall;
+    if (!wall->processArguments(argc, argv, this))
+    {
+        TNL::logTyped(LogLevelError, "Invalid arguments in object \"%s\" in level \"%s\"", argv[0],
+                      levelFileName.c_str());
+        delete wall;
+        return true;
+    }
+
+    wall->setUserAssignedId(id, false);
+    if (wallLine)
+        addWallItem(static_cast<WallItem *>(wall), database);
+    else
+        addPolyWall(static_cast<PolyWall *>(wall), database);
+    return true;
 }
 
 // ---- Hosting ----

@@ -1,0 +1,105 @@
+#include "game/objects/WallItem.h"
+
+#include "core/PolygonOps.h"
+#include "core/StringUtils.h"
+#include "game/objects/WallRec.h"
+#include "game/objects/WallSegmentManager.h"
+
+#include <algorithm>
+
+namespace Vyn
+{
+
+WallItem::WallItem()
+{
+    setObjectTypeNumber(TypeNumber::WallItem);
+    setNewGeometry(geomPolyLine);
+}
+
+void WallItem::setWidth(S32 width)
+{
+    mWidth = std::clamp(width, MinWallWidth, MaxWallWidth);
+}
+
+void WallItem::changeWidth(S32 step)
+{
+    S32 width = mWidth;
+    if (step >= 1)
+        width += step - width % step;
+    else
+    {
+        const S32 down = -step;
+        const S32 remainder = down == 0 ? 0 : width % down;
+        width -= remainder != 0 ? remainder : down;
+    }
+    setWidth(width);
+    onGeomChanged();
+}
+
+void WallItem::updateCollisionOutline()
+{
+    computeWallSegmentEndPoints(*getOutline(), F32(mWidth), mSegmentEndPoints);
+}
+
+Rect WallItem::calcExtents()
+{
+    // The same box the wall segment model gives a wall line, so a wall in a
+    // database without that model still reports where it is.
+    Vector<Point> endPoints;
+    computeWallSegmentEndPoints(*getOutline(), F32(mWidth), endPoints);
+    if (endPoints.size() < 2) return getExtent();
+
+    Rect extent;
+    Vector<Point> corners;
+    for (S32 i = 0; i + 1 < endPoints.size(); i += 2)
+    {
+        buildWallSegmentOutline(endPoints[i], endPoints[i + 1], F32(mWidth), corners);
+        if (i == 0)
+            extent.set(corners);
+        else
+            extent.unionRect(Rect(corners));
+    }
+    return extent;
+}
+
+void WallItem::onGeomChanged()
+{
+    updateCollisionOutline();
+    if (WallSegmentManager *manager = WallSegmentManager::of(getDatabase()))
+        manager->onWallGeomChanged(getDatabase(), this, isSelected(), getSerialNumber());
+    onPointsChanged();
+    VtObject::onGeomChanged();
+}
+
+void WallItem::addToGame(ObjectHost *game, GridDatabase *database)
+{
+    addWallToGame(*this, game, database);
+}
+
+void WallItem::onAddedToGame(ObjectHost *game)
+{
+    VtObject::onAddedToGame(game);
+    mAlreadyAdded = true;
+}
+
+bool WallItem::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc < MinWallItemWords) return false;
+    setWidth(Vyn::stoi(argv[1]));
+    readGeom(argc, argv, 2, game->getLegacyGridSize());
+    updateExtentInDatabase();
+    return true;
+}
+
+std::string WallItem::toLevelCode() const
+{
+    return appendId("BarrierMaker") + " " + itos(mWidth) + " " + geomToLevelCode();
+}
+
+void WallItem::fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const
+{
+    keys.push_back("Width");
+    values.push_back(itos(mWidth));
+}
+
+} // namespace Vyn
