@@ -4,6 +4,7 @@
 #include "config/GameSettings.h"
 #include "game/MainLoop.h"
 #include "game/Startup.h"
+#include "game/TransferResource.h"
 #include "server/Hosting.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -16,7 +17,8 @@
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::shared_ptr<Vyn::GameSettings> settings = Vyn::startUp(args, nullptr);
+    static Vyn::GameCmdLineServices cmdLineServices;
+    std::shared_ptr<Vyn::GameSettings> settings = Vyn::startUp(args, &cmdLineServices);
 
     if (!settings->isDedicatedServer())
     {

@@ -3,6 +3,7 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
+#include "game/DataConnection.h"
 #include "game/GameType.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
@@ -48,6 +49,8 @@ void ServerGame::idle(U32 timeDelta)
 
     getNetInterface()->checkIncomingPackets();
     getNetInterface()->processConnections();
+    // Resource transfers are served while nobody plays too.
+    stepDataSenders(*getNetInterface());
 
     if (mIsSuspended) return;
 

@@ -1,0 +1,323 @@
+#include "game/DataConnection.h"
+
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "core/FileUtils.h"
+#include "core/Md5Wrapper.h"
+#include "game/Game.h"
+#include "game/GameNetInterface.h"
+#include "tnl/tnlLog.h"
+#include "tnl/tnlNetInterface.h"
+#include "tnl/tnlPlatform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace Vyn
+{
+
+using namespace TNL;
+
+namespace
+{
+
+// Temporary names are tried in turn while older ones (left by a crash) exist.
+constexpr S32 MaxTempFileAttempts = 100;
+constexpr mode_t ReceivedFileMode = 0666; // less the umask, as for any new file
+
+// The server's refusals go to the server log with its other admin actions.
+constexpr U32 TransferLogType = ServerFilter | LogConnection;
+
+const char *const DisallowedLogText =
+    "This server does not allow remote access to resources.  It can be enabled in the server's INI file.";
+const char *const BadPasswordText = "Incorrect password";
+const char *const FolderErrorText = "Error resolving folder";
+const char *const WriteErrorText = "Problem writing to file";
+
+// Distinguishes the temporary files of concurrent uploads within one process.
+U32 gTempFileCounter = 0;
+
+} // namespace
+
+// ---- IncomingFile ----
+
+IncomingFile::~IncomingFile()
+{
+    discard();
+}
+
+bool IncomingFile::open(const std::string &targetPath)
+{
+    discard();
+    for (S32 attempt = 0; attempt < MaxTempFileAttempts; attempt++)
+    {
+        const std::string tempPath =
+            targetPath + ".part" + std::to_string(getpid()) + "-" + std::to_string(++gTempFileCounter);
+        const int descriptor =
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ReceivedFileMode);
+        if (descriptor < 0)
+        {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        mFile = fdopen(descriptor, "wb");
+        if (!mFile)
+        {
+            ::close(descriptor);
+            std::remove(tempPath.c_str());
+            return false;
+        }
+        mTargetPath = targetPath;
+        mTempPath = tempPath;
+        mWriteFailed = false;
+        return true;
+    }
+    return false;
+}
+
+void IncomingFile::write(const char *text)
+{
+    if (!mFile) return;
+    const std::string_view piece(text);
+    if (std::fwrite(piece.data(), 1, piece.size(), mFile) != piece.size()) mWriteFailed = true;
+}
+
+bool IncomingFile::commit()
+{
+    if (!mFile) return false;
+    const bool written = !mWriteFailed && std::fflush(mFile) == 0 && !std::ferror(mFile);
+    const bool closed = std::fclose(mFile) == 0;
+    mFile = nullptr;
+    if (written && closed && std::rename(mTempPath.c_str(), mTargetPath.c_str()) == 0) return true;
+    std::remove(mTempPath.c_str());
+    return false;
+}
+
+void IncomingFile::discard()
+{
+    if (!mFile) return;
+    std::fclose(mFile);
+    mFile = nullptr;
+    std::remove(mTempPath.c_str());
+}
+
+// ---- DataConnection ----
+
+TNL_IMPLEMENT_NETCONNECTION(DataConnection, true);
+
+DataConnection::DataConnection() = default;
+
+DataConnection::DataConnection(DataAction action, const std::string &passwordHash,
+                               const std::string &fileName, ResourceKind kind, const FolderManager *folders)
+    : mAction(action), mResourceKind(kind), mFileName(fileName), mPasswordHash(passwordHash),
+      mFolders(folders)
+{
+}
+
+DataConnection::~DataConnection() = default;
+
+const FolderManager &DataConnection::folders() const
+{
+    return mFolders ? *mFolders : *GameSettings::getFolderManager();
+}
+
+GameSettings *DataConnection::getServerSettings() const
+{
+    if (!isConnectionToClient()) return nullptr;
+    auto *gameInterface = dynamic_cast<GameNetInterface *>(getInterface());
+    Game *game = gameInterface ? gameInterface->getGame() : nullptr;
+    return game && game->isServer() ? game->getSettings() : nullptr;
+}
+
+bool DataConnection::isPasswordAccepted(const GameSettings &settings, const char *passwordHash) const
+{
+    for (const std::string *password : {&settings.getOwnerPassword(), &settings.getAdminPassword()})
+        if (!password->empty() && md5.hashWithSalt(*password) == passwordHash) return true;
+    return false;
+}
+
+void DataConnection::fail(const std::string &text)
+{
+    if (mAction != DataServerSide && mFailureText.empty()) mFailureText = text;
+}
+
+void DataConnection::onConnectionEstablished()
+{
+    EventConnection::onConnectionEstablished();
+    if (!isConnectionToServer()) return;
+
+    const RangedU32<0, MaxResourceKind> kind{U32(mResourceKind)};
+    if (mAction == DataSendFile)
+    {
+        c2sSendOrRequestFile(mPasswordHash.c_str(), kind, false, mFileName.c_str());
+        return;
+    }
+
+    const std::string folder = getResourceFolder(folders(), mResourceKind);
+    if (folder.empty()) logTyped(LogWarning, "Error resolving folder!");
+    const std::string path = joinPathWithSlash(folder, mFileName);
+    if (!isValidFileName(mFileName.c_str()) || !mFile.open(path))
+    {
+        fail(std::string("Problem opening file ") + path + " for writing");
+        disconnect(CodeError, TransferDoneText);
+        return;
+    }
+    c2sSendOrRequestFile(mPasswordHash.c_str(), kind, true, mFileName.c_str());
+}
+
+void DataConnection::onConnectionClosed(ReasonCode reason, const char *reasonText)
+{
+    EventConnection::onConnectionClosed(reason, reasonText);
+    mFile.discard();
+    if (mAction == DataServerSide) return;
+
+    mFinished = true;
+    if (mSucceeded) return;
+    if (reason == TransferDoneReason && mAction == DataSendFile && mSentCompletion)
+    {
+        mSucceeded = true;
+        return;
+    }
+
+    const std::string text = reasonText ? reasonText : "";
+    if (reason == CodeError)
+        fail("Error sending file: " + text);
+    else if (reason == DataDisallowedReason)
+        fail("Data connections are disallowed on this server!");
+    else if (reason == CodeTimeout)
+        fail("The connection to the server timed out");
+    else if (!text.empty())
+        fail("The server ended the transfer: " + text);
+    else
+        fail("The connection closed before the transfer completed");
+}
+
+void DataConnection::onConnectAttemptTerminated(ReasonCode reason, const char *reasonText)
+{
+    EventConnection::onConnectAttemptTerminated(reason, reasonText);
+    if (mAction == DataServerSide) return;
+    mFinished = true;
+    fail("Failed to connect");
+}
+
+void DataConnection::sendNextLine()
+{
+    if (mDataSender.isDone()) return;
+    mDataSender.sendNextLine();
+    if (mDataSender.isDone()) mSentCompletion = true;
+}
+
+void DataConnection::serveDownload(const std::string &fileName, S32 kind)
+{
+    const DataSenderResult result = mDataSender.initialize(this, folders(), fileName, kind, false);
+    if (result == SenderReady) return;
+
+    const std::string text = getTransferErrorText(result, fileName);
+    logTyped(TransferLogType, "%s", text.c_str());
+    disconnect(CodeError, text.c_str());
+}
+
+void DataConnection::acceptUpload(const std::string &fileName, S32 kind)
+{
+    const std::string folder = getResourceFolder(folders(), kind);
+    if (folder.empty())
+    {
+        logTyped(TransferLogType, "Error resolving folder!");
+        disconnect(CodeError, FolderErrorText);
+        return;
+    }
+
+    const std::string path = joinPathWithSlash(folder, fileName);
+    // Only a bare name stays inside the folder.
+    if (!isValidFileName(fileName.c_str()) || !mFile.open(path))
+    {
+        logTyped(TransferLogType, "Problem opening file %s for writing", path.c_str());
+        disconnect(CodeError, WriteErrorText);
+        return;
+    }
+    s2cOkToSend();
+}
+
+TNL_IMPLEMENT_RPC(DataConnection, c2sSendOrRequestFile,
+                  (TNL::StringPtr passwordHash, TNL::RangedU32<0, MaxResourceKind> kind, bool request,
+                   TNL::StringPtr fileName),
+                  (passwordHash, kind, request, fileName), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirClientToServer, 0)
+{
+    GameSettings *settings = getServerSettings();
+    if (!settings)
+    {
+        disconnect(CodeError, "Not a server");
+        return;
+    }
+    if (!settings->getIniSettings().allowDataConnections)
+    {
+        logTyped(TransferLogType, "%s", DisallowedLogText);
+        disconnect(DataDisallowedReason, "");
+        return;
+    }
+    if (!isPasswordAccepted(*settings, passwordHash.getString()))
+    {
+        logTyped(TransferLogType, "Incorrect password!");
+        disconnect(CodeBadLogin, BadPasswordText);
+        return;
+    }
+
+    mFile.discard();
+    if (request)
+        serveDownload(fileName.getString(), S32(kind.value));
+    else
+        acceptUpload(fileName.getString(), S32(kind.value));
+}
+
+TNL_IMPLEMENT_RPC(DataConnection, s2cOkToSend, (), (), TNL::NetClassGroupGameMask, OrderedGuaranteed, DirAny,
+                  0)
+{
+    // Only an uploading client has a file to send.
+    if (!isConnectionToServer() || mAction != DataSendFile) return;
+
+    const DataSenderResult result = mDataSender.initialize(this, folders(), mFileName, mResourceKind, true);
+    if (result == SenderReady) return;
+    const std::string text = getTransferErrorText(result, mFileName);
+    fail(text);
+    disconnect(CodeError, text.c_str());
+}
+
+TNL_IMPLEMENT_RPC(DataConnection, s2rSendLine, (TNL::StringPtr line), (line), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirAny, 0)
+{
+    mFile.write(line.getString());
+}
+
+TNL_IMPLEMENT_RPC(DataConnection, s2rCommandComplete, (TransferStatus status), (status),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirAny, 0)
+{
+    if (mFile.isOpen())
+    {
+        const std::string target = mFile.getTargetPath();
+        if (!mFile.commit())
+        {
+            if (mAction == DataServerSide)
+                logTyped(TransferLogType, "Problem writing to file %s", target.c_str());
+            fail("Problem writing to file " + target);
+            disconnect(CodeError, WriteErrorText);
+            return;
+        }
+        if (mAction == DataRequestFile) mSucceeded = true;
+    }
+    disconnect(TransferDoneReason, TransferDoneText);
+}
+
+void stepDataSenders(NetInterface &netInterface)
+{
+    const Vector<RefPtr<NetConnection>> &connections = netInterface.getConnectionList();
+    for (S32 i = 0; i < connections.size(); i++)
+        if (auto *connection = dynamic_cast<DataConnection *>(connections[i].getPointer()))
+            connection->sendNextLine();
+}
+
+} // namespace Vyn

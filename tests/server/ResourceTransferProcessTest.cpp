@@ -1,0 +1,190 @@
+// Resource transfers between real processes: a dedicated server on
+// 127.0.0.1 that allows data connections and has an admin password, and
+// vantrel -getres / -sendres clients, each with user data of its own.
+#include "VantrelProcess.h"
+#include "tests/config/IniTestFiles.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+inline constexpr const char *AdminPassword = "Secret";
+constexpr int ServerStartLimitMs = 20000;
+// A connect attempt gives up after five challenge requests 2.5 s apart.
+constexpr int UnansweredTransferLimitMs = 40000;
+
+// Robot text of about the given size, so that a download takes many pieces.
+std::string robotText(size_t bytes, char tag)
+{
+    std::string text;
+    for (int line = 0; text.size() < bytes; line++)
+        text += "-- robot " + std::string(1, tag) + " line " + std::to_string(line) + "\n";
+    return text;
+}
+
+class ResourceTransferProcessTest : public IniTestFolder
+{
+  protected:
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        for (const char *folder :
+             {"server", "server/levels", "server/robots", "serverapp", "serverapp/Vantrel"})
+            makeFolder(folder);
+        writeText("serverapp/Vantrel/vantrel.ini", "[Host]\nAllowDataConnections=Yes\n");
+
+        const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+        ASSERT_NE(resources, nullptr);
+        std::filesystem::copy_file(std::string(resources) + "/levels/crossroads.level",
+                                   path("server/levels/crossroads.level"));
+        mAddress = "IP:127.0.0.1:" + std::to_string(freeLoopbackPort());
+    }
+
+    static unsigned freeLoopbackPort()
+    {
+        TNL::Socket probe(TNL::Address(TNL::IPProtocol, TNL::Address::Localhost, 0), 4096, 4096, false, true);
+        EXPECT_TRUE(probe.isValid());
+        return probe.getBoundAddress().port;
+    }
+
+    // Hosts the level folder and waits until the level is in.
+    void startServer()
+    {
+        mServer = std::make_unique<VantrelProcess>(
+            std::vector<std::string>{"-dedicated", "-leveldir", path("server/levels"), "-robotdir",
+                                     path("server/robots"), "-hostaddr", mAddress, "-adminpassword",
+                                     AdminPassword},
+            path("serverapp"), path("server-output.txt"));
+        ASSERT_TRUE(VantrelProcess::waitForText(serverLogPath(), "Done. [", ServerStartLimitMs));
+    }
+
+    std::string serverLogPath() const { return path("serverapp/Vantrel/vantrel_server.log"); }
+
+    // A client with its own user data and its own level and robot folders
+    // under the folder named client.
+    std::unique_ptr<VantrelProcess> startClient(const std::string &client, const std::string &command,
+                                                const std::string &password, const std::string &name,
+                                                const std::string &kind)
+    {
+        for (const std::string &folder : {client, client + "/levels", client + "/robots", client + "/app"})
+            makeFolder(folder);
+        return std::make_unique<VantrelProcess>(
+            std::vector<std::string>{"-leveldir", path(client + "/levels"), "-robotdir",
+                                     path(client + "/robots"), command, mAddress, password, name, kind},
+            path(client + "/app"), path(client + "/output.txt"));
+    }
+
+    // Runs a client to its end; its exit code.
+    int transfer(const std::string &command, const std::string &password, const std::string &name,
+                 const std::string &kind, int limitMs = ServerStartLimitMs)
+    {
+        std::unique_ptr<VantrelProcess> client = startClient("client", command, password, name, kind);
+        const int code = client->wait(limitMs);
+        mClientOutput = client->output();
+        return code;
+    }
+
+    std::string mAddress;
+    std::unique_ptr<VantrelProcess> mServer;
+    std::string mClientOutput;
+};
+
+TEST_F(ResourceTransferProcessTest, GetresReproducesTheServersLevelByteForByte)
+{
+    startServer();
+    EXPECT_EQ(transfer("-getres", AdminPassword, "crossroads.level", "LEVEL"), 0) << mClientOutput;
+    EXPECT_EQ(fileText("client/levels/crossroads.level"), fileText("server/levels/crossroads.level"));
+    EXPECT_EQ(mClientOutput.find("Fail"), std::string::npos) << mClientOutput;
+    EXPECT_EQ(mClientOutput.find("Error"), std::string::npos) << mClientOutput;
+}
+
+TEST_F(ResourceTransferProcessTest, SendresPutsTheRobotInTheServersRobotFolder)
+{
+    startServer();
+    makeFolder("client");
+    makeFolder("client/robots");
+    const std::string robot = robotText(3000, 's');
+    writeText("client/robots/scout.bot", robot);
+
+    EXPECT_EQ(transfer("-sendres", "secret", "scout.bot", "bot"), 0) << mClientOutput;
+    EXPECT_EQ(fileText("server/robots/scout.bot"), robot);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("server/robots")), {}), 1);
+}
+
+TEST_F(ResourceTransferProcessTest, NameWithAFolderPartIsRefusedBeforeConnecting)
+{
+    // No server: the client refuses before anything goes out.
+    for (const char *command : {"-getres", "-sendres"})
+    {
+        EXPECT_EQ(transfer(command, AdminPassword, "../crossroads.level", "level"), 1) << command;
+        EXPECT_NE(mClientOutput.find("Invalid resource name ../crossroads.level"), std::string::npos)
+            << mClientOutput;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("client/crossroads.level")));
+}
+
+TEST_F(ResourceTransferProcessTest, RefusedGetresExitsNonZeroAndLeavesTheLocalFileUnchanged)
+{
+    startServer();
+    const struct
+    {
+        const char *password;
+        const char *name;
+        const char *clientText;
+        const char *serverLine;
+    } cases[] = {
+        {"wrong", "crossroads.level", "Incorrect password", "Incorrect password!\n"},
+        {AdminPassword, "gone.level", "Could not find file gone.level", "Could not find file gone.level\n"}};
+    for (const auto &entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        makeFolder("client");
+        makeFolder("client/levels");
+        writeText(std::string("client/levels/") + entry.name, "my own copy");
+
+        EXPECT_EQ(transfer("-getres", entry.password, entry.name, "level"), 1);
+        EXPECT_NE(mClientOutput.find(entry.clientText), std::string::npos) << mClientOutput;
+        EXPECT_NE(VantrelProcess::readAll(serverLogPath()).find(entry.serverLine), std::string::npos);
+        EXPECT_EQ(fileText(std::string("client/levels/") + entry.name), "my own copy");
+        for (const auto &file : std::filesystem::directory_iterator(path("client/levels")))
+            EXPECT_EQ(file.path().filename().string().find(".part"), std::string::npos) << file.path();
+    }
+}
+
+TEST_F(ResourceTransferProcessTest, TransferToAServerThatIsNotRunningFailsAfterTheTimeout)
+{
+    EXPECT_EQ(transfer("-getres", AdminPassword, "crossroads.level", "level", UnansweredTransferLimitMs), 1);
+    EXPECT_NE(mClientOutput.find("Failed to connect"), std::string::npos) << mClientOutput;
+    EXPECT_FALSE(std::filesystem::exists(path("client/levels/crossroads.level")));
+}
+
+TEST_F(ResourceTransferProcessTest, TwoDownloadsFromTwoClientsAtOnceBothComplete)
+{
+    // Big enough that the two are under way at the same time.
+    const std::string first = robotText(12000, '1');
+    const std::string second = robotText(10000, '2');
+    writeText("server/robots/first.bot", first);
+    writeText("server/robots/second.bot", second);
+    startServer();
+
+    std::unique_ptr<VantrelProcess> a = startClient("a", "-getres", AdminPassword, "first.bot", "bot");
+    std::unique_ptr<VantrelProcess> b = startClient("b", "-getres", AdminPassword, "second", "BOT");
+    EXPECT_EQ(a->wait(), 0) << a->output();
+    EXPECT_EQ(b->wait(), 0) << b->output();
+    EXPECT_EQ(fileText("a/robots/first.bot"), first);
+    // Stored under the name asked for; the server's finder added the extension.
+    EXPECT_EQ(fileText("b/robots/second"), second);
+}
+
+} // namespace
