@@ -2,6 +2,11 @@
 function(vantrel_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wformat=2 -Werror=format-security -Wno-unused-parameter)
+    # GCC 12 at -O2 and above reports std::string concatenation as an
+    # overlapping copy (a false positive of its -Wrestrict); our code has none.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(VANTREL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -285,7 +285,9 @@ std::string Game::makeUniqueName(const std::string &name) const
 
     for (U32 counter = 0; isTaken(candidate); counter++)
     {
-        const std::string suffix = "." + itos(counter);
+        // Built by insert: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
+        std::string suffix = itos(counter);
+        suffix.insert(0, 1, '.');
         candidate = base.substr(0, MaxPlayerNameLength - suffix.size()) + suffix;
     }
     return candidate;
