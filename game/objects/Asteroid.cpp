@@ -1,0 +1,205 @@
+#include "game/objects/Asteroid.h"
+
+#include "core/MathUtils.h"
+#include "core/StringUtils.h"
+#include "game/objects/LevelObjectClasses.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/ShipFace.h"
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlRandom.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace Vyn
+{
+
+TNL_IMPLEMENT_NETOBJECT(Asteroid);
+VYN_LEVEL_OBJECT_CLASS(Asteroid);
+
+namespace
+{
+constexpr const char *SizeOption = "Size=";
+constexpr size_t SizeOptionLength = 5;
+
+bool isOptionWord(const char *word)
+{
+    return std::isalpha(static_cast<unsigned char>(word[0])) != 0;
+}
+
+S32 clampSizeStep(long sizeStep)
+{
+    return S32(std::clamp<long>(sizeStep, Asteroid::MinSizeStep, Asteroid::MaxSizeStep));
+}
+} // namespace
+
+Asteroid::Asteroid()
+    : VelocityItem(Point(0, 0), Speed, getRadiusForSize(InitialSizeStep), getMassForSize(InitialSizeStep))
+{
+    mNetFlags |= Ghostable;
+    setObjectTypeNumber(TypeNumber::Asteroid);
+    mDesign = S32(TNL::Random::readI(0, DesignCount - 1));
+    mKillString = StringTableEntry("crashed into an asteroid");
+}
+
+F32 Asteroid::getRadiusForSize(S32 sizeStep)
+{
+    return F32(std::ldexp(BaseRadius, sizeStep));
+}
+
+F32 Asteroid::getMassForSize(S32 sizeStep)
+{
+    return std::ldexp(BaseMass, sizeStep);
+}
+
+void Asteroid::setSizeStep(S32 sizeStep)
+{
+    mSizeStep = clampSizeStep(sizeStep);
+    applySizeStep();
+}
+
+void Asteroid::applySizeStep()
+{
+    setRadius(getRadiusForSize(mSizeStep));
+    setMass(getMassForSize(mSizeStep));
+}
+
+GridDatabase::TestFunc Asteroid::getCollisionFilter() const
+{
+    return isAsteroidCollideType;
+}
+
+bool Asteroid::collide(VtObject *other)
+{
+    if (mExploded) return false;
+    if (isGhost() && isShipType(other->getObjectTypeNumber()))
+    {
+        const ShipFace *face = getShipFace(other);
+        if (!face || !face->isShieldActive()) return false;
+    }
+    return other->getObjectTypeNumber() != TypeNumber::Asteroid;
+}
+
+// ---- Splitting ----
+
+void Asteroid::damageObject(DamageInfo *damageInfo)
+{
+    if (isGhost() || mExploded) return;
+
+    if (damageInfo->damagingObject && mGame)
+        if (TNL::Object *owner = damageInfo->damagingObject->getOwner<TNL::Object>())
+            mGame->countAsteroidHit(owner);
+
+    mSizeStep--;
+    if (mSizeStep <= 0)
+    {
+        mExploded = true;
+        deleteObject(ExplodedDeleteDelayMs);
+        markDirty(ExplodedMask);
+        return;
+    }
+
+    markDirty(SizeMask);
+    applySizeStep();
+    const F32 angle = TNL::Random::readF() * FloatTau;
+    setPosAng(getActualPos(), angle);
+    spawnSplitHalf(angle);
+}
+
+void Asteroid::spawnSplitHalf(F32 firstAngle)
+{
+    Asteroid *half = new Asteroid();
+    half->mSizeStep = mSizeStep;
+    half->applySizeStep();
+
+    F32 angle = TNL::Random::readF() * FloatTau;
+    while (std::fabs(angle - firstAngle) < MinSplitAngleGap)
+        angle = TNL::Random::readF() * FloatTau;
+    half->setPosAng(getActualPos(), angle);
+
+    if (mGame)
+        half->addToGame(mGame, mGame->getGameObjDatabase());
+    else
+        delete half;
+}
+
+// ---- Level line ----
+
+bool Asteroid::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    const char *positionWords[MaxPositionWords];
+    S32 positionCount = 0;
+    for (S32 i = 0; i < argc; i++)
+    {
+        if (!isOptionWord(argv[i]))
+        {
+            if (positionCount < MaxPositionWords) positionWords[positionCount++] = argv[i];
+        }
+        else if (strncasecmp(argv[i], SizeOption, SizeOptionLength) == 0)
+            mSizeStep = clampSizeStep(std::strtol(argv[i] + SizeOptionLength, nullptr, 10));
+    }
+    applySizeStep();
+    return MoveObject::processArguments(positionCount, positionWords, game);
+}
+
+std::string Asteroid::toLevelCode() const
+{
+    std::string line = MoveObject::toLevelCode();
+    if (mSizeStep != InitialSizeStep) line += std::string(" ") + SizeOption + itos(mSizeStep);
+    return line;
+}
+
+void Asteroid::fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const
+{
+    keys.push_back("Size");
+    values.push_back(itos(mSizeStep));
+}
+
+// ---- Network ----
+
+U32 Asteroid::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream)
+{
+    const U32 pending = MoveItem::writeUpdate(connection, updateMask, stream);
+    if (stream->writeFlag(updateMask & SizeMask))
+    {
+        stream->writeInt(U32(mSizeStep), SizeStepBitCount);
+        stream->writeInt(U32(mDesign), DesignBitCount);
+    }
+    stream->writeFlag(mExploded);
+    return pending;
+}
+
+void Asteroid::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
+{
+    MoveItem::readUpdate(connection, stream);
+    if (stream->readFlag())
+    {
+        mSizeStep = S32(stream->readInt(SizeStepBitCount));
+        applySizeStep();
+        mDesign = S32(stream->readInt(DesignBitCount));
+        // A size change after the first update is a split.
+        if (!lastUpdateHadItemId() && mGame)
+        {
+            if (mSizeStep == 1)
+                mGame->playSoundEffect(SfxExplodeMedium, getRenderPos());
+            else if (mSizeStep >= 2)
+                mGame->playSoundEffect(SfxExplodeLarge, getRenderPos());
+        }
+    }
+    if (stream->readFlag() && !mExploded)
+    {
+        mExploded = true;
+        disableCollision();
+        onExplodedOnClient();
+    }
+}
+
+void Asteroid::onExplodedOnClient()
+{
+    if (mGame) mGame->playSoundEffect(SfxExplodeSmall, getRenderPos());
+}
+
+} // namespace Vyn

@@ -1,0 +1,118 @@
+#include "game/objects/Item.h"
+
+#include "game/objects/PointCompressor.h"
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlGhostConnection.h"
+#include "tnl/tnlNetBase.h"
+
+#include <string>
+
+namespace Vyn
+{
+
+namespace
+{
+// Process-wide; starts at 1 and wraps to 0 after 65535.
+U16 gNextItemId = 1;
+// Level coordinates are scaled by the game's grid size; a level read outside
+// any game uses this one.
+constexpr F32 NoGameGridSize = 1.0f;
+} // namespace
+
+void writeConnectionPoint(TNL::GhostConnection *connection, const Point &point, TNL::BitStream *stream)
+{
+    if (PointCompressor *compressor = dynamic_cast<PointCompressor *>(connection))
+        compressor->writeCompressedPoint(point, stream);
+    else
+        point.write(stream);
+}
+
+void readConnectionPoint(TNL::GhostConnection *connection, Point &point, TNL::BitStream *stream)
+{
+    if (PointCompressor *compressor = dynamic_cast<PointCompressor *>(connection))
+        compressor->readCompressedPoint(point, stream);
+    else
+        point.read(stream);
+}
+
+Item::Item(F32 radius) : PointObject(radius), mItemId(gNextItemId++), mItemRadius(radius)
+{
+    setPos(Point(0, 0));
+}
+
+void Item::rebuildOutline()
+{
+    const Point pos = getPos();
+    const F32 r = mItemRadius;
+    mOutline.resize(SquareOutlinePointCount);
+    mOutline[0] = Point(pos.x - r, pos.y - r);
+    mOutline[1] = Point(pos.x + r, pos.y - r);
+    mOutline[2] = Point(pos.x + r, pos.y + r);
+    mOutline[3] = Point(pos.x - r, pos.y + r);
+}
+
+Rect Item::calcExtents()
+{
+    Rect extent;
+    extent.set(getPos(), mItemRadius);
+    return extent;
+}
+
+void Item::setPos(const Point &pos)
+{
+    VtObject::setPos(pos);
+    rebuildOutline();
+}
+
+bool Item::getCollisionCircle(U32 stateIndex, Point &centre, F32 &radius) const
+{
+    centre = getPos();
+    radius = mItemRadius;
+    return true;
+}
+
+bool Item::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc < 2) return false;
+    Point pos;
+    pos.read(argv[0], argv[1]);
+    pos *= game ? game->getLegacyGridSize() : NoGameGridSize;
+    setPos(pos);
+    return true;
+}
+
+std::string Item::toLevelCode() const
+{
+    const TNL::NetClassRep *rep = getNetClassRep();
+    std::string line = appendId(rep ? rep->getClassName() : "");
+    line += ' ';
+    line += geomToLevelCode();
+    return line;
+}
+
+U32 Item::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream)
+{
+    if (stream->writeFlag(updateMask & ItemIdMask)) stream->writeInt(mItemId, ItemIdBitCount);
+    if (stream->writeFlag(updateMask & (GeomMask | ItemIdMask)))
+        writeConnectionPoint(connection, getPos(), stream);
+    return 0;
+}
+
+void Item::readItemId(TNL::BitStream *stream)
+{
+    sLastUpdateHadItemId = stream->readFlag();
+    if (sLastUpdateHadItemId) mItemId = U16(stream->readInt(ItemIdBitCount));
+}
+
+void Item::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
+{
+    readItemId(stream);
+    if (stream->readFlag())
+    {
+        Point pos;
+        readConnectionPoint(connection, pos, stream);
+        setPos(pos);
+    }
+}
+
+} // namespace Vyn
