@@ -30,9 +30,9 @@ constexpr F32 ArenaHalfSize = 3000; // units, inner faces of the walls
 constexpr S32 WallWidth = 50;       // units
 constexpr S32 GridColumns = 25;     // start positions: a jittered grid
 constexpr S32 GridRows = 20;
-constexpr F32 StartJitter = 40;                  // units
-constexpr F32 MinSpeed = 100, MaxSpeed = 300;    // units/s
-constexpr F32 BoxScale = 0.01f;                  // Box2D metres per level unit
+constexpr F32 StartJitter = 40;               // units
+constexpr F32 MinSpeed = 100, MaxSpeed = 300; // units/s
+constexpr F32 BoxScale = 0.01f;               // Box2D metres per level unit
 constexpr F32 BoxRestitution = 0.9f;
 constexpr S32 BoxVelocityIterations = 8;
 constexpr S32 BoxPositionIterations = 3;
@@ -95,7 +95,8 @@ void runVantrel(benchmark::State &state)
 void addBoxWall(b2Body *walls, F32 centreX, F32 centreY, F32 halfWidth, F32 halfHeight)
 {
     b2PolygonShape box;
-    box.SetAsBox(halfWidth * BoxScale, halfHeight * BoxScale, b2Vec2(centreX * BoxScale, centreY * BoxScale), 0);
+    box.SetAsBox(halfWidth * BoxScale, halfHeight * BoxScale, b2Vec2(centreX * BoxScale, centreY * BoxScale),
+                 0);
     b2FixtureDef fixture;
     fixture.shape = &box;
     fixture.friction = 0;
@@ -109,7 +110,8 @@ void runBox2D(benchmark::State &state)
     const F32 wallCentre = ArenaHalfSize + WallWidth / 2.0f;
     const F32 wallHalfLength = ArenaHalfSize + WallWidth;
     const F32 wallHalfWidth = WallWidth / 2.0f;
-    const F32 density = TestItem::Mass / (3.14159265f * TestItem::Radius * TestItem::Radius * BoxScale * BoxScale);
+    const F32 density =
+        TestItem::Mass / (3.14159265f * TestItem::Radius * TestItem::Radius * BoxScale * BoxScale);
     S32 moving = 0;
     for (auto _ : state)
     {
@@ -168,8 +170,9 @@ class RatioReporter : public benchmark::ConsoleReporter
         for (const Run &run : runs)
         {
             auto rate = run.counters.find("steps/s");
-            if (rate != run.counters.end())
-                mRates[run.benchmark_name()] = rate->second.value;
+            if (rate == run.counters.end()) continue;
+            const std::string name = run.benchmark_name();
+            mRates[name.substr(0, name.find("/iterations"))] = rate->second.value;
         }
     }
 
@@ -177,10 +180,10 @@ class RatioReporter : public benchmark::ConsoleReporter
     {
         auto ours = mRates.find("Vantrel/TestItems500");
         auto box = mRates.find("Box2D/TestItems500");
-        if (ours == mRates.end() || box == mRates.end())
-            return;
-        std::printf("\nsteps/s: Vantrel %.0f, Box2D %.0f; Vantrel / Box2D = %.2f (above 1: Vantrel is faster)\n",
-                    ours->second, box->second, ours->second / box->second);
+        if (ours == mRates.end() || box == mRates.end()) return;
+        std::printf(
+            "\nsteps/s: Vantrel %.0f, Box2D %.0f; Vantrel / Box2D = %.2f (above 1: Vantrel is faster)\n",
+            ours->second, box->second, ours->second / box->second);
     }
 
   private:
@@ -192,8 +195,12 @@ class RatioReporter : public benchmark::ConsoleReporter
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("Vantrel/TestItems500", runVantrel)->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Box2D/TestItems500", runBox2D)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Vantrel/TestItems500", runVantrel)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Box2D/TestItems500", runBox2D)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio();
