@@ -201,6 +201,26 @@ bool NetConnection::connect(NetInterface *netInterface, const Address &address, 
     return true;
 }
 
+void NetConnection::connectArranged(NetInterface *netInterface, const Vector<Address> &possibleAddresses,
+                                    const Nonce &nonce, const Nonce &serverNonce, ByteBuffer *arrangedSecret,
+                                    bool isInitiator, bool requestKeyExchange, bool requestCertificate)
+{
+    if (!netInterface) return;
+    ConnectionParameters &params = mConnectionParameters;
+    params.requestKeyExchange = requestKeyExchange;
+    params.requestCertificate = requestCertificate;
+    params.possibleAddresses = possibleAddresses;
+    params.isInitiator = isInitiator;
+    params.isArranged = true;
+    params.nonce = nonce;
+    params.serverNonce = serverNonce;
+    // The caller's bytes may be a slice of a block that goes away.
+    if (arrangedSecret) arrangedSecret->takeOwnership();
+    params.arrangedSecret = arrangedSecret;
+    setInterface(netInterface);
+    netInterface->startArrangedConnection(this);
+}
+
 bool NetConnection::connectLocal(NetInterface *clientInterface, NetInterface *serverInterface)
 {
     Object *object = NetClassRep::createByName(getClassName());

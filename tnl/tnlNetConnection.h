@@ -132,6 +132,17 @@ class NetConnection : public Object
     // connection (pending, then established). False without an interface.
     bool connect(NetInterface *netInterface, const Address &address, bool requestKeyExchange = false,
                  bool requestCertificate = false);
+    // Starts an arranged connection that a third party introduced: punches
+    // to every possible address (at most ArrangedMaxPossibleAddresses are kept
+    // once punches add more), then, as initiator, the arranged connect request
+    // to the first peer whose punch proves it holds the secret. The secret is
+    // 32 bytes (key, then init vector) that both sides were given; the buffer
+    // is made to own its bytes and is kept by reference. The interface keeps
+    // the connection while pending; the outcome comes through the handshake
+    // callbacks as for connect. Nothing happens without an interface.
+    void connectArranged(NetInterface *netInterface, const Vector<Address> &possibleAddresses,
+                         const Nonce &nonce, const Nonce &serverNonce, ByteBuffer *arrangedSecret,
+                         bool isInitiator, bool requestKeyExchange = false, bool requestCertificate = false);
     // Connects to a new peer of the same class in this process, without the
     // socket; both ends are established at once. False, and the peer
     // deleted, when either side refuses.

@@ -1,6 +1,7 @@
 // The interface's socket loop, its connection lists and hash table, and the
 // delay list of simulated latency. The info packets of the handshake are in
-// tnlNetInterfaceHandshake.cpp.
+// tnlNetInterfaceHandshake.cpp, those of arranged connections in
+// tnlNetInterfaceArranged.cpp.
 #include "tnl/tnlNetInterface.h"
 
 #include "tnl/tnlBitStream.h"
@@ -139,8 +140,10 @@ void NetInterface::dispatchInfoPacket(const Address &address, BitStream *stream)
         handleDisconnect(address, stream);
         break;
     case Punch:
+        handlePunch(address, stream);
+        break;
     case ArrangedConnectRequest:
-        // Arranged connections are not made by this interface.
+        handleArrangedConnectRequest(address, stream);
         break;
     default:
         handleInfoPacket(address, packetType, stream);
@@ -218,8 +221,15 @@ bool NetInterface::checkPendingConnection(NetConnection *connection)
         if (connection->mConnectSendCount > ConnectMaxSendCount) break;
         if (connection->getConnectionState() == NetConnection::SendingChallengeRequest)
             sendConnectChallengeRequest(connection);
+        else if (connection->getConnectionParameters().isArranged)
+            sendArrangedConnectRequest(connection);
         else
             sendConnectRequest(connection);
+        return false;
+    case NetConnection::PunchingThroughFirewalls:
+        if (elapsed <= ConnectRetryPeriodMs) return false;
+        if (connection->mConnectSendCount > ArrangedMaxPunchSendCount) break;
+        sendPunchPackets(connection);
         return false;
     case NetConnection::ComputingPuzzleSolution:
         if (elapsed <= PuzzleSolveTimeoutMs) return false;
@@ -323,9 +333,14 @@ NetConnection *NetInterface::findPendingConnection(const Address &address) const
 void NetInterface::addPendingConnection(NetConnection *connection)
 {
     RefPtr<NetConnection> hold = connection;
-    dropPendingConnectionTo(connection->getRemoteAddress());
-    if (NetConnection *old = findConnection(connection->getRemoteAddress()))
-        disconnect(old, NetConnection::CodeSelfDisconnect, "Reconnecting");
+    // An arranged attempt has no address until the peer's packets give it
+    // one: it replaces nothing, or two attempts at once would drop each other.
+    if (!connection->getConnectionParameters().isArranged)
+    {
+        dropPendingConnectionTo(connection->getRemoteAddress());
+        if (NetConnection *old = findConnection(connection->getRemoteAddress()))
+            disconnect(old, NetConnection::CodeSelfDisconnect, "Reconnecting");
+    }
     mPendingConnections.push_back(hold);
 }
 

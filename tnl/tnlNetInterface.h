@@ -14,6 +14,14 @@
 //                        <-------------  4 accept, or 3 reject (5-bit reason)
 //   either side: 5 disconnect.
 //
+// Arranged connection (two peers that a third party introduced, each given
+// the other's candidate addresses and the same 48 bytes):
+//   initiator                            other side
+//   6 punch to every candidate  <----->  6 punch to every candidate
+//   first punch sealed with the secret:
+//   7 arranged connect request  ------>  secret and nonces checked
+//                               <------  4 accept, or 3 reject
+//
 // Ownership: the established list and the pending list each hold one
 // reference per connection; the hash table only points. Main thread only.
 #pragma once
@@ -26,6 +34,7 @@
 #include "tnl/tnlNetConnection.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlSocket.h"
+#include "tnl/tnlSymmetricCipher.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
@@ -62,6 +71,11 @@ constexpr U32 ConnectRetryPeriodMs = 2500;
 // Sends after which an attempt gives up: 5 challenge requests, 5 connect
 // requests (the examination times out once the count is above this).
 constexpr U32 ConnectMaxSendCount = 4;
+// Punch bursts after which an arranged attempt gives up: 7 in all.
+constexpr U32 ArrangedMaxPunchSendCount = 6;
+// Candidate addresses an arranged connection keeps, counting those that
+// punches from an already listed host added.
+constexpr U32 ArrangedMaxPossibleAddresses = 5;
 constexpr U32 PuzzleSolveTimeoutMs = 30000;
 // A challenge response asking for more zero bits than this is ignored.
 constexpr U32 MaxPuzzleDifficulty = 26;
@@ -101,6 +115,9 @@ class NetInterface : public Object
 
     // Starts the handshake of a connection that NetConnection::connect set up.
     void startConnection(NetConnection *connection);
+    // Starts punching for a connection that NetConnection::connectArranged
+    // set up; the tick keeps punching until the attempt connects or times out.
+    void startArrangedConnection(NetConnection *connection);
 
     // Ends an attempt (states up to SentConnectRequest) or an established
     // connection; any other state: nothing.
@@ -152,6 +169,10 @@ class NetInterface : public Object
     void sendConnectAccept(NetConnection *connection);
     void sendConnectReject(const ConnectionParameters &params, const Address &address, U32 reason);
     void sendDisconnectPacket(NetConnection *connection, U32 reason, const char *reasonText);
+    // One punch packet to each candidate address of an arranged connection.
+    void sendPunchPackets(NetConnection *connection);
+    // To the address the first matching punch came from.
+    void sendArrangedConnectRequest(NetConnection *connection);
 
     void handleConnectChallengeRequest(const Address &address, BitStream *stream);
     void handleConnectChallengeResponse(const Address &address, BitStream *stream);
@@ -159,12 +180,30 @@ class NetInterface : public Object
     void handleConnectAccept(const Address &address, BitStream *stream);
     void handleConnectReject(const Address &address, BitStream *stream);
     void handleDisconnect(const Address &address, BitStream *stream);
+    void handlePunch(const Address &address, BitStream *stream);
+    void handleArrangedConnectRequest(const Address &address, BitStream *stream);
 
     // One time slice of the puzzle search; sends the request once solved.
     void stepPuzzleSolution(NetConnection *connection);
 
   private:
     struct DelayedPacket;
+
+    static constexpr U32 WordBitCount = 32;
+    static constexpr U32 CipherBlockBitCount = SymmetricCipher::BlockSize * 8;
+
+    // Info-packet sealing. padToByte moves to the next byte boundary and
+    // returns that byte index, where a sealed part starts. sealFrom seals
+    // with a 32-byte secret (false: no valid cipher, nothing sealed);
+    // openFrom deciphers in place and checks the digest (false: drop the
+    // packet), after which the digest is no longer readable.
+    static U32 padToByte(BitStream *stream);
+    static bool sealFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret);
+    static bool openFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret);
+    // One more handshake send of the connection, stamped now.
+    void countConnectSend(NetConnection *connection);
+    // The key-exchange flag and, when offered, the certificate or public key.
+    void writeKeyOffer(BitStream *stream, bool wantsKeyExchange, bool wantsCertificate) const;
 
     void dispatchInfoPacket(const Address &address, BitStream *stream);
     void queueDelayedBytes(const Address *address, NetConnection *connection, const U8 *bytes, U32 byteCount,
@@ -182,10 +221,24 @@ class NetInterface : public Object
     // it), then the key exchange on the connection (false to drop).
     RefPtr<AsymmetricKey> readChallengeKey(NetConnection *connection, BitStream *stream);
     bool setupClientKeyExchange(NetConnection *connection, AsymmetricKey *peerKey);
+    // Connect-request part, plain and arranged: the key-exchange flag with
+    // the key material, the event-size flag and the initial send sequence;
+    // returns the byte the key seal starts at (0 without crypto).
+    U32 writeKeyExchangeAndSequence(const NetConnection *connection, BitStream *stream) const;
     // Connect-request part: the sealed key material; false to drop.
     bool readClientKeyExchange(ConnectionParameters &params, BitStream *stream);
     void acceptConnectRequest(const Address &address, const ConnectionParameters &params, U32 initialSequence,
                               BitStream *stream);
+
+    // Arranged parts. The initiator's check of a punch whose first nonce
+    // matched: seal, its own nonce and the offered key (false: try the next
+    // connection; the connection is left as it was).
+    bool acceptPunch(NetConnection *connection, const BitStream *packet, U32 sealStart);
+    // The other side's attempt that a request with this nonce from this
+    // address belongs to; null when none.
+    NetConnection *findArrangedPendingConnection(const Address &address, const Nonce &nonce) const;
+    void completeArrangedRequest(NetConnection *connection, const Address &address,
+                                 const ConnectionParameters &params, U32 initialSequence, BitStream *stream);
 
     void placeInHashTable(NetConnection *connection);
     void rebuildHashTable(S32 slotCount);

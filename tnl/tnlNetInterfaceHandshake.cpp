@@ -15,29 +15,22 @@
 namespace TNL
 {
 
-namespace
-{
+// ---- sealing, shared with the arranged packets ------------------------------
 
-constexpr U32 WordBitCount = 32;
-constexpr U32 CipherBlockBitCount = SymmetricCipher::BlockSize * 8;
-
-// Moves to the next byte boundary and returns that byte index: where the
-// sealed part of a packet starts.
-U32 padToByte(BitStream *stream)
+U32 NetInterface::padToByte(BitStream *stream)
 {
     U32 byteIndex = stream->getBytePosition();
     stream->setBitPosition(byteIndex * 8);
     return byteIndex;
 }
 
-void sealFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret)
+bool NetInterface::sealFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret)
 {
     SymmetricCipher cipher(secret);
-    stream->hashAndEncrypt(InfoPacketDigestBytes, startByte, &cipher);
+    return stream->hashAndEncrypt(InfoPacketDigestBytes, startByte, &cipher);
 }
 
-// Deciphers and checks the digest; the digest is then no longer readable.
-bool openFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret)
+bool NetInterface::openFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret)
 {
     SymmetricCipher cipher(secret);
     if (!stream->decryptAndCheckHash(InfoPacketDigestBytes, startByte, &cipher)) return false;
@@ -45,13 +38,22 @@ bool openFrom(BitStream *stream, U32 startByte, const ByteBuffer *secret)
     return true;
 }
 
-void countSend(U32 &sendCount, U32 &lastSendTime, U32 currentTime)
+void NetInterface::countConnectSend(NetConnection *connection)
 {
-    sendCount++;
-    lastSendTime = currentTime;
+    connection->mConnectSendCount++;
+    connection->mConnectLastSendTime = mCurrentTime;
 }
 
-} // namespace
+void NetInterface::writeKeyOffer(BitStream *stream, bool wantsKeyExchange, bool wantsCertificate) const
+{
+    // Without a private key there is nothing to offer, whatever is required.
+    bool offersKeyExchange = mPrivateKey && (mRequiresKeyExchange || wantsKeyExchange);
+    if (!stream->writeFlag(offersKeyExchange)) return;
+    if (stream->writeFlag(wantsCertificate && mCertificate))
+        stream->writeByteBuffer(mCertificate);
+    else
+        stream->writeByteBuffer(mPrivateKey->getPublicKey());
+}
 
 // ---- client side ------------------------------------------------------------
 
@@ -66,7 +68,7 @@ void NetInterface::sendConnectChallengeRequest(NetConnection *connection)
     out.writeFlag(params.requestKeyExchange);
     out.writeFlag(params.requestCertificate);
     out.sendTo(mSocket, connection->getRemoteAddress());
-    countSend(connection->mConnectSendCount, connection->mConnectLastSendTime, mCurrentTime);
+    countConnectSend(connection);
 }
 
 void NetInterface::handleConnectChallengeResponse(const Address &address, BitStream *stream)
@@ -158,21 +160,28 @@ void NetInterface::sendConnectRequest(NetConnection *connection)
     out.writeInt(params.puzzleDifficulty, WordBitCount);
     out.writeInt(params.puzzleSolution, WordBitCount);
 
-    U32 sealStart = 0;
-    if (out.writeFlag(params.usingCrypto))
-    {
-        out.writeByteBuffer(params.privateKey->getPublicKey());
-        sealStart = padToByte(&out);
-        out.writeBits(CipherBlockBitCount, params.symmetricKey);
-    }
-    out.writeFlag(params.debugObjectSizes);
-    out.writeInt(connection->getInitialSendSequence(), WordBitCount);
+    U32 sealStart = writeKeyExchangeAndSequence(connection, &out);
     out.writeString(connection->getClassName());
     connection->writeConnectRequest(&out);
     if (params.usingCrypto) sealFrom(&out, sealStart, params.sharedSecret);
 
     out.sendTo(mSocket, connection->getRemoteAddress());
-    countSend(connection->mConnectSendCount, connection->mConnectLastSendTime, mCurrentTime);
+    countConnectSend(connection);
+}
+
+U32 NetInterface::writeKeyExchangeAndSequence(const NetConnection *connection, BitStream *stream) const
+{
+    const ConnectionParameters &params = connection->getConnectionParameters();
+    U32 sealStart = 0;
+    if (stream->writeFlag(params.usingCrypto))
+    {
+        stream->writeByteBuffer(params.privateKey->getPublicKey());
+        sealStart = padToByte(stream);
+        stream->writeBits(CipherBlockBitCount, params.symmetricKey);
+    }
+    stream->writeFlag(params.debugObjectSizes);
+    stream->writeInt(connection->getInitialSendSequence(), WordBitCount);
+    return sealStart;
 }
 
 void NetInterface::handleConnectAccept(const Address &address, BitStream *stream)
@@ -268,15 +277,7 @@ void NetInterface::sendConnectChallengeResponse(const Address &address, const No
     out.writeInt(identityToken, WordBitCount);
     mPuzzleManager.getCurrentNonce().write(&out);
     out.writeInt(mPuzzleManager.getCurrentDifficulty(), WordBitCount);
-    // Without a private key there is nothing to offer, whatever is required.
-    bool offersKeyExchange = mPrivateKey && (mRequiresKeyExchange || wantsKeyExchange);
-    if (out.writeFlag(offersKeyExchange))
-    {
-        if (out.writeFlag(wantsCertificate && mCertificate))
-            out.writeByteBuffer(mCertificate);
-        else
-            out.writeByteBuffer(mPrivateKey->getPublicKey());
-    }
+    writeKeyOffer(&out, wantsKeyExchange, wantsCertificate);
     out.sendTo(mSocket, address);
 }
 
