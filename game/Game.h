@@ -15,6 +15,7 @@
 #include "game/TeamManager.h"
 #include "game/objects/ObjectHost.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlNonce.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -85,6 +86,13 @@ class Game : public ObjectHost
     virtual bool reportsTestServer() const { return false; }
     virtual bool isTestServer() const { return false; }
     virtual bool isDedicated() const { return false; }
+    // A server answered a ping / a query (the server browser listens).
+    virtual void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) {}
+    virtual void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
+                                  const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
+                                  bool dedicated, bool test, bool passwordRequired)
+    {
+    }
     virtual void displayMessage(const Color &color, const char *format, ...) TNL_PRINTF(3, 4) {}
     virtual ClientInfo *getLocalRemoteClientInfo() const { return nullptr; }
     virtual void quitEngineerHelper() {}

@@ -4,6 +4,7 @@
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "game/DataConnection.h"
+#include "game/GameConnection.h"
 #include "game/GameType.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
@@ -32,6 +33,12 @@ ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
 
 ServerGame::~ServerGame()
 {
+    // The players' connections close while this game can still see them leave.
+    mClosing = true;
+    const TNL::Vector<RefPtr<TNL::NetConnection>> connections = getNetInterface()->getConnectionList();
+    for (const RefPtr<TNL::NetConnection> &connection : connections)
+        if (GameConnection *gameConnection = dynamic_cast<GameConnection *>(connection.getPointer()))
+            gameConnection->disconnect(ReasonSelfDisconnect, "");
     cleanUp();
 }
 
@@ -55,6 +62,7 @@ void ServerGame::idle(U32 timeDelta)
     if (mIsSuspended) return;
 
     mCurrentTime += timeDelta;
+    updateConnections(timeDelta);
     computeWorldObjectExtents();
     if (GameType *gameType = getGameType()) gameType->advanceGameClock(timeDelta);
     processDeleteList(timeDelta);
@@ -153,6 +161,31 @@ void ServerGame::abortHosting()
 bool ServerGame::isReadyToShutdown(U32 elapsedMs)
 {
     return mShuttingDown && (mShutdownTimer.update(elapsedMs) || mShutdownTimer.getCurrent() == 0);
+}
+
+// ---- Players ----
+
+void ServerGame::addClient(ClientInfo *clientInfo)
+{
+    addToClientList(clientInfo);
+    if (!clientInfo->isRobot()) mIsSuspended = false;
+}
+
+void ServerGame::removeClient(ClientInfo *clientInfo)
+{
+    removeFromClientList(clientInfo);
+    if (getPlayerCount() == 0 && !mClosing) switchLevel(getDefaultLevelCode());
+}
+
+bool ServerGame::isServerFull() const
+{
+    return U32(getPlayerCount()) >= getMaxPlayers();
+}
+
+void ServerGame::updateConnections(U32 timeDelta)
+{
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        if (GameConnection *connection = clientInfo->getConnection()) connection->updateTimers(timeDelta);
 }
 
 // ---- Levels ----

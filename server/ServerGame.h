@@ -7,6 +7,7 @@
 
 #include "core/Timer.h"
 #include "game/Game.h"
+#include "game/GameConnectionOwners.h"
 #include "game/MainLoop.h"
 #include "server/LevelSource.h"
 
@@ -37,7 +38,7 @@ constexpr S32 RandomDraws = 200;
 constexpr U32 CorruptLevelsShutdownMs = 1;
 inline constexpr const char *UploadedLevelPrefix = "upload_";
 
-class ServerGame : public Game, public HostingGame
+class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
 {
   public:
     // A new server starts suspended: nobody plays yet.
@@ -59,13 +60,20 @@ class ServerGame : public Game, public HostingGame
     Ship *getLocalPlayerShip() const override { return nullptr; }
     bool isServer() const override { return true; }
 
-    // ---- HostingGame ----
+    // ---- HostingGame, ServerConnectionOwner ----
     Game &getGame() override { return *this; }
     S32 getHostingPhase() const override { return mHostingPhase; }
     std::string loadNextLevelInfo() override;
     bool startHosting() override;
     void abortHosting() override;
     bool isReadyToShutdown(U32 elapsedMs) override;
+
+    // ---- Players ----
+    // Joins the client list; a human wakes a suspended game.
+    void addClient(ClientInfo *clientInfo) override;
+    // Leaves the client list; without humans the next level starts.
+    void removeClient(ClientInfo *clientInfo) override;
+    bool isServerFull() const override;
 
     // ---- Levels ----
     LevelSource &getLevelSource() { return *mLevelSource; }
@@ -86,6 +94,8 @@ class ServerGame : public Game, public HostingGame
     void startLevelSwitchTimer() { mLevelSwitchTimer.reset(); }
 
   private:
+    // Every player's connection does its per-tick update.
+    void updateConnections(U32 timeDelta);
     bool levelFitsPlayers(S32 index, S32 players) const;
     S32 countPlayersForLevelChoice() const;
     S32 getDefaultLevelCode() const;
@@ -102,6 +112,7 @@ class ServerGame : public Game, public HostingGame
     // A requested shutdown ends when its timer runs out.
     bool mShuttingDown = false;
     Timer mShutdownTimer;
+    bool mClosing = false; // the destructor runs
 };
 
 } // namespace Vyn

@@ -1,0 +1,429 @@
+#include "game/GameConnection.h"
+
+#include "config/GameSettings.h"
+#include "core/Md5Wrapper.h"
+#include "game/ClientInfo.h"
+#include "game/Game.h"
+#include "game/GameConnectionOwners.h"
+#include "game/GameNetInterface.h"
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlLog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <strings.h>
+
+namespace Vyn
+{
+
+TNL_IMPLEMENT_NETCONNECTION(GameConnection, true);
+
+namespace
+{
+
+constexpr ConnectionSpeedRates SpeedClassRates[] = {
+    {80, 800},   // -2
+    {50, 2000},  // -1
+    {45, 8000},  // 0
+    {30, 20000}, // 1
+    {20, 65535}, // 2
+};
+
+const char *const ConnectionStateTexts[] = {
+    "Not connected...",
+    "Sending challenge request...",
+    "Punching through firewalls...",
+    "Computing puzzle solution...",
+    "Sent connect request...",
+    "Connection timed out",
+    "Connection rejected",
+    "Connected",
+    "Disconnected",
+    "Connection timed out",
+};
+
+struct ReasonMessage
+{
+    U32 reason;
+    const char *message;
+};
+
+const ReasonMessage ReasonMessages[] = {
+    {ReasonTimedOut, "Your connection timed out.  Please try again later."},
+    {ReasonIdle, "The server kicked you because you were idle too long.\n\n"
+                 "Feel free to rejoin the game when you are ready."},
+    {ReasonSelfDisconnect, ""},
+    {ReasonKicked,
+     "You were kicked off the server by an admin.\n\n"
+     "You can try another server, host your own, or try the server that kicked you again later."},
+    {ReasonFloodControl, "Your connection was rejected by the server because you sent too many connection "
+                         "requests.\n\nPlease try a different game server, or try again later."},
+    {ReasonPuzzle, "Unable to connect to the server.  Disconnected for this reason:\n\n"
+                   "Invalid puzzle solution\n\nPlease try a different game server, or try again later."},
+    {ReasonShutdown,
+     "Remote server shut down.\n\nPlease try a different server, or host a game of your own!"},
+    {ReasonServerFull, "Could not connect to server because server is full.\n\n"
+                       "Please try a different server, or try again later."},
+    {ReasonNeedServerPassword, ""},
+    {ReasonBanned, "You are banned from playing on this server.\n\n"
+                   "Contact the server administrator if you think this was in error."},
+};
+
+bool isHexDigitLower(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// A saved password already in its wire form.
+bool isStoredPasswordHash(const std::string &text)
+{
+    return text.size() == 2 * md5wrapper::DigestBytes &&
+           std::all_of(text.begin(), text.end(), isHexDigitLower);
+}
+
+} // namespace
+
+ConnectionSpeedRates getConnectionSpeedRates(S32 speed)
+{
+    const S32 clamped = std::clamp(speed, SlowestConnectionSpeed, FastestConnectionSpeed);
+    return SpeedClassRates[clamped - SlowestConnectionSpeed];
+}
+
+std::string cleanPlayerName(const char *name)
+{
+    std::string cleaned(name, std::min(std::strlen(name), MaxPlayerNameLength));
+    const size_t first = cleaned.find_first_not_of(' ');
+    cleaned.erase(0, first == std::string::npos ? cleaned.size() : first);
+    const size_t last = cleaned.find_last_not_of(' ');
+    cleaned.erase(last == std::string::npos ? 0 : last + 1);
+    for (char &c : cleaned)
+        if (U8(c) < 32 || U8(c) > 126 || c == '"') c = 'X';
+    return cleaned;
+}
+
+std::string getConnectionEndMessage(U32 reason, const char *reasonText)
+{
+    for (const ReasonMessage &entry : ReasonMessages)
+        if (entry.reason == reason) return entry.message;
+    if (reasonText && reasonText[0]) return std::string("Disconnected for this reason:\n\n") + reasonText;
+    return "Disconnected for unknown reason:\n\nError number: " + std::to_string(reason);
+}
+
+// ---- construction ----
+
+GameConnection::GameConnection()
+{
+    initFields();
+}
+
+GameConnection::GameConnection(ClientConnectionOwner *clientGame) : mClientGame(clientGame)
+{
+    initFields();
+    mSettings = clientGame->getGame().getSettings();
+    mClientInfo = clientGame->getLocalClientInfo();
+
+    const TNL::F32 loss = mSettings->getSimulatedLoss();
+    const U32 lag = std::min(mSettings->getSimulatedLag(), MaxSimulatedLagMs);
+    setSimulatedConditions(loss, (lag + 1) / 2, loss, lag / 2);
+}
+
+void GameConnection::initFields()
+{
+    mTeamChangeTimer.reset(0, 0);
+}
+
+GameConnection::~GameConnection()
+{
+    const std::string peer = describePeer();
+    if (mClientInfo && !mClientInfo->isRobot())
+        TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" disconnected.", getRemoteAddress().toString(),
+                      mClientInfo->getName().getString());
+
+    if (isConnectionToClient() && mHasJoined)
+        TNL::logTyped(TNL::ServerFilter, "%s [%s] quit [%s] (%.2lf secs)", mClientInfo->getName().getString(),
+                      peer.c_str(), TNL::getTimeStamp().c_str(),
+                      std::difftime(std::time(nullptr), mJoinTime));
+
+    // The record may outlive its connection.
+    if (mClientInfo && mClientInfo->getConnection() == this) mClientInfo->setConnection(nullptr);
+}
+
+std::string GameConnection::describePeer() const
+{
+    return isLocalConnection() ? LocalConnectionName : getRemoteAddress().toString();
+}
+
+// ---- link ----
+
+void GameConnection::setConnectionSpeed(S32 speed)
+{
+    const ConnectionSpeedRates rates = getConnectionSpeedRates(speed);
+    setFixedRates(rates.periodMs, rates.periodMs, rates.bandwidth, rates.bandwidth);
+}
+
+void GameConnection::readPacket(TNL::BitStream *stream)
+{
+    mReceivedAnyPacket = true;
+    ControlObjectConnection::readPacket(stream);
+}
+
+bool GameConnection::lostContact() const
+{
+    return mReceivedAnyPacket && timeSinceLastReceive() > LostContactMs;
+}
+
+const char *GameConnection::getConnectionStateString(S32 state)
+{
+    if (state < 0 || state >= S32(std::size(ConnectionStateTexts))) return "";
+    return ConnectionStateTexts[state];
+}
+
+// ---- connect request and accept ----
+
+std::string GameConnection::chooseServerPasswordHash() const
+{
+    if (isLocalConnection() || getConnectionParameters().isLocal)
+        return md5.hashWithSalt(mSettings->getServerPassword());
+
+    const std::string saved =
+        mSettings->getSavedServerPassword(getRemoteAddress().toString(), mClientGame->getJoinTargetName());
+    if (!saved.empty()) return isStoredPasswordHash(saved) ? saved : md5.hashWithSalt(saved);
+    return md5.hashWithSalt(mClientGame->getTypedServerPassword());
+}
+
+void GameConnection::writeConnectRequest(TNL::BitStream *stream)
+{
+    ControlObjectConnection::writeConnectRequest(stream);
+
+    mSentServerPasswordHash = chooseServerPasswordHash();
+    stream->writeInt(ReservedByte, ReservedBitCount);
+    stream->writeString(mSentServerPasswordHash.c_str());
+    stream->writeString(mClientInfo->getName().getString());
+    mClientInfo->getId()->write(stream);
+    stream->writeFlag(mClientInfo->isAuthenticated());
+}
+
+bool GameConnection::bindServerGame()
+{
+    GameNetInterface *netInterface = dynamic_cast<GameNetInterface *>(getInterface());
+    if (!netInterface) return false;
+    Game *game = netInterface->getGame();
+    if (!game || !game->isServer() || game->getNetInterface() != netInterface) return false;
+
+    mServerGame = dynamic_cast<ServerConnectionOwner *>(game);
+    if (!mServerGame) return false;
+    mSettings = game->getSettings();
+    mClientInfo = new FullClientInfo(game, this, StringTableEntry(RemotePlayerName), false);
+    return true;
+}
+
+bool GameConnection::readPasswordHash(TNL::BitStream *stream, ReasonCode &reason)
+{
+    mReservedByte = TNL::U8(stream->readInt(ReservedBitCount));
+    char hash[TNL::StringBufferSize];
+    stream->readString(hash);
+    if (!stream->isValid()) return false;
+
+    const std::string &password = mSettings->getServerPassword();
+    if (!password.empty() && strcasecmp(hash, md5.hashWithSalt(password).c_str()) != 0)
+    {
+        reason = ReasonCode(ReasonNeedServerPassword);
+        return false;
+    }
+    return true;
+}
+
+void GameConnection::readPlayerIdentity(TNL::BitStream *stream)
+{
+    char name[TNL::StringBufferSize];
+    stream->readString(name);
+    const std::string cleaned = cleanPlayerName(name);
+    mClientInfo->setName(StringTableEntry(mServerGame->getGame().makeUniqueName(cleaned).c_str()));
+    mRequestedName = StringTableEntry(cleaned.c_str());
+
+    mClientInfo->getId()->read(stream);
+    // Only the player's claim: the master server confirms it or not.
+    mClientInfo->setNeedToCheckAuthenticationWithMaster(stream->readFlag());
+}
+
+bool GameConnection::checkAdmission(ReasonCode &reason)
+{
+    if (isLocalConnection() || getConnectionParameters().isLocal) return true;
+    if (mServerGame->isServerFull())
+    {
+        reason = ReasonCode(ReasonServerFull);
+        return false;
+    }
+    return true;
+}
+
+bool GameConnection::readConnectRequest(TNL::BitStream *stream, ReasonCode &reason)
+{
+    if (!ControlObjectConnection::readConnectRequest(stream, reason)) return false;
+    if (!bindServerGame()) return false;
+    if (!readPasswordHash(stream, reason)) return false;
+
+    readPlayerIdentity(stream);
+    if (!stream->isValid()) return false;
+    if (!checkAdmission(reason)) return false;
+
+    requestAuthenticationVerification();
+    return true;
+}
+
+void GameConnection::writeConnectAccept(TNL::BitStream *stream)
+{
+    ControlObjectConnection::writeConnectAccept(stream);
+    stream->writeInt(ReservedByte, ReservedBitCount);
+    stream->writeFlag(mSettings->getIniSettings().enableServerVoiceChat);
+}
+
+bool GameConnection::readConnectAccept(TNL::BitStream *stream, ReasonCode &reason)
+{
+    if (!ControlObjectConnection::readConnectAccept(stream, reason)) return false;
+    mReservedByte = TNL::U8(stream->readInt(ReservedBitCount));
+    mVoiceToPeerEnabled = stream->readFlag();
+    return stream->isValid();
+}
+
+// ---- life cycle ----
+
+void GameConnection::onConnectionEstablished()
+{
+    ControlObjectConnection::onConnectionEstablished();
+    if (isConnectionToClient())
+        onServerSideEstablished();
+    else
+        onClientSideEstablished();
+}
+
+void GameConnection::onServerSideEstablished()
+{
+    setConnectionSpeed(FastestConnectionSpeed);
+    mServerGame->addClient(mClientInfo);
+
+    setSendsGhosts(true);
+    setReceivesGhosts(false);
+    activateGhosting();
+
+    s2cSetServerName(StringTableEntry(mSettings->getHostName().c_str()));
+    mJoinTime = std::time(nullptr);
+    mHasJoined = true;
+
+    if (mSettings->getLevelChangePassword().empty())
+    {
+        mClientInfo->setRole(RoleLevelChanger);
+        s2cSetRole(RoleLevelChanger, false);
+    }
+
+    const std::string peer = describePeer();
+    const char *name = mClientInfo->getName().getString();
+    TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" connected.", getRemoteAddress().toString(), name);
+    TNL::logTyped(TNL::ServerFilter, "%s [%s] joined [%s]", name, peer.c_str(), TNL::getTimeStamp().c_str());
+
+    const IniSettings &ini = mSettings->getIniSettings();
+    if (ini.allowMapUpload) s2rSendableFlags(SendableLevelUploads);
+    if (!ini.allowTeamChanging) mTeamChangeTimer.reset(TNL::U32(-1), TNL::U32(-1));
+    if (mServerGame->getGame().isSuspended()) s2rSetSuspendGame(true);
+}
+
+void GameConnection::onClientSideEstablished()
+{
+    IniSettings &ini = mSettings->getIniSettings();
+    setConnectionSpeed(ini.connectionSpeed);
+    setSendsGhosts(false);
+    setReceivesGhosts(true);
+    TNL::logTyped(TNL::LogConnection, "%s - connected to server.", getRemoteAddress().toString());
+    mClientInfo->setSpawnDelayed(false);
+
+    if (!isLocalConnection())
+    {
+        const std::string address = getRemoteAddress().toString();
+        mSettings->setSavedServerPassword(address, mClientGame->getJoinTargetName(), mSentServerPasswordHash);
+        std::vector<std::string> &recent = ini.recentForeignServers;
+        if (std::find(recent.begin(), recent.end(), address) == recent.end()) recent.push_back(address);
+    }
+
+    if (ini.voiceChatVolume == 0) s2rVoiceChatEnable(false);
+}
+
+void GameConnection::onConnectAttemptTerminated(ReasonCode reason, const char *reasonText)
+{
+    ControlObjectConnection::onConnectAttemptTerminated(reason, reasonText);
+    if (mClientGame) mClientGame->connectionEnded(getRemoteAddress(), reason, reasonText, false);
+}
+
+void GameConnection::onConnectionClosed(ReasonCode reason, const char *reasonText)
+{
+    ControlObjectConnection::onConnectionClosed(reason, reasonText);
+    if (isConnectionToClient())
+    {
+        if (mServerGame && mClientInfo) mServerGame->removeClient(mClientInfo);
+    }
+    else if (mClientGame)
+        mClientGame->connectionEnded(getRemoteAddress(), reason, reasonText, true);
+}
+
+void GameConnection::onStartGhosting()
+{
+    ControlObjectConnection::onStartGhosting();
+    if (mClientGame) mClientGame->ghostingStarted();
+}
+
+void GameConnection::onEndGhosting()
+{
+    ControlObjectConnection::onEndGhosting();
+    if (mClientGame) mClientGame->ghostingEnded();
+}
+
+void GameConnection::disconnect(U32 reason, const char *reasonText)
+{
+    if (reason != ReasonSelfDisconnect && isLocalConnection())
+    {
+        const StringTableEntry message("Can't kick hosting player");
+        if (isConnectionToServer())
+            s2cDisplayErrorMessage_handler(message);
+        else
+            s2cDisplayErrorMessage(message);
+        return;
+    }
+    NetConnection::disconnect(ReasonCode(reason), reasonText);
+}
+
+void GameConnection::updateTimers(U32 timeDeltaMs)
+{
+    if (mMasterCheckTimer.update(timeDeltaMs)) requestAuthenticationVerification();
+    if (isConnectionToClient()) creditMoveTime(timeDeltaMs);
+    mVoteWaitMs = mVoteWaitMs > timeDeltaMs ? mVoteWaitMs - timeDeltaMs : 0;
+}
+
+void GameConnection::makeLocalHostOwner()
+{
+    mClientInfo->setRole(RoleOwner);
+    s2cSetRole(RoleOwner, false);
+    s2cSetServerName(StringTableEntry(mSettings->getHostName().c_str()));
+
+    GameConnection *peer = dynamic_cast<GameConnection *>(mLocalPeer.getPointer());
+    if (peer && peer->getClientInfo())
+    {
+        const ClientInfo *host = peer->getClientInfo();
+        mClientInfo->setAuthenticated(host->isAuthenticated(), host->getBadges(), host->getGamesPlayed());
+    }
+}
+
+// ---- master-server verification ----
+
+void GameConnection::requestAuthenticationVerification()
+{
+    // The master-server connection asks the master; without one the name
+    // stays unverified and the player plays on unverified.
+}
+
+void GameConnection::scheduleAuthenticationRetry()
+{
+    mMasterCheckTimer.reset(AuthenticationRetryMs, AuthenticationRetryMs);
+    mMasterCheckCount++;
+}
+
+} // namespace Vyn

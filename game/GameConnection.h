@@ -1,0 +1,290 @@
+// The one connection class between a game client and a game server. Over the
+// move layer it carries the connect request (password hash, name, identity,
+// logged-in claim) and accept, admission with its refusal reasons, the
+// player's arrival and departure on both sides, and the connection's own 46
+// remote procedure calls.
+//
+// The client game makes one to join a server; on a server the network
+// library makes one per connect request, by class name, and readConnectRequest
+// admits or refuses it. Refusals and closings carry a reason code (see
+// GameConnectionReason) and an optional text.
+//
+// Ownership: reference counted. The connection holds a reference to its
+// player record, which points back to it; the owning games are not owned.
+// Main thread only.
+#pragma once
+
+#include "core/Color.h"
+#include "core/Point.h"
+#include "core/Timer.h"
+#include "game/ChatCheck.h"
+#include "game/ControlObjectConnection.h"
+#include "tnl/tnlByteBuffer.h"
+#include "tnl/tnlNetBase.h"
+#include "tnl/tnlObject.h"
+#include "tnl/tnlRPC.h"
+#include "tnl/tnlStringPtr.h"
+#include "tnl/tnlStringTable.h"
+#include "tnl/tnlVector.h"
+
+#include <ctime>
+#include <string>
+
+namespace Vyn
+{
+using TNL::RefPtr;
+using TNL::StringTableEntry;
+using TNL::U16;
+
+class ClientConnectionOwner;
+class ClientInfo;
+class GameSettings;
+class ServerConnectionOwner;
+
+// Codes that end a connect attempt or a connection, beside the network
+// library's own.
+enum GameConnectionReason : U32
+{
+    ReasonTimedOut = 0,
+    ReasonIdle = 1,
+    ReasonSelfDisconnect = 2,
+    ReasonKicked = 3,
+    ReasonFloodControl = 4,
+    ReasonPuzzle = 5,
+    ReasonTooManyWrongPasswords = 6,
+    ReasonShutdown = 7,
+    ReasonServerFull = 14,
+    ReasonNeedServerPassword = 15,
+    ReasonBanned = 17,
+    ReasonAnotherLogin = 20,
+};
+
+// Connection speed classes: send and receive period (ms), bandwidth (bytes/s).
+struct ConnectionSpeedRates
+{
+    U32 periodMs;
+    U32 bandwidth;
+};
+constexpr S32 SlowestConnectionSpeed = -2;
+constexpr S32 FastestConnectionSpeed = 2;
+ConnectionSpeedRates getConnectionSpeedRates(S32 speed); // clamped to the classes
+
+// A requested name as the server keeps it: the first MaxPlayerNameLength
+// characters, without leading and trailing spaces, with every byte outside
+// 32..126 and every double quote made "X".
+std::string cleanPlayerName(const char *name);
+
+// What a client shows for a closing reason: the body of the box titled
+// "Connection Terminated"; "" for a reason that shows nothing (2, 15).
+std::string getConnectionEndMessage(U32 reason, const char *reasonText);
+
+// The colours the server's message calls name by index: white, red, green,
+// blue, cyan, yellow, pale green. Index 7 and above show white.
+constexpr U32 MessageColorCount = 7;
+Color getMessageColor(U32 index);
+// The sound id that plays nothing.
+constexpr U32 SilentSoundId = 1;
+
+class GameConnection : public ControlObjectConnection, public ChatCheck
+{
+    TNL_DECLARE_CLASS(GameConnection);
+
+  public:
+    // A contact is lost when packets arrived once and none for this long.
+    static constexpr U32 LostContactMs = 2000;
+    static constexpr U32 AuthenticationRetryMs = 11000;
+    static constexpr U32 MaxSimulatedLagMs = 1000;
+    static constexpr U32 TooManyWrongPasswords = 20; // the next one closes
+    // Sendable flags: level uploads are accepted.
+    static constexpr TNL::U8 SendableLevelUploads = 1;
+    static constexpr U32 ReservedByte = 0;
+    static constexpr U32 ReservedBitCount = 8;
+    static constexpr U32 PlayerIdBitCount = 64;
+    inline static constexpr const char *RemotePlayerName = "Remote Player";
+    inline static constexpr const char *LocalConnectionName = "Local Connection";
+
+    // Server side; settings, owner and player record come with the request.
+    GameConnection();
+    // Client side: the game's settings and local record, and the simulated
+    // loss and latency of the settings.
+    explicit GameConnection(ClientConnectionOwner *clientGame);
+    // Logs the departure and releases the transfer buffers.
+    ~GameConnection() override;
+
+    ClientConnectionOwner *getClientGame() const { return mClientGame; }
+    void setClientGame(ClientConnectionOwner *clientGame) { mClientGame = clientGame; }
+    ServerConnectionOwner *getServerGame() const { return mServerGame; }
+    ClientInfo *getClientInfo() const { return mClientInfo; }
+    GameSettings *getSettings() const { return mSettings; }
+
+    // ---- link ----
+    // Fixed rates of the speed class (clamped to -2..2).
+    void setConnectionSpeed(S32 speed);
+    bool lostContact() const;
+    // Notes that a packet arrived, then the move layer reads it.
+    void readPacket(TNL::BitStream *stream) override;
+    static const char *getConnectionStateString(S32 state);
+
+    // ---- handshake ----
+    void writeConnectRequest(TNL::BitStream *stream) override;
+    bool readConnectRequest(TNL::BitStream *stream, ReasonCode &reason) override;
+    void writeConnectAccept(TNL::BitStream *stream) override;
+    bool readConnectAccept(TNL::BitStream *stream, ReasonCode &reason) override;
+    U32 getNetClassGroup() const override { return TNL::NetClassGroupGame; }
+    // The hash a client sends: the host's own password on a local
+    // connection, else the saved one, else the one the player typed.
+    std::string chooseServerPasswordHash() const;
+
+    // ---- life cycle ----
+    void onConnectionEstablished() override;
+    void onConnectAttemptTerminated(ReasonCode reason, const char *reasonText) override;
+    void onConnectionClosed(ReasonCode reason, const char *reasonText) override;
+    void onStartGhosting() override;
+    void onEndGhosting() override;
+    // Closes with the reason; the host's own connection stays open for any
+    // reason but ReasonSelfDisconnect and is told "Can't kick hosting player".
+    void disconnect(U32 reason, const char *reasonText);
+    // Server: per tick, with the elapsed ms.
+    void updateTimers(U32 timeDeltaMs);
+    // Server side of a hosting client's own connection: the host owns it.
+    void makeLocalHostOwner();
+    bool hasJoined() const { return mHasJoined; }
+
+    // ---- master-server verification of the player's name ----
+    void requestAuthenticationVerification();
+    void scheduleAuthenticationRetry();
+    U32 getAuthenticationAttempts() const { return mMasterCheckCount; }
+
+    // ---- passwords ----
+    // Client: submits a typed password for a role.
+    void submitPassword(const char *password);
+    const char *getServerName() const { return mServerNameEntry.getString(); }
+    U32 getBadPasswordCount() const { return mBadPasswordCount; }
+
+    // ---- plain state ----
+    const StringTableEntry &getClientNameNonUnique() const { return mRequestedName; }
+    void setClientNameNonUnique(const StringTableEntry &name) { mRequestedName = name; }
+    void setServerName(const StringTableEntry &name) { mServerNameEntry = name; }
+    bool isCommanderMapActive() const { return mCommanderMapActive; }
+    bool getWantsScoreboardUpdates() const { return mWantsScoreboardUpdates; }
+    void setWantsScoreboardUpdates(bool wants) { mWantsScoreboardUpdates = wants; }
+    bool isReadyForGhosts() const { return mReadyForGhosts; }
+    void setReadyForGhosts(bool ready) { mReadyForGhosts = ready; }
+    bool isAwaitingRoleReply() const { return mAwaitingRoleReply; }
+    void setAwaitingRoleReply(bool awaiting) { mAwaitingRoleReply = awaiting; }
+    bool isRoleReplyReceived() const { return mRoleReplyReceived; }
+    void setRoleReplyReceived(bool received) { mRoleReplyReceived = received; }
+    TNL::U8 getPeerSendableFlags() const { return mPeerSendableFlags; }
+    U32 getExpectedTransferSize() const { return mExpectedTransferSize; }
+    bool isVoiceToPeerEnabled() const { return mVoiceToPeerEnabled; }
+    U32 getVoteWaitMs() const { return mVoteWaitMs; }
+    void setVoteWaitMs(U32 ms) { mVoteWaitMs = ms; }
+    Timer &getTeamChangeTimer() { return mTeamChangeTimer; }
+    TNL::U8 getReservedByte() const { return mReservedByte; }
+    const std::string &getSentServerPasswordHash() const { return mSentServerPasswordHash; }
+
+    // ---- remote procedure calls, in wire-table order ----
+    TNL_DECLARE_RPC(s2rSetSuspendGame, (bool suspend));
+    TNL_DECLARE_RPC(s2cPlayerSpawnDelayed, (TNL::U8 waitSteps));
+    TNL_DECLARE_RPC(s2cPlayerSpawnUndelayed, ());
+    TNL_DECLARE_RPC(c2sPlayerSpawnUndelayed, ());
+    TNL_DECLARE_RPC(c2sPlayerRequestSpawnDelayed, (bool incursPenalty));
+    TNL_DECLARE_RPC(c2sEngineerDeployObject, (TNL::RangedU32<0, 4> type));
+    TNL_DECLARE_RPC(c2sEngineerInterrupted, (TNL::RangedU32<0, 4> type));
+    TNL_DECLARE_RPC(s2cEngineerResponseEvent, (TNL::RangedU32<0, 4> type));
+    TNL_DECLARE_RPC(s2cDisableWeaponsAndModules, (bool disabled));
+    TNL_DECLARE_RPC(c2sSubmitPassword, (TNL::StringPtr passwordHash));
+    TNL_DECLARE_RPC(c2sSetAuthenticated, ());
+    TNL_DECLARE_RPC(s2cSetAuthenticated,
+                    (StringTableEntry name, bool verified, TNL::Int<32> badges, U16 gamesPlayed));
+    TNL_DECLARE_RPC(c2sSetParam, (TNL::StringPtr value, TNL::RangedU32<0, 9> kind));
+    TNL_DECLARE_RPC(s2cSetRole, (TNL::RangedU32<0, 4> role, bool notify));
+    TNL_DECLARE_RPC(s2cWrongPassword, ());
+    TNL_DECLARE_RPC(s2cSetServerName, (StringTableEntry name));
+    TNL_DECLARE_RPC(c2sRequestCommanderMap, ());
+    TNL_DECLARE_RPC(c2sReleaseCommanderMap, ());
+    TNL_DECLARE_RPC(c2sDeploySpybug, ());
+    TNL_DECLARE_RPC(s2cCreditEnergy, (TNL::SignedInt<18> amount));
+    TNL_DECLARE_RPC(s2cSetFastRechargeTime, (U32 ms));
+    TNL_DECLARE_RPC(c2sRequestLoadout, (TNL::Vector<TNL::U8> bytes));
+    TNL_DECLARE_RPC(s2cDisplayMessageESI,
+                    (TNL::RangedU32<0, 7> color, TNL::RangedU32<0, 52> sound, StringTableEntry formatString,
+                     TNL::Vector<StringTableEntry> e, TNL::Vector<TNL::StringPtr> s, TNL::Vector<S32> i));
+    TNL_DECLARE_RPC(s2cDisplayMessageE, (TNL::RangedU32<0, 7> color, TNL::RangedU32<0, 52> sound,
+                                         StringTableEntry formatString, TNL::Vector<StringTableEntry> e));
+    TNL_DECLARE_RPC(s2cTouchdownScored, (TNL::RangedU32<0, 52> sound, S32 team, StringTableEntry formatString,
+                                         TNL::Vector<StringTableEntry> e, Point scorePos));
+    TNL_DECLARE_RPC(s2cDisplayMessage,
+                    (TNL::RangedU32<0, 7> color, TNL::RangedU32<0, 52> sound, StringTableEntry formatString));
+    TNL_DECLARE_RPC(s2cDisplaySuccessMessage, (StringTableEntry formatString));
+    TNL_DECLARE_RPC(s2cDisplayErrorMessage, (StringTableEntry formatString));
+    TNL_DECLARE_RPC(s2cDisplayMessageBox, (StringTableEntry title, StringTableEntry instruction,
+                                           TNL::Vector<StringTableEntry> lines));
+    TNL_DECLARE_RPC(s2cAddLevel, (StringTableEntry name, TNL::RangedU32<0, 10> type));
+    TNL_DECLARE_RPC(s2cRemoveLevel, (S32 index));
+    TNL_DECLARE_RPC(c2sRequestLevelChange, (S32 index, bool isRelative));
+    TNL_DECLARE_RPC(c2sShowNextLevel, ());
+    TNL_DECLARE_RPC(c2sRequestShutdown, (U16 seconds, TNL::StringPtr reason));
+    TNL_DECLARE_RPC(c2sRequestCancelShutdown, ());
+    TNL_DECLARE_RPC(s2cInitiateShutdown,
+                    (U16 seconds, StringTableEntry name, TNL::StringPtr reason, bool originator));
+    TNL_DECLARE_RPC(s2cCancelShutdown, ());
+    TNL_DECLARE_RPC(s2cSetIsBusy, (StringTableEntry name, bool busy));
+    TNL_DECLARE_RPC(c2sSetIsBusy, (bool busy));
+    TNL_DECLARE_RPC(c2sSetServerAlertVolume, (TNL::S8 volume));
+    TNL_DECLARE_RPC(c2sRenameClient, (StringTableEntry newName));
+    TNL_DECLARE_RPC(c2sRequestCurrentLevel, ());
+    TNL_DECLARE_RPC(s2rSendableFlags, (TNL::U8 flags));
+    TNL_DECLARE_RPC(s2rSendDataParts, (TNL::U8 partKind, RefPtr<TNL::ByteBuffer> data));
+    TNL_DECLARE_RPC(s2rTransferFileSize, (U32 size));
+    TNL_DECLARE_RPC(s2rVoiceChatEnable, (bool enabled));
+
+  private:
+    void initFields();
+    // Readers of the connect request, each false with the reason set.
+    bool bindServerGame();
+    bool readPasswordHash(TNL::BitStream *stream, ReasonCode &reason);
+    void readPlayerIdentity(TNL::BitStream *stream);
+    bool checkAdmission(ReasonCode &reason);
+
+    void onServerSideEstablished();
+    void onClientSideEstablished();
+    // "Local Connection" or the remote address text.
+    std::string describePeer() const;
+    // The role whose password the hash is, if the player has it not yet;
+    // RoleNone when none matches.
+    S32 findGrantedRole(const char *passwordHash) const;
+    void grantRole(S32 role);
+
+    ClientConnectionOwner *mClientGame = nullptr;
+    ServerConnectionOwner *mServerGame = nullptr;
+    GameSettings *mSettings = nullptr;
+    RefPtr<ClientInfo> mClientInfo;
+
+    StringTableEntry mServerNameEntry;
+    StringTableEntry mRequestedName;
+    std::string mTypedPassword;
+    std::string mSentServerPasswordHash;
+    bool mAwaitingRoleReply = false;
+    bool mRoleReplyReceived = false;
+    U32 mBadPasswordCount = 0;
+    std::time_t mJoinTime = 0; // s
+    bool mHasJoined = false;
+    Timer mMasterCheckTimer;
+    U32 mMasterCheckCount = 0;
+    U32 mVoteWaitMs = 0;
+    Timer mTeamChangeTimer;
+    TNL::U8 mPeerSendableFlags = 0;
+    RefPtr<TNL::ByteBuffer> mIncomingLevelData;
+    RefPtr<TNL::ByteBuffer> mIncomingLevelgenData;
+    TNL::Vector<TNL::SafePtr<TNL::ByteBuffer>> mOutgoingParts;
+    U32 mExpectedTransferSize = 0;
+    bool mVoiceToPeerEnabled = true;
+    bool mCommanderMapActive = false;
+    bool mWantsScoreboardUpdates = false;
+    bool mReadyForGhosts = false;
+    TNL::U8 mReservedByte = 0;
+    bool mReceivedAnyPacket = false;
+};
+
+} // namespace Vyn

@@ -1,0 +1,67 @@
+// What a game connection asks of the game that owns it. The client game and
+// the server game live in layers above this one; each implements its side's
+// interface and hands itself to its connections. Main thread only.
+#pragma once
+
+#include "core/Color.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlTypes.h"
+
+#include <string>
+
+namespace Vyn
+{
+using TNL::S32;
+using TNL::U32;
+
+class ClientInfo;
+class Game;
+
+// The client game, owner of its connection to a server.
+class ClientConnectionOwner
+{
+  public:
+    virtual ~ClientConnectionOwner() = default;
+
+    virtual Game &getGame() = 0;
+    // The client's own player record (a FullClientInfo); never null.
+    virtual ClientInfo *getLocalClientInfo() = 0;
+    // The name under which the server being joined is known; with its
+    // address, the key of its saved server password.
+    virtual std::string getJoinTargetName() const = 0;
+    // The server password the player entered for this attempt; "" for none.
+    virtual std::string getTypedServerPassword() const = 0;
+
+    // The stay on that server ended (established false: the attempt failed).
+    virtual void connectionEnded(const TNL::Address &address, U32 reason, const char *reasonText,
+                                 bool established) = 0;
+    virtual void ghostingStarted() {}
+    virtual void ghostingEnded() {}
+
+    // ---- what the server's calls show ----
+    virtual void displayMessage(const Color &color, const char *text) = 0;
+    virtual void showSuccessLine(const char *text) = 0;
+    virtual void showErrorLine(const char *text) = 0;
+    // A sound without position; id 1 is silence.
+    virtual void playSoundEffect(U32 soundId, TNL::F32 gain) {}
+    // Role 1 to 3 granted for a typed password / the password was wrong.
+    virtual void showRoleGranted(S32 role) {}
+    virtual void showWrongPassword() {}
+    virtual void setSuspended(bool suspended) {}
+};
+
+// The server game, owner of the connections of its players.
+class ServerConnectionOwner
+{
+  public:
+    virtual ~ServerConnectionOwner() = default;
+
+    virtual Game &getGame() = 0;
+    // The player joins / leaves the game.
+    virtual void addClient(ClientInfo *clientInfo) = 0;
+    virtual void removeClient(ClientInfo *clientInfo) = 0;
+    // As many players as the maximum-players setting allows.
+    virtual bool isServerFull() const = 0;
+};
+
+} // namespace Vyn

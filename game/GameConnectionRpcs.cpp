@@ -1,0 +1,368 @@
+// The game connection's remote procedure calls, in wire-table order, with
+// the handlers that this layer runs itself. Calls whose effect lies with the
+// game type, the ship, the level list or the file transfer leave their
+// handlers to those layers.
+#include "config/GameSettings.h"
+#include "core/Colors.h"
+#include "core/Md5Wrapper.h"
+#include "game/ClientInfo.h"
+#include "game/Game.h"
+#include "game/GameConnection.h"
+#include "game/GameConnectionOwners.h"
+#include "tnl/tnlLog.h"
+
+namespace Vyn
+{
+
+using TNL::ByteBuffer;
+using TNL::Int;
+using TNL::RangedU32;
+using TNL::S8;
+using TNL::SignedInt;
+using TNL::StringPtr;
+using TNL::U8;
+using TNL::Vector;
+
+namespace
+{
+constexpr Color MessageColors[MessageColorCount] = {
+    Colors::white, Colors::red,    Colors::green,        Colors::blue,
+    Colors::cyan,  Colors::yellow, Color(0.6f, 1, 0.8f),
+};
+
+// What each role lets the player do, as the grant line names it.
+const char *const GrantedPermissions[] = {"", "level change", "admin", "owner"};
+} // namespace
+
+Color getMessageColor(U32 index)
+{
+    return index < MessageColorCount ? MessageColors[index] : Colors::white;
+}
+
+// ---- passwords ----
+
+void GameConnection::submitPassword(const char *password)
+{
+    c2sSubmitPassword(md5.hashWithSalt(password).c_str());
+    mTypedPassword = password;
+    mRoleReplyReceived = false;
+    mAwaitingRoleReply = true;
+}
+
+S32 GameConnection::findGrantedRole(const char *passwordHash) const
+{
+    const std::string &owner = mSettings->getOwnerPassword();
+    if (!mClientInfo->isOwner() && !owner.empty() && md5.hashWithSalt(owner) == passwordHash)
+        return RoleOwner;
+    const std::string &admin = mSettings->getAdminPassword();
+    if (!mClientInfo->isAdmin() && !admin.empty() && md5.hashWithSalt(admin) == passwordHash)
+        return RoleAdmin;
+    if (!mClientInfo->isLevelChanger() &&
+        md5.hashWithSalt(mSettings->getLevelChangePassword()) == passwordHash)
+        return RoleLevelChanger;
+    return RoleNone;
+}
+
+void GameConnection::grantRole(S32 role)
+{
+    TNL::logTyped(TNL::ServerFilter, "User [%s] granted %s permissions", mClientInfo->getName().getString(),
+                  GrantedPermissions[role]);
+    mBadPasswordCount = 0;
+    mClientInfo->setRole(role);
+    s2cSetRole(U32(role), true);
+    if (role >= RoleAdmin && mSettings->getIniSettings().allowAdminMapUpload)
+        s2rSendableFlags(SendableLevelUploads);
+}
+
+// ---- the calls ----
+
+TNL_IMPLEMENT_RPC(GameConnection, s2rSetSuspendGame, (bool suspend), (suspend), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirAny, 0)
+{
+    if (isConnectionToServer() && mClientGame) mClientGame->setSuspended(suspend);
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cPlayerSpawnDelayed, (U8 waitSteps), (waitSteps),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cPlayerSpawnUndelayed, (), (), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sPlayerSpawnUndelayed, (), (), TNL::NetClassGroupGameMask,
+                  UnorderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sPlayerRequestSpawnDelayed, (bool incursPenalty), (incursPenalty),
+                  TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerDeployObject, (RangedU32<0, 4> type), (type),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerInterrupted, (RangedU32<0, 4> type), (type),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cEngineerResponseEvent, (RangedU32<0, 4> type), (type),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisableWeaponsAndModules, (bool disabled), (disabled),
+                  TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sSubmitPassword, (StringPtr passwordHash), (passwordHash),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+    if (!mClientInfo || !mSettings) return;
+
+    const S32 role = findGrantedRole(passwordHash.getString());
+    if (role != RoleNone)
+    {
+        grantRole(role);
+        return;
+    }
+
+    s2cWrongPassword();
+    TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" provided incorrect password.",
+                  getRemoteAddress().toString(), mClientInfo->getName().getString());
+    if (++mBadPasswordCount > TooManyWrongPasswords)
+        disconnect(ReasonTooManyWrongPasswords, "Too many wrong password");
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sSetAuthenticated, (), (), TNL::NetClassGroupGameMask,
+                  UnorderedGuaranteed, DirClientToServer, 0)
+{
+    if (!mClientInfo) return;
+    mClientInfo->setNeedToCheckAuthenticationWithMaster(true);
+    requestAuthenticationVerification();
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cSetAuthenticated,
+                  (StringTableEntry name, bool verified, Int<32> badges, U16 gamesPlayed),
+                  (name, verified, badges, gamesPlayed), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+    if (!mClientGame) return;
+    if (ClientInfo *clientInfo = mClientGame->getGame().findClientInfo(name))
+        clientInfo->setAuthenticated(verified, badges, gamesPlayed);
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sSetParam, (StringPtr value, RangedU32<0, 9> kind), (value, kind),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cSetRole, (RangedU32<0, 4> role, bool notify), (role, notify),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+    if (!mClientInfo || S32(role.value) == mClientInfo->getRole()) return;
+    mClientInfo->setRole(S32(role.value));
+    if (role.value == RoleNone) return;
+
+    mRoleReplyReceived = true;
+    if (mAwaitingRoleReply && notify && mClientGame) mClientGame->showRoleGranted(S32(role.value));
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cWrongPassword, (), (), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+    if (mAwaitingRoleReply && mClientGame) mClientGame->showWrongPassword();
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cSetServerName, (StringTableEntry name), (name),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+    mServerNameEntry = name;
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCommanderMap, (), (), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+    mCommanderMapActive = true;
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sReleaseCommanderMap, (), (), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+    mCommanderMapActive = false;
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sDeploySpybug, (), (), TNL::NetClassGroupGameMask, UnorderedGuaranteed,
+                  DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cCreditEnergy, (SignedInt<18> amount), (amount),
+                  TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cSetFastRechargeTime, (U32 ms), (ms), TNL::NetClassGroupGameMask,
+                  UnorderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRequestLoadout, (Vector<U8> bytes), (bytes), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageESI,
+                  (RangedU32<0, 7> color, RangedU32<0, 52> sound, StringTableEntry formatString,
+                   Vector<StringTableEntry> e, Vector<StringPtr> s, Vector<S32> i),
+                  (color, sound, formatString, e, s, i), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageE,
+                  (RangedU32<0, 7> color, RangedU32<0, 52> sound, StringTableEntry formatString,
+                   Vector<StringTableEntry> e),
+                  (color, sound, formatString, e), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cTouchdownScored,
+                  (RangedU32<0, 52> sound, S32 team, StringTableEntry formatString,
+                   Vector<StringTableEntry> e, Point scorePos),
+                  (sound, team, formatString, e, scorePos), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessage,
+                  (RangedU32<0, 7> color, RangedU32<0, 52> sound, StringTableEntry formatString),
+                  (color, sound, formatString), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+    if (!mClientGame) return;
+    mClientGame->displayMessage(getMessageColor(color), formatString.getString());
+    if (sound.value != SilentSoundId) mClientGame->playSoundEffect(sound, 1);
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisplaySuccessMessage, (StringTableEntry formatString), (formatString),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+    if (mClientGame) mClientGame->showSuccessLine(formatString.getString());
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayErrorMessage, (StringTableEntry formatString), (formatString),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+    if (mClientGame) mClientGame->showErrorLine(formatString.getString());
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageBox,
+                  (StringTableEntry title, StringTableEntry instruction, Vector<StringTableEntry> lines),
+                  (title, instruction, lines), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cAddLevel, (StringTableEntry name, RangedU32<0, 10> type), (name, type),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cRemoveLevel, (S32 index), (index), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRequestLevelChange, (S32 index, bool isRelative), (index, isRelative),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sShowNextLevel, (), (), TNL::NetClassGroupGameMask, UnorderedGuaranteed,
+                  DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRequestShutdown, (U16 seconds, StringPtr reason), (seconds, reason),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCancelShutdown, (), (), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cInitiateShutdown,
+                  (U16 seconds, StringTableEntry name, StringPtr reason, bool originator),
+                  (seconds, name, reason, originator), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cCancelShutdown, (), (), TNL::NetClassGroupGameMask, OrderedGuaranteed,
+                  DirServerToClient, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2cSetIsBusy, (StringTableEntry name, bool busy), (name, busy),
+                  TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirServerToClient, 0)
+{
+    if (!mClientGame) return;
+    if (ClientInfo *clientInfo = mClientGame->getGame().findClientInfo(name)) clientInfo->setIsBusy(busy);
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sSetIsBusy, (bool busy), (busy), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+// Accepted and ignored.
+TNL_IMPLEMENT_RPC(GameConnection, c2sSetServerAlertVolume, (S8 volume), (volume), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRenameClient, (StringTableEntry newName), (newName),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCurrentLevel, (), (), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirClientToServer, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2rSendableFlags, (U8 flags), (flags), TNL::NetClassGroupGameMask,
+                  UnorderedGuaranteed, DirAny, 0)
+{
+    mPeerSendableFlags = flags;
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2rSendDataParts, (U8 partKind, RefPtr<ByteBuffer> data), (partKind, data),
+                  TNL::NetClassGroupGameMask, OrderedGuaranteed, DirAny, 0)
+{
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2rTransferFileSize, (U32 size), (size), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirAny, 0)
+{
+    mExpectedTransferSize = size;
+}
+
+TNL_IMPLEMENT_RPC(GameConnection, s2rVoiceChatEnable, (bool enabled), (enabled), TNL::NetClassGroupGameMask,
+                  OrderedGuaranteed, DirAny, 0)
+{
+    mVoiceToPeerEnabled = enabled;
+}
+
+} // namespace Vyn

@@ -1,0 +1,199 @@
+#include "TestClient.h"
+
+#include "game/Team.h"
+#include "game/objects/VtObject.h"
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlPlatform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Vyn
+{
+
+namespace
+{
+// Keeps every client's saved server password apart.
+U32 gNextClientNumber = 0;
+} // namespace
+
+TestClient::TestClient(const std::string &playerName, std::shared_ptr<GameSettings> settings)
+    : Game(TNL::Address("IP:127.0.0.1:0"), settings)
+{
+    mLocalClientInfo = new FullClientInfo(this, nullptr, StringTableEntry(playerName.c_str()), false);
+    mLocalClientInfo->getId()->getRandom();
+    joinTargetName = playerName + "#" + std::to_string(gNextClientNumber++);
+}
+
+TestClient::~TestClient()
+{
+    if (mConnection) mConnection->setClientGame(nullptr);
+    cleanUp();
+}
+
+AbstractTeam *TestClient::getNewTeam()
+{
+    return new Team();
+}
+
+TestClientConnection *TestClient::connect(const TNL::Address &server, const std::string &password)
+{
+    typedPassword = password;
+    connectionEnd.reset();
+    mConnection = new TestClientConnection(this, &lines);
+    mLocalClientInfo->setConnection(mConnection);
+    mConnection->connect(getNetInterface(), server);
+    return mConnection;
+}
+
+void TestClient::disconnect()
+{
+    if (mConnection) mConnection->disconnect(ReasonSelfDisconnect, "");
+}
+
+bool TestClient::isConnected() const
+{
+    return mConnection && mConnection->getConnectionState() == TNL::NetConnection::Connected;
+}
+
+void TestClient::ping(const TNL::Address &server, U32 protocolVersion)
+{
+    mPingNonce.getRandom();
+    pingReply.reset();
+    if (protocolVersion == GameProtocolVersion)
+    {
+        getNetInterface()->sendPing(server, mPingNonce);
+        return;
+    }
+    TNL::PacketStream packet;
+    packet.writeInt(PingRequest, TNL::InfoPacketTypeBitCount);
+    mPingNonce.write(&packet);
+    packet.writeInt(protocolVersion, ProtocolVersionBitCount);
+    packet.sendTo(getNetInterface()->getSocket(), server);
+}
+
+void TestClient::query(const TNL::Address &server, std::optional<U32> token)
+{
+    queryReply.reset();
+    getNetInterface()->sendQuery(server, mPingNonce, token ? *token : (pingReply ? pingReply->token : 0));
+}
+
+bool TestClient::hasLine(const std::string &line) const
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+size_t TestClient::countLines(const std::string &prefix) const
+{
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string &line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+// ---- Game ----
+
+void TestClient::idle(U32 timeDelta)
+{
+    getNetInterface()->checkIncomingPackets();
+    makeScriptedMove(timeDelta);
+    getNetInterface()->processConnections();
+}
+
+void TestClient::makeScriptedMove(U32 timeDelta)
+{
+    if (!moveScript || !mConnection || timeDelta == 0) return;
+    VtObject *object = mConnection->getControlObject();
+    if (!object) return;
+
+    Move move = moveScript(moveCount++);
+    move.time = std::min(timeDelta, MaxMoveTimeMs);
+    move.prepare();
+    object->setCurrentMove(move);
+    object->idle(IdlePathClientControlled);
+    mConnection->queueMove(move);
+}
+
+void TestClient::gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token)
+{
+    if (nonce != mPingNonce) return;
+    pingReply = PingReply{nonce, token};
+    lines.push_back("ping response");
+}
+
+void TestClient::gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
+                                  const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
+                                  bool dedicated, bool test, bool passwordRequired)
+{
+    queryReply = QueryReply{nonce,    name,      description, playerCount,     maxPlayers,
+                            botCount, dedicated, test,        passwordRequired};
+    lines.push_back("query response");
+}
+
+// ---- ClientConnectionOwner ----
+
+void TestClient::connectionEnded(const TNL::Address &address, U32 reason, const char *reasonText,
+                                 bool established)
+{
+    connectionEnd = ConnectionEnd{reason, reasonText ? reasonText : "", established};
+    lines.push_back("connection ended " + std::to_string(reason) + " \"" + connectionEnd->text + "\" " +
+                    (established ? "established" : "attempt"));
+}
+
+void TestClient::displayMessage(const Color &color, const char *text)
+{
+    char line[64];
+    std::snprintf(line, sizeof(line), "message (%g %g %g) ", color.r, color.g, color.b);
+    lines.push_back(line + std::string(text));
+}
+
+void TestClient::showSuccessLine(const char *text)
+{
+    lines.push_back(std::string("success ") + text);
+}
+
+void TestClient::showErrorLine(const char *text)
+{
+    lines.push_back(std::string("error ") + text);
+}
+
+void TestClient::playSoundEffect(U32 soundId, F32 gain)
+{
+    lines.push_back("sound " + std::to_string(soundId));
+}
+
+void TestClient::showRoleGranted(S32 role)
+{
+    lines.push_back("role granted " + std::to_string(role));
+}
+
+void TestClient::showWrongPassword()
+{
+    lines.push_back("wrong password");
+}
+
+void TestClient::setSuspended(bool suspended)
+{
+    lines.push_back(suspended ? "suspended" : "resumed");
+}
+
+// ---- pumping ----
+
+bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done, U32 stepMs)
+{
+    const U32 start = TNL::getRealMilliseconds();
+    std::vector<U32> lastIdle(games.size(), start);
+    while (!done())
+    {
+        const U32 now = TNL::getRealMilliseconds();
+        if (now - start > limitMs) return done();
+        size_t i = 0;
+        for (Game *game : games)
+        {
+            game->idle(now - lastIdle[i]);
+            lastIdle[i++] = now;
+        }
+        TNL::platformSleep(stepMs);
+    }
+    return true;
+}
+
+} // namespace Vyn

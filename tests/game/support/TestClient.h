@@ -1,0 +1,136 @@
+// The headless test client: a Game that is not a server, with the hooks a
+// client game gives its connection to a server. It connects, pings and
+// queries servers, makes the moves a script gives it each tick (applying
+// each locally before queueing it, as a player's client predicts), and keeps
+// a line for everything it receives: calls, messages, connection ends, ping
+// and query answers. Loopback only. Main thread only.
+#pragma once
+
+#include "config/GameSettings.h"
+#include "game/ClientInfo.h"
+#include "game/Game.h"
+#include "game/GameConnectionOwners.h"
+#include "game/objects/Move.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlNonce.h"
+
+#include "TestClientConnection.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+class TestClient : public Game, public ClientConnectionOwner
+{
+  public:
+    struct PingReply
+    {
+        TNL::Nonce nonce;
+        U32 token;
+    };
+    struct QueryReply
+    {
+        TNL::Nonce nonce;
+        std::string name;
+        std::string description;
+        U32 playerCount;
+        U32 maxPlayers;
+        U32 botCount;
+        bool dedicated;
+        bool test;
+        bool passwordRequired;
+    };
+    struct ConnectionEnd
+    {
+        U32 reason;
+        std::string text;
+        bool established;
+    };
+
+    // Binds to a free port on 127.0.0.1. Share the server's settings when
+    // the server runs in this process: settings own process-wide folders.
+    explicit TestClient(const std::string &playerName,
+                        std::shared_ptr<GameSettings> settings = std::make_shared<GameSettings>());
+    ~TestClient() override;
+
+    // ---- driving ----
+    // Starts a connection attempt; the typed password is hashed as a
+    // client does.
+    TestClientConnection *connect(const TNL::Address &server, const std::string &password = "");
+    // Leaves by choice (ReasonSelfDisconnect).
+    void disconnect();
+    TestClientConnection *getConnection() const { return mConnection.getPointer(); }
+    bool isConnected() const;
+    // A ping of another protocol version is built here, as an old client would.
+    void ping(const TNL::Address &server, U32 protocolVersion = GameProtocolVersion);
+    // Queries with the token of the last ping reply (or the one given).
+    void query(const TNL::Address &server, std::optional<U32> token = std::nullopt);
+
+    // The move of each tick while the client controls an object; none
+    // without a script. moveCount counts the moves made.
+    std::function<Move(U32 moveIndex)> moveScript;
+    U32 moveCount = 0;
+
+    // ---- what arrived ----
+    std::vector<std::string> lines; // calls, messages and ends, in order
+    std::optional<PingReply> pingReply;
+    std::optional<QueryReply> queryReply;
+    std::optional<ConnectionEnd> connectionEnd;
+    bool hasLine(const std::string &line) const;
+    // Lines that begin with the prefix.
+    size_t countLines(const std::string &prefix) const;
+
+    std::string joinTargetName;
+    std::string typedPassword;
+
+    // ---- Game ----
+    // Network in, the scripted move, network out.
+    void idle(U32 timeDelta) override;
+    AbstractTeam *getNewTeam() override;
+    bool processPseudoItem(S32, const char **, const std::string &, GridDatabase *, S32) override
+    {
+        return false;
+    }
+    Ship *getLocalPlayerShip() const override { return nullptr; }
+    bool isServer() const override { return false; }
+    void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) override;
+    void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
+                          const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
+                          bool dedicated, bool test, bool passwordRequired) override;
+
+    // ---- ClientConnectionOwner ----
+    Game &getGame() override { return *this; }
+    ClientInfo *getLocalClientInfo() override { return mLocalClientInfo; }
+    std::string getJoinTargetName() const override { return joinTargetName; }
+    std::string getTypedServerPassword() const override { return typedPassword; }
+    void connectionEnded(const TNL::Address &address, U32 reason, const char *reasonText,
+                         bool established) override;
+    void ghostingStarted() override { lines.push_back("ghosting started"); }
+    void ghostingEnded() override { lines.push_back("ghosting ended"); }
+    void displayMessage(const Color &color, const char *text) override;
+    void showSuccessLine(const char *text) override;
+    void showErrorLine(const char *text) override;
+    void playSoundEffect(U32 soundId, F32 gain) override;
+    void showRoleGranted(S32 role) override;
+    void showWrongPassword() override;
+    void setSuspended(bool suspended) override;
+
+  private:
+    void makeScriptedMove(U32 timeDelta);
+
+    RefPtr<ClientInfo> mLocalClientInfo;
+    RefPtr<TestClientConnection> mConnection;
+    TNL::Nonce mPingNonce;
+};
+
+// Calls each game's idle with the real time since its previous call, about
+// every stepMs, until done() holds or limitMs passed; done()'s last answer.
+bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done,
+               U32 stepMs = 1);
+
+} // namespace Vyn

@@ -1,0 +1,386 @@
+// A real server game and headless test clients in one process, talking
+// through their sockets on 127.0.0.1: admission and refusal, unique names,
+// password limits, departures, ping and query, and moves with the control
+// state under loss and latency.
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "core/Md5Wrapper.h"
+#include "game/GameConnection.h"
+#include "game/LogConsumers.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+#include "tests/config/IniTestFiles.h"
+#include "tests/tnl/LogCapture.h"
+
+#include "TestClient.h"
+#include "TestControlObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 ConnectLimitMs = 5000;
+constexpr U32 QuietMs = 300;
+
+class GameConnectionLoopback : public IniTestFolder
+{
+  protected:
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        // Only the lines a running program prints; the network layers are loud.
+        mStdoutMask = gStdoutLog.getTypeMask();
+        gStdoutLog.setTypeMask(StdoutLogMask);
+        writeText("arena.level", "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\n");
+        settings = std::make_shared<GameSettings>();
+        settings->readCmdLineParams({"-leveldir", path(""), "-serverpassword", "pw"});
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        server.reset();
+        gStdoutLog.setTypeMask(mStdoutMask);
+        IniTestFolder::TearDown();
+    }
+
+    // The options of the run, then the server on its level.
+    ServerGame &host(const std::vector<std::string> &args = {})
+    {
+        settings->readCmdLineParams(args);
+        settings->onFinishedLoading();
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"arena.level"}, path(""));
+        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+        server->setHostingPhase(LoadingLevels);
+        while (server->getHostingPhase() == LoadingLevels)
+            server->loadNextLevelInfo();
+        EXPECT_TRUE(server->startHosting());
+        return *server;
+    }
+
+    TNL::Address serverAddress() const { return server->getNetInterface()->getLocalAddress(); }
+
+    TestClient &addClient(const std::string &name)
+    {
+        clients.push_back(std::make_unique<TestClient>(name, settings));
+        return *clients.back();
+    }
+
+    // Runs the server and every client until done() or the limit.
+    bool pump(U32 limitMs, const std::function<bool()> &done, U32 stepMs = 1)
+    {
+        std::vector<Game *> games = {server.get()};
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done, stepMs);
+    }
+
+    bool connect(TestClient &client, const std::string &password)
+    {
+        client.connect(serverAddress(), password);
+        return pump(ConnectLimitMs,
+                    [&] { return client.isConnected() || client.connectionEnd.has_value(); }) &&
+               client.isConnected();
+    }
+
+    void settle(U32 ms = QuietMs)
+    {
+        pump(ms, [] { return false; });
+    }
+
+    std::vector<std::string> serverNames() const
+    {
+        std::vector<std::string> names;
+        for (const RefPtr<ClientInfo> &clientInfo : server->getClientInfos())
+            names.push_back(clientInfo->getName().getString());
+        return names;
+    }
+
+    GameConnection *serverConnectionOf(const std::string &name) const
+    {
+        ClientInfo *clientInfo = server->findClientInfo(StringTableEntry(name.c_str()));
+        return clientInfo ? clientInfo->getConnection() : nullptr;
+    }
+
+    std::shared_ptr<GameSettings> settings;
+    std::unique_ptr<ServerGame> server;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    U32 mStdoutMask = 0;
+};
+
+TEST_F(GameConnectionLoopback, TheRightPasswordAdmitsAndAnnouncesThePlayer)
+{
+    host();
+    LogCapture serverLines(TNL::ServerFilter);
+    LogCapture connectionLines(TNL::LogConnection);
+    TestClient &bob = addClient("Bob");
+    ASSERT_TRUE(connect(bob, "PW"));
+    settle();
+
+    EXPECT_EQ(serverNames(), std::vector<std::string>{"Bob"});
+    EXPECT_FALSE(server->isSuspended());
+    EXPECT_TRUE(bob.hasLine("s2cSetServerName \"Vantrel host\""));
+    EXPECT_TRUE(bob.hasLine("s2cSetRole 1 0"));
+    EXPECT_TRUE(bob.hasLine("ghosting started"));
+    EXPECT_EQ(bob.getLocalClientInfo()->getRole(), RoleLevelChanger);
+
+    const std::string clientAddress = bob.getNetInterface()->getLocalAddress().toString();
+    EXPECT_TRUE(connectionLines.contains(clientAddress + " - client \"Bob\" connected."));
+    ASSERT_FALSE(serverLines.lines.empty());
+    EXPECT_EQ(serverLines.lines.back().rfind("Bob [" + clientAddress + "] joined [", 0), 0u);
+
+    // The client keeps the hash it sent and the server it reached.
+    const std::string address = serverAddress().toString();
+    EXPECT_EQ(settings->getSavedServerPassword(address, bob.joinTargetName), md5.hashWithSalt("pw"));
+    const std::vector<std::string> &recent = settings->getIniSettings().recentForeignServers;
+    EXPECT_NE(std::find(recent.begin(), recent.end(), address), recent.end());
+}
+
+TEST_F(GameConnectionLoopback, AWrongPasswordIsRefusedAndLeavesNoPlayer)
+{
+    host();
+    TestClient &eve = addClient("Eve");
+    EXPECT_FALSE(connect(eve, "guess"));
+    ASSERT_TRUE(eve.connectionEnd.has_value());
+    EXPECT_EQ(eve.connectionEnd->reason, U32(ReasonNeedServerPassword));
+    EXPECT_FALSE(eve.connectionEnd->established);
+    EXPECT_TRUE(serverNames().empty());
+
+    // Twenty-one refusals later the server still admits the right password.
+    for (int attempt = 0; attempt < 20; attempt++)
+        EXPECT_FALSE(connect(eve, "guess"));
+    EXPECT_TRUE(connect(eve, "pw"));
+}
+
+TEST_F(GameConnectionLoopback, NamesAreCleanedAndMadeUnique)
+{
+    host();
+    const char *requested[] = {"Bob", "Bob", "  Bob  ", "B\x01o\"b", ""};
+    for (const char *name : requested)
+        ASSERT_TRUE(connect(addClient(name), "pw")) << name;
+    const std::vector<std::string> expected = {"Bob", "Bob.0", "Bob.1", "BXoXb", "ChumpChange"};
+    EXPECT_EQ(serverNames(), expected);
+    EXPECT_STREQ(serverConnectionOf("Bob.1")->getClientNameNonUnique().getString(), "Bob");
+}
+
+TEST_F(GameConnectionLoopback, AFullServerRefusesWithItsReason)
+{
+    host({"-maxplayers", "1"});
+    ASSERT_TRUE(connect(addClient("First"), "pw"));
+    TestClient &second = addClient("Second");
+    EXPECT_FALSE(connect(second, "pw"));
+    ASSERT_TRUE(second.connectionEnd.has_value());
+    EXPECT_EQ(second.connectionEnd->reason, U32(ReasonServerFull));
+    EXPECT_EQ(serverNames(), std::vector<std::string>{"First"});
+}
+
+TEST_F(GameConnectionLoopback, TwentyOneWrongRolePasswordsCloseOnlyThatConnection)
+{
+    host({"-adminpassword", "boss"});
+    TestClient &guesser = addClient("Guesser");
+    TestClient &admin = addClient("Admin");
+    ASSERT_TRUE(connect(guesser, "pw"));
+    ASSERT_TRUE(connect(admin, "pw"));
+
+    // One at a time: the answer to the last one never leaves, as the server
+    // closes the connection at once.
+    for (size_t i = 0; i < 21 && !guesser.connectionEnd; i++)
+    {
+        guesser.getConnection()->submitPassword("wrong");
+        pump(ConnectLimitMs,
+             [&] { return guesser.countLines("wrong password") > i || guesser.connectionEnd; });
+    }
+    ASSERT_TRUE(guesser.connectionEnd.has_value());
+    EXPECT_EQ(guesser.connectionEnd->reason, U32(ReasonTooManyWrongPasswords));
+    EXPECT_EQ(guesser.connectionEnd->text, "Too many wrong password");
+    EXPECT_TRUE(guesser.connectionEnd->established);
+    EXPECT_EQ(guesser.countLines("wrong password"), 20u);
+
+    admin.getConnection()->submitPassword("BOSS");
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return admin.hasLine("role granted 2"); }));
+    EXPECT_TRUE(admin.isConnected());
+    EXPECT_EQ(serverNames(), std::vector<std::string>{"Admin"});
+}
+
+TEST_F(GameConnectionLoopback, LeavingLogsTheQuitLineAndRemovesThePlayer)
+{
+    host();
+    TestClient &bob = addClient("Bob");
+    ASSERT_TRUE(connect(bob, "pw"));
+    LogCapture serverLines(TNL::ServerFilter);
+    bob.disconnect();
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return serverNames().empty(); }));
+    settle();
+
+    const std::string prefix =
+        "Bob [" + std::string(bob.getNetInterface()->getLocalAddress().toString()) + "] quit [";
+    bool found = false;
+    for (const std::string &line : serverLines.lines)
+        if (line.rfind(prefix, 0) == 0 && line.size() > 5 && line.compare(line.size() - 5, 5, "secs)") == 0)
+            found = true;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(server->isSuspended());
+}
+
+TEST_F(GameConnectionLoopback, PingAndQueryDescribeTheServer)
+{
+    host({"-hostname", "Test Host", "-hostdescr", "A description"});
+    ASSERT_TRUE(connect(addClient("Bob"), "pw"));
+    TestClient &browser = addClient("Browser");
+
+    browser.ping(serverAddress());
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return browser.pingReply.has_value(); }));
+    EXPECT_EQ(browser.pingReply->token,
+              server->getNetInterface()->computeInfoToken(browser.getNetInterface()->getLocalAddress(),
+                                                          browser.pingReply->nonce));
+
+    browser.query(serverAddress());
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return browser.queryReply.has_value(); }));
+    EXPECT_EQ(browser.queryReply->name, "Test Host");
+    EXPECT_EQ(browser.queryReply->description, "A description");
+    EXPECT_EQ(browser.queryReply->playerCount, 1u);
+    EXPECT_EQ(browser.queryReply->maxPlayers, settings->getMaxPlayers());
+    EXPECT_EQ(browser.queryReply->botCount, 0u);
+    EXPECT_TRUE(browser.queryReply->dedicated);
+    EXPECT_FALSE(browser.queryReply->test);
+    EXPECT_TRUE(browser.queryReply->passwordRequired);
+}
+
+TEST_F(GameConnectionLoopback, QueriesWithoutTheRightTokenAndOldPingsGetNoAnswer)
+{
+    host();
+    settings->setServerPassword("", false);
+    TestClient &browser = addClient("Browser");
+    browser.ping(serverAddress());
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return browser.pingReply.has_value(); }));
+    const U32 token = browser.pingReply->token;
+
+    // Another host's address or another nonce gives another token.
+    browser.query(serverAddress(), token + 1);
+    settle();
+    EXPECT_FALSE(browser.queryReply.has_value());
+    TestClient &other = addClient("Other");
+    other.ping(serverAddress());
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return other.pingReply.has_value(); }));
+    other.query(serverAddress(), token);
+    settle();
+    EXPECT_FALSE(other.queryReply.has_value());
+
+    browser.query(serverAddress());
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return browser.queryReply.has_value(); }));
+    EXPECT_FALSE(browser.queryReply->passwordRequired);
+
+    // A ping of another protocol version.
+    browser.ping(serverAddress(), GameProtocolVersion - 1);
+    settle();
+    EXPECT_FALSE(browser.pingReply.has_value());
+}
+
+TEST_F(GameConnectionLoopback, AClientIgnoresConnectAttempts)
+{
+    host();
+    TestClient &target = addClient("Target");
+    TestClient &caller = addClient("Caller");
+    caller.connect(target.getNetInterface()->getLocalAddress(), "");
+    settle(QuietMs * 2);
+    EXPECT_EQ(caller.getConnection()->getConnectionState(), TNL::NetConnection::SendingChallengeRequest);
+    EXPECT_TRUE(target.getNetInterface()->getConnectionList().empty());
+}
+
+// ---- moves ----
+
+class MovesLoopback : public GameConnectionLoopback
+{
+  protected:
+    static constexpr U32 ThrustMoves = 500;
+    static constexpr U32 TickMs = 10;
+
+    // Connects a client, gives it a control object on the server and waits
+    // until the client controls its ghost.
+    TestControlObject *giveControlObject(TestClient &client)
+    {
+        EXPECT_TRUE(connect(client, "pw"));
+        GameConnection *connection = serverConnectionOf(client.getLocalClientInfo()->getName().getString());
+        EXPECT_NE(connection, nullptr);
+        if (!connection) return nullptr;
+        TestControlObject *object = new TestControlObject(Point(100, -50));
+        object->addToGame(server.get(), server->getGameObjDatabase());
+        // The game type scopes in the game; here the object scopes itself.
+        connection->setScopeObject(object);
+        connection->setControlObject(object);
+        EXPECT_TRUE(
+            pump(ConnectLimitMs, [&] { return client.getConnection()->getControlObject() != nullptr; }));
+        return object;
+    }
+
+    static TestControlObject *clientObject(TestClient &client)
+    {
+        return static_cast<TestControlObject *>(client.getConnection()->getControlObject());
+    }
+
+    // Thrust for the scripted moves, then standing still.
+    static Move scriptedMove(U32 index)
+    {
+        if (index >= ThrustMoves) return Move(0, 0, 0);
+        return Move(index % 100 < 50 ? 1.0f : -0.5f, 0.25f, F32(index) * 0.01f);
+    }
+
+    static bool samePosition(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
+};
+
+TEST_F(MovesLoopback, UnderLossAndLagTheServerConvergesToThePrediction)
+{
+    host({"-loss", "0.2", "-lag", "100"});
+    TestClient &pilot = addClient("Pilot");
+    TNL::SafePtr<TestControlObject> object = giveControlObject(pilot);
+    ASSERT_TRUE(object);
+    pilot.moveScript = scriptedMove;
+
+    const bool converged = pump(
+        60000,
+        [&]
+        {
+            // Standing still after the thrust, the two must agree exactly.
+            return pilot.moveCount > ThrustMoves + 50 &&
+                   samePosition(object->getActualPos(), clientObject(pilot)->getActualPos());
+        },
+        TickMs);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(converged) << object->getActualPos().x << "," << object->getActualPos().y << " vs "
+                           << clientObject(pilot)->getActualPos().x << ","
+                           << clientObject(pilot)->getActualPos().y;
+    // It did travel.
+    EXPECT_GT(std::fabs(object->getActualPos().x - 100), 100.0f);
+}
+
+TEST_F(MovesLoopback, WithoutLossControlStateResendsStayRare)
+{
+    host();
+    TestClient &pilot = addClient("Pilot");
+    TNL::SafePtr<TestControlObject> object = giveControlObject(pilot);
+    ASSERT_TRUE(object);
+    // Let the first assignment settle before counting.
+    settle(QuietMs);
+    const U32 readsBefore = clientObject(pilot)->controlStateReads;
+    const U32 packetsBefore = pilot.getConnection()->getPacketsReceived();
+
+    pilot.moveScript = scriptedMove;
+    ASSERT_TRUE(pump(
+        30000, [&] { return pilot.moveCount >= ThrustMoves; }, TickMs));
+    const U32 resends = clientObject(pilot)->controlStateReads - readsBefore;
+    const U32 packets = pilot.getConnection()->getPacketsReceived() - packetsBefore;
+
+    // Bound: a resend follows only a late client packet that lets the
+    // server run ahead on banked time; at most one packet in ten carries one.
+    EXPECT_LE(resends * 10, packets) << resends << " resends in " << packets << " packets";
+    std::printf("control-state resends: %u in %u packets over %u moves\n", resends, packets, pilot.moveCount);
+}
+
+} // namespace
