@@ -1,5 +1,7 @@
 #include "game/ClientInfo.h"
 
+#include "game/GameConnection.h"
+
 namespace Vyn
 {
 
@@ -65,6 +67,11 @@ FullClientInfo::FullClientInfo(Game *game, GameConnection *connection, const Str
 }
 
 FullClientInfo::~FullClientInfo() = default;
+
+bool FullClientInfo::isPlayerInactive() const
+{
+    return !isRobot() && mConnection && mConnection->getIdleTime() > InactivePlayerMs;
+}
 
 void FullClientInfo::setSpawnDelayed(bool spawnDelayed)
 {

@@ -35,6 +35,7 @@ enum ClientRole : S32
 };
 
 constexpr U32 ReturnToGamePeriodMs = 5000;
+constexpr U32 InactivePlayerMs = 20000;
 // A server record's rating before the player has scored anything.
 constexpr F32 UnratedPlayerRating = 0.5f;
 constexpr S32 NoSpawnDelayValue = -1;
@@ -159,6 +160,8 @@ class FullClientInfo : public ClientInfo
 
     GameConnection *getConnection() const override { return mConnection; }
     void setConnection(GameConnection *connection) override { mConnection = connection; }
+    // A human whose connection saw no significant move for InactivePlayerMs.
+    bool isPlayerInactive() const override;
     // Nothing when the flag already has the value.
     void setSpawnDelayed(bool spawnDelayed) override;
     void setSpawnDelayValue(S32 value) override { mSpawnDelayValue = value; }

@@ -125,6 +125,19 @@ TEST(ServerSide, VoteWaitCountsDownToZeroWithoutWrapping)
     EXPECT_EQ(connection.getTimeCredit(), 500u);
 }
 
+TEST(ServerSide, APlayerIsInactiveAfterTwentySecondsWithoutASignificantMove)
+{
+    TestClient game("Host");
+    GameConnection connection;
+    RefPtr<ClientInfo> player = new FullClientInfo(&game, &connection, StringTableEntry("Idle"), false);
+    connection.addIdleTime(InactivePlayerMs);
+    EXPECT_FALSE(player->isPlayerInactive());
+    connection.addIdleTime(1);
+    EXPECT_TRUE(player->isPlayerInactive());
+    connection.resetIdleTime();
+    EXPECT_FALSE(player->isPlayerInactive());
+}
+
 TEST(ServerSide, AuthenticationRetriesAreCounted)
 {
     GameConnection connection;

@@ -162,10 +162,11 @@ TEST_F(GameConnectionLoopback, AWrongPasswordIsRefusedAndLeavesNoPlayer)
 TEST_F(GameConnectionLoopback, NamesAreCleanedAndMadeUnique)
 {
     host();
-    const char *requested[] = {"Bob", "Bob", "  Bob  ", "B\x01o\"b", ""};
-    for (const char *name : requested)
+    const std::string requested[] = {"Bob", "Bob", "  Bob  ", "B\x01o\"b", "", std::string(300, 'a')};
+    for (const std::string &name : requested)
         ASSERT_TRUE(connect(addClient(name), "pw")) << name;
-    const std::vector<std::string> expected = {"Bob", "Bob.0", "Bob.1", "BXoXb", "ChumpChange"};
+    const std::vector<std::string> expected = {"Bob",   "Bob.0",       "Bob.1",
+                                               "BXoXb", "ChumpChange", std::string(32, 'a')};
     EXPECT_EQ(serverNames(), expected);
     EXPECT_STREQ(serverConnectionOf("Bob.1")->getClientNameNonUnique().getString(), "Bob");
 }
@@ -381,6 +382,38 @@ TEST_F(MovesLoopback, WithoutLossControlStateResendsStayRare)
     // server run ahead on banked time; at most one packet in ten carries one.
     EXPECT_LE(resends * 10, packets) << resends << " resends in " << packets << " packets";
     std::printf("control-state resends: %u in %u packets over %u moves\n", resends, packets, pilot.moveCount);
+}
+
+TEST_F(MovesLoopback, AFloodOfImpossibleMovesLeavesOtherPlayersFlying)
+{
+    host();
+    TestClient &flooder = addClient("Flooder");
+    TestClient &pilot = addClient("Pilot");
+    TNL::SafePtr<TestControlObject> flooderObject = giveControlObject(flooder);
+    TNL::SafePtr<TestControlObject> pilotObject = giveControlObject(pilot);
+    ASSERT_TRUE(flooderObject && pilotObject);
+    const Point flooderStart = flooderObject->getActualPos();
+
+    constexpr U32 PilotMoves = 100;
+    pilot.moveScript = [](U32 index) { return index < PilotMoves ? Move(1, 0, 0) : Move(0, 0, 0); };
+    Move impossible(1, 1, 0);
+    impossible.time = MaxMoveTimeMs;
+    const bool converged = pump(
+        20000,
+        [&]
+        {
+            for (int i = 0; i < 100; i++)
+                flooder.getConnection()->queueMove(impossible);
+            return pilot.moveCount > PilotMoves + 50 &&
+                   samePosition(pilotObject->getActualPos(), clientObject(pilot)->getActualPos());
+        },
+        TickMs);
+    EXPECT_TRUE(converged);
+    EXPECT_EQ(flooder.getConnection()->getPendingMoveCount(), ControlObjectConnection::MaxPendingMoves);
+    // None of its moves fits the time credit, so its object never moves.
+    ASSERT_TRUE(flooderObject);
+    EXPECT_TRUE(samePosition(flooderObject->getActualPos(), flooderStart));
+    EXPECT_TRUE(flooder.isConnected());
 }
 
 } // namespace

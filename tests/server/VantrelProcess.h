@@ -2,6 +2,9 @@
 // its standard output and error in a file and a bounded wait for its end.
 #pragma once
 
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,6 +107,14 @@ class VantrelProcess
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // A loopback UDP port that was free a moment ago, for a server to bind.
+    static unsigned freeLoopbackPort()
+    {
+        TNL::Socket probe(TNL::Address(TNL::IPProtocol, TNL::Address::Localhost, 0), 4096, 4096, false, true);
+        EXPECT_TRUE(probe.isValid());
+        return probe.getBoundAddress().port;
     }
 
   private:

@@ -79,6 +79,12 @@ void TestClientConnection::readPacket(TNL::BitStream *stream)
     GameConnection::readPacket(stream);
 }
 
+void TestClientConnection::writePacket(TNL::BitStream *stream, TNL::PacketNotify *notify)
+{
+    GameConnection::writePacket(stream, notify);
+    mBytesSent += stream->getBytePosition();
+}
+
 // Each override writes its line, then the connection's own handler runs.
 #define RECORDED_HANDLER(name, params, ...)                                                                  \
     void TestClientConnection::name##_handler params                                                         \

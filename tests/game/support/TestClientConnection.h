@@ -1,7 +1,7 @@
 // The test client's connection: a GameConnection that writes a line for
 // every call the server makes on it ("s2cSetRole 1 0") into its client's
 // record before the connection's own handler runs, and counts the bytes of
-// the packets it receives. Its class is GameConnection's, so a server makes
+// the packets it receives and sends. Its class is GameConnection's, so a server makes
 // a plain GameConnection for it.
 #pragma once
 
@@ -20,8 +20,11 @@ class TestClientConnection : public GameConnection
     TestClientConnection(ClientConnectionOwner *clientGame, std::vector<std::string> *lines);
 
     void readPacket(TNL::BitStream *stream) override;
+    // Counts the bytes of each packet written, header included.
+    void writePacket(TNL::BitStream *stream, TNL::PacketNotify *notify) override;
     U32 getBytesReceived() const { return mBytesReceived; }
     U32 getPacketsReceived() const { return mPacketsReceived; }
+    U32 getBytesSent() const { return mBytesSent; }
 
     void s2rSetSuspendGame_handler(bool suspend) override;
     void s2cPlayerSpawnDelayed_handler(TNL::U8 waitSteps) override;
@@ -65,6 +68,7 @@ class TestClientConnection : public GameConnection
     std::vector<std::string> *mLines;
     U32 mBytesReceived = 0;
     U32 mPacketsReceived = 0;
+    U32 mBytesSent = 0;
 };
 
 } // namespace Vyn

@@ -1,0 +1,176 @@
+// The real dedicated server and the headless test client: ping and query,
+// password refusal and admission with the server's log lines, unique names,
+// a full server and the quit line, each against `vantrel -dedicated` on a
+// loopback port of its own.
+#include "VantrelProcess.h"
+#include "game/GameConnection.h"
+#include "game/LogConsumers.h"
+#include "tests/config/IniTestFiles.h"
+#include "tnl/tnlAddress.h"
+
+#include "TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr int ServerStartLimitMs = 20000;
+constexpr U32 AnswerLimitMs = 5000;
+
+class GameConnectionProcessTest : public IniTestFolder
+{
+  protected:
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        mStdoutMask = gStdoutLog.getTypeMask();
+        gStdoutLog.setTypeMask(StdoutLogMask);
+        makeFolder("levels");
+        const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+        ASSERT_NE(resources, nullptr);
+        std::filesystem::copy_file(std::string(resources) + "/levels/arena.level",
+                                   path("levels/arena.level"));
+        mAddressText = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
+        mAddress = TNL::Address(mAddressText);
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        stopServer();
+        gStdoutLog.setTypeMask(mStdoutMask);
+        IniTestFolder::TearDown();
+    }
+
+    // Starts the server with the password and the extra options, and waits
+    // until its level is in.
+    void startServer(const std::vector<std::string> &extra = {})
+    {
+        std::vector<std::string> args = {
+            "-dedicated", "-leveldir", path("levels"), "-hostaddr", mAddressText, "-serverpassword", "pw"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        mServer = std::make_unique<VantrelProcess>(args, path("app"), path("output.txt"));
+        ASSERT_TRUE(VantrelProcess::waitForText(serverLog(), "Done. [", ServerStartLimitMs));
+    }
+
+    void stopServer()
+    {
+        if (!mServer) return;
+        mServer->signal(SIGTERM);
+        EXPECT_EQ(mServer->wait(), 0);
+        mServer.reset();
+    }
+
+    std::string serverLog() const { return path("app/Vantrel/vantrel_server.log"); }
+    std::string serverOutput() const { return VantrelProcess::readAll(path("output.txt")); }
+
+    TestClient &addClient(const std::string &name)
+    {
+        clients.push_back(std::make_unique<TestClient>(name));
+        return *clients.back();
+    }
+
+    bool pump(U32 limitMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> games;
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done);
+    }
+
+    // True when admitted; otherwise the client's connection end tells why.
+    bool connect(TestClient &client, const std::string &password)
+    {
+        client.connect(mAddress, password);
+        pump(AnswerLimitMs, [&] { return client.isConnected() || client.connectionEnd.has_value(); });
+        return client.isConnected();
+    }
+
+    std::string addressOf(const TestClient &client) const
+    {
+        return client.getNetInterface()->getLocalAddress().toString();
+    }
+
+    std::optional<TestClient::QueryReply> query(TestClient &browser)
+    {
+        browser.ping(mAddress);
+        if (!pump(AnswerLimitMs, [&] { return browser.pingReply.has_value(); })) return std::nullopt;
+        browser.query(mAddress);
+        pump(AnswerLimitMs, [&] { return browser.queryReply.has_value(); });
+        return browser.queryReply;
+    }
+
+    std::string mAddressText;
+    TNL::Address mAddress;
+    std::unique_ptr<VantrelProcess> mServer;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    U32 mStdoutMask = 0;
+};
+
+TEST_F(GameConnectionProcessTest, PingQueryPasswordsNamesAndTheQuitLine)
+{
+    startServer({"-hostname", "Process Host"});
+    TestClient &browser = addClient("Browser");
+    std::optional<TestClient::QueryReply> before = query(browser);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->name, "Process Host");
+    EXPECT_EQ(before->playerCount, 0u);
+    EXPECT_TRUE(before->dedicated);
+    EXPECT_TRUE(before->passwordRequired);
+
+    TestClient &bob = addClient("Bob");
+    EXPECT_FALSE(connect(bob, "wrong"));
+    ASSERT_TRUE(bob.connectionEnd.has_value());
+    EXPECT_EQ(bob.connectionEnd->reason, U32(ReasonNeedServerPassword));
+
+    ASSERT_TRUE(connect(bob, "pw"));
+    ASSERT_TRUE(VantrelProcess::waitForText(serverLog(), "Bob [" + addressOf(bob) + "] joined ["));
+    EXPECT_TRUE(pump(AnswerLimitMs, [&] { return bob.hasLine("s2cSetServerName \"Process Host\""); }));
+
+    TestClient &secondBob = addClient("Bob");
+    ASSERT_TRUE(connect(secondBob, "pw"));
+    EXPECT_TRUE(VantrelProcess::waitForText(serverLog(), "Bob.0 [" + addressOf(secondBob) + "] joined ["));
+    std::optional<TestClient::QueryReply> after = query(browser);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->playerCount, 2u);
+
+    bob.disconnect();
+    pump(AnswerLimitMs, [] { return false; });
+    ASSERT_TRUE(VantrelProcess::waitForText(serverLog(), "Bob [" + addressOf(bob) + "] quit ["));
+    const std::string log = VantrelProcess::readAll(serverLog());
+    const size_t quit = log.find("Bob [" + addressOf(bob) + "] quit [");
+    const size_t end = log.find('\n', quit);
+    EXPECT_EQ(log.compare(end - 5, 5, "secs)"), 0) << log.substr(quit, end - quit);
+    EXPECT_TRUE(secondBob.isConnected());
+
+    // Standard output reaches the file when the server ends.
+    stopServer();
+    const std::string output = serverOutput();
+    EXPECT_NE(output.find(addressOf(bob) + " - client \"Bob\" connected."), std::string::npos);
+    EXPECT_NE(output.find(addressOf(bob) + " - client \"Bob\" disconnected."), std::string::npos);
+}
+
+TEST_F(GameConnectionProcessTest, OneSeatRefusesTheSecondPlayerWithItsReason)
+{
+    startServer({"-maxplayers", "1"});
+    ASSERT_TRUE(connect(addClient("First"), "pw"));
+    TestClient &second = addClient("Second");
+    EXPECT_FALSE(connect(second, "pw"));
+    ASSERT_TRUE(second.connectionEnd.has_value());
+    EXPECT_EQ(second.connectionEnd->reason, U32(ReasonServerFull));
+    EXPECT_EQ(getConnectionEndMessage(second.connectionEnd->reason, second.connectionEnd->text.c_str()),
+              "Could not connect to server because server is full.\n\n"
+              "Please try a different server, or try again later.");
+}
+
+} // namespace
