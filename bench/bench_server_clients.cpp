@@ -7,7 +7,6 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/GameConnection.h"
-#include "game/LogConsumers.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "tnl/tnlPlatform.h"
@@ -146,7 +145,7 @@ struct Scenario
 
 void BM_ServerWith32Clients(benchmark::State &state)
 {
-    gStdoutLog.setTypeMask(StdoutLogMask);
+    QuietStdoutLog quiet;
     Scenario scenario;
     if (!scenario.start())
     {

@@ -6,7 +6,6 @@
 #include "config/GameSettings.h"
 #include "core/Md5Wrapper.h"
 #include "game/GameConnection.h"
-#include "game/LogConsumers.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "tests/config/IniTestFiles.h"
@@ -35,9 +34,6 @@ class GameConnectionLoopback : public IniTestFolder
     void SetUp() override
     {
         IniTestFolder::SetUp();
-        // Only the lines a running program prints; the network layers are loud.
-        mStdoutMask = gStdoutLog.getTypeMask();
-        gStdoutLog.setTypeMask(StdoutLogMask);
         writeText("arena.level", "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\n");
         settings = std::make_shared<GameSettings>();
         settings->readCmdLineParams({"-leveldir", path(""), "-serverpassword", "pw"});
@@ -47,7 +43,6 @@ class GameConnectionLoopback : public IniTestFolder
     {
         clients.clear();
         server.reset();
-        gStdoutLog.setTypeMask(mStdoutMask);
         IniTestFolder::TearDown();
     }
 
@@ -112,7 +107,7 @@ class GameConnectionLoopback : public IniTestFolder
     std::shared_ptr<GameSettings> settings;
     std::unique_ptr<ServerGame> server;
     std::vector<std::unique_ptr<TestClient>> clients;
-    U32 mStdoutMask = 0;
+    QuietStdoutLog mQuietLog;
 };
 
 TEST_F(GameConnectionLoopback, TheRightPasswordAdmitsAndAnnouncesThePlayer)
@@ -293,6 +288,29 @@ TEST_F(GameConnectionLoopback, AClientIgnoresConnectAttempts)
     settle(QuietMs * 2);
     EXPECT_EQ(caller.getConnection()->getConnectionState(), TNL::NetConnection::SendingChallengeRequest);
     EXPECT_TRUE(target.getNetInterface()->getConnectionList().empty());
+}
+
+TEST_F(GameConnectionLoopback, TheHostsOwnConnectionIsAdmittedWhenFullAndCannotBeKicked)
+{
+    host({"-maxplayers", "1"});
+    ASSERT_TRUE(connect(addClient("Remote"), "pw"));
+    LogCapture serverLines(TNL::ServerFilter);
+    TestClient &hostPlayer = addClient("Host");
+    // No typed password: the host sends its own server password.
+    ASSERT_TRUE(hostPlayer.connectLocal(server->getNetInterface()));
+    EXPECT_EQ(serverNames(), (std::vector<std::string>{"Remote", "Host"}));
+    ASSERT_FALSE(serverLines.lines.empty());
+    EXPECT_EQ(serverLines.lines.back().rfind("Host [Local Connection] joined [", 0), 0u);
+
+    serverConnectionOf("Host")->disconnect(ReasonKicked, "");
+    hostPlayer.getConnection()->disconnect(ReasonBanned, "");
+    ASSERT_TRUE(
+        pump(ConnectLimitMs, [&] { return hostPlayer.countLines("error Can't kick hosting player") == 2; }));
+    EXPECT_TRUE(hostPlayer.isConnected());
+
+    hostPlayer.disconnect();
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return hostPlayer.connectionEnd.has_value(); }));
+    EXPECT_EQ(serverNames(), std::vector<std::string>{"Remote"});
 }
 
 // ---- moves ----

@@ -4,7 +4,6 @@
 // loopback port of its own.
 #include "VantrelProcess.h"
 #include "game/GameConnection.h"
-#include "game/LogConsumers.h"
 #include "tests/config/IniTestFiles.h"
 #include "tnl/tnlAddress.h"
 
@@ -33,8 +32,6 @@ class GameConnectionProcessTest : public IniTestFolder
     void SetUp() override
     {
         IniTestFolder::SetUp();
-        mStdoutMask = gStdoutLog.getTypeMask();
-        gStdoutLog.setTypeMask(StdoutLogMask);
         makeFolder("levels");
         const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
         ASSERT_NE(resources, nullptr);
@@ -48,7 +45,6 @@ class GameConnectionProcessTest : public IniTestFolder
     {
         clients.clear();
         stopServer();
-        gStdoutLog.setTypeMask(mStdoutMask);
         IniTestFolder::TearDown();
     }
 
@@ -114,7 +110,7 @@ class GameConnectionProcessTest : public IniTestFolder
     TNL::Address mAddress;
     std::unique_ptr<VantrelProcess> mServer;
     std::vector<std::unique_ptr<TestClient>> clients;
-    U32 mStdoutMask = 0;
+    QuietStdoutLog mQuietLog;
 };
 
 TEST_F(GameConnectionProcessTest, PingQueryPasswordsNamesAndTheQuitLine)

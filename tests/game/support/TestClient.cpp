@@ -1,5 +1,6 @@
 #include "TestClient.h"
 
+#include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/VtObject.h"
 #include "tnl/tnlBitStream.h"
@@ -44,6 +45,14 @@ TestClientConnection *TestClient::connect(const TNL::Address &server, const std:
     mLocalClientInfo->setConnection(mConnection);
     mConnection->connect(getNetInterface(), server);
     return mConnection;
+}
+
+bool TestClient::connectLocal(TNL::NetInterface *serverInterface)
+{
+    connectionEnd.reset();
+    mConnection = new TestClientConnection(this, &lines);
+    mLocalClientInfo->setConnection(mConnection);
+    return mConnection->connectLocal(getNetInterface(), serverInterface);
 }
 
 void TestClient::disconnect()
@@ -176,6 +185,16 @@ void TestClient::setSuspended(bool suspended)
 }
 
 // ---- pumping ----
+
+QuietStdoutLog::QuietStdoutLog() : mSavedMask(gStdoutLog.getTypeMask())
+{
+    gStdoutLog.setTypeMask(StdoutLogMask);
+}
+
+QuietStdoutLog::~QuietStdoutLog()
+{
+    gStdoutLog.setTypeMask(mSavedMask);
+}
 
 bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done, U32 stepMs)
 {

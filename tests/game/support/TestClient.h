@@ -62,6 +62,9 @@ class TestClient : public Game, public ClientConnectionOwner
     // Starts a connection attempt; the typed password is hashed as a
     // client does.
     TestClientConnection *connect(const TNL::Address &server, const std::string &password = "");
+    // Joins a server game of this process as its host does, without the
+    // socket; false when the server refused.
+    bool connectLocal(TNL::NetInterface *serverInterface);
     // Leaves by choice (ReasonSelfDisconnect).
     void disconnect();
     TestClientConnection *getConnection() const { return mConnection.getPointer(); }
@@ -126,6 +129,20 @@ class TestClient : public Game, public ClientConnectionOwner
     RefPtr<ClientInfo> mLocalClientInfo;
     RefPtr<TestClientConnection> mConnection;
     TNL::Nonce mPingNonce;
+};
+
+// While it lives, standard output takes only the lines a running program
+// prints there; the network layers' own lines are many.
+class QuietStdoutLog
+{
+  public:
+    QuietStdoutLog();
+    ~QuietStdoutLog();
+    QuietStdoutLog(const QuietStdoutLog &) = delete;
+    QuietStdoutLog &operator=(const QuietStdoutLog &) = delete;
+
+  private:
+    U32 mSavedMask;
 };
 
 // Calls each game's idle with the real time since its previous call, about
