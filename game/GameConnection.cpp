@@ -149,9 +149,14 @@ GameConnection::~GameConnection()
     if (mClientInfo && mClientInfo->getConnection() == this) mClientInfo->setConnection(nullptr);
 }
 
+bool GameConnection::isLocal() const
+{
+    return isLocalConnection() || getConnectionParameters().isLocal;
+}
+
 std::string GameConnection::describePeer() const
 {
-    return isLocalConnection() ? LocalConnectionName : getRemoteAddress().toString();
+    return isLocal() ? LocalConnectionName : getRemoteAddress().toString();
 }
 
 // ---- link ----
@@ -183,8 +188,7 @@ const char *GameConnection::getConnectionStateString(S32 state)
 
 std::string GameConnection::chooseServerPasswordHash() const
 {
-    if (isLocalConnection() || getConnectionParameters().isLocal)
-        return md5.hashWithSalt(mSettings->getServerPassword());
+    if (isLocal()) return md5.hashWithSalt(mSettings->getServerPassword());
 
     const std::string saved =
         mSettings->getSavedServerPassword(getRemoteAddress().toString(), mClientGame->getJoinTargetName());
@@ -249,7 +253,7 @@ void GameConnection::readPlayerIdentity(TNL::BitStream *stream)
 
 bool GameConnection::checkAdmission(ReasonCode &reason)
 {
-    if (isLocalConnection() || getConnectionParameters().isLocal) return true;
+    if (isLocal()) return true;
     if (mServerGame->isServerFull())
     {
         reason = ReasonCode(ReasonServerFull);
@@ -337,7 +341,7 @@ void GameConnection::onClientSideEstablished()
     TNL::logTyped(TNL::LogConnection, "%s - connected to server.", getRemoteAddress().toString());
     mClientInfo->setSpawnDelayed(false);
 
-    if (!isLocalConnection())
+    if (!isLocal())
     {
         const std::string address = getRemoteAddress().toString();
         mSettings->setSavedServerPassword(address, mClientGame->getJoinTargetName(), mSentServerPasswordHash);
@@ -379,7 +383,7 @@ void GameConnection::onEndGhosting()
 
 void GameConnection::disconnect(U32 reason, const char *reasonText)
 {
-    if (reason != ReasonSelfDisconnect && isLocalConnection())
+    if (reason != ReasonSelfDisconnect && isLocal())
     {
         const StringTableEntry message("Can't kick hosting player");
         if (isConnectionToServer())

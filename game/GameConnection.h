@@ -149,6 +149,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck
     // Server side of a hosting client's own connection: the host owns it.
     void makeLocalHostOwner();
     bool hasJoined() const { return mHasJoined; }
+    // Made with an in-process peer (a hosting client's own connection); stays
+    // true after the link to the peer is gone.
+    bool isLocal() const;
 
     // ---- master-server verification of the player's name ----
     void requestAuthenticationVerification();

@@ -311,6 +311,9 @@ TEST_F(GameConnectionLoopback, TheHostsOwnConnectionIsAdmittedWhenFullAndCannotB
     hostPlayer.disconnect();
     ASSERT_TRUE(pump(ConnectLimitMs, [&] { return hostPlayer.connectionEnd.has_value(); }));
     EXPECT_EQ(serverNames(), std::vector<std::string>{"Remote"});
+    settle();
+    EXPECT_EQ(serverLines.lines.back().rfind("Host [Local Connection] quit [", 0), 0u)
+        << serverLines.lines.back();
 }
 
 // ---- moves ----
