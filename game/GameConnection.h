@@ -41,21 +41,21 @@ class ClientInfo;
 class GameSettings;
 class ServerConnectionOwner;
 
-// Codes that end a connect attempt or a connection, beside the network
-// library's own.
+// Codes that end a connect attempt or a connection: the network library's,
+// as the game uses them, and the game's own.
 enum GameConnectionReason : U32
 {
-    ReasonTimedOut = 0,
-    ReasonIdle = 1,
-    ReasonSelfDisconnect = 2,
-    ReasonKicked = 3,
-    ReasonFloodControl = 4,
-    ReasonPuzzle = 5,
-    ReasonTooManyWrongPasswords = 6,
-    ReasonShutdown = 7,
-    ReasonServerFull = 14,
+    ReasonTimedOut = TNL::NetConnection::CodeTimeout,
+    ReasonIdle = TNL::NetConnection::CodeIdle,
+    ReasonSelfDisconnect = TNL::NetConnection::CodeSelfDisconnect,
+    ReasonKicked = TNL::NetConnection::CodeKicked,
+    ReasonFloodControl = TNL::NetConnection::CodeFloodControl,
+    ReasonPuzzle = TNL::NetConnection::CodePuzzle,
+    ReasonTooManyWrongPasswords = TNL::NetConnection::CodeError,
+    ReasonShutdown = TNL::NetConnection::CodeShutdown,
+    ReasonServerFull = TNL::NetConnection::CodeServerFull,
     ReasonNeedServerPassword = 15,
-    ReasonBanned = 17,
+    ReasonBanned = TNL::NetConnection::CodeBanned,
     ReasonAnotherLogin = 20,
 };
 
