@@ -48,14 +48,7 @@ class ResourceTransferProcessTest : public IniTestFolder
         ASSERT_NE(resources, nullptr);
         std::filesystem::copy_file(std::string(resources) + "/levels/crossroads.level",
                                    path("server/levels/crossroads.level"));
-        mAddress = "IP:127.0.0.1:" + std::to_string(freeLoopbackPort());
-    }
-
-    static unsigned freeLoopbackPort()
-    {
-        TNL::Socket probe(TNL::Address(TNL::IPProtocol, TNL::Address::Localhost, 0), 4096, 4096, false, true);
-        EXPECT_TRUE(probe.isValid());
-        return probe.getBoundAddress().port;
+        mAddress = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
     }
 
     // Hosts the level folder and waits until the level is in.
