@@ -9,9 +9,8 @@
 #include "tnl/tnlVector.h"
 
 #include <cstdio>
-#include <exception>
+#include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace Vyn
 {
@@ -20,14 +19,10 @@ using namespace TNL;
 
 // Thrown by writers that need more than a false result (the level editor's
 // save); carries the text to show.
-class SaveException : public std::exception
+class SaveException : public std::runtime_error
 {
   public:
-    explicit SaveException(std::string message) : mMessage(std::move(message)) {}
-    const char *what() const noexcept override { return mMessage.c_str(); }
-
-  private:
-    std::string mMessage;
+    using std::runtime_error::runtime_error;
 };
 
 inline constexpr size_t FileCopyBlockBytes = 8192;

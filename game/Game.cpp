@@ -285,9 +285,7 @@ std::string Game::makeUniqueName(const std::string &name) const
 
     for (U32 counter = 0; isTaken(candidate); counter++)
     {
-        // Built by insert: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
-        std::string suffix = itos(counter);
-        suffix.insert(0, 1, '.');
+        const std::string suffix = "." + itos(counter);
         candidate = base.substr(0, MaxPlayerNameLength - suffix.size()) + suffix;
     }
     return candidate;

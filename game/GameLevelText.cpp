@@ -282,9 +282,9 @@ std::string Game::toLevelCode() const
     if (!gameType->getScriptName().empty()) code += "Script " + gameType->getScriptLine() + "\n";
 
     code += "MinPlayers";
-    if (gameType->getMinRecPlayers() >= 1) code.append(1, ' ').append(itos(gameType->getMinRecPlayers()));
+    if (gameType->getMinRecPlayers() >= 1) code += " " + itos(gameType->getMinRecPlayers());
     code += "\nMaxPlayers";
-    if (gameType->getMaxRecPlayers() >= 1) code.append(1, ' ').append(itos(gameType->getMaxRecPlayers()));
+    if (gameType->getMaxRecPlayers() >= 1) code += " " + itos(gameType->getMaxRecPlayers());
     code += "\n";
     return code;
 }

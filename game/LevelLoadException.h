@@ -2,21 +2,15 @@
 // the level reader logs it and goes on with the next line.
 #pragma once
 
-#include <exception>
-#include <string>
-#include <utility>
+#include <stdexcept>
 
 namespace Vyn
 {
 
-class LevelLoadException : public std::exception
+class LevelLoadException : public std::runtime_error
 {
   public:
-    explicit LevelLoadException(std::string message) : mMessage(std::move(message)) {}
-    const char *what() const noexcept override { return mMessage.c_str(); }
-
-  private:
-    std::string mMessage;
+    using std::runtime_error::runtime_error;
 };
 
 } // namespace Vyn

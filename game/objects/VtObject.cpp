@@ -131,13 +131,7 @@ bool VtObject::processArguments(S32 argc, const char **argv, ObjectHost *game)
 std::string VtObject::appendId(const char *classWord) const
 {
     std::string word = classWord;
-    if (mUserAssignedId > 0)
-    {
-        // Appended in two steps: GCC 12 at -O3 mistakes "!" + text for an
-        // overlapping copy.
-        word += '!';
-        word += std::to_string(mUserAssignedId);
-    }
+    if (mUserAssignedId > 0) word += "!" + std::to_string(mUserAssignedId);
     return word;
 }
 

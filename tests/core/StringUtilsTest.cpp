@@ -424,7 +424,6 @@ TEST(StringUtils, LongUnbalancedLines)
     constexpr std::size_t Length = 1 << 18;
     std::string quotes(Length, '"');
     EXPECT_EQ(parseString(quotes), Words{std::string(Length / 2 - 1, '"')});
-    // Built by append: GCC 12 at -O3 misreads "literal" + string as an overlapping copy.
     std::string unclosed(1, '"');
     unclosed.append(Length, 'x').append(" y");
     EXPECT_EQ(parseString(unclosed), Words{unclosed.substr(1)});

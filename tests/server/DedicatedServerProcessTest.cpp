@@ -47,6 +47,13 @@ class DedicatedServerProcessTest : public IniTestFolder
         return {"-dedicated", "-leveldir", path("levels"), "-hostaddr", "IP:127.0.0.1:0"};
     }
 
+    void copySampleLevel()
+    {
+        const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+        ASSERT_NE(resources, nullptr);
+        std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", path("levels/arena.level"));
+    }
+
     void expectCompleteIni() const
     {
         const std::string ini = VantrelProcess::readAll(userFile("vantrel.ini"));
@@ -103,9 +110,7 @@ TEST_F(DedicatedServerProcessTest, UnwritableIniFolderIsNoObstacle)
 
 TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
 {
-    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-    ASSERT_NE(resources, nullptr);
-    std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", path("levels/arena.level"));
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
 
     VantrelProcess vantrel = run(hostArgs());
     ASSERT_TRUE(VantrelProcess::waitForText(userFile("vantrel_server.log"), "Done. ["));
@@ -132,9 +137,7 @@ TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
 
 TEST_F(DedicatedServerProcessTest, PortInUseEndsTheServerWithAnError)
 {
-    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-    ASSERT_NE(resources, nullptr);
-    std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", path("levels/arena.level"));
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
 
     // Hold a loopback port so the server's bind fails.
     TNL::Socket holder(TNL::Address(TNL::IPProtocol, TNL::Address::Localhost, 0), 4096, 4096, false, true);
