@@ -20,18 +20,17 @@ struct IniSettings;
 
 // Log types of the game beyond those the network library names.
 constexpr U32 ServerLogExtra = TNL::BIT(19);      // reaches the server log only
-constexpr U32 LogLevelError = TNL::BIT(22);       // a level line that could not be read
 constexpr U32 LogScriptUsageError = TNL::BIT(23); // reaches the in-game console only
 
 // Types each sink takes once the log files are open.
 constexpr U32 StdoutLogMask = TNL::LogFatalError | TNL::LogError | TNL::LogWarning | TNL::LogConnection |
                               TNL::LuaLevelGenerator | TNL::LuaBotMessage | TNL::LogConfigurationError |
-                              LogLevelError;
+                              TNL::LogLevelError;
 constexpr U32 ConsoleLogMask = TNL::LogFatalError | TNL::LogError | TNL::LogWarning | TNL::LuaLevelGenerator |
-                               TNL::LuaBotMessage | TNL::LogConfigurationError | LogLevelError |
+                               TNL::LuaBotMessage | TNL::LogConfigurationError | TNL::LogLevelError |
                                LogScriptUsageError;
 constexpr U32 ServerLogMask = TNL::LogFatalError | TNL::LogError | TNL::LogWarning | TNL::ServerFilter |
-                              ServerLogExtra | TNL::LogConfigurationError | LogLevelError;
+                              ServerLogExtra | TNL::LogConfigurationError | TNL::LogLevelError;
 
 inline constexpr const char *MainLogFileName = "vantrel.log";
 inline constexpr const char *ServerLogFileName = "vantrel_server.log";

@@ -3,6 +3,7 @@
 // getTeam and of the flag operations must be valid (callers check).
 #pragma once
 
+#include "core/SharedConstants.h"
 #include "game/Team.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlVector.h"
@@ -13,9 +14,6 @@ namespace Vyn
 // Colours of the team numbers that are not teams.
 constexpr F32 NeutralTeamGrey = 0.8f;
 constexpr F32 HostileTeamGrey = 0.5f;
-constexpr S32 NeutralTeamIndex = -1;
-constexpr S32 HostileTeamIndex = -2;
-constexpr S32 NoTeamIndex = -3; // a player not yet placed on a team
 // Drawn for an index that names no team.
 inline constexpr Color UnknownTeamColor = Color(1.0f, 0.0f, 1.0f);
 

@@ -33,6 +33,7 @@ enum LogType : U32
     LuaBotMessage = BIT(17),
     ServerFilter = BIT(18),
     LogConfigurationError = BIT(21),
+    LogLevelError = BIT(22), // a level line that could not be read
 };
 
 constexpr U32 LogAllTypes = 0xFFFFFFFFu;

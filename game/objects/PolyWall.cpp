@@ -1,6 +1,5 @@
 #include "game/objects/PolyWall.h"
 
-#include "game/LogConsumers.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/WallRec.h"
 #include "game/objects/WallSegmentManager.h"

@@ -2,7 +2,7 @@
 
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
-#include "game/TeamManager.h"
+#include "core/SharedConstants.h"
 #include "game/objects/ObjType.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"

@@ -2,13 +2,13 @@
 #include "TestHost.h"
 #include "core/GeomUtils.h"
 #include "core/StringUtils.h"
-#include "game/LogConsumers.h"
 #include "game/objects/Barrier.h"
 #include "game/objects/PolyWall.h"
 #include "game/objects/WallItem.h"
 #include "tests/config/CaseTitles.h"
 #include "tests/core/PointLists.h"
 #include "tests/tnl/LogCapture.h"
+#include "tnl/tnlLog.h"
 
 #include <gtest/gtest.h>
 
