@@ -4,8 +4,6 @@
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/GameType.h"
-#include "game/objects/PolyWall.h"
-#include "game/objects/WallItem.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
 
@@ -73,16 +71,6 @@ void Game::setGameType(GameType *gameType)
 Color Game::getTeamColor(S32 teamIndex) const
 {
     return mActiveTeamManager->getTeamColor(teamIndex);
-}
-
-void Game::addPolyWall(PolyWall *wall, GridDatabase *database)
-{
-    wall->addToGame(this, database);
-}
-
-void Game::addWallItem(WallItem *wall, GridDatabase *database)
-{
-    wall->addToGame(this, database);
 }
 
 void Game::onConnectedToMaster()

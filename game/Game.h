@@ -36,10 +36,8 @@ using TNL::U32;
 class GameSettings;
 class GameType;
 class GridDatabase;
-class PolyWall;
 class Robot;
 class Ship;
-class WallItem;
 
 constexpr S32 MaxTeams = 9;
 constexpr F32 DefaultLegacyGridSize = 1.0f;
@@ -109,13 +107,10 @@ class Game : public ObjectHost
     virtual S32 getBotCount() const { return 0; }
     virtual void addBot(Robot *robot) {}
     // Level lines that are not objects of their own class (walls, robots);
-    // true when taken.
+    // true when taken. A wall read from such a line joins the game itself
+    // (VtObject::addToGame) and on joining hands its record to addWall.
     virtual bool processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
                                    GridDatabase *database, S32 id) = 0;
-    // A wall read from a level line joins this game and the database; on
-    // joining it hands its record to the game type.
-    virtual void addPolyWall(PolyWall *wall, GridDatabase *database);
-    virtual void addWallItem(WallItem *wall, GridDatabase *database);
     virtual Ship *getLocalPlayerShip() const = 0;
     virtual bool isServer() const = 0;
     virtual GridDatabase *getGameObjDatabase() const { return mGameObjDatabase.get(); }

@@ -107,10 +107,7 @@ bool ServerGame::processPseudoItem(S32 argc, const char **argv, const std::strin
     }
 
     wall->setUserAssignedId(id, false);
-    if (wallLine)
-        addWallItem(static_cast<WallItem *>(wall), database);
-    else
-        addPolyWall(static_cast<PolyWall *>(wall), database);
+    wall->addToGame(this, database);
     return true;
 }
 

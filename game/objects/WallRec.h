@@ -40,13 +40,14 @@ class WallRec
 };
 
 // What both wall classes do on joining a game: join as any object does,
-// hand the game the wall's record, and count once more among the objects
-// added (walls count twice).
+// then hand the game the wall's record, from which it builds the barriers.
 template <class Wall> void addWallToGame(Wall &wall, ObjectHost *game, GridDatabase *database)
 {
     wall.VtObject::addToGame(game, database);
     game->addWall(WallRec(wall));
-    wall.onAddedToGame(game);
+    // Clients are told this count as the level's object total for their
+    // loading bar, which has always counted every wall twice.
+    game->incrementObjectsAdded();
 }
 
 } // namespace Vyn

@@ -173,6 +173,30 @@ TEST(Walls, AddingAWallHandsTheGameItsRecordAndCountsTwice)
     EXPECT_EQ(host.countOfType(TypeNumber::Barrier), 3);
 }
 
+// A polygon wall that counts the times it joined a game.
+class CountingPolyWall : public PolyWall
+{
+  public:
+    void onAddedToGame(ObjectHost *game) override
+    {
+        PolyWall::onAddedToGame(game);
+        joins++;
+    }
+    S32 joins = 0;
+};
+
+TEST(Walls, AWallJoinsItsGameOnceAndIsCountedTwice)
+{
+    TestHost host;
+    CountingPolyWall *poly = new CountingPolyWall;
+    ASSERT_TRUE(readLine(*poly, "PolyWall 0 0 100 0 100 100", host));
+    poly->addToGame(&host, host.database.get());
+
+    EXPECT_EQ(poly->joins, 1);
+    EXPECT_TRUE(poly->isAlreadyAdded());
+    EXPECT_EQ(host.objectsAdded, 2u + 1u); // the wall twice, its barrier once
+}
+
 // Barriers a record builds, in the order they were added.
 Vector<Barrier *> buildWalls(TestHost &host, std::initializer_list<F32> coordinates, F32 width, bool solid)
 {
