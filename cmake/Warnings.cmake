@@ -1,7 +1,8 @@
 # Warnings for our own targets; dependencies come in as system headers.
 function(vantrel_warnings target)
     target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wformat=2 -Werror=format-security -Wno-unused-parameter)
+        -Wall -Wextra -Wformat=2 -Werror=format-security -Wno-unused-parameter
+        -Wsuggest-override -Wnon-virtual-dtor)
     # GCC 12 at -O2 and above reports std::string concatenation as an
     # overlapping copy (a false positive of its -Wrestrict); our code has none.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

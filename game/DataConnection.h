@@ -118,8 +118,9 @@ class DataConnection : public TNL::EventConnection, public DataSendable
                     (TNL::StringPtr passwordHash, TNL::RangedU32<0, MaxResourceKind> kind, bool request,
                      TNL::StringPtr fileName));
     TNL_DECLARE_RPC(s2cOkToSend, ());
-    TNL_DECLARE_RPC(s2rSendLine, (TNL::StringPtr line));
-    TNL_DECLARE_RPC(s2rCommandComplete, (TransferStatus status));
+    // The calls a data sender makes (DataSendable).
+    TNL_DECLARE_RPC_OVERRIDE(s2rSendLine, (TNL::StringPtr line));
+    TNL_DECLARE_RPC_OVERRIDE(s2rCommandComplete, (TransferStatus status));
 
   private:
     const FolderManager &folders() const;

@@ -1,10 +1,10 @@
 // The common base of the server game and the client game. A game owns the
 // spatial database of its level's objects, its teams, the player records, the
 // robots, the game type, the network interface and the delete list through
-// which objects leave it. Its virtual operations are the hooks by which shared
-// code learns which side it runs on and reaches the client's screens and
-// sounds without depending on them; on the server those hooks do nothing.
-// Main thread only.
+// which objects leave it. Its virtual operations are the hooks both sides
+// answer, by which shared code learns which side it runs on; the client's
+// screens, view and help items are reached through the client game's
+// ClientGameHooks, which a server game does not have. Main thread only.
 #pragma once
 
 #include "core/Color.h"
@@ -15,7 +15,6 @@
 #include "game/TeamManager.h"
 #include "game/objects/ObjectHost.h"
 #include "tnl/tnlAddress.h"
-#include "tnl/tnlNonce.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -33,6 +32,7 @@ using TNL::SafePtr;
 using TNL::StringTableEntry;
 using TNL::U32;
 
+class ClientGameHooks;
 class GameSettings;
 class GameType;
 class GridDatabase;
@@ -79,29 +79,12 @@ class Game : public ObjectHost
     // game type (unless it is a ghost).
     virtual void cleanUp();
     virtual AbstractTeam *getNewTeam() = 0;
-    virtual ~Game();
+    ~Game() override;
     virtual U32 getMaxPlayers() const { return 0; }
     virtual bool reportsTestServer() const { return false; }
     virtual bool isTestServer() const { return false; }
     virtual bool isDedicated() const { return false; }
-    // A server answered a ping / a query (the server browser listens).
-    virtual void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) {}
-    virtual void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
-                                  const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
-                                  bool dedicated, bool test, bool passwordRequired)
-    {
-    }
-    virtual void displayMessage(const Color &color, const char *format, ...) TNL_PRINTF(3, 4) {}
-    virtual ClientInfo *getLocalRemoteClientInfo() const { return nullptr; }
-    virtual void quitEngineerHelper() {}
-    virtual Color getTeamColor(S32 teamIndex) const;
-    virtual Point worldToScreenPoint(const Point &point, S32 canvasWidth, S32 canvasHeight) const
-    {
-        return Point(0, 0);
-    }
-    virtual F32 getCommanderZoomFraction() const { return 0; }
-    virtual void renderBasicInterfaceOverlay() {}
-    virtual void emitTextEffect(const std::string &text, const Color &color, const Point &pos) {}
+    Color getTeamColor(S32 teamIndex) const override;
     // Keeps the order of the master list that worked.
     virtual void onConnectedToMaster();
     virtual S32 getBotCount() const { return 0; }
@@ -112,13 +95,16 @@ class Game : public ObjectHost
     virtual bool processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
                                    GridDatabase *database, S32 id) = 0;
     virtual Ship *getLocalPlayerShip() const = 0;
-    virtual bool isServer() const = 0;
-    virtual GridDatabase *getGameObjDatabase() const { return mGameObjDatabase.get(); }
+    bool isServer() const override = 0;
+    GridDatabase *getGameObjDatabase() const override { return mGameObjDatabase.get(); }
     virtual void setLevelDatabaseId(U32 id) { mLevelDatabaseId = id; }
-    virtual std::string getPlayerName() const { return ""; }
-    virtual void addInlineHelpItem(U32 helpItem) {}
-    virtual void removeInlineHelpItem(U32 helpItem, bool markAsSeen) {}
-    virtual F32 getObjectiveArrowHighlightAlpha() const { return 0; }
+
+    // ---- The client side ----
+
+    // The client game's hooks; null on a server. The client game hands
+    // itself in when it is built.
+    ClientGameHooks *getClientHooks() const { return mClientHooks; }
+    void setClientHooks(ClientGameHooks *hooks) { mClientHooks = hooks; }
 
     // ---- Plain state ----
 
@@ -269,6 +255,7 @@ class Game : public ObjectHost
     std::shared_ptr<GameSettings> mSettings;
     TNL::Vector<RefPtr<ClientInfo>> mClientInfos;
     TeamManager mTeamManager;
+    ClientGameHooks *mClientHooks = nullptr;
 };
 
 // Feeds the shared random generator a block of the millisecond clock (least

@@ -1,6 +1,7 @@
 #include "game/GameNetInterface.h"
 
 #include "config/GameSettings.h"
+#include "game/ClientGameHooks.h"
 #include "game/Game.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlRandom.h"
@@ -115,7 +116,8 @@ void GameNetInterface::handlePingResponse(const TNL::Address &address, TNL::BitS
     TNL::Nonce clientNonce;
     clientNonce.read(stream);
     const U32 token = stream->readInt(InfoTokenBitCount);
-    if (stream->isValid()) mGame->gotPingResponse(address, clientNonce, token);
+    ClientGameHooks *client = mGame->getClientHooks();
+    if (stream->isValid() && client) client->gotPingResponse(address, clientNonce, token);
 }
 
 void GameNetInterface::handleQueryResponse(const TNL::Address &address, TNL::BitStream *stream)
@@ -130,10 +132,11 @@ void GameNetInterface::handleQueryResponse(const TNL::Address &address, TNL::Bit
     const bool dedicated = stream->readFlag();
     const bool test = stream->readFlag();
     const bool passwordRequired = stream->readFlag();
-    if (!stream->isValid()) return;
+    ClientGameHooks *client = mGame->getClientHooks();
+    if (!stream->isValid() || !client) return;
 
-    mGame->gotQueryResponse(address, clientNonce, name.getString(), description.getString(), playerCount,
-                            maxPlayers, botCount, dedicated, test, passwordRequired);
+    client->gotQueryResponse(address, clientNonce, name.getString(), description.getString(), playerCount,
+                             maxPlayers, botCount, dedicated, test, passwordRequired);
 }
 
 } // namespace Vyn

@@ -11,6 +11,8 @@
 //       virtual NetEvent *rpcSetName_newEvent(...); // builds the event, does not post it
 //       virtual void rpcSetName_handler(...);       // runs on the receiving side
 //       void rpcSetName(...);                       // builds and posts the event
+//   A class that implements these three for an interface declaring them
+//   declares the call with TNL_DECLARE_RPC_OVERRIDE instead.
 //
 //   in one source file, in the class's namespace, followed by the handler body:
 //       TNL_IMPLEMENT_RPC(GameConnection, rpcSetName, (StringPtr name, RangedU32<0, 9> team),
@@ -156,6 +158,11 @@ class NetObjectRPCEvent : public RPCEvent
     virtual ::TNL::NetEvent *name##_newEvent args;                                                           \
     virtual void name##_handler args;                                                                        \
     void name args
+
+#define TNL_DECLARE_RPC_OVERRIDE(name, args)                                                                 \
+    ::TNL::NetEvent *name##_newEvent args override;                                                          \
+    void name##_handler args override;                                                                       \
+    void name args override
 
 // The parts shared by both kinds of call: the argument pack bound to the
 // handler, the owner test and the registration.

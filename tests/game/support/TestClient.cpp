@@ -24,6 +24,7 @@ TestClient::TestClient(const std::string &playerName, std::shared_ptr<GameSettin
     mLocalClientInfo = new FullClientInfo(this, nullptr, StringTableEntry(playerName.c_str()), false);
     mLocalClientInfo->getId()->getRandom();
     joinTargetName = playerName + "#" + std::to_string(gNextClientNumber++);
+    setClientHooks(this);
 }
 
 TestClient::~TestClient()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "config/GameSettings.h"
+#include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnectionOwners.h"
@@ -25,7 +26,7 @@
 namespace Vyn
 {
 
-class TestClient : public Game, public ClientConnectionOwner
+class TestClient : public Game, public ClientConnectionOwner, public ClientGameHooks
 {
   public:
     struct PingReply
@@ -101,6 +102,8 @@ class TestClient : public Game, public ClientConnectionOwner
     }
     Ship *getLocalPlayerShip() const override { return nullptr; }
     bool isServer() const override { return false; }
+
+    // ---- ClientGameHooks ----
     void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) override;
     void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
                           const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,

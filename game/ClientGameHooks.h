@@ -1,0 +1,55 @@
+// What shared game code asks of the client game alone: its server browser,
+// its screens and view, its helper menus and help items. The client game
+// implements it and hands itself to its Game base (Game::setClientHooks); a
+// server game has none, so shared code asks only where Game::getClientHooks
+// is not null. Each default does nothing. Main thread only.
+#pragma once
+
+#include "core/Color.h"
+#include "core/Point.h"
+#include "tnl/tnlAddress.h"
+#include "tnl/tnlNonce.h"
+#include "tnl/tnlTypes.h"
+
+#include <string>
+
+namespace Vyn
+{
+using TNL::F32;
+using TNL::S32;
+using TNL::U32;
+
+class ClientInfo;
+
+class ClientGameHooks
+{
+  public:
+    virtual ~ClientGameHooks() = default;
+
+    // A server answered a ping / a query (the server browser listens).
+    virtual void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) {}
+    virtual void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
+                                  const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
+                                  bool dedicated, bool test, bool passwordRequired)
+    {
+    }
+    virtual void displayMessage(const Color &color, const char *format, ...) TNL_PRINTF(3, 4) {}
+    // The local player's record.
+    virtual ClientInfo *getLocalRemoteClientInfo() const { return nullptr; }
+    // Closes the engineer helper menu when it is the active helper.
+    virtual void quitEngineerHelper() {}
+    // The play screen's view.
+    virtual Point worldToScreenPoint(const Point &point, S32 canvasWidth, S32 canvasHeight) const
+    {
+        return Point(0, 0);
+    }
+    virtual F32 getCommanderZoomFraction() const { return 0; }
+    virtual void renderBasicInterfaceOverlay() {}
+    virtual void emitTextEffect(const std::string &text, const Color &color, const Point &pos) {}
+    // The player name of the settings.
+    virtual std::string getPlayerName() const { return ""; }
+    // The help items' highlight value.
+    virtual F32 getObjectiveArrowHighlightAlpha() const { return 0; }
+};
+
+} // namespace Vyn
