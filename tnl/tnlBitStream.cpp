@@ -1,7 +1,6 @@
 #include "tnl/tnlBitStream.h"
 
 #include "tnl/tnlAssert.h"
-#include "tnl/tnlConnectionStringTable.h"
 #include "tnl/tnlHuffmanStringProcessor.h"
 
 #include <algorithm>

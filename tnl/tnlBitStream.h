@@ -20,7 +20,7 @@ namespace TNL
 {
 
 class Address;
-class ConnectionStringTable;
+class BitStream;
 class Socket;
 class SymmetricCipher;
 enum NetError : U32;
@@ -44,6 +44,17 @@ constexpr U32 rangedU32BitCount(U32 rangeStart, U32 rangeEnd)
     U32 span = rangeEnd - rangeStart;
     return span == 0xFFFFFFFF ? MaxIntBitCount : ceilLog2(span + 1);
 }
+
+// The form string-table entries take on a stream that a connection's string
+// cache is attached to. The cache (ConnectionStringTable, a higher layer)
+// implements it.
+class StringTableTranslator
+{
+  public:
+    virtual ~StringTableTranslator() = default;
+    virtual void writeStringTableEntry(BitStream *stream, const StringTableEntry &entry) = 0;
+    virtual StringTableEntry readStringTableEntry(BitStream *stream) = 0;
+};
 
 class BitStream : public ByteBuffer
 {
@@ -143,8 +154,8 @@ class BitStream : public ByteBuffer
     StringTableEntry readStringTableEntry();
 
     // Attaches a connection's string table (not owned; null detaches).
-    void setStringTable(ConnectionStringTable *table) { mStringTable = table; }
-    ConnectionStringTable *getStringTable() const { return mStringTable; }
+    void setStringTable(StringTableTranslator *table) { mStringTable = table; }
+    StringTableTranslator *getStringTable() const { return mStringTable; }
 
     // Size in 10 bits, then the bytes. A buffer over 1023 bytes is refused
     // (false, nothing written).
@@ -187,7 +198,7 @@ class BitStream : public ByteBuffer
     U32 mMaxReadBitNum = 0;
     U32 mMaxWriteBitNum = 0;
     // Per-connection string cache; null until a connection attaches it.
-    ConnectionStringTable *mStringTable = nullptr;
+    StringTableTranslator *mStringTable = nullptr;
     // The last string written or read, for prefix sharing.
     char mStringBuffer[StringBufferSize] = {};
 };
@@ -201,6 +212,7 @@ class PacketStream : public BitStream
 
     explicit PacketStream(U32 readableBytes = MaxPacketSize);
 
+    // The datagram I/O is defined with the socket, a floor above this one.
     // Sends bytes [0, (position + 7) / 8) as one datagram; the socket's status.
     NetError sendTo(Socket &socket, const Address &address);
     // Receives one datagram into the own array; the stream then holds just

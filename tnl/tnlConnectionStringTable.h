@@ -22,7 +22,7 @@ namespace TNL
 
 class NetConnection;
 
-class ConnectionStringTable
+class ConnectionStringTable : public StringTableTranslator
 {
   public:
     static constexpr U32 EntryBitSize = 10;
@@ -55,19 +55,19 @@ class ConnectionStringTable
     // parent reaches the notify record of the packet being written (the
     // newest of its notify queue).
     explicit ConnectionStringTable(NetConnection *parent);
-    ~ConnectionStringTable();
+    ~ConnectionStringTable() override;
     ConnectionStringTable(const ConnectionStringTable &) = delete;
     ConnectionStringTable &operator=(const ConnectionStringTable &) = delete;
 
     // Writes the wire form above. A cached string reuses its slot; a new one
     // takes the least recently used slot. Text sent leaves a note on the
     // packet being written (none when no packet is being written).
-    void writeStringTableEntry(BitStream *stream, const StringTableEntry &entry);
+    void writeStringTableEntry(BitStream *stream, const StringTableEntry &entry) override;
 
     // Reads the wire form. A known flag for a slot the peer never filled gives
     // the empty string. A read past the end of the stream sets its error flag,
     // gives the empty string and leaves the slot alone.
-    StringTableEntry readStringTableEntry(BitStream *stream);
+    StringTableEntry readStringTableEntry(BitStream *stream) override;
 
     // The packet holding these notes was acknowledged: each slot that still
     // holds its note's assignment becomes known. The notes are released.

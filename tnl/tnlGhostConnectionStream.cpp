@@ -147,7 +147,7 @@ GhostConnection::EntryResult GhostConnection::writeGhostEntry(BitStream *stream,
 {
     U32 start = stream->getBitPosition();
     bool widthWasWritten = widthWritten;
-    ConnectionStringTable *strings = stream->getStringTable();
+    ConnectionStringTable *strings = getStringTable();
     ConnectionStringTable::StringNote *savedStringNote = notify->stringList.last;
 
     stream->writeFlag(true);

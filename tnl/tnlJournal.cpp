@@ -102,11 +102,13 @@ Journal::Journal()
 {
     TNLAssert(gState.instance == nullptr, "Cannot construct more than one Journal instance.");
     gState.instance = this;
+    setValueJournal(this);
 }
 
 Journal::~Journal()
 {
     stop();
+    setValueJournal(nullptr);
     gState.instance = nullptr;
 }
 

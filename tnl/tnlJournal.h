@@ -16,30 +16,26 @@
 #pragma once
 
 #include "tnl/tnlObject.h"
+#include "tnl/tnlPlatform.h"
 #include "tnl/tnlTypes.h"
-
-#include <bit>
-#include <type_traits>
 
 namespace TNL
 {
 
 class BitStream;
 
-// Names of the journaled call sites.
+// Names of the journaled call sites beyond the clocks' (tnlPlatform.h).
 namespace JournalToken
 {
-inline constexpr char RealMilliseconds[] = "getRealMilliseconds";
-inline constexpr char HighPrecisionTimerValue[] = "getHighPrecisionTimerValue";
-inline constexpr char HighPrecisionMilliseconds[] = "getHighPrecisionMilliseconds";
 inline constexpr char SocketConstruct[] = "Socket::Socket";
 inline constexpr char SocketDestruct[] = "Socket::~Socket";
 inline constexpr char SocketSendTo[] = "Socket::sendto";
 inline constexpr char SocketRecvFrom[] = "Socket::recvfrom";
 } // namespace JournalToken
 
-// Exactly one may exist at a time; a second is a fatal assertion.
-class Journal : public Object
+// Exactly one may exist at a time; a second is a fatal assertion. While it
+// exists it is the platform layer's value journal.
+class Journal : public Object, public ValueJournal
 {
   public:
     enum Mode : U32
@@ -99,18 +95,9 @@ class Journal : public Object
     static BitStream *beginWriteBlock(const char *token);
     static void endWriteBlock();
 
-    // A call whose whole result is one 32- or 64-bit value: plays the value
-    // back, or runs live() and records what it returns.
-    template <class T, class Live> static T journaledValue(const char *token, Live live)
-    {
-        static_assert(sizeof(T) == 4 || sizeof(T) == 8, "journaled values are 32 or 64 bits");
-        using Bits = std::conditional_t<sizeof(T) == 4, U32, U64>;
-        U64 recorded = 0;
-        if (replayBits(token, sizeof(T) * 8, recorded)) return std::bit_cast<T>(Bits(recorded));
-        T value = live();
-        recordBits(token, sizeof(T) * 8, std::bit_cast<Bits>(value));
-        return value;
-    }
+    // One value of a journaled call (journaledValue in tnlPlatform.h).
+    bool replayBits(const char *token, U32 bitCount, U64 &value) override;
+    void recordBits(const char *token, U32 bitCount, U64 value) override;
 
   protected:
     // Runs body as one entry: the journaled calls inside it record or play
@@ -135,8 +122,6 @@ class Journal : public Object
     };
 
     static void stop();
-    static bool replayBits(const char *token, U32 bitCount, U64 &value);
-    static void recordBits(const char *token, U32 bitCount, U64 value);
 };
 
 } // namespace TNL

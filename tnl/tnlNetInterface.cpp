@@ -28,24 +28,6 @@ struct NetInterface::DelayedPacket
     std::vector<U8> bytes;
 };
 
-// ---- datagram I/O of packet streams -------------------------------------
-
-NetError PacketStream::sendTo(Socket &socket, const Address &address)
-{
-    return socket.sendto(address, getBuffer(), getBytePosition());
-}
-
-NetError PacketStream::recvFrom(Socket &socket, Address *address)
-{
-    U32 byteCount = 0;
-    NetError error = socket.recvfrom(address, mPacketBuffer, MaxPacketSize, &byteCount);
-    if (error != NoError) byteCount = 0;
-    setBuffer(mPacketBuffer, byteCount);
-    setMaxSizes(byteCount, 0);
-    reset();
-    return error;
-}
-
 // ---- construction --------------------------------------------------------
 
 NetInterface::NetInterface(const Address &bindAddress)

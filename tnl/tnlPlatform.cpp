@@ -1,7 +1,6 @@
 #include "tnl/tnlPlatform.h"
 
 #include "tnl/tnlAssert.h"
-#include "tnl/tnlJournal.h"
 #include "tnl/tnlLog.h"
 
 #include <cerrno>
@@ -20,6 +19,9 @@ constexpr U32 AssertCaptionSize = 2048;
 
 char gFormatTempBuffer[FormatTempBufferSize];
 bool gAssertInProgress = false;
+// Constant-initialised so the clocks may be read during static
+// initialisation of other files, before any journal exists.
+constinit ValueJournal *gValueJournal = nullptr;
 
 U64 monotonicNanoseconds()
 {
@@ -29,16 +31,26 @@ U64 monotonicNanoseconds()
 }
 } // namespace
 
+void setValueJournal(ValueJournal *journal)
+{
+    gValueJournal = journal;
+}
+
+ValueJournal *getValueJournal()
+{
+    return gValueJournal;
+}
+
 // The clocks are journaled: a recorded run replays the same readings.
 U32 getRealMilliseconds()
 {
-    return Journal::journaledValue<U32>(JournalToken::RealMilliseconds,
-                                        [] { return U32(monotonicNanoseconds() / 1000000ull); });
+    return journaledValue<U32>(JournalToken::RealMilliseconds,
+                               [] { return U32(monotonicNanoseconds() / 1000000ull); });
 }
 
 U64 getHighPrecisionTimerValue()
 {
-    return Journal::journaledValue<U64>(JournalToken::HighPrecisionTimerValue, [] { return monotonicNanoseconds(); });
+    return journaledValue<U64>(JournalToken::HighPrecisionTimerValue, [] { return monotonicNanoseconds(); });
 }
 
 F64 getMillisecondsPerTick()
@@ -48,8 +60,8 @@ F64 getMillisecondsPerTick()
 
 F64 getHighPrecisionMilliseconds(U64 timerValue)
 {
-    return Journal::journaledValue<F64>(JournalToken::HighPrecisionMilliseconds,
-                                        [timerValue] { return F64(timerValue) * MillisecondsPerNanosecond; });
+    return journaledValue<F64>(JournalToken::HighPrecisionMilliseconds,
+                               [timerValue] { return F64(timerValue) * MillisecondsPerNanosecond; });
 }
 
 void platformSleep(U32 milliseconds)

@@ -1,12 +1,55 @@
-// Clocks, sleep, alerts, process exit and bounded formatting.
+// Clocks, sleep, alerts, process exit and bounded formatting, and the hook
+// through which a journal records or replays what the clocks read.
 #pragma once
 
 #include "tnl/tnlTypes.h"
 
+#include <bit>
 #include <cstdarg>
+#include <type_traits>
 
 namespace TNL
 {
+
+// Where journaled values go while a journal records or plays back. The
+// journal (a higher layer) installs itself with setValueJournal and removes
+// itself when it goes; with none installed every journaled call takes its
+// normal path. Main thread only.
+class ValueJournal
+{
+  public:
+    virtual ~ValueJournal() = default;
+    // True, with the recorded value, when the call plays back.
+    virtual bool replayBits(const char *token, U32 bitCount, U64 &value) = 0;
+    // Appends the live value when the call records.
+    virtual void recordBits(const char *token, U32 bitCount, U64 value) = 0;
+};
+
+void setValueJournal(ValueJournal *journal);
+ValueJournal *getValueJournal();
+
+// Names of the journaled call sites of this layer.
+namespace JournalToken
+{
+inline constexpr char RealMilliseconds[] = "getRealMilliseconds";
+inline constexpr char HighPrecisionTimerValue[] = "getHighPrecisionTimerValue";
+inline constexpr char HighPrecisionMilliseconds[] = "getHighPrecisionMilliseconds";
+} // namespace JournalToken
+
+// A call whose whole result is one 32- or 64-bit value: plays the value back,
+// or runs live() and records what it returns.
+template <class T, class Live> T journaledValue(const char *token, Live live)
+{
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "journaled values are 32 or 64 bits");
+    using Bits = std::conditional_t<sizeof(T) == 4, U32, U64>;
+    ValueJournal *journal = getValueJournal();
+    U64 recorded = 0;
+    if (journal && journal->replayBits(token, sizeof(T) * 8, recorded))
+        return std::bit_cast<T>(Bits(recorded));
+    T value = live();
+    if (journal) journal->recordBits(token, sizeof(T) * 8, std::bit_cast<Bits>(value));
+    return value;
+}
 
 // Milliseconds from a monotonic clock; wraps after about 49.7 days, so take
 // differences in unsigned 32-bit arithmetic.

@@ -99,14 +99,14 @@ Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBuffer
     : mTransport(bindAddress.transport)
 {
     bool opened = false;
-    S32 handle = Journal::journaledValue<S32>(JournalToken::SocketConstruct,
-                                              [&]
-                                              {
-                                                  open(bindAddress, sendBufferSize, receiveBufferSize,
-                                                       acceptsBroadcast, nonBlocking);
-                                                  opened = true;
-                                                  return mHandle;
-                                              });
+    S32 handle = journaledValue<S32>(JournalToken::SocketConstruct,
+                                     [&]
+                                     {
+                                         open(bindAddress, sendBufferSize, receiveBufferSize,
+                                              acceptsBroadcast, nonBlocking);
+                                         opened = true;
+                                         return mHandle;
+                                     });
     // A replayed handle is only a number from another run.
     mFromJournal = !opened;
     mHandle = handle;
@@ -325,6 +325,24 @@ bool Socket::waitWritable(U32 milliseconds)
     int error = 0;
     socklen_t length = sizeof(error);
     return ::getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// The datagram I/O of PacketStream lives here, beside the socket it uses.
+
+NetError PacketStream::sendTo(Socket &socket, const Address &address)
+{
+    return socket.sendto(address, getBuffer(), getBytePosition());
+}
+
+NetError PacketStream::recvFrom(Socket &socket, Address *address)
+{
+    U32 byteCount = 0;
+    NetError error = socket.recvfrom(address, mPacketBuffer, MaxPacketSize, &byteCount);
+    if (error != NoError) byteCount = 0;
+    setBuffer(mPacketBuffer, byteCount);
+    setMaxSizes(byteCount, 0);
+    reset();
+    return error;
 }
 
 } // namespace TNL

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace TNL;
 
@@ -27,6 +29,58 @@ TEST(Platform, MillisecondDifferenceSurvivesWrap)
     U32 start = getRealMilliseconds();
     platformSleep(3);
     EXPECT_GE(getRealMilliseconds() - start, 2u);
+}
+
+// A value journal that plays back its queue of values, then records.
+class QueuedValueJournal : public ValueJournal
+{
+  public:
+    struct Entry
+    {
+        std::string token;
+        U32 bitCount;
+        U64 value;
+    };
+
+    bool replayBits(const char *token, U32 bitCount, U64 &value) override
+    {
+        if (replays.empty()) return false;
+        value = replays.front();
+        replays.erase(replays.begin());
+        played.push_back({token, bitCount, value});
+        return true;
+    }
+    void recordBits(const char *token, U32 bitCount, U64 value) override
+    {
+        recorded.push_back({token, bitCount, value});
+    }
+
+    std::vector<U64> replays;
+    std::vector<Entry> played;
+    std::vector<Entry> recorded;
+};
+
+TEST(Platform, ClocksGoThroughAnInstalledValueJournal)
+{
+    QueuedValueJournal journal;
+    journal.replays = {1234, std::bit_cast<U64>(2.5)};
+    setValueJournal(&journal);
+    EXPECT_EQ(getRealMilliseconds(), 1234u);
+    EXPECT_DOUBLE_EQ(getHighPrecisionMilliseconds(7), 2.5);
+    const U64 live = getHighPrecisionTimerValue();
+    setValueJournal(nullptr);
+
+    ASSERT_EQ(journal.played.size(), 2u);
+    EXPECT_EQ(journal.played[0].token, "getRealMilliseconds");
+    EXPECT_EQ(journal.played[0].bitCount, 32u);
+    EXPECT_EQ(journal.played[1].token, "getHighPrecisionMilliseconds");
+    EXPECT_EQ(journal.played[1].bitCount, 64u);
+    ASSERT_EQ(journal.recorded.size(), 1u);
+    EXPECT_EQ(journal.recorded[0].token, "getHighPrecisionTimerValue");
+    EXPECT_EQ(journal.recorded[0].value, live);
+    // Removed again, the clocks read the system and record nothing.
+    EXPECT_DOUBLE_EQ(getHighPrecisionMilliseconds(1000000), 1.0);
+    EXPECT_EQ(journal.recorded.size(), 1u);
 }
 
 TEST(Platform, FormatIntoBufferIsBoundedAndTerminated)
