@@ -11,7 +11,7 @@ release: deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 
-# Until the client exists, run starts a dedicated server on the sample levels.
+# run starts a dedicated server on the sample levels.
 run: release
 	./build/release/vantrel -dedicated -leveldir $(CURDIR)/resources/levels $(ARGS)
 

@@ -1,5 +1,6 @@
-// Entry point: start-up, then the dedicated-server road (the client road
-// comes with the client), then the main loop.
+// Entry point: start-up (which ends the run-and-exit options), then a
+// dedicated server hosting the level folder, then the main loop. Started
+// without -dedicated the program says so and exits with code 1.
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/MainLoop.h"

@@ -95,8 +95,8 @@ class LoopClock
 };
 
 // What the shutdown path and start-up need of the subsystems above the game
-// core. The defaults do nothing, which is all a dedicated server needs until
-// scripting and sound exist; main may install others.
+// core: scripting, sound and the in-game console. Each default does nothing;
+// main may install others.
 class NeighbourServices
 {
   public:

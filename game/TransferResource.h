@@ -41,7 +41,7 @@ class GameCmdLineServices : public CmdLineServices
     void transferResource(GameSettings &settings, const std::string &serverAddress,
                           const std::string &adminPassword, const std::string &resourceName,
                           const std::string &resourceType, TNL::S32 direction) override;
-    // The rules text belongs to the game types; until they exist it is empty.
+    // No game type has rules text, so this prints nothing.
     void printRules() override {}
 };
 
