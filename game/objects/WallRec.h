@@ -45,8 +45,8 @@ template <class Wall> void addWallToGame(Wall &wall, ObjectHost *game, GridDatab
 {
     wall.VtObject::addToGame(game, database);
     game->addWall(WallRec(wall));
-    // Clients are told this count as the level's object total for their
-    // loading bar, which has always counted every wall twice.
+    // A wall counts twice in the level's object total, the figure clients
+    // are told for their loading bar.
     game->incrementObjectsAdded();
 }
 

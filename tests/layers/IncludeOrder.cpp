@@ -225,7 +225,8 @@ LayerOrder LayerOrder::parse(std::istream &in)
 Place LayerOrder::placeOf(const std::string &path) const
 {
     if (isInside(path, "bench")) return {Place::Anything, false};
-    if (isInside(path, "tests")) return {rankOfTestFolder(parentOf(path.substr(std::string("tests/").size()))), true};
+    if (isInside(path, "tests"))
+        return {rankOfTestFolder(parentOf(path.substr(std::string("tests/").size()))), true};
     return {rankOfSource(parentOf(path), unitOf(path)), false};
 }
 
@@ -272,7 +273,8 @@ int LayerOrder::highestRankIn(const std::string &folder, bool insideToo) const
     for (size_t rank = 0; rank < mLayers.size(); rank++)
     {
         const std::string &listed = mLayers[rank].folder;
-        if (listed == folder || (insideToo && (folder.empty() || isInside(listed, folder)))) highest = int(rank);
+        if (listed == folder || (insideToo && (folder.empty() || isInside(listed, folder))))
+            highest = int(rank);
     }
     return highest;
 }

@@ -32,8 +32,9 @@ LayerOrder parseList(const std::string &text)
 // Writes the files into a fresh folder and checks it against SmallList.
 std::vector<std::string> checkFiles(const std::vector<std::pair<std::string, std::string>> &files)
 {
-    const fs::path root = fs::path(testing::TempDir()) /
-                          ("include_order_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const fs::path root =
+        fs::path(testing::TempDir()) /
+        ("include_order_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     for (const auto &[path, text] : files)
     {
@@ -65,7 +66,8 @@ const TreeCase TreeCases[] = {
       {"tnl/tnlLog.h", ""}},
      {"core/Point.h:3: includes \"game/Game.h\" of layer game, above its own layer core"}},
     {"DownwardAndBesideIncludesPass",
-     {{"game/Game.cpp", "#include \"Game.h\"\n#include \"core/Point.h\"\n#include <vector>\n#include \"lua.h\"\n"},
+     {{"game/Game.cpp",
+       "#include \"Game.h\"\n#include \"core/Point.h\"\n#include <vector>\n#include \"lua.h\"\n"},
       {"game/Game.h", ""},
       {"core/Point.h", ""}},
      {}},
@@ -89,16 +91,15 @@ const TreeCase TreeCases[] = {
       {"tnl/tnlNetConnection.h", ""}},
      {"tests/core/Fixture.h:1: includes \"Client.h\" of layer game, above its own layer core",
       "tests/game/GameTest.cpp:4: includes \"server/Server.h\" of layer server, above its own layer game",
-      "tests/scripting/LuaTest.cpp:2: includes \"game/Game.h\" of layer game, above its own layer scripting/lua"}},
+      "tests/scripting/LuaTest.cpp:2: includes \"game/Game.h\" of layer game, above its own layer "
+      "scripting/lua"}},
     {"SourcesNeverIncludeTestsAndBenchIncludesAnything",
      {{"server/Server.cpp", "#include \"tests/core/Fixture.h\"\n"},
       {"tests/core/Fixture.h", ""},
       {"bench/bench_server.cpp", "#include \"server/Server.cpp\"\n#include \"tests/core/Fixture.h\"\n"}},
      {"server/Server.cpp:1: includes the test helper \"tests/core/Fixture.h\""}},
     {"FilesOutsideTheListAreReported",
-     {{"client/ClientGame.h", "#include \"game/Game.h\"\n"},
-      {"tnl/tnlSocket.cpp", ""},
-      {"game/Game.h", ""}},
+     {{"client/ClientGame.h", "#include \"game/Game.h\"\n"}, {"tnl/tnlSocket.cpp", ""}, {"game/Game.h", ""}},
      {"client/ClientGame.h: its folder or unit has no place in the layer list"}},
 };
 
