@@ -1,6 +1,7 @@
 // Entry point: start-up (which ends the run-and-exit options), then a
 // dedicated server hosting the level folder, then the main loop. Started
 // without -dedicated the program says so and exits with code 1.
+#include "app/ProgramServices.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/MainLoop.h"
@@ -18,6 +19,8 @@
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    static Vyn::ProgramServices services;
+    Vyn::setNeighbourServices(&services);
     static Vyn::GameCmdLineServices cmdLineServices;
     std::shared_ptr<Vyn::GameSettings> settings = Vyn::startUp(args, &cmdLineServices);
 

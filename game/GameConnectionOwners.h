@@ -42,7 +42,8 @@ class ClientConnectionOwner
     virtual void displayMessage(const Color &color, const char *text) = 0;
     virtual void showSuccessLine(const char *text) = 0;
     virtual void showErrorLine(const char *text) = 0;
-    // A sound without position; id 1 is silence.
+    // A sound without position. The message calls never pass id 1, which
+    // means "no sound" in a message.
     virtual void playSoundEffect(U32 soundId, TNL::F32 gain) {}
     // Role 1 to 3 granted for a typed password / the password was wrong.
     virtual void showRoleGranted(S32 role) {}

@@ -1,5 +1,6 @@
 #include "server/ServerGame.h"
 
+#include "client/media/sound/SoundSystem.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
@@ -58,6 +59,8 @@ void ServerGame::idle(U32 timeDelta)
     getNetInterface()->processConnections();
     // Resource transfers are served while nobody plays too.
     stepDataSenders(*getNetInterface());
+    // A dedicated server's only sounds are its join and leave alerts.
+    if (mDedicated) SoundSystem::processAudio(getSettings()->getIniSettings().alertsVolume);
 
     if (mIsSuspended) return;
 
@@ -166,11 +169,13 @@ void ServerGame::addClient(ClientInfo *clientInfo)
 {
     addToClientList(clientInfo);
     if (!clientInfo->isRobot()) mIsSuspended = false;
+    if (mDedicated) SoundSystem::playSoundEffect(SFXPlayerJoined, 1.0f);
 }
 
 void ServerGame::removeClient(ClientInfo *clientInfo)
 {
     removeFromClientList(clientInfo);
+    if (mDedicated) SoundSystem::playSoundEffect(SFXPlayerLeft, 1.0f);
     if (getPlayerCount() == 0 && !mClosing) switchLevel(getDefaultLevelCode());
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,12 +46,7 @@ class DedicatedServerProcessTest : public IniTestFolder
         return {"-dedicated", "-leveldir", path("levels"), "-hostaddr", "IP:127.0.0.1:0"};
     }
 
-    void copySampleLevel()
-    {
-        const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-        ASSERT_NE(resources, nullptr);
-        std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", path("levels/arena.level"));
-    }
+    void copySampleLevel() { VantrelProcess::copySampleLevel(path("levels")); }
 
     void expectCompleteIni() const
     {

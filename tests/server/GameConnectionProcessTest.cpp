@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +31,7 @@ class GameConnectionProcessTest : public IniTestFolder
     {
         IniTestFolder::SetUp();
         makeFolder("levels");
-        const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-        ASSERT_NE(resources, nullptr);
-        std::filesystem::copy_file(std::string(resources) + "/levels/arena.level",
-                                   path("levels/arena.level"));
+        ASSERT_NO_FATAL_FAILURE(VantrelProcess::copySampleLevel(path("levels")));
         mAddressText = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
         mAddress = TNL::Address(mAddressText);
     }

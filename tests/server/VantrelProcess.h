@@ -1,5 +1,6 @@
 // Runs the real vantrel executable as a child process in a test folder, with
 // its standard output and error in a file and a bounded wait for its end.
+// Its sound goes to OpenAL's null device unless the test set ALSOFT_DRIVERS.
 #pragma once
 
 #include "tnl/tnlAddress.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,6 +39,8 @@ class VantrelProcess
         std::vector<std::string> env = {"APPDATA=" + appData};
         for (char **entry = environ; *entry; entry++)
             if (std::string(*entry).rfind("APPDATA=", 0) != 0) env.push_back(*entry);
+        // The program's sound goes nowhere unless a test chose an output.
+        if (!std::getenv("ALSOFT_DRIVERS")) env.push_back("ALSOFT_DRIVERS=null");
 
         std::vector<char *> argv = {const_cast<char *>(VANTREL_EXECUTABLE)};
         for (const std::string &arg : args)
@@ -107,6 +111,14 @@ class VantrelProcess
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // Copies the shipped sample level, arena.level, into the folder.
+    static void copySampleLevel(const std::string &folder)
+    {
+        const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+        ASSERT_NE(resources, nullptr);
+        std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", folder + "/arena.level");
     }
 
     // A loopback UDP port that was free a moment ago, for a server to bind.
