@@ -97,6 +97,22 @@ TEST_F(SoundMusicTest, FiveTrackPlaylistStepsForwardAndBack)
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
+TEST_F(SoundMusicTest, AGameTrackThatEndsGivesWayToTheNext)
+{
+    std::filesystem::create_directory(path("short"));
+    for (const char *name : {"first.ogg", "second.ogg"})
+        std::filesystem::copy_file(VANTREL_SHORT_TRACK, path(std::string("short/") + name));
+    start(path("short"));
+    runFrames(FrameMs, MusicLocationGame);
+    ASSERT_TRUE(SoundSystem::isMusicPlaying());
+    ASSERT_EQ(SoundSystem::getCurrentTrackIndex(), 0);
+
+    EXPECT_TRUE(runFramesUntil(3000, [] { return SoundSystem::getCurrentTrackIndex() == 1; }, MusicLocationGame));
+    runFrames(3 * FrameMs, MusicLocationGame);
+    EXPECT_TRUE(SoundSystem::isMusicPlaying());
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
 TEST_F(SoundMusicTest, OnlyMenuMusicLeavesTheGameSilent)
 {
     start(makeMusicFolder("menuonly", {"menu.ogg"}));

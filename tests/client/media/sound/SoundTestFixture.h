@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,11 +79,11 @@ class SoundSystemTest : public ::testing::Test
     }
 
     // Frames until done() holds or limitMs passed, in real time.
-    bool runFramesUntil(U32 limitMs, const std::function<bool()> &done)
+    bool runFramesUntil(U32 limitMs, const std::function<bool()> &done, S32 musicLocation = MusicLocationNone)
     {
         for (U32 waited = 0; waited < limitMs; waited += FrameMs)
         {
-            SoundSystem::processAudio(FrameMs, 1, 1, 1, MusicLocationNone);
+            SoundSystem::processAudio(FrameMs, 1, 1, 1, musicLocation);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs));
         }
