@@ -462,6 +462,11 @@ std::string GameSettings::getLoadoutPreset(S32 index) const
     return mLoadoutPresets[index];
 }
 
+std::string GameSettings::readLoadoutPreset(const std::string &text) const
+{
+    return mLoadoutPresetReader ? mLoadoutPresetReader(text) : text;
+}
+
 void GameSettings::setLoadoutPreset(const std::string &preset, S32 index)
 {
     TNLAssert(index >= 0 && index < LoadoutPresetCount, "Loadout preset index out of range");

@@ -22,6 +22,7 @@
 #include "core/DisplayMode.h"
 #include "tnl/tnlTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,12 @@ class GameSettings
     std::string getLoadoutPreset(TNL::S32 index) const;
     void setLoadoutPreset(const std::string &preset, TNL::S32 index);
     LoadoutPresetTexts &getLoadoutPresets() { return mLoadoutPresets; }
+    // Turns a preset's text into the text of the loadout it stands for, ""
+    // when it is none. The game, which knows loadouts, installs it; without
+    // one a preset's text is taken as it is.
+    using LoadoutPresetReader = std::function<std::string(const std::string &text)>;
+    void setLoadoutPresetReader(LoadoutPresetReader reader) { mLoadoutPresetReader = std::move(reader); }
+    std::string readLoadoutPreset(const std::string &text) const;
 
     // Keeps an earlier record of the same name; returns the stored record.
     UserSettings &addUserSettings(const UserSettings &record);
@@ -221,6 +228,7 @@ class GameSettings
     std::vector<std::string> mMasterServerList;
     bool mMasterAddressSpecifiedOnCmdLine = false;
     LoadoutPresetTexts mLoadoutPresets;
+    LoadoutPresetReader mLoadoutPresetReader;
     std::vector<std::string> mConfigurationErrors;
 
     CIniFile &mMainIni;

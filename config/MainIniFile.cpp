@@ -36,8 +36,11 @@ void readLoadoutPresetsInto(const CIniFile &ini, GameSettings &settings)
 {
     LoadoutPresetTexts presets = readLoadoutPresets(ini);
     for (S32 i = 0; i < LoadoutPresetCount; i++)
-        if (!presets[i].empty()) // an empty text is no loadout: the preset stays as it was
-            settings.setLoadoutPreset(presets[i], i);
+    {
+        // A text that is no loadout leaves the preset as it was.
+        const std::string loadout = settings.readLoadoutPreset(presets[i]);
+        if (!loadout.empty()) settings.setLoadoutPreset(loadout, i);
+    }
 }
 
 void readSections(const CIniFile &ini, GameSettings &settings)

@@ -20,6 +20,8 @@ using TNL::S32;
 using TNL::U32;
 
 class ClientInfo;
+class LoadoutTracker;
+class VtObject;
 
 class ClientGameHooks
 {
@@ -50,6 +52,24 @@ class ClientGameHooks
     virtual std::string getPlayerName() const { return ""; }
     // The help items' highlight value.
     virtual F32 getObjectiveArrowHighlightAlpha() const { return 0; }
+
+    // ---- Effects, sounds and displays of ships ----
+
+    // The ship-explosion sound and sparks.
+    virtual void emitShipExplosion(const Point &pos) {}
+    // Type 1: a ship spawning.
+    virtual void emitTeleportInEffect(const Point &pos, U32 type) {}
+    // One looping sound per module type that is primary-active in the
+    // loadout, at the ship; the ship's other module sounds stop.
+    virtual void updateModuleSounds(const VtObject *ship, const Point &pos, const Point &vel,
+                                    const LoadoutTracker &loadout)
+    {
+    }
+    // The local ship's new loadout and active weapon slot, for the displays.
+    virtual void showNewLoadout(const LoadoutTracker &loadout) {}
+    virtual void showActiveWeapon(S32 index) {}
+    // The local player's ship ghost arrived.
+    virtual void ownShipArrived() {}
 };
 
 } // namespace Vyn

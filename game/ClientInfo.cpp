@@ -1,6 +1,7 @@
 #include "game/ClientInfo.h"
 
 #include "game/GameConnection.h"
+#include "game/objects/ShipFace.h"
 
 namespace Vyn
 {
@@ -48,6 +49,70 @@ F32 ClientInfo::getCalculatedRating() const
     return (kills - deathsBySomeoneElse) / denominator;
 }
 
+// ---- The ship and its loadouts ----
+
+U32 loadoutStatisticsCode(const LoadoutTracker &loadout)
+{
+    U32 code = 0;
+    for (S32 slot = 0; slot < LoadoutTracker::ModuleSlotCount; slot++)
+        if (isValidModuleType(loadout.getModule(slot))) code |= U32(1) << loadout.getModule(slot);
+    for (S32 slot = 0; slot < LoadoutTracker::WeaponSlotCount; slot++)
+        if (isValidWeaponType(loadout.getWeapon(slot)))
+            code |= U32(1) << (LoadoutCodeWeaponShift + U32(loadout.getWeapon(slot)));
+    return code;
+}
+
+void ClientInfo::setShipSystemsDisabled(bool disabled)
+{
+    // Only the server's side tells; a client's record just takes the value.
+    GameConnection *connection = getConnection();
+    if (!isRobot() && disabled != mShipSystemsDisabled && connection && connection->isConnectionToClient())
+        connection->s2cDisableWeaponsAndModules(disabled);
+    mShipSystemsDisabled = disabled;
+}
+
+bool ClientInfo::isLoadoutValid(const LoadoutTracker &loadout, bool engineerAllowed)
+{
+    for (S32 slot = 0; slot < LoadoutTracker::ModuleSlotCount; slot++)
+    {
+        const S32 module = loadout.getModule(slot);
+        if (!isValidModuleType(module) || (module == ModuleEngineer && !engineerAllowed)) return false;
+    }
+    for (S32 slot = 0; slot < LoadoutTracker::WeaponSlotCount; slot++)
+    {
+        const S32 weapon = loadout.getWeapon(slot);
+        if (!isValidWeaponType(weapon) || weapon == WeaponTurret) return false;
+    }
+    return true;
+}
+
+void ClientInfo::requestLoadout(const LoadoutTracker &loadout)
+{
+    if (loadout.isValid()) mOnDeckLoadout = loadout;
+}
+
+void ClientInfo::resetLoadout(bool keepRequest)
+{
+    const LoadoutTracker requested = mOnDeckLoadout;
+    mOnDeckLoadout = LoadoutTracker(LoadoutTracker::DefaultLoadoutText);
+    mPreviousLoadout.resetLoadout();
+    if (keepRequest) requestLoadout(requested);
+}
+
+void ClientInfo::updateLoadout(bool useOnDeck, bool engineerAllowed, bool silent)
+{
+    const LoadoutTracker loadout = useOnDeck ? mOnDeckLoadout : mPreviousLoadout;
+    ShipFace *ship = getShipFace(mShip);
+    if (!ship || !isLoadoutValid(loadout, engineerAllowed)) return;
+    if (ship->setLoadout(loadout, silent)) mStatistics.addLoadout(loadoutStatisticsCode(loadout));
+}
+
+void ClientInfo::stopEngineeringTeleporter()
+{
+    if (ShipFace *ship = getShipFace(mShip)) ship->setEngineeringTeleporter(nullptr);
+    setShipSystemsDisabled(false);
+}
+
 void ClientInfo::resetReturnToGameTimer(U32 ms)
 {
     mReturnToGameTimer.reset(ms, mReturnToGameTimer.getPeriod());
@@ -77,6 +142,12 @@ void FullClientInfo::setSpawnDelayed(bool spawnDelayed)
 {
     if (mSpawnDelayed == spawnDelayed) return;
     mSpawnDelayed = spawnDelayed;
+}
+
+bool FullClientInfo::isEngineeringTeleporter() const
+{
+    const ShipFace *ship = getShipFace(getShip<VtObject>());
+    return ship && ship->getEngineeringTeleporter();
 }
 
 F32 FullClientInfo::getRating() const

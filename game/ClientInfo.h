@@ -9,6 +9,8 @@
 #include "core/Timer.h"
 #include "game/Statistics.h"
 #include "game/TeamManager.h"
+#include "game/objects/LoadoutTracker.h"
+#include "game/objects/VtObject.h"
 #include "tnl/tnlNonce.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
@@ -24,6 +26,7 @@ using TNL::U32;
 
 class Game;
 class GameConnection;
+class Ship;
 
 // Roles, each with the rights of the ones below it.
 enum ClientRole : S32
@@ -39,6 +42,11 @@ constexpr U32 InactivePlayerMs = 20000;
 // A server record's rating before the player has scored anything.
 constexpr F32 UnratedPlayerRating = 0.5f;
 constexpr S32 NoSpawnDelayValue = -1;
+
+// The 32-bit loadout code of the statistics: bit m for each module type m,
+// bit 16 + w for each weapon type w.
+constexpr U32 LoadoutCodeWeaponShift = 16;
+U32 loadoutStatisticsCode(const LoadoutTracker &loadout);
 
 class ClientInfo : public TNL::Object
 {
@@ -92,6 +100,39 @@ class ClientInfo : public TNL::Object
     bool isBusy() const { return mIsBusy; }
     void setIsBusy(bool busy) { mIsBusy = busy; }
     bool isShipSystemsDisabled() const { return mShipSystemsDisabled; }
+    // A player's record tells its client when the value changes; then stores it.
+    void setShipSystemsDisabled(bool disabled);
+
+    // ---- The ship and its loadouts ----
+
+    // The player's current ship, held weakly; null when the player has none.
+    // Read as the ship class by the layers that define it.
+    template <class ShipClass = Ship> ShipClass *getShip() const
+    {
+        return static_cast<ShipClass *>(mShip.getPointer());
+    }
+    void setShip(VtObject *ship) { mShip = ship; }
+
+    // The loadout the player asked for, applied at the next spawn (or in a
+    // loadout zone); the loadout the last ship had when it was destroyed.
+    const LoadoutTracker &getOnDeckLoadout() const { return mOnDeckLoadout; }
+    const LoadoutTracker &getPreviousLoadout() const { return mPreviousLoadout; }
+    void setPreviousLoadout(const LoadoutTracker &loadout) { mPreviousLoadout = loadout; }
+
+    // Every slot holds a module (0 .. 6) or a weapon (0 .. 7), never the
+    // Turret weapon, and the Engineer module only where engineering is
+    // allowed. Checks the numbers before reading any table with them.
+    static bool isLoadoutValid(const LoadoutTracker &loadout, bool engineerAllowed);
+    // A valid loadout (module slot 0 set) goes on deck.
+    void requestLoadout(const LoadoutTracker &loadout);
+    // The on-deck loadout becomes the default one and the previous one is
+    // forgotten; with keepRequest the old on-deck loadout is asked for again.
+    void resetLoadout(bool keepRequest);
+    // Gives the ship the on-deck (or the previous) loadout when it is valid;
+    // a change is counted in the statistics' loadout list.
+    void updateLoadout(bool useOnDeck, bool engineerAllowed, bool silent);
+    // The ship forgets its pending teleporter and its systems work again.
+    void stopEngineeringTeleporter();
 
     S32 getKillStreak() const { return mKillStreak; }
     void incrementKillStreak() { mKillStreak++; }
@@ -148,6 +189,9 @@ class ClientInfo : public TNL::Object
     bool mSpawnDelayPenalty = false;
     Timer mReturnToGameTimer = Timer(0);
     Timer mRespawnTimer;
+    TNL::SafePtr<VtObject> mShip;
+    LoadoutTracker mOnDeckLoadout;
+    LoadoutTracker mPreviousLoadout;
 };
 
 // The server's record of a player (and a client's record of its own player).
@@ -169,8 +213,8 @@ class FullClientInfo : public ClientInfo
     void setRating(F32 rating) override {}
     // score / score total; UnratedPlayerRating while the total is 0.
     F32 getRating() const override;
-    // The player has no ship placing a teleporter exit.
-    bool isEngineeringTeleporter() const override { return false; }
+    // The player's ship waits to place a teleporter exit.
+    bool isEngineeringTeleporter() const override;
     void setEngineeringTeleporter(bool engineering) override {}
 
   private:

@@ -35,6 +35,7 @@ using TNL::U32;
 class ClientGameHooks;
 class GameSettings;
 class GameType;
+class ScriptEventSink;
 class GridDatabase;
 class Robot;
 class Ship;
@@ -186,6 +187,11 @@ class Game : public ObjectHost
     void processDeleteList(U32 elapsedMs);
     S32 getDeleteListSize() const { return mPendingDeleteObjects.size(); }
     void addToScopeAlwaysList(TNL::Object *object) override;
+    // The factor of the slip zone that holds the ship; 1 outside them.
+    F32 getSlipFactor(const VtObject *ship) const { return 1.0f; }
+    // Null: the game's script events go nowhere. Not owned.
+    void setScriptEventSink(ScriptEventSink *sink) { mScriptEventSink = sink; }
+    ScriptEventSink *getScriptEventSink() const { return mScriptEventSink; }
     // Objects that joined this game; walls count twice.
     void incrementObjectsAdded() override { mObjectsAdded++; }
     U32 getObjectsAdded() const { return mObjectsAdded; }
@@ -239,6 +245,7 @@ class Game : public ObjectHost
     U32 mLevelDatabaseId = 0;
     bool mIsSuspended = false;
     U32 mObjectsAdded = 0;
+    ScriptEventSink *mScriptEventSink = nullptr;
 
   private:
     struct DeleteRef

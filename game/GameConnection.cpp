@@ -173,6 +173,11 @@ void GameConnection::readPacket(TNL::BitStream *stream)
     ControlObjectConnection::readPacket(stream);
 }
 
+ObjectHost *GameConnection::getGhostGame() const
+{
+    return mClientGame ? &mClientGame->getGame() : nullptr;
+}
+
 bool GameConnection::lostContact() const
 {
     return mReceivedAnyPacket && timeSinceLastReceive() > LostContactMs;

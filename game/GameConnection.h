@@ -19,6 +19,7 @@
 #include "core/Timer.h"
 #include "game/ChatCheck.h"
 #include "game/ControlObjectConnection.h"
+#include "game/objects/ObjectHost.h"
 #include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNetBase.h"
 #include "tnl/tnlObject.h"
@@ -85,7 +86,7 @@ Color getMessageColor(U32 index);
 // The sound id that plays nothing.
 constexpr U32 SilentSoundId = 1;
 
-class GameConnection : public ControlObjectConnection, public ChatCheck
+class GameConnection : public ControlObjectConnection, public ChatCheck, public GhostGameSource
 {
     TNL_DECLARE_CLASS(GameConnection);
 
@@ -112,6 +113,8 @@ class GameConnection : public ControlObjectConnection, public ChatCheck
     ~GameConnection() override;
 
     ClientConnectionOwner *getClientGame() const { return mClientGame; }
+    // Client: the game its ghosts join; null once the client game has gone.
+    ObjectHost *getGhostGame() const override;
     void setClientGame(ClientConnectionOwner *clientGame) { mClientGame = clientGame; }
     ServerConnectionOwner *getServerGame() const { return mServerGame; }
     ClientInfo *getClientInfo() const { return mClientInfo; }

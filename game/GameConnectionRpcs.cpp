@@ -9,6 +9,8 @@
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
+#include "game/objects/LoadoutTracker.h"
+#include "game/objects/ShipFace.h"
 #include "tnl/tnlLog.h"
 
 namespace Vyn
@@ -120,6 +122,10 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cEngineerResponseEvent, (RangedU32<0, 4> typ
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisableWeaponsAndModules, (bool disabled), (disabled),
                   TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirServerToClient, 0)
 {
+    if (!mClientGame) return;
+    ClientInfo *own = mClientGame->getLocalClientInfo();
+    ClientInfo *record = mClientGame->getGame().findClientInfo(own->getName());
+    (record ? record : own)->setShipSystemsDisabled(disabled);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sSubmitPassword, (StringPtr passwordHash), (passwordHash),
@@ -202,21 +208,28 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sReleaseCommanderMap, (), (), TNL::NetClassG
 TNL_IMPLEMENT_RPC(GameConnection, c2sDeploySpybug, (), (), TNL::NetClassGroupGameMask, UnorderedGuaranteed,
                   DirClientToServer, 0)
 {
+    if (!mClientInfo) return;
+    if (ShipFace *ship = getShipFace(mClientInfo->getShip<VtObject>())) ship->deploySpybug();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cCreditEnergy, (SignedInt<18> amount), (amount),
                   TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirServerToClient, 0)
 {
+    if (ShipFace *ship = getShipFace(getControlObject())) ship->creditEnergy(amount);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cSetFastRechargeTime, (U32 ms), (ms), TNL::NetClassGroupGameMask,
                   UnorderedGuaranteed, DirServerToClient, 0)
 {
+    if (ShipFace *ship = getShipFace(getControlObject())) ship->setFastRechargeTime(ms);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestLoadout, (Vector<U8> bytes), (bytes), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirClientToServer, 0)
 {
+    // Bytes of any length or value give at worst the reset loadout, which
+    // is not valid and is not taken.
+    if (mClientInfo) mClientInfo->requestLoadout(LoadoutTracker(bytes));
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageESI,

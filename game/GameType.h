@@ -22,8 +22,10 @@ using TNL::S32;
 using TNL::StringTableEntry;
 using TNL::U32;
 
+class ClientInfo;
 class Game;
 class GridDatabase;
+class Ship;
 class VtObject;
 
 constexpr S32 DefaultWinningScore = 8;
@@ -68,6 +70,9 @@ class GameType : public TNL::NetObject
     // Whether the damaging object may hurt the target; the base game type
     // lets everything hurt everything.
     virtual bool objectCanDamageObject(VtObject *damager, VtObject *target) const { return true; }
+    // Server: a ship was killed (its player's record or null, the damaging
+    // object or null); the scoring and messages of the kill. Nothing here.
+    virtual void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) {}
 
     // Server, after a level loads: a level without teams gets one named
     // "Missing Team", blue. True when it was added.

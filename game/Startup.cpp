@@ -9,6 +9,7 @@
 #include "core/FileUtils.h"
 #include "game/LogConsumers.h"
 #include "game/MainLoop.h"
+#include "game/objects/LoadoutTracker.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
@@ -82,6 +83,7 @@ void loadIniFiles(GameSettings &settings)
 std::shared_ptr<GameSettings> startUp(std::vector<std::string> args, CmdLineServices *cmdLineServices)
 {
     auto settings = std::make_shared<GameSettings>();
+    settings->setLoadoutPresetReader(loadoutPresetText);
 
     const std::string exeDir = getExecutableDir();
     if (!exeDir.empty() && chdir(exeDir.c_str()) != 0)

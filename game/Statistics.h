@@ -9,7 +9,9 @@
 
 namespace Vyn
 {
+using TNL::F32;
 using TNL::U32;
+using TNL::U64;
 
 class Statistics
 {
@@ -28,6 +30,22 @@ class Statistics
     void addSuicide();
     void addGamePlayed() { mGamesPlayed++; }
 
+    // Weapon types 0 .. 7 and module types 0 .. 6 only.
+    static constexpr U32 WeaponCount = 8;
+    static constexpr U32 ModuleCount = 7;
+    // Distances are kept in 1/DistanceScale units.
+    static constexpr double DistanceScale = 10000.0;
+
+    void countShot(U32 weaponType) { mShots[weaponType]++; }
+    void countHit(U32 weaponType) { mHits[weaponType]++; }
+    void countHitBy(U32 weaponType) { mHitBy[weaponType]++; }
+    void addModuleUsed(U32 moduleType, U32 ms) { mModuleUsedMs[moduleType] += ms; }
+    void addFlightTime(U32 ms) { mFlightTimeMs += ms; }
+    // The distance times DistanceScale, truncated, is added.
+    void accumulateDistance(F32 distance);
+    void addAsteroidCrash() { mAsteroidCrashes++; }
+    void addLoadoutChange() { mLoadoutChanges++; }
+
     // One loadout code per loadout change: bit m for module m, bit 16 + w
     // for weapon w.
     void addLoadout(U32 loadoutCode) { mLoadoutCodes.push_back(loadoutCode); }
@@ -41,6 +59,15 @@ class Statistics
     U32 getTotalSuicides() const { return mTotalSuicides; }
     U32 getGamesPlayed() const { return mGamesPlayed; }
     U32 getLongestKillStreak() const { return mLongestKillStreak; }
+    U32 getShots(U32 weaponType) const { return mShots[weaponType]; }
+    U32 getHits(U32 weaponType) const { return mHits[weaponType]; }
+    U32 getHitBy(U32 weaponType) const { return mHitBy[weaponType]; }
+    U32 getModuleUsed(U32 moduleType) const { return mModuleUsedMs[moduleType]; }
+    U32 getFlightTime() const { return mFlightTimeMs; } // ms
+    // In tens of units; 0xFFFFFFFF when the whole units do not fit in 32 bits.
+    U32 getDistanceTraveled() const;
+    U32 getAsteroidCrashes() const { return mAsteroidCrashes; }
+    U32 getLoadoutChanges() const { return mLoadoutChanges; }
 
   private:
     // Per game.
@@ -48,6 +75,14 @@ class Statistics
     U32 mDeaths = 0; // suicides included
     U32 mSuicides = 0;
     TNL::Vector<U32> mLoadoutCodes;
+    U32 mShots[WeaponCount];
+    U32 mHits[WeaponCount];
+    U32 mHitBy[WeaponCount];
+    U32 mModuleUsedMs[ModuleCount];
+    U64 mDistanceScaled = 0;
+    U32 mFlightTimeMs = 0;
+    U32 mAsteroidCrashes = 0;
+    U32 mLoadoutChanges = 0;
 
     // Lifetime.
     U32 mTotalKills = 0;

@@ -10,6 +10,7 @@
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/PolyWall.h"
+#include "game/objects/VtObject.h"
 #include "game/objects/WallItem.h"
 #include "server/Hosting.h"
 #include "tnl/tnlLog.h"
@@ -66,6 +67,7 @@ void ServerGame::idle(U32 timeDelta)
 
     mCurrentTime += timeDelta;
     updateConnections(timeDelta);
+    idleObjects(timeDelta);
     computeWorldObjectExtents();
     if (GameType *gameType = getGameType()) gameType->advanceGameClock(timeDelta);
     processDeleteList(timeDelta);
@@ -188,6 +190,22 @@ void ServerGame::updateConnections(U32 timeDelta)
 {
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
         if (GameConnection *connection = clientInfo->getConnection()) connection->updateTimers(timeDelta);
+}
+
+void ServerGame::idleObjects(U32 timeDelta)
+{
+    // Weak copies: an object's idle may end another (or itself).
+    TNL::Vector<SafePtr<VtObject>> objects;
+    for (DatabaseObject *object : *getGameObjDatabase()->getObjectList())
+        objects.push_back(static_cast<VtObject *>(object)); // the game holds only game objects
+    for (VtObject *object : objects)
+    {
+        if (!object) continue;
+        Move move = object->getCurrentMove();
+        move.time = timeDelta;
+        object->setCurrentMove(move);
+        object->idle(IdlePathServer);
+    }
 }
 
 // ---- Levels ----

@@ -96,6 +96,9 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
   private:
     // Every player's connection does its per-tick update.
     void updateConnections(U32 timeDelta);
+    // Every object of the level idles once with the tick as its move's time;
+    // objects made meanwhile wait for the next tick.
+    void idleObjects(U32 timeDelta);
     bool levelFitsPlayers(S32 index, S32 players) const;
     S32 countPlayersForLevelChoice() const;
     S32 getDefaultLevelCode() const;

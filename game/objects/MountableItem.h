@@ -47,6 +47,8 @@ class MountableItem : public MoveItem
     virtual void mountToShip(MoveObject *ship);
     // Whether carrying it reveals a cloaked ship.
     virtual bool makesCarrierVisible() const { return true; }
+    // How many flags the item stands for when it is a flag (type Flag).
+    virtual S32 getFlagCount() const { return 1; }
 
     Point getRenderPos() const override;
     Point getActualPos() const override;

@@ -73,4 +73,14 @@ class ObjectHost
     virtual void countAsteroidHit(TNL::Object *playerRecord) {}
 };
 
+// A connection whose ghosts join a game on its own side: the client's
+// connection to its server. A new ghost asks it for that game.
+class GhostGameSource
+{
+  public:
+    virtual ~GhostGameSource() = default;
+    // Null when the connection serves no game.
+    virtual ObjectHost *getGhostGame() const = 0;
+};
+
 } // namespace Vyn

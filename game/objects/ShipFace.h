@@ -1,10 +1,13 @@
-// What moving objects and carried items ask of a ship (or robot). The ship
-// class, which lies above this layer, implements it beside its MoveObject
-// base; objects of the ship type numbers that do not implement it are left
-// alone by the rules that need it. Main thread only.
+// What moving objects, carried items, player records and the game
+// connection ask of a ship (or robot). The ship class, which lies above these
+// layers, implements it beside its MoveObject base; objects of the ship type
+// numbers that do not implement it are left alone by the rules that need it.
+// Main thread only.
 #pragma once
 
+#include "game/objects/LoadoutTracker.h"
 #include "game/objects/VtObject.h"
+#include "game/objects/WeaponInfo.h"
 #include "tnl/tnlTypes.h"
 
 namespace Vyn
@@ -14,10 +17,6 @@ using TNL::S32;
 using TNL::U8;
 
 class MountableItem;
-
-// Module numbers these rules name.
-constexpr S32 ModuleShield = 0;
-constexpr S32 ModuleEngineer = 4;
 
 class ShipFace
 {
@@ -38,6 +37,23 @@ class ShipFace
     // The spawn protection timer runs.
     virtual bool isSpawnShieldActive() const = 0;
     virtual bool hasExploded() const = 0;
+
+    // ---- Player records and the connection's calls ----
+
+    // Applies a loadout (its slots, active weapon and flags); false when the
+    // ship already has it. Silent: the player is not told.
+    virtual bool setLoadout(const LoadoutTracker &loadout, bool silent) = 0;
+    // The teleporter whose entrance the ship placed and whose exit is pending.
+    virtual VtObject *getEngineeringTeleporter() const = 0;
+    virtual void setEngineeringTeleporter(VtObject *teleporter) = 0;
+    // Forgets the pending teleporter and lets it destroy itself.
+    virtual void destroyPartiallyDeployedTeleporter() = 0;
+    // Adds the signed amount within 0 .. EnergyMax; returns the new energy.
+    virtual S32 creditEnergy(S32 amount) = 0;
+    // Restarts the idle time before fast recharge, then gives it ms to run.
+    virtual void setFastRechargeTime(U32 ms) = 0;
+    // Server: the player asked for a spy bug.
+    virtual void deploySpybug() = 0;
 };
 
 // The ship face of an object, or null when it has none (or is null).

@@ -5,6 +5,7 @@
 #include "core/SharedConstants.h"
 #include "game/objects/ObjType.h"
 #include "tnl/tnlBitStream.h"
+#include "tnl/tnlGhostConnection.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlMath.h"
 #include "tnl/tnlNetBase.h"
@@ -180,6 +181,21 @@ void VtObject::unselect()
 }
 
 // ---- Network ----
+
+void VtObject::onGhostAddedBeforeUpdate(TNL::GhostConnection *connection)
+{
+    NetObject::onGhostAddedBeforeUpdate(connection);
+    if (const GhostGameSource *source = dynamic_cast<const GhostGameSource *>(connection))
+        mGame = source->getGhostGame();
+}
+
+bool VtObject::onGhostAdded(TNL::GhostConnection *connection)
+{
+    if (!NetObject::onGhostAdded(connection)) return false;
+    if (const GhostGameSource *source = dynamic_cast<const GhostGameSource *>(connection))
+        if (ObjectHost *game = source->getGhostGame()) addToGame(game, game->getGameObjDatabase());
+    return true;
+}
 
 F32 VtObject::updatePriority(NetObject *scopeObject, U32 updateMask, U32 updateSkips)
 {

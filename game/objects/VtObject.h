@@ -173,6 +173,10 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
     // ---- Network ----
 
     F32 updatePriority(NetObject *scopeObject, U32 updateMask, U32 updateSkips) override;
+    // A new ghost takes the game of its connection (GhostGameSource) before
+    // its first update is read, and joins it and its database after.
+    void onGhostAddedBeforeUpdate(TNL::GhostConnection *connection) override;
+    bool onGhostAdded(TNL::GhostConnection *connection) override;
     // Client side: this object behaves as a ghost copy.
     void markAsGhost() { mNetFlags = IsGhost; }
     void writeTeam(TNL::BitStream *stream) const;

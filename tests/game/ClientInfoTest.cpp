@@ -180,3 +180,155 @@ TEST(RemoteClientInfo, KeepsWhatTheServerSent)
 }
 
 } // namespace
+
+// ---- Loadouts of the record ----
+
+namespace
+{
+
+struct LoadoutValidityCase
+{
+    const char *title;
+    S32 modules[2];
+    S32 weapons[3];
+    bool engineerAllowed;
+    bool valid;
+};
+
+void PrintTo(const LoadoutValidityCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+const LoadoutValidityCase LoadoutValidityCases[] = {
+    {"the default loadout",
+     {ModuleTurbo, ModuleShield},
+     {WeaponPhaser, WeaponMine, WeaponBurst},
+     false,
+     true},
+    {"the turret weapon",
+     {ModuleTurbo, ModuleShield},
+     {WeaponPhaser, WeaponTurret, WeaponBurst},
+     true,
+     false},
+    {"engineer where allowed",
+     {ModuleEngineer, ModuleShield},
+     {WeaponPhaser, WeaponMine, WeaponBurst},
+     true,
+     true},
+    {"engineer where not allowed",
+     {ModuleShield, ModuleEngineer},
+     {WeaponPhaser, WeaponMine, WeaponBurst},
+     false,
+     false},
+    {"no second module", {ModuleTurbo, ModuleNone}, {WeaponPhaser, WeaponMine, WeaponBurst}, true, false},
+    {"module one past the table",
+     {ModuleCount, ModuleShield},
+     {WeaponPhaser, WeaponMine, WeaponBurst},
+     true,
+     false},
+    {"negative module", {-1, ModuleShield}, {WeaponPhaser, WeaponMine, WeaponBurst}, true, false},
+    {"no third weapon", {ModuleTurbo, ModuleShield}, {WeaponPhaser, WeaponMine, WeaponNone}, true, false},
+    {"weapon one past the table",
+     {ModuleTurbo, ModuleShield},
+     {WeaponCount, WeaponMine, WeaponBurst},
+     true,
+     false},
+    {"script weapon number",
+     {ModuleTurbo, ModuleShield},
+     {WeaponBurst + 7, WeaponMine, WeaponBurst},
+     true,
+     false},
+};
+
+class LoadoutValidityTest : public ::testing::TestWithParam<LoadoutValidityCase>
+{
+};
+
+TEST_P(LoadoutValidityTest, ChecksEverySlotBeforeAnyTable)
+{
+    const LoadoutValidityCase &entry = GetParam();
+    LoadoutTracker loadout;
+    for (S32 i = 0; i < 2; i++)
+        loadout.setModule(i, entry.modules[i]);
+    for (S32 i = 0; i < 3; i++)
+        loadout.setWeapon(i, entry.weapons[i]);
+    EXPECT_EQ(ClientInfo::isLoadoutValid(loadout, entry.engineerAllowed), entry.valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientInfo, LoadoutValidityTest, ::testing::ValuesIn(LoadoutValidityCases),
+                         CaseTitleName());
+
+} // namespace
+
+TEST(ClientInfo, OnlyAValidRequestGoesOnDeckAndAResetMayKeepIt)
+{
+    RefPtr<FullClientInfo> record = makeRecord();
+    const LoadoutTracker wanted("Sensor, Armor, Triple, Seeker, Bouncer");
+    record->requestLoadout(wanted);
+    EXPECT_EQ(record->getOnDeckLoadout(), wanted);
+    record->requestLoadout(LoadoutTracker()); // reset: invalid
+    EXPECT_EQ(record->getOnDeckLoadout(), wanted);
+
+    record->setPreviousLoadout(wanted);
+    record->resetLoadout(true);
+    EXPECT_EQ(record->getOnDeckLoadout(), wanted);
+    EXPECT_FALSE(record->getPreviousLoadout().isValid());
+    record->resetLoadout(false);
+    EXPECT_EQ(record->getOnDeckLoadout().toString(), "Turbo,Shield,Phaser,Mine,Burst");
+
+    // Without a ship nothing is applied or counted.
+    record->updateLoadout(true, true, true);
+    EXPECT_TRUE(record->getStatistics().getLoadoutCodes().empty());
+}
+
+TEST(ClientInfo, LoadoutCodeHasModulesLowAndWeaponsHigh)
+{
+    LoadoutTracker loadout;
+    loadout.setModule(0, ModuleShield);
+    loadout.setModule(1, ModuleEngineer);
+    loadout.setWeapon(0, WeaponPhaser);
+    loadout.setWeapon(1, WeaponBouncer);
+    loadout.setWeapon(2, WeaponMine);
+    EXPECT_EQ(loadoutStatisticsCode(loadout), 0x230011u);
+}
+
+TEST(Statistics, DistanceIsKeptInTenThousandthsAndReadInTens)
+{
+    Statistics statistics;
+    EXPECT_EQ(statistics.getDistanceTraveled(), 0u);
+    statistics.accumulateDistance(0.00004f); // 0.4 truncated
+    statistics.accumulateDistance(-5);
+    EXPECT_EQ(statistics.getDistanceTraveled(), 0u);
+    for (int i = 0; i < 25; i++)
+        statistics.accumulateDistance(0.4f);
+    EXPECT_EQ(statistics.getDistanceTraveled(), 1u);
+}
+
+TEST(Statistics, ShipCountersAreClearedWithTheGame)
+{
+    Statistics statistics;
+    statistics.countShot(WeaponSpyBug);
+    statistics.countHit(WeaponPhaser);
+    statistics.countHitBy(WeaponTriple);
+    statistics.addModuleUsed(ModuleArmor, 32);
+    statistics.addFlightTime(40);
+    statistics.addAsteroidCrash();
+    statistics.addLoadoutChange();
+    statistics.addLoadout(1);
+    EXPECT_EQ(statistics.getShots(WeaponSpyBug), 1u);
+    EXPECT_EQ(statistics.getHits(WeaponPhaser), 1u);
+    EXPECT_EQ(statistics.getHitBy(WeaponTriple), 1u);
+    EXPECT_EQ(statistics.getModuleUsed(ModuleArmor), 32u);
+    EXPECT_EQ(statistics.getFlightTime(), 40u);
+
+    statistics.resetStatistics();
+    EXPECT_EQ(statistics.getShots(WeaponSpyBug), 0u);
+    EXPECT_EQ(statistics.getHits(WeaponPhaser), 0u);
+    EXPECT_EQ(statistics.getHitBy(WeaponTriple), 0u);
+    EXPECT_EQ(statistics.getModuleUsed(ModuleArmor), 0u);
+    EXPECT_EQ(statistics.getFlightTime(), 0u);
+    EXPECT_EQ(statistics.getAsteroidCrashes(), 0u);
+    EXPECT_EQ(statistics.getLoadoutChanges(), 0u);
+    EXPECT_TRUE(statistics.getLoadoutCodes().empty());
+}

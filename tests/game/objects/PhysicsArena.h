@@ -63,6 +63,13 @@ class TestShip : public MoveObject, public ShipFace
     bool isShieldActive() const override { return shieldActive; }
     bool isSpawnShieldActive() const override { return spawnShield; }
     bool hasExploded() const override { return exploded; }
+    bool setLoadout(const LoadoutTracker &loadout, bool silent) override { return false; }
+    VtObject *getEngineeringTeleporter() const override { return nullptr; }
+    void setEngineeringTeleporter(VtObject *teleporter) override {}
+    void destroyPartiallyDeployedTeleporter() override {}
+    S32 creditEnergy(S32 amount) override { return 0; }
+    void setFastRechargeTime(U32 ms) override {}
+    void deploySpybug() override {}
 
     std::vector<DamageInfo> hits;
     std::vector<MountableItem *> mounted;

@@ -29,7 +29,13 @@ TestClient::TestClient(const std::string &playerName, std::shared_ptr<GameSettin
 
 TestClient::~TestClient()
 {
-    if (mConnection) mConnection->setClientGame(nullptr);
+    // The ghosts in this game's database belong to the connection: they go
+    // with it, before the database deletes what is left.
+    if (mConnection)
+    {
+        mConnection->deleteLocalGhosts();
+        mConnection->setClientGame(nullptr);
+    }
     cleanUp();
 }
 

@@ -102,6 +102,7 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     }
     Ship *getLocalPlayerShip() const override { return nullptr; }
     bool isServer() const override { return false; }
+    TNL::Object *getConnectionToServer() const override { return mConnection.getPointer(); }
 
     // ---- ClientGameHooks ----
     void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) override;

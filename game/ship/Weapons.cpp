@@ -1,0 +1,90 @@
+#include "game/ship/Weapons.h"
+
+#include "game/objects/ObjType.h"
+#include "game/objects/VtObject.h"
+
+#include <cmath>
+
+namespace Vyn
+{
+
+namespace
+{
+constexpr F32 MsPerSecond = 1000;
+} // namespace
+
+Vector<WeaponShot> planWeaponShots(S32 weapon, const Point &dir, const Point &shooterPos,
+                                   const Point &shooterVel, S32 timeOffsetMs, F32 offset)
+{
+    Vector<WeaponShot> shots;
+    if (!isValidWeaponType(weapon)) return shots;
+
+    const F32 speed = F32(getWeaponInfo(weapon).projectileVelocity);
+    const Point vel = dir * (shooterVel.dot(dir) + speed);
+    const Point firePos = shooterPos + dir * offset;
+    const Point startPos = firePos + vel * F32(timeOffsetMs) / MsPerSecond;
+    const Point grenadePos = shooterPos + dir * (offset * GrenadeOffsetFactor);
+
+    switch (weapon)
+    {
+    case WeaponPhaser:
+    case WeaponBouncer:
+    case WeaponTurret:
+        shots.push_back({ShotKind::Bullet, weapon, startPos, vel});
+        break;
+    case WeaponTriple:
+    {
+        Point perp(vel.y, -vel.x);
+        perp.normalize(TripleSpread);
+        shots.push_back({ShotKind::Bullet, weapon, startPos, vel});
+        shots.push_back({ShotKind::Bullet, weapon, startPos, vel + perp});
+        shots.push_back({ShotKind::Bullet, weapon, startPos, vel - perp});
+        break;
+    }
+    case WeaponBurst:
+        shots.push_back({ShotKind::Burst, weapon, grenadePos, vel, 0, BurstRadius});
+        break;
+    case WeaponSeeker:
+        shots.push_back({ShotKind::Seeker, weapon, grenadePos, vel, std::atan2(dir.y, dir.x)});
+        break;
+    case WeaponMine:
+        shots.push_back({ShotKind::Mine, weapon, startPos, Point(0, 0)});
+        break;
+    case WeaponSpyBug:
+        shots.push_back({ShotKind::SpyBug, weapon, startPos, Point(0, 0)});
+        break;
+    default:
+        break;
+    }
+    return shots;
+}
+
+void createWeaponProjectiles(S32 weapon, const Point &dir, const Point &shooterPos, const Point &shooterVel,
+                             S32 timeOffsetMs, F32 offset, VtObject *shooter)
+{
+    ObjectHost *game = shooter ? shooter->getGame<ObjectHost>() : nullptr;
+    if (!game) return;
+    for (const WeaponShot &shot : planWeaponShots(weapon, dir, shooterPos, shooterVel, timeOffsetMs, offset))
+        if (VtObject *object = newShotObject(shot, shooter))
+            object->addToGame(game, game->getGameObjDatabase());
+}
+
+S32 getWeaponOfProjectile(VtObject *object)
+{
+    if (!object) return WeaponNone;
+    switch (object->getObjectTypeNumber())
+    {
+    case TypeNumber::Bullet:
+    case TypeNumber::Burst:
+    case TypeNumber::Mine:
+    case TypeNumber::SpyBug:
+    case TypeNumber::Seeker:
+        if (const ProjectileWeapon *projectile = dynamic_cast<const ProjectileWeapon *>(object))
+            return projectile->getWeaponType();
+        return WeaponNone;
+    default:
+        return WeaponNone;
+    }
+}
+
+} // namespace Vyn
