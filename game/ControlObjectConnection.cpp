@@ -212,6 +212,7 @@ bool ControlObjectConnection::readServerControlState(TNL::BitStream *stream, boo
 
     mControlObject = object;
     object->readControlState(stream);
+    mControlStateReads++;
     mPointReference = object->getPos();
     replay = true;
     return true;

@@ -111,6 +111,8 @@ class ControlObjectConnection : public TNL::GhostConnection, public PointCompres
     bool isBusy() const { return mIsBusy; }
 
     U8 getFirstPendingIndex() const { return mFirstPendingIndex; }
+    // Client: full control states received so far (each a correction).
+    U32 getControlStateReads() const { return mControlStateReads; }
 
     // ---- packet layers ----
     void readPacket(TNL::BitStream *stream) override;
@@ -152,6 +154,7 @@ class ControlObjectConnection : public TNL::GhostConnection, public PointCompres
     F32 mLastMoveAngle = 0;
     bool mObjectMovedThisGame = false;
     bool mIsBusy = false;
+    U32 mControlStateReads = 0;
 };
 
 } // namespace Vyn

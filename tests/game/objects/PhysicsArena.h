@@ -122,6 +122,44 @@ class ArenaHost : public TestHost
     std::vector<TNL::Object *> asteroidHits;
 };
 
+// The words of a level line, with the argument vector the readers take.
+struct LevelLineWords
+{
+    explicit LevelLineWords(const std::string &line)
+    {
+        std::istringstream in(line);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        for (const std::string &word : words)
+            argv.push_back(word.c_str());
+    }
+    S32 argc() const { return S32(argv.size()); }
+
+    std::vector<std::string> words;
+    // The readers take non-const pointers to the word pointers.
+    mutable std::vector<const char *> argv;
+};
+
+// A "BarrierMaker" or "PolyWall" line becomes a wall record of the game, as
+// the server game builds walls; false for any other line.
+inline bool addWallLine(ObjectHost &game, const LevelLineWords &line)
+{
+    if (line.words.empty()) return false;
+    if (line.words[0] == "BarrierMaker")
+    {
+        WallItem wall;
+        if (wall.processArguments(line.argc(), line.argv.data(), &game)) game.addWall(WallRec(wall));
+        return true;
+    }
+    if (line.words[0] == "PolyWall")
+    {
+        PolyWall wall;
+        if (wall.processArguments(line.argc(), line.argv.data(), &game)) game.addWall(WallRec(wall));
+        return true;
+    }
+    return false;
+}
+
 // One tick of the objects of a game's database: each idles once with a move
 // of the duration, in database order; objects made during the tick wait for
 // the next one.
@@ -156,36 +194,17 @@ class PhysicsArena
     }
 
     // One level line: "BarrierMaker" and "PolyWall" lines become wall
-    // records, as the server game builds them; other lines create the named
-    // class and read its words. Returns the object made (null for walls and
-    // for lines the class refuses).
+    // records (addWallLine); other lines create the named class and read
+    // its words. Returns the object made (null for walls and for lines the
+    // class refuses).
     VtObject *addLevelLine(const std::string &line)
     {
-        std::vector<std::string> words;
-        std::istringstream in(line);
-        for (std::string word; in >> word;)
-            words.push_back(word);
-        std::vector<const char *> argv;
-        for (const std::string &word : words)
-            argv.push_back(word.c_str());
-        const S32 argc = S32(argv.size());
+        const LevelLineWords words(line);
+        if (addWallLine(host, words)) return nullptr;
 
-        if (words[0] == "BarrierMaker")
-        {
-            WallItem wall;
-            if (wall.processArguments(argc, argv.data(), &host)) host.addWall(WallRec(wall));
-            return nullptr;
-        }
-        if (words[0] == "PolyWall")
-        {
-            PolyWall wall;
-            if (wall.processArguments(argc, argv.data(), &host)) host.addWall(WallRec(wall));
-            return nullptr;
-        }
-
-        TNL::NetClassRep *classRep = LevelObjectClasses::find(argv[0]);
+        TNL::NetClassRep *classRep = LevelObjectClasses::find(words.argv[0]);
         VtObject *object = classRep ? dynamic_cast<VtObject *>(classRep->create()) : nullptr;
-        if (!object || !object->processArguments(argc - 1, argv.data() + 1, &host))
+        if (!object || !object->processArguments(words.argc() - 1, words.argv.data() + 1, &host))
         {
             delete object;
             return nullptr;

@@ -1,5 +1,6 @@
 #include "TestClient.h"
 
+#include "core/GridDatabase.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/VtObject.h"
@@ -111,7 +112,25 @@ void TestClient::idle(U32 timeDelta)
 {
     getNetInterface()->checkIncomingPackets();
     makeScriptedMove(timeDelta);
+    idleRemoteGhosts(timeDelta);
     getNetInterface()->processConnections();
+}
+
+void TestClient::idleRemoteGhosts(U32 timeDelta)
+{
+    if (timeDelta == 0) return;
+    VtObject *controlled = mConnection ? mConnection->getControlObject() : nullptr;
+    Vector<DatabaseObject *> objects;
+    getGameObjDatabase()->copyObjectList(objects);
+    for (DatabaseObject *object : objects)
+    {
+        VtObject *ghost = static_cast<VtObject *>(object); // a game holds only game objects
+        if (ghost == controlled) continue;
+        Move move = ghost->getCurrentMove();
+        move.time = std::min(timeDelta, MaxMoveTimeMs);
+        ghost->setCurrentMove(move);
+        ghost->idle(IdlePathClientRemote);
+    }
 }
 
 void TestClient::makeScriptedMove(U32 timeDelta)

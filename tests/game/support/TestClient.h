@@ -1,9 +1,10 @@
 // The headless test client: a Game that is not a server, with the hooks a
 // client game gives its connection to a server. It connects, pings and
 // queries servers, makes the moves a script gives it each tick (applying
-// each locally before queueing it, as a player's client predicts), and keeps
-// a line for everything it receives: calls, messages, connection ends, ping
-// and query answers. Loopback only. Main thread only.
+// each locally before queueing it, as a player's client predicts), steps its
+// other ghosts, and keeps a line for everything it receives: calls,
+// messages, connection ends, ping and query answers. Loopback only. Main
+// thread only.
 #pragma once
 
 #include "config/GameSettings.h"
@@ -129,6 +130,8 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
 
   private:
     void makeScriptedMove(U32 timeDelta);
+    // Every other ghost steps on its last move, as a client's game does.
+    void idleRemoteGhosts(U32 timeDelta);
 
     RefPtr<ClientInfo> mLocalClientInfo;
     RefPtr<TestClientConnection> mConnection;

@@ -1,0 +1,113 @@
+// A real server game on one level and headless test clients in this
+// process, talking through their sockets on 127.0.0.1; the server password is
+// "pw". Shared by the loopback suites of the server.
+#pragma once
+
+#include "config/GameSettings.h"
+#include "game/GameConnection.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+#include "tests/config/IniTestFiles.h"
+
+#include "TestClient.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+constexpr U32 ConnectLimitMs = 5000;
+constexpr U32 QuietMs = 300;
+
+class ServerLoopback : public IniTestFolder
+{
+  protected:
+    // The one level the server hosts.
+    virtual std::string levelText() const
+    {
+        return "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\n";
+    }
+
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        writeText("arena.level", levelText());
+        settings = std::make_shared<GameSettings>();
+        settings->readCmdLineParams({"-leveldir", path(""), "-serverpassword", "pw"});
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        server.reset();
+        IniTestFolder::TearDown();
+    }
+
+    // The options of the run, then the server on its level.
+    ServerGame &host(const std::vector<std::string> &args = {})
+    {
+        settings->readCmdLineParams(args);
+        settings->onFinishedLoading();
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"arena.level"}, path(""));
+        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+        server->setHostingPhase(LoadingLevels);
+        while (server->getHostingPhase() == LoadingLevels)
+            server->loadNextLevelInfo();
+        EXPECT_TRUE(server->startHosting());
+        return *server;
+    }
+
+    TNL::Address serverAddress() const { return server->getNetInterface()->getLocalAddress(); }
+
+    TestClient &addClient(const std::string &name)
+    {
+        clients.push_back(std::make_unique<TestClient>(name, settings));
+        return *clients.back();
+    }
+
+    // Runs the server and every client until done() or the limit.
+    bool pump(U32 limitMs, const std::function<bool()> &done, U32 stepMs = 1)
+    {
+        std::vector<Game *> games = {server.get()};
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done, stepMs);
+    }
+
+    bool connect(TestClient &client, const std::string &password)
+    {
+        client.connect(serverAddress(), password);
+        return pump(ConnectLimitMs,
+                    [&] { return client.isConnected() || client.connectionEnd.has_value(); }) &&
+               client.isConnected();
+    }
+
+    void settle(U32 ms = QuietMs)
+    {
+        pump(ms, [] { return false; });
+    }
+
+    std::vector<std::string> serverNames() const
+    {
+        std::vector<std::string> names;
+        for (const RefPtr<ClientInfo> &clientInfo : server->getClientInfos())
+            names.push_back(clientInfo->getName().getString());
+        return names;
+    }
+
+    GameConnection *serverConnectionOf(const std::string &name) const
+    {
+        ClientInfo *clientInfo = server->findClientInfo(StringTableEntry(name.c_str()));
+        return clientInfo ? clientInfo->getConnection() : nullptr;
+    }
+
+    std::shared_ptr<GameSettings> settings;
+    std::unique_ptr<ServerGame> server;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QuietStdoutLog mQuietLog;
+};
+
+} // namespace Vyn
