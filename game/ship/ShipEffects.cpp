@@ -6,7 +6,6 @@
 #include "core/Colors.h"
 #include "game/ClientGameHooks.h"
 #include "game/Game.h"
-#include "game/GameType.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>

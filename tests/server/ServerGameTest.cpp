@@ -1,8 +1,11 @@
 #include "server/ServerGame.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "core/GridDatabase.h"
 #include "core/Md5Wrapper.h"
 #include "game/GameType.h"
+#include "game/objects/Asteroid.h"
+#include "game/objects/ObjType.h"
 #include "server/LevelSource.h"
 #include "tests/config/CaseTitles.h"
 #include "tests/config/IniTestFiles.h"
@@ -205,6 +208,23 @@ TEST_F(ServerGameTest, SuspendedServerDoesNotAdvanceItsClock)
     server.idle(50);
     EXPECT_EQ(server.getCurrentTime(), 0u);
     EXPECT_EQ(server.getGameType()->getElapsedGameTimeInMs(), 0u);
+}
+
+TEST_F(ServerGameTest, EachTickIdlesEveryObjectWithTheTickAsItsMove)
+{
+    writeText("a.level", levelText("Alpha") + "Asteroid 0 0\n");
+    ServerGame &server = host({"a.level"});
+    ASSERT_TRUE(server.startHosting());
+    server.addClient(new FullClientInfo(&server, nullptr, StringTableEntry("Pilot"), false));
+    Vector<DatabaseObject *> found;
+    server.getGameObjDatabase()->findObjects(TypeNumber::Asteroid, found);
+    ASSERT_EQ(found.size(), 1);
+    Asteroid *asteroid = static_cast<Asteroid *>(found[0]);
+    const Point start = asteroid->getActualPos();
+
+    server.idle(100);
+    EXPECT_EQ(asteroid->getCurrentMove().time, 100u);
+    EXPECT_NEAR(asteroid->getActualPos().distanceTo(start), Asteroid::Speed * 0.1f, 0.01f);
 }
 
 } // namespace
