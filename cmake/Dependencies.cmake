@@ -31,3 +31,13 @@ if(VANTREL_BENCH)
     # Box2D 2.4: the reference of the moving-object physics benchmark.
     find_package(box2d 2.4 REQUIRED)
 endif()
+
+# stb_truetype rasterises the client's TrueType fonts; stb_image and
+# stb_image_write read and write the tests' golden images.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The headers alone, for code that compiles an stb implementation itself.
+add_library(vantrel_stb_headers INTERFACE)
+target_include_directories(vantrel_stb_headers SYSTEM INTERFACE ${STB_INCLUDE_DIRS})
+# The client draws with the fixed-function pipeline of a compatibility context.
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
