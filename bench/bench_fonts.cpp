@@ -235,8 +235,8 @@ class MedianReporter : public benchmark::ConsoleReporter
             const F64 ours = median("AtlasFirstDraw/" + std::string(size));
             const F64 floor = median("StbBitmap/" + std::string(size));
             if (ours > 0 && floor > 0)
-                std::printf("first draw at %s px: atlas / stb_truetype bitmaps = %.2f (1 is the floor)\n", size,
-                            ours / floor);
+                std::printf("first draw at %s px: atlas / stb_truetype bitmaps = %.2f (1 is the floor)\n",
+                            size, ours / floor);
         }
     }
 
@@ -278,9 +278,8 @@ int main(int argc, char **argv)
     }
     gWindow = &window;
 
-    auto repeated = [](benchmark::internal::Benchmark *b) {
-        b->Repetitions(Repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-    };
+    auto repeated = [](benchmark::internal::Benchmark *b)
+    { b->Repetitions(Repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond); };
     repeated(benchmark::RegisterBenchmark("AtlasCachedGlyphs", atlasCachedGlyphs));
     repeated(benchmark::RegisterBenchmark("RomanStrokeGlyphs", romanStrokeGlyphs));
     for (S32 size : {20, 50, 152})
@@ -288,7 +287,10 @@ int main(int argc, char **argv)
         repeated(benchmark::RegisterBenchmark("AtlasFirstDraw", atlasFirstDraw)->Arg(size));
         repeated(benchmark::RegisterBenchmark("StbBitmap", stbBitmaps)->Arg(size));
     }
-    repeated(benchmark::RegisterBenchmark("PagesAfterEveryContext", pagesAfterEveryContext)->Arg(1)->Arg(2)->Iterations(1));
+    repeated(benchmark::RegisterBenchmark("PagesAfterEveryContext", pagesAfterEveryContext)
+                 ->Arg(1)
+                 ->Arg(2)
+                 ->Iterations(1));
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

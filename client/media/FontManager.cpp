@@ -19,6 +19,10 @@
 namespace Vyn
 {
 
+namespace
+{
+
+// The TrueType file of each atlas slot (3 to 7), read from the fonts folder.
 const char *const TrueTypeFontFiles[FontSlotCount] = {
     nullptr,
     nullptr,
@@ -29,9 +33,6 @@ const char *const TrueTypeFontFiles[FontSlotCount] = {
     "Play-Bold.ttf",
     "Modern-Vision.ttf",
 };
-
-namespace
-{
 
 constexpr S32 AtlasPageSize = 512; // pixels, both ways
 constexpr F32 FontUnitSize = 120;  // the text size at which font units are canvas units
@@ -98,7 +99,8 @@ void renderStrokeString(const StrokeFont &font, F32 size, const char *text)
 {
     F32 modelView[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    glLineWidth(getStrokeLineWidthFactor(size, getScalingRatio(), modelView[ModelViewXScale]) * DefaultLineWidth);
+    glLineWidth(getStrokeLineWidthFactor(size, getScalingRatio(), modelView[ModelViewXScale]) *
+                DefaultLineWidth);
     glScalef(size / FontUnitSize, -size / FontUnitSize, 1); // glyphs have y up, the canvas y down
     for (const char *c = text; *c; c++)
         renderStrokeGlyph(font, S32(S8(*c))); // bytes 128 to 255 are negative: no glyph

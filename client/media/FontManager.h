@@ -70,9 +70,6 @@ enum FontSlot : S32
 
 constexpr S32 FontSlotCount = 8;
 
-// The TrueType file of each atlas slot (3 to 7), read from the fonts folder.
-extern const char *const TrueTypeFontFiles[FontSlotCount];
-
 // TrueType pixel size per unit of text size at scaling ratio 0.5: the full
 // height of "Roman" (152.381) over its 120-unit size.
 constexpr F32 TrueTypeSizeFactor = 1.2698417f;

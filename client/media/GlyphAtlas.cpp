@@ -124,7 +124,8 @@ struct GlyphAtlas::Impl
 
     // Runs visit(glyph) for every glyph text places from (x, y), moving the
     // pen; false when the font cannot draw at all.
-    template <typename Visit> bool forEachGlyph(S32 fontId, F32 size, F32 &x, F32 &y, const char *text, Visit visit);
+    template <typename Visit>
+    bool forEachGlyph(S32 fontId, F32 size, F32 &x, F32 &y, const char *text, Visit visit);
 };
 
 GlyphAtlas::GlyphAtlas(Impl *impl) : mImpl(impl) {}
@@ -290,8 +291,8 @@ AtlasGlyph *GlyphAtlas::Impl::appendGlyph(AtlasFont &font, const AtlasGlyph &gly
     return &added;
 }
 
-void GlyphAtlas::addGlyph(GlyphAtlas *atlas, S32 fontId, U32 textureId, const char *utf8, S16 size, S16 base, S32 x,
-                          S32 y, S32 w, S32 h, F32 xOffset, F32 yOffset, F32 advance)
+void GlyphAtlas::addGlyph(GlyphAtlas *atlas, S32 fontId, U32 textureId, const char *utf8, S16 size, S16 base,
+                          S32 x, S32 y, S32 w, S32 h, F32 xOffset, F32 yOffset, F32 advance)
 {
     if (!atlas) return;
     Impl &a = *atlas->mImpl;
@@ -326,7 +327,8 @@ void GlyphAtlas::addGlyph(GlyphAtlas *atlas, S32 fontId, U32 textureId, const ch
     }
     if (!complete) return;
 
-    a.appendGlyph(*font, {codepoint, size, page, x, y, x + w, y + h, advance, xOffset, yOffset - F32(base), NoGlyph});
+    a.appendGlyph(
+        *font, {codepoint, size, page, x, y, x + w, y + h, advance, xOffset, yOffset - F32(base), NoGlyph});
 }
 
 // ---- Packing ----
@@ -363,7 +365,8 @@ bool GlyphAtlas::Impl::placeGlyph(S32 gw, S32 gh, AtlasPage *&page, AtlasRow *&r
 
 AtlasGlyph *GlyphAtlas::Impl::getGlyph(AtlasFont &font, U32 codepoint, S16 size)
 {
-    for (S32 i = font.lookup[hashInt(codepoint) & (HashBucketCount - 1)]; i != NoGlyph; i = font.glyphs[size_t(i)].next)
+    for (S32 i = font.lookup[hashInt(codepoint) & (HashBucketCount - 1)]; i != NoGlyph;
+         i = font.glyphs[size_t(i)].next)
     {
         AtlasGlyph &glyph = font.glyphs[size_t(i)];
         if (glyph.codepoint == codepoint && (font.isBitmap() || glyph.size == size)) return &glyph;
@@ -401,7 +404,8 @@ AtlasGlyph *GlyphAtlas::Impl::getGlyph(AtlasFont &font, U32 codepoint, S16 size)
 
 // ---- Drawing and measuring ----
 
-AtlasQuad GlyphAtlas::Impl::getQuad(const AtlasFont &font, const AtlasGlyph &glyph, S16 size, F32 &x, F32 &y) const
+AtlasQuad GlyphAtlas::Impl::getQuad(const AtlasFont &font, const AtlasGlyph &glyph, S16 size, F32 &x,
+                                    F32 &y) const
 {
     const F32 scale = font.isBitmap() ? F32(size) / (F32(glyph.size) * F32(TenthsPerPixel)) : 1.0f;
     // Whole-pixel corners keep glyphs sharp; floor stays a float so that no
@@ -450,22 +454,27 @@ void GlyphAtlas::Impl::flushDraw()
             }
 }
 
-void GlyphAtlas::drawText(GlyphAtlas *atlas, S32 fontId, F32 size, F32 x, F32 y, const char *text, F32 *advance)
+void GlyphAtlas::drawText(GlyphAtlas *atlas, S32 fontId, F32 size, F32 x, F32 y, const char *text,
+                          F32 *advance)
 {
     if (!atlas) return;
     Impl &a = *atlas->mImpl;
-    const bool drawn = a.forEachGlyph(fontId, size, x, y, text, [&](const AtlasFont &font, const AtlasGlyph &glyph, S16 tenths) {
-        AtlasPage &page = *glyph.page;
-        if (page.vertexCount + VerticesPerGlyph >= PageVertexCount) a.flushDraw(); // at most 127 quads a draw
-        const AtlasQuad q = a.getQuad(font, glyph, tenths, x, y);
-        const F32 quad[VerticesPerGlyph][FloatsPerVertex] = {
-            {q.x0, q.y0, q.s0, q.t0}, {q.x1, q.y0, q.s1, q.t0}, {q.x1, q.y1, q.s1, q.t1},
-            {q.x0, q.y0, q.s0, q.t0}, {q.x1, q.y1, q.s1, q.t1}, {q.x0, q.y1, q.s0, q.t1},
-        };
-        std::copy(&quad[0][0], &quad[0][0] + VerticesPerGlyph * FloatsPerVertex,
-                  page.vertices.begin() + page.vertexCount * FloatsPerVertex);
-        page.vertexCount += VerticesPerGlyph;
-    });
+    const bool drawn =
+        a.forEachGlyph(fontId, size, x, y, text,
+                       [&](const AtlasFont &font, const AtlasGlyph &glyph, S16 tenths)
+                       {
+                           AtlasPage &page = *glyph.page;
+                           if (page.vertexCount + VerticesPerGlyph >= PageVertexCount)
+                               a.flushDraw(); // at most 127 quads a draw
+                           const AtlasQuad q = a.getQuad(font, glyph, tenths, x, y);
+                           const F32 quad[VerticesPerGlyph][FloatsPerVertex] = {
+                               {q.x0, q.y0, q.s0, q.t0}, {q.x1, q.y0, q.s1, q.t0}, {q.x1, q.y1, q.s1, q.t1},
+                               {q.x0, q.y0, q.s0, q.t0}, {q.x1, q.y1, q.s1, q.t1}, {q.x0, q.y1, q.s0, q.t1},
+                           };
+                           std::copy(&quad[0][0], &quad[0][0] + VerticesPerGlyph * FloatsPerVertex,
+                                     page.vertices.begin() + page.vertexCount * FloatsPerVertex);
+                           page.vertexCount += VerticesPerGlyph;
+                       });
     if (drawn && advance) *advance = x;
 }
 
@@ -474,13 +483,16 @@ void GlyphAtlas::textBounds(GlyphAtlas *atlas, S32 fontId, F32 size, const char 
 {
     F32 bounds[4] = {0, 0, 0, 0}; // min x, min y, max x, max y
     F32 x = 0, y = 0;
-    if (atlas && atlas->mImpl->forEachGlyph(fontId, size, x, y, text, [&](const AtlasFont &font, const AtlasGlyph &glyph, S16 tenths) {
-            const AtlasQuad q = atlas->mImpl->getQuad(font, glyph, tenths, x, y);
-            bounds[0] = std::min(bounds[0], q.x0);
-            bounds[2] = std::max(bounds[2], q.x1);
-            bounds[1] = std::min(bounds[1], q.y1);
-            bounds[3] = std::max(bounds[3], q.y0);
-        }))
+    if (atlas && atlas->mImpl->forEachGlyph(fontId, size, x, y, text,
+                                            [&](const AtlasFont &font, const AtlasGlyph &glyph, S16 tenths)
+                                            {
+                                                const AtlasQuad q =
+                                                    atlas->mImpl->getQuad(font, glyph, tenths, x, y);
+                                                bounds[0] = std::min(bounds[0], q.x0);
+                                                bounds[2] = std::max(bounds[2], q.x1);
+                                                bounds[1] = std::min(bounds[1], q.y1);
+                                                bounds[3] = std::max(bounds[3], q.y0);
+                                            }))
         bounds[2] = std::max(bounds[2], std::floor(x));
     if (minX) *minX = bounds[0];
     if (minY) *minY = bounds[1];

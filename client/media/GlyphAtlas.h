@@ -30,12 +30,12 @@ class GlyphTextureSink;
 class GlyphAtlas
 {
   public:
-    static constexpr S32 PageRowCount = 128;     // row records of a page
-    static constexpr S32 PageVertexCount = 768;  // a page buffer; it is flushed before a 128th quad
+    static constexpr S32 PageRowCount = 128;    // row records of a page
+    static constexpr S32 PageVertexCount = 768; // a page buffer; it is flushed before a 128th quad
     static constexpr S32 VerticesPerGlyph = 6;
-    static constexpr S32 RowHeightStep = 8;      // row heights are multiples of this, pixels
+    static constexpr S32 RowHeightStep = 8; // row heights are multiples of this, pixels
     static constexpr S32 HashBucketCount = 256;
-    static constexpr S32 MaxPageSide = 32767;    // rows keep 16-bit coordinates
+    static constexpr S32 MaxPageSide = 32767; // rows keep 16-bit coordinates
 
     enum FontKind : S32
     {

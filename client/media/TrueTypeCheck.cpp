@@ -10,9 +10,9 @@ namespace
 
 constexpr size_t OffsetTableSize = 12;
 constexpr size_t TableRecordSize = 16;
-constexpr size_t HeadMinSize = 54; // through indexToLocFormat
-constexpr size_t HheaMinSize = 36; // through numberOfHMetrics
-constexpr size_t MaxpMinSize = 6;  // through numGlyphs
+constexpr size_t HeadMinSize = 54;  // through indexToLocFormat
+constexpr size_t HheaMinSize = 36;  // through numberOfHMetrics
+constexpr size_t MaxpMinSize = 6;   // through numGlyphs
 constexpr size_t MinGlyphSize = 10; // a glyph's header
 constexpr U32 PlatformUnicode = 0;
 constexpr U32 PlatformMicrosoft = 3;

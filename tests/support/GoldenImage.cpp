@@ -24,8 +24,8 @@ bool writePng(const std::string &path, const Image &image)
 bool readPng(const std::string &path, Image &image)
 {
     int width = 0, height = 0, channels = 0;
-    std::unique_ptr<U8, void (*)(void *)> pixels(stbi_load(path.c_str(), &width, &height, &channels, RgbaChannels),
-                                                 stbi_image_free);
+    std::unique_ptr<U8, void (*)(void *)> pixels(
+        stbi_load(path.c_str(), &width, &height, &channels, RgbaChannels), stbi_image_free);
     if (!pixels) return false;
     image.width = width;
     image.height = height;
@@ -47,13 +47,15 @@ S32 countDifferingPixels(const Image &a, const Image &b)
     return differing;
 }
 
-::testing::AssertionResult matchesGolden(const Image &image, const std::string &goldenDir, const std::string &name)
+::testing::AssertionResult matchesGolden(const Image &image, const std::string &goldenDir,
+                                         const std::string &name)
 {
     const std::string goldenPath = goldenDir + "/" + name + ".png";
     const char *update = std::getenv("VANTREL_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0)
     {
-        if (!writePng(goldenPath, image)) return ::testing::AssertionFailure() << "cannot write " << goldenPath;
+        if (!writePng(goldenPath, image))
+            return ::testing::AssertionFailure() << "cannot write " << goldenPath;
         return ::testing::AssertionSuccess() << "rewrote " << goldenPath;
     }
     Image golden;

@@ -28,6 +28,7 @@ bool readPng(const std::string &path, Image &image);
 S32 countDifferingPixels(const Image &a, const Image &b);
 
 // Compares image with goldenDir/name.png (or rewrites it, see above).
-::testing::AssertionResult matchesGolden(const Image &image, const std::string &goldenDir, const std::string &name);
+::testing::AssertionResult matchesGolden(const Image &image, const std::string &goldenDir,
+                                         const std::string &name);
 
 } // namespace Vyn::TestSupport

@@ -27,8 +27,7 @@ LitBox findLitBox(const Image &image, U8 threshold)
         for (S32 x = 0; x < image.width; x++)
         {
             if (!isLit(image.pixel(x, y), threshold)) continue;
-            if (box.empty)
-                box = {false, x, y, x, y};
+            if (box.empty) box = {false, x, y, x, y};
             box.minX = std::min(box.minX, x);
             box.maxX = std::max(box.maxX, x);
             box.minY = std::min(box.minY, y);
@@ -130,7 +129,8 @@ Image TestWindow::readPixels() const
     glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     const size_t rowBytes = size_t(mWidth) * 4;
     for (S32 y = 0; y < mHeight; y++)
-        std::copy_n(&bottomUp[size_t(mHeight - 1 - y) * rowBytes], rowBytes, &image.rgba[size_t(y) * rowBytes]);
+        std::copy_n(&bottomUp[size_t(mHeight - 1 - y) * rowBytes], rowBytes,
+                    &image.rgba[size_t(y) * rowBytes]);
     return image;
 }
 

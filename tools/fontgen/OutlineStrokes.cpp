@@ -34,12 +34,12 @@ constexpr int NoGlyph = 94; // "^"
 
 // Advances of characters 32 to 126 in design units; 119 ("w") differs by variant.
 constexpr int Advances[] = {
-    290, 220, 372, 797, 788, 966, 938, 224, 277, 278, 491, 433, 193, 517, 214, 521,  // 32
-    834, 391, 830, 826, 730, 830, 820, 660, 834, 828, 214, 193, 473, 638, 475, 678,  // 48
-    831, 836, 832, 822, 834, 766, 723, 830, 851, 220, 780, 797, 779, 928, 832, 828,  // 64
-    791, 884, 825, 822, 759, 828, 1003, 1179, 812, 806, 821, 275, 520, 276, 0, 828,  // 80
-    213, 694, 667, 695, 667, 692, 407, 683, 668, 208, 239, 646, 302, 978, 696, 692,  // 96
-    664, 664, 512, 686, 410, 695, 790, 0, 692, 685, 698, 289, 214, 289, 404,         // 112
+    290, 220, 372, 797, 788, 966, 938,  224,  277, 278, 491, 433, 193, 517, 214, 521, // 32
+    834, 391, 830, 826, 730, 830, 820,  660,  834, 828, 214, 193, 473, 638, 475, 678, // 48
+    831, 836, 832, 822, 834, 766, 723,  830,  851, 220, 780, 797, 779, 928, 832, 828, // 64
+    791, 884, 825, 822, 759, 828, 1003, 1179, 812, 806, 821, 275, 520, 276, 0,   828, // 80
+    213, 694, 667, 695, 667, 692, 407,  683,  668, 208, 239, 646, 302, 978, 696, 692, // 96
+    664, 664, 512, 686, 410, 695, 790,  0,    692, 685, 698, 289, 214, 289, 404,      // 112
 };
 
 struct Variant
@@ -201,13 +201,15 @@ double lowestDescender(const stbtt_fontinfo &font)
     return lowest;
 }
 
-Glyph outlineGlyph(const stbtt_fontinfo &font, int code, int advance, const HeightMap &height, double capScale)
+Glyph outlineGlyph(const stbtt_fontinfo &font, int code, int advance, const HeightMap &height,
+                   double capScale)
 {
     int sourceAdvance, bearing;
     stbtt_GetCodepointHMetrics(&font, code, &sourceAdvance, &bearing);
     double sx = sourceAdvance > 0 ? advance / double(sourceAdvance) : capScale;
     const double clamped = std::clamp(sx, MinStretch * capScale, MaxStretch * capScale);
-    const double shift = (advance - sourceAdvance * clamped) / 2; // centres a glyph that could not fill its cell
+    const double shift =
+        (advance - sourceAdvance * clamped) / 2; // centres a glyph that could not fill its cell
     sx = clamped;
 
     std::vector<Strip> strips;
@@ -224,7 +226,8 @@ Glyph outlineGlyph(const stbtt_fontinfo &font, int code, int advance, const Heig
     if (int(strips.size()) > MaxStrips)
     {
         std::vector<Strip> byArea = strips;
-        std::sort(byArea.begin(), byArea.end(), [](const Strip &a, const Strip &b) { return area(a) > area(b); });
+        std::sort(byArea.begin(), byArea.end(),
+                  [](const Strip &a, const Strip &b) { return area(a) > area(b); });
         const double smallestKept = area(byArea[MaxStrips - 1]);
         std::vector<Strip> kept;
         for (const Strip &s : strips)
@@ -246,12 +249,23 @@ void setSquareGlyphs(std::vector<Glyph> &glyphs, const Variant &variant)
     for (Glyph &g : glyphs)
     {
         if (g.code == '!')
-            g.strips = {{{bar, 0}, {bar, dotTop}, {58, dotTop}, {58, 0}, {bar, 0}},
-                        {{58, barBottom}, {bar, barBottom}, {bar, CapHeight}, {58, CapHeight}, {58, barBottom}}};
+            g.strips = {
+                {{bar, 0}, {bar, dotTop}, {58, dotTop}, {58, 0}, {bar, 0}},
+                {{58, barBottom}, {bar, barBottom}, {bar, CapHeight}, {58, CapHeight}, {58, barBottom}}};
         else if (g.code == 'H')
-            g.strips = {{{rightStem, CapHeight}, {rightStem, crossTop}, {stem, crossTop}, {stem, CapHeight},
-                         {57, CapHeight}, {57, 0}, {stem, 0}, {stem, crossBottom}, {rightStem, crossBottom},
-                         {rightStem, 0}, {795, 0}, {795, CapHeight}, {rightStem, CapHeight}}};
+            g.strips = {{{rightStem, CapHeight},
+                         {rightStem, crossTop},
+                         {stem, crossTop},
+                         {stem, CapHeight},
+                         {57, CapHeight},
+                         {57, 0},
+                         {stem, 0},
+                         {stem, crossBottom},
+                         {rightStem, crossBottom},
+                         {rightStem, 0},
+                         {795, 0},
+                         {795, CapHeight},
+                         {rightStem, CapHeight}}};
     }
 }
 
@@ -300,6 +314,7 @@ int main(int argc, char **argv)
         std::string("// The \"Orbitron-") + variant.name +
         "\" outline stroke font, characters 32 to 126 but 94, in design units\n"
         "// (ten to a font unit). Written by tools/fontgen/OutlineStrokes.cpp (outline_strokes)\n"
-        "// from the outlines of " + source.substr(source.find_last_of('/') + 1) + "; do not edit.\n";
+        "// from the outlines of " +
+        source.substr(source.find_last_of('/') + 1) + "; do not edit.\n";
     return writeGlyphTables(argv[3], std::string("Orbitron") + variant.name, header, glyphs, true) ? 0 : 1;
 }

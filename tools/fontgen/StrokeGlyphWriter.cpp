@@ -41,8 +41,8 @@ bool writeGlyphTables(const std::string &path, const std::string &prefix, const 
     int firstStrip = 0;
     for (const Glyph &g : glyphs)
     {
-        std::fprintf(out, "    {%d, %s, %d, %d},\n", g.code, number(g.advance, integerPoints).c_str(), firstStrip,
-                     int(g.strips.size()));
+        std::fprintf(out, "    {%d, %s, %d, %d},\n", g.code, number(g.advance, integerPoints).c_str(),
+                     firstStrip, int(g.strips.size()));
         firstStrip += int(g.strips.size());
     }
     std::fprintf(out, "};\n\n// first point, point count\nconstexpr StrokeStripDef %sStrips[] = {\n",
@@ -63,8 +63,7 @@ bool writeGlyphTables(const std::string &path, const std::string &prefix, const 
             std::string line = "   ";
             for (const Pt &p : s)
             {
-                std::string item =
-                    " " + number(p.x, integerPoints) + ", " + number(p.y, integerPoints) + ",";
+                std::string item = " " + number(p.x, integerPoints) + ", " + number(p.y, integerPoints) + ",";
                 if (line.size() + item.size() > 108)
                 {
                     std::fprintf(out, "%s\n", line.c_str());

@@ -67,7 +67,8 @@ class BuiltStrokeFont
         mGlyphs.reserve(GlyphN);
         for (const StrokeGlyphDef &g : glyphs)
         {
-            mGlyphs.push_back({g.advance * unit, g.stripCount, g.stripCount ? &mStrips[size_t(g.firstStrip)] : nullptr});
+            mGlyphs.push_back(
+                {g.advance * unit, g.stripCount, g.stripCount ? &mStrips[size_t(g.firstStrip)] : nullptr});
             if (g.code == finishedCode) finish(g, finisher);
         }
         mTable.fill(nullptr);
@@ -104,15 +105,15 @@ class BuiltStrokeFont
 
 const StrokeFont &getRomanStrokeFont()
 {
-    static const BuiltStrokeFont font("Roman", RomanHeight, RomanGlyphs, RomanStrips, RomanPoints, 1, ZeroCode,
-                                      narrowZeroPoint);
+    static const BuiltStrokeFont font("Roman", RomanHeight, RomanGlyphs, RomanStrips, RomanPoints, 1,
+                                      ZeroCode, narrowZeroPoint);
     return font.font();
 }
 
 const StrokeFont &getOrbitronLightStrokeFont()
 {
-    static const BuiltStrokeFont font("Orbitron-Light", OutlineHeight, OrbitronLightGlyphs, OrbitronLightStrips,
-                                      OrbitronLightPoints, OutlineDesignUnit);
+    static const BuiltStrokeFont font("Orbitron-Light", OutlineHeight, OrbitronLightGlyphs,
+                                      OrbitronLightStrips, OrbitronLightPoints, OutlineDesignUnit);
     return font.font();
 }
 
@@ -126,8 +127,8 @@ const StrokeFont &getOrbitronMediumStrokeFont()
 namespace
 {
 // The fonts are complete before main runs, as static tables would be.
-[[maybe_unused]] const StrokeFont *const StartupFonts[] = {&getRomanStrokeFont(), &getOrbitronLightStrokeFont(),
-                                                            &getOrbitronMediumStrokeFont()};
+[[maybe_unused]] const StrokeFont *const StartupFonts[] = {
+    &getRomanStrokeFont(), &getOrbitronLightStrokeFont(), &getOrbitronMediumStrokeFont()};
 } // namespace
 
 const StrokeGlyph *getStrokeGlyph(const StrokeFont &font, S32 code)

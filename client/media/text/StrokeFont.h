@@ -40,8 +40,8 @@ struct StrokeGlyph
 struct StrokeFont
 {
     const char *name;
-    S32 count;                 // entries in glyphs
-    F32 height;                // nominal; nothing reads it
+    S32 count;                        // entries in glyphs
+    F32 height;                       // nominal; nothing reads it
     const StrokeGlyph *const *glyphs; // indexed by character code; null where the font has none
 };
 

@@ -129,9 +129,13 @@ std::vector<U8> makeBoxFont(const std::vector<BoxGlyph> &glyphs)
     maxp.u32(0x00005000);
     maxp.u16(glyphCount);
 
-    const std::vector<std::pair<std::string, Bytes>> tables = {
-        {"cmap", cmapTable(glyphs)}, {"glyf", glyf}, {"head", head}, {"hhea", hhea},
-        {"hmtx", hmtx},              {"loca", loca}, {"maxp", maxp}};
+    const std::vector<std::pair<std::string, Bytes>> tables = {{"cmap", cmapTable(glyphs)},
+                                                               {"glyf", glyf},
+                                                               {"head", head},
+                                                               {"hhea", hhea},
+                                                               {"hmtx", hmtx},
+                                                               {"loca", loca},
+                                                               {"maxp", maxp}};
     Bytes font;
     font.u32(0x00010000);
     font.u16(U32(tables.size()));

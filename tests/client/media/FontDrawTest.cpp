@@ -73,8 +73,8 @@ TEST_F(FontDrawTest, StrokeTextStaysInsideItsAdvancesAndAboveItsBaseline)
     ASSERT_FALSE(box.empty);
     EXPECT_GE(box.minX, 100);
     EXPECT_LE(box.maxX, 261);
-    EXPECT_LE(box.maxY, 220); // the baseline row
-    EXPECT_GE(box.maxY, 218); // the feet of the "A"s reach it
+    EXPECT_LE(box.maxY, 220);          // the baseline row
+    EXPECT_GE(box.maxY, 218);          // the feet of the "A"s reach it
     EXPECT_GE(box.minY, 100 + 20 - 2); // capitals are 100 of the 120 units high
     GLfloat lineWidth = 0;
     glGetFloatv(GL_LINE_WIDTH, &lineWidth);
@@ -84,11 +84,10 @@ TEST_F(FontDrawTest, StrokeTextStaysInsideItsAdvancesAndAboveItsBaseline)
 TEST_F(FontDrawTest, CharactersWithoutGlyphsDrawNothing)
 {
     const std::pair<FontSlot, const char *> cases[] = {
-        {FontRoman, "\x01\x09\n\x1F"},        // control codes, a newline too
-        {FontRoman, "\x80\xA0\xC3\xA9\xFF"},  // bytes 128 to 255
-        {FontOrbitronLight, "^^^\x7F"},       // no "^" and no 127 in the outline fonts
-        {FontOrbitronMedium, "^"},
-        {FontPlayRegular, "\xC0\x80\xED\xA0\x80"}, // invalid UTF-8
+        {FontRoman, "\x01\x09\n\x1F"},       // control codes, a newline too
+        {FontRoman, "\x80\xA0\xC3\xA9\xFF"}, // bytes 128 to 255
+        {FontOrbitronLight, "^^^\x7F"},      // no "^" and no 127 in the outline fonts
+        {FontOrbitronMedium, "^"},           {FontPlayRegular, "\xC0\x80\xED\xA0\x80"}, // invalid UTF-8
     };
     for (const auto &[slot, text] : cases)
     {
@@ -127,7 +126,8 @@ TEST_F(FontDrawTest, SecondDrawRasterisesNothingAndAStringOnTwoPagesDrawsTwice)
     RecordingTextureSink counter(&getOpenGlTextureSink());
     GlyphAtlas *atlas = GlyphAtlas::create(512, 512, &counter);
     ASSERT_NE(atlas, nullptr);
-    const std::vector<U8> image = makeBoxFont({{'a', 250, 250, 260}, {'b', 250, 250, 260}, {'c', 250, 250, 260}});
+    const std::vector<U8> image =
+        makeBoxFont({{'a', 250, 250, 260}, {'b', 250, 250, 260}, {'c', 250, 250, 260}});
     const S32 font = GlyphAtlas::addFontFromMemory(atlas, image.data(), image.size());
     const S32 mono = GlyphAtlas::addFont(atlas, std::string(VANTREL_FONTS_DIR) + "/DroidSansMono.ttf");
 
@@ -151,7 +151,8 @@ TEST_F(FontDrawTest, SecondDrawRasterisesNothingAndAStringOnTwoPagesDrawsTwice)
     window.clear();
     counter.draws.clear();
     GlyphAtlas::beginDraw(atlas);
-    GlyphAtlas::drawText(atlas, font, BoxFontPixelSize, 20, 300, "ac"); // "a" on the first page, "c" on the second
+    GlyphAtlas::drawText(atlas, font, BoxFontPixelSize, 20, 300,
+                         "ac"); // "a" on the first page, "c" on the second
     GlyphAtlas::endDraw(atlas);
     EXPECT_EQ(counter.draws.size(), 2u);
     const Image drawn = window.readPixels();

@@ -15,17 +15,28 @@ namespace
 TEST(FontManagerContexts, EachContextSelectsItsSlot)
 {
     const std::pair<FontContext, FontSlot> table[] = {
-        {SpareStrokeContext, FontOrbitronMedium},       {HelpItemContext, FontPlayRegular},
-        {LevelInfoContext, FontPlayRegular},            {LevelInfoHeadlineContext, FontModernVision},
-        {MenuContext, FontRoman},                       {FpsContext, FontModernVision},
-        {HelpContext, FontPlayRegular},                 {MessageBoxContext, FontPlayRegular},
-        {KeyContext, FontPlayRegular},                  {LoadoutIndicatorContext, FontModernVision},
-        {HelperMenuContext, FontPlayRegular},           {HelperMenuHeadlineContext, FontModernVision},
-        {TextEffectContext, FontOrbitronLight},         {ScoreboardContext, FontPlayRegular},
-        {ScoreboardHeadlineContext, FontModernVision},  {MotdContext, FontModernVision},
-        {InputContext, FontDroidSansMono},              {ReleaseVersionContext, FontPlayRegular},
-        {IconContext, FontWebHostingHub},               {ChatMessageContext, FontDroidSansMono},
-        {SymbolLabelContext, FontRoman},                {TimeLeftHudContext, FontPlayBold},
+        {SpareStrokeContext, FontOrbitronMedium},
+        {HelpItemContext, FontPlayRegular},
+        {LevelInfoContext, FontPlayRegular},
+        {LevelInfoHeadlineContext, FontModernVision},
+        {MenuContext, FontRoman},
+        {FpsContext, FontModernVision},
+        {HelpContext, FontPlayRegular},
+        {MessageBoxContext, FontPlayRegular},
+        {KeyContext, FontPlayRegular},
+        {LoadoutIndicatorContext, FontModernVision},
+        {HelperMenuContext, FontPlayRegular},
+        {HelperMenuHeadlineContext, FontModernVision},
+        {TextEffectContext, FontOrbitronLight},
+        {ScoreboardContext, FontPlayRegular},
+        {ScoreboardHeadlineContext, FontModernVision},
+        {MotdContext, FontModernVision},
+        {InputContext, FontDroidSansMono},
+        {ReleaseVersionContext, FontPlayRegular},
+        {IconContext, FontWebHostingHub},
+        {ChatMessageContext, FontDroidSansMono},
+        {SymbolLabelContext, FontRoman},
+        {TimeLeftHudContext, FontPlayBold},
         {SpareBoldContext, FontPlayBold},
     };
     ASSERT_EQ(std::size(table), FontContextCount);
@@ -76,15 +87,15 @@ TEST(FontManagerStrokeWidth, ScalesWithTheTextAndStaysBetweenHalfAndOne)
 {
     const F32 nan = std::nanf("");
     const LineWidthCase cases[] = {
-        {20, 1, 1, 1},        // 0.05 * 20: the default width 2
-        {15, 1, 1, 0.75f},    //
-        {10, 1, 1, 0.5f},     //
-        {5, 1, 1, 0.5f},      // thin text keeps width 1
-        {500, 2, 1, 1},       // very large text at most width 2
-        {30, 1, 0, 0.5f},     // turned a quarter: the matrix's x scale is 0
-        {20, 0.5f, 1, 0.5f},  // a small window
-        {20, 1, -1, 0.5f},    // mirrored
-        {nan, 1, 1, 0.5f},    //
+        {20, 1, 1, 1},       // 0.05 * 20: the default width 2
+        {15, 1, 1, 0.75f},   //
+        {10, 1, 1, 0.5f},    //
+        {5, 1, 1, 0.5f},     // thin text keeps width 1
+        {500, 2, 1, 1},      // very large text at most width 2
+        {30, 1, 0, 0.5f},    // turned a quarter: the matrix's x scale is 0
+        {20, 0.5f, 1, 0.5f}, // a small window
+        {20, 1, -1, 0.5f},   // mirrored
+        {nan, 1, 1, 0.5f},   //
     };
     for (const LineWidthCase &c : cases)
         EXPECT_FLOAT_EQ(getStrokeLineWidthFactor(c.size, c.scalingRatio, c.xScale), c.factor)

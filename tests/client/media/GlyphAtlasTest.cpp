@@ -92,7 +92,7 @@ TEST_F(GlyphAtlasTest, GlyphsUpToEightHighShareARowAndTheNextHeightOpensOneBelow
     ASSERT_EQ(sink.uploads.size(), 10u);
     for (S32 i = 0; i < 8; i++) // one empty column between glyphs
         expectUpload(sink.uploads[size_t(i)], sink.created[0], i * 11, 0, 10, i + 1);
-    expectUpload(sink.uploads[8], sink.created[0], 0, 9, 10, 9); // one empty line under the row of 8
+    expectUpload(sink.uploads[8], sink.created[0], 0, 9, 10, 9);  // one empty line under the row of 8
     expectUpload(sink.uploads[9], sink.created[0], 11, 9, 7, 16); // a 16-high glyph joins the row of 16
 }
 
@@ -247,13 +247,25 @@ TEST_F(GlyphAtlasTest, TextIsDecodedAsStrictUtf8)
     const S32 font = addBoxFont({{'A', 4, 4, 10}, {'B', 4, 5, 10}, {0xE9, 4, 6, 10}, {0x20AC, 4, 7, 10}});
     const Utf8DrawCase cases[] = {
         {"A\xC3\xA9", {'A', 0xE9}},
-        {"\xE2\x82\xAC" "B", {0x20AC, 'B'}},
-        {"A\xC0\x80" "B", {'A'}},        // overlong NUL stops the string
-        {"\xED\xA0\x80" "B", {}},        // a surrogate stops it
-        {"A\xF4\x90\x80\x80" "B", {'A'}}, // above U+10FFFF
-        {"A\x80" "B", {'A'}},            // a lone continuation byte
-        {"A\xC3", {'A'}},                // cut short
-        {"Z\xF0\x9F\x98\x80" "A", {'A'}}, // characters the font lacks cost nothing
+        {"\xE2\x82\xAC"
+         "B",
+         {0x20AC, 'B'}},
+        {"A\xC0\x80"
+         "B",
+         {'A'}}, // overlong NUL stops the string
+        {"\xED\xA0\x80"
+         "B",
+         {}}, // a surrogate stops it
+        {"A\xF4\x90\x80\x80"
+         "B",
+         {'A'}}, // above U+10FFFF
+        {"A\x80"
+         "B",
+         {'A'}},          // a lone continuation byte
+        {"A\xC3", {'A'}}, // cut short
+        {"Z\xF0\x9F\x98\x80"
+         "A",
+         {'A'}}, // characters the font lacks cost nothing
     };
     for (const Utf8DrawCase &c : cases)
     {
@@ -330,7 +342,7 @@ TEST_F(GlyphAtlasTest, BitmapFontsScaleTheirGlyphsAndDrawAfterTrueTypePages)
     const S32 box = addBoxFont({{'a', 4, 4, 10}});
     const S32 bitmap = GlyphAtlas::addBitmapFont(atlas.get(), 8, -2, 1);
     GlyphAtlas::addGlyph(atlas.get(), bitmap, 77, "x", 10, 2, 16, 32, 6, 8, 1, 10, 7);
-    GlyphAtlas::addGlyph(atlas.get(), box, 77, "y", 10, 0, 0, 0, 6, 8, 0, 0, 7); // not a bitmap font
+    GlyphAtlas::addGlyph(atlas.get(), box, 77, "y", 10, 0, 0, 0, 6, 8, 0, 0, 7);       // not a bitmap font
     GlyphAtlas::addGlyph(atlas.get(), bitmap, 77, "\xC3", 10, 0, 0, 0, 6, 8, 0, 0, 7); // incomplete
 
     F32 ascender = 0, lineHeight = 0;
@@ -349,11 +361,11 @@ TEST_F(GlyphAtlasTest, BitmapFontsScaleTheirGlyphsAndDrawAfterTrueTypePages)
     EXPECT_EQ(sink.draws[0].texture, sink.created[0]);
     EXPECT_EQ(sink.draws[1].texture, 77u);
     const std::vector<F32> &v = sink.draws[1].vertices;
-    EXPECT_EQ(v[0], 2);                        // x offset 1, scaled
-    EXPECT_EQ(v[1], -16);                      // y offset 10 - base 2, scaled, below y 0
-    EXPECT_EQ(v[8], 2 + 12);                   // width 6, scaled
-    EXPECT_FLOAT_EQ(v[2], 16.0f / PageSize);   // s0
-    EXPECT_FLOAT_EQ(v[11], 40.0f / PageSize);  // t1
+    EXPECT_EQ(v[0], 2);                       // x offset 1, scaled
+    EXPECT_EQ(v[1], -16);                     // y offset 10 - base 2, scaled, below y 0
+    EXPECT_EQ(v[8], 2 + 12);                  // width 6, scaled
+    EXPECT_FLOAT_EQ(v[2], 16.0f / PageSize);  // s0
+    EXPECT_FLOAT_EQ(v[11], 40.0f / PageSize); // t1
 }
 
 TEST(GlyphAtlasLifetime, CreationFailsWithoutATextureOrForBadSizes)
@@ -383,7 +395,8 @@ TEST_F(GlyphAtlasTest, MissingEmptyAndForeignFilesGiveNoFont)
 {
     const std::string folder = ::testing::TempDir();
     std::ofstream(folder + "/empty.ttf", std::ios::binary);
-    std::ofstream(folder + "/text.ttf", std::ios::binary) << "not a font, only some text of a reasonable length";
+    std::ofstream(folder + "/text.ttf", std::ios::binary)
+        << "not a font, only some text of a reasonable length";
     EXPECT_EQ(GlyphAtlas::addFont(atlas.get(), folder + "/missing.ttf"), 0);
     EXPECT_EQ(GlyphAtlas::addFont(atlas.get(), folder + "/empty.ttf"), 0);
     EXPECT_EQ(GlyphAtlas::addFont(atlas.get(), folder + "/text.ttf"), 0);
@@ -418,7 +431,8 @@ TEST_F(GlyphAtlasTest, FontWithGlyphLocationsPastItsGlyphTableIsRefused)
     {
         const U8 *record = &image[12 + 16 * t];
         if (std::string(record, record + 4) != "loca") continue;
-        const size_t offset = size_t(record[8]) << 24 | size_t(record[9]) << 16 | size_t(record[10]) << 8 | record[11];
+        const size_t offset =
+            size_t(record[8]) << 24 | size_t(record[9]) << 16 | size_t(record[10]) << 8 | record[11];
         const size_t length = size_t(record[14]) << 8 | record[15];
         image[offset + length - 2] = 0x7F;
     }

@@ -84,20 +84,20 @@ struct WidthCase
 TEST(StrokeFontWidth, WidestLineRounded)
 {
     const WidthCase cases[] = {
-        {&roman(), "AA", 161},           // 2 * 80.4905
-        {&roman(), "A\nAAA", 241},       // the widest line, 241.4715
-        {&roman(), "AAA\nA\n", 241},     //
-        {&roman(), "", 0},               //
-        {&roman(), " ", 105},            // 104.762
-        {&roman(), "0", 77},             // 77.0667
-        {&roman(), "A\x01\x1F\x7F", 180}, // control codes add nothing, 127 is a glyph of 100
+        {&roman(), "AA", 161},               // 2 * 80.4905
+        {&roman(), "A\nAAA", 241},           // the widest line, 241.4715
+        {&roman(), "AAA\nA\n", 241},         //
+        {&roman(), "", 0},                   //
+        {&roman(), " ", 105},                // 104.762
+        {&roman(), "0", 77},                 // 77.0667
+        {&roman(), "A\x01\x1F\x7F", 180},    // control codes add nothing, 127 is a glyph of 100
         {&roman(), "A\x80\xC3\xA9\xFF", 80}, // bytes 128 to 255 are skipped
         {&light(), " ", 29},
-        {&light(), "^^", 0},             // no glyph
-        {&light(), "w", 107},            // 107.1
+        {&light(), "^^", 0},  // no glyph
+        {&light(), "w", 107}, // 107.1
         {&medium(), "w", 106},
-        {&light(), "H!", 107},           // 85.1 + 22
-        {&medium(), "Wj\x7F", 142},      // 117.9 + 23.9, and no 127
+        {&light(), "H!", 107},      // 85.1 + 22
+        {&medium(), "Wj\x7F", 142}, // 117.9 + 23.9, and no 127
     };
     for (const WidthCase &c : cases)
         EXPECT_EQ(getStrokeStringWidth(c.font, c.text), c.width) << c.font->name << " \"" << c.text << "\"";
@@ -139,8 +139,10 @@ TEST(StrokeFontGlyphs, EveryStripFitsTheScratchArrayAndOutlinesAreClosed)
                 EXPECT_GE(strip.pointCount, 2);
                 EXPECT_LE(strip.pointCount, font == &roman() ? StrokeScratchPointCount : 55);
                 if (font == &roman()) continue;
-                EXPECT_EQ(strip.points[0].x, strip.points[strip.pointCount - 1].x) << font->name << " " << code;
-                EXPECT_EQ(strip.points[0].y, strip.points[strip.pointCount - 1].y) << font->name << " " << code;
+                EXPECT_EQ(strip.points[0].x, strip.points[strip.pointCount - 1].x)
+                    << font->name << " " << code;
+                EXPECT_EQ(strip.points[0].y, strip.points[strip.pointCount - 1].y)
+                    << font->name << " " << code;
             }
         }
 }
@@ -166,30 +168,43 @@ TEST(StrokeFontMetrics, RomanZeroIsNarrowedAtStart)
 {
     const StrokeGlyph *zero = getStrokeGlyph(roman(), '0');
     ASSERT_EQ(zero->stripCount, 1);
-    expectPoints(zero->strips[0], {{34.0496f, 100},    {21.1925f, 97.619f},  {12.621f, 90.4762f},
-                                   {8.3353f, 78.5714f}, {8.3353f, 21.4286f},  {12.621f, 9.5238f},
-                                   {21.1925f, 2.3809f}, {34.0496f, 0},        {42.621f, 0},
-                                   {55.4782f, 2.3809f}, {64.0497f, 9.5238f},  {68.3354f, 21.4286f},
-                                   {68.3354f, 78.5714f}, {64.0497f, 90.4762f}, {55.4782f, 97.619f},
-                                   {42.621f, 100},      {34.0496f, 100}});
+    expectPoints(zero->strips[0], {{34.0496f, 100},
+                                   {21.1925f, 97.619f},
+                                   {12.621f, 90.4762f},
+                                   {8.3353f, 78.5714f},
+                                   {8.3353f, 21.4286f},
+                                   {12.621f, 9.5238f},
+                                   {21.1925f, 2.3809f},
+                                   {34.0496f, 0},
+                                   {42.621f, 0},
+                                   {55.4782f, 2.3809f},
+                                   {64.0497f, 9.5238f},
+                                   {68.3354f, 21.4286f},
+                                   {68.3354f, 78.5714f},
+                                   {64.0497f, 90.4762f},
+                                   {55.4782f, 97.619f},
+                                   {42.621f, 100},
+                                   {34.0496f, 100}});
 }
 
 TEST(StrokeFontMetrics, OutlineFontsKeepTheirAdvancesAndHeights)
 {
     const F32 advances[] = {
-        29,   22,    37.2f, 79.7f, 78.8f, 96.6f, 93.8f,  22.4f,  27.7f, 27.8f, 49.1f, 43.3f, 19.3f, 51.7f, 21.4f, 52.1f,
-        83.4f, 39.1f, 83,   82.6f, 73,    83,    82,     66,     83.4f, 82.8f, 21.4f, 19.3f, 47.3f, 63.8f, 47.5f, 67.8f,
-        83.1f, 83.6f, 83.2f, 82.2f, 83.4f, 76.6f, 72.3f, 83,     85.1f, 22,    78,    79.7f, 77.9f, 92.8f, 83.2f, 82.8f,
-        79.1f, 88.4f, 82.5f, 82.2f, 75.9f, 82.8f, 100.3f, 117.9f, 81.2f, 80.6f, 82.1f, 27.5f, 52,    27.6f, 0,     82.8f,
-        21.3f, 69.4f, 66.7f, 69.5f, 66.7f, 69.2f, 40.7f, 68.3f,  66.8f, 20.8f, 23.9f, 64.6f, 30.2f, 97.8f, 69.6f, 69.2f,
-        66.4f, 66.4f, 51.2f, 68.6f, 41,    69.5f, 79,    0,      69.2f, 68.5f, 69.8f, 28.9f, 21.4f, 28.9f, 40.4f,
+        29,    22,    37.2f, 79.7f, 78.8f, 96.6f, 93.8f, 22.4f, 27.7f, 27.8f, 49.1f, 43.3f, 19.3f,  51.7f,
+        21.4f, 52.1f, 83.4f, 39.1f, 83,    82.6f, 73,    83,    82,    66,    83.4f, 82.8f, 21.4f,  19.3f,
+        47.3f, 63.8f, 47.5f, 67.8f, 83.1f, 83.6f, 83.2f, 82.2f, 83.4f, 76.6f, 72.3f, 83,    85.1f,  22,
+        78,    79.7f, 77.9f, 92.8f, 83.2f, 82.8f, 79.1f, 88.4f, 82.5f, 82.2f, 75.9f, 82.8f, 100.3f, 117.9f,
+        81.2f, 80.6f, 82.1f, 27.5f, 52,    27.6f, 0,     82.8f, 21.3f, 69.4f, 66.7f, 69.5f, 66.7f,  69.2f,
+        40.7f, 68.3f, 66.8f, 20.8f, 23.9f, 64.6f, 30.2f, 97.8f, 69.6f, 69.2f, 66.4f, 66.4f, 51.2f,  68.6f,
+        41,    69.5f, 79,    0,     69.2f, 68.5f, 69.8f, 28.9f, 21.4f, 28.9f, 40.4f,
     };
     for (const StrokeFont *font : {&light(), &medium()})
     {
         for (S32 code = 32; code <= 126; code++)
         {
             if (code == '^' || code == 'w') continue;
-            EXPECT_NEAR(getStrokeGlyph(*font, code)->advance, advances[code - 32], 1e-4) << font->name << " " << code;
+            EXPECT_NEAR(getStrokeGlyph(*font, code)->advance, advances[code - 32], 1e-4)
+                << font->name << " " << code;
         }
         const Extent h = extentOf(*getStrokeGlyph(*font, 'H'));
         EXPECT_NEAR(h.maxY, 72, 1e-4);
@@ -214,9 +229,19 @@ TEST(StrokeFontMetrics, SquareLettersOfTheOutlineFonts)
 
     const StrokeGlyph *h = getStrokeGlyph(light(), 'H');
     ASSERT_EQ(h->stripCount, 1);
-    expectPoints(h->strips[0], {{71.3f, 72}, {71.3f, 40.1f}, {13.8f, 40.1f}, {13.8f, 72}, {5.7f, 72},
-                                {5.7f, 0}, {13.8f, 0}, {13.8f, 31.9f}, {71.3f, 31.9f}, {71.3f, 0},
-                                {79.5f, 0}, {79.5f, 72}, {71.3f, 72}});
+    expectPoints(h->strips[0], {{71.3f, 72},
+                                {71.3f, 40.1f},
+                                {13.8f, 40.1f},
+                                {13.8f, 72},
+                                {5.7f, 72},
+                                {5.7f, 0},
+                                {13.8f, 0},
+                                {13.8f, 31.9f},
+                                {71.3f, 31.9f},
+                                {71.3f, 0},
+                                {79.5f, 0},
+                                {79.5f, 72},
+                                {71.3f, 72}});
 
     // Heavier walls in the medium font: the bar of "!" runs from 5.8 to 16.6.
     const Extent bar = extentOf(*getStrokeGlyph(medium(), '!'));
