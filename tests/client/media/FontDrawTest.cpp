@@ -203,17 +203,24 @@ TEST_F(FontDrawTest, RebuildKeepsTheCurrentSlotAndTheStackAndGivesNewIds)
     EXPECT_EQ(FontManager::getCurrentFontSlot(), FontPlayBold);
 }
 
-TEST_F(FontDrawTest, TrueTypeWidthsAreForSize120)
+TEST_F(FontDrawTest, TrueTypeTextIsRasterisedAtTwiceThePixelDensityAndMeasuredAtSize120)
 {
     FontManager::setFont(FontDroidSansMono);
+    GlyphAtlas *atlas = FontManager::getAtlas();
+    const S32 id = FontManager::getFont(FontDroidSansMono)->getAtlasFontId();
+    drawString(100, 100, 20, "A");
+    EXPECT_EQ(GlyphAtlas::getGlyphCount(atlas, id), 1);
+    GlyphAtlas::drawText(atlas, id, 2 * 20 * TrueTypeSizeFactor, 0, 0, "A"); // 50.79 pixels
+    EXPECT_EQ(GlyphAtlas::getGlyphCount(atlas, id), 1);
+
     const S32 width = FontManager::measureString("0123456789");
-    // A monospaced face: ten advances at pixel size 152.381, within a pixel.
-    F32 advance = 0;
-    GlyphAtlas::drawText(FontManager::getAtlas(), FontManager::getFont(FontDroidSansMono)->getAtlasFontId(),
-                         TrueTypeMeasureSize, 0, 0, "0123456789", &advance);
+    F32 advance = 0; // a monospaced face: ten advances at pixel size 152.381, within a pixel
+    GlyphAtlas::drawText(atlas, id, TrueTypeMeasureSize, 0, 0, "0123456789", &advance);
     EXPECT_NEAR(width, advance, 1);
     EXPECT_EQ(FontManager::measureString(""), 0);
-    EXPECT_EQ(getTtfStringWidth(FontManager::getFont(FontDroidSansMono), ""), 0);
+
+    FontManager::selectFontContext(IconContext);
+    EXPECT_GT(FontManager::measureString("\xEF\x80\x8B"), 0); // U+F00B
 }
 
 TEST_F(FontDrawTest, ClearScreenClearsEverythingAndKeepsTheScissorTest)
