@@ -235,7 +235,8 @@ class MedianReporter : public benchmark::ConsoleReporter
             const F64 ours = median("AtlasFirstDraw/" + std::string(size));
             const F64 floor = median("StbBitmap/" + std::string(size));
             if (ours > 0 && floor > 0)
-                std::printf("first draw at %s px: atlas / stb_truetype bitmaps = %.2f (1 is the floor)\n",
+                std::printf("first draw at %s px: glyphs/s of the atlas / of stb_truetype bitmaps alone = "
+                            "%.2f (1: nothing beyond the rasteriser)\n",
                             size, ours / floor);
         }
     }
