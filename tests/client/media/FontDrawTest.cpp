@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace Vyn;
@@ -221,6 +222,28 @@ TEST_F(FontDrawTest, TrueTypeTextIsRasterisedAtTwiceThePixelDensityAndMeasuredAt
 
     FontManager::selectFontContext(IconContext);
     EXPECT_GT(FontManager::measureString("\xEF\x80\x8B"), 0); // U+F00B
+}
+
+TEST_F(FontDrawTest, SizesNoTextHasAndLongTextDrawSafelyInEverySlot)
+{
+    const F32 inf = std::numeric_limits<F32>::infinity();
+    const std::string longText(10000, 'M');
+    for (S32 slot = 0; slot < FontSlotCount; slot++)
+    {
+        FontManager::setFont(slot);
+        for (F32 size : {0.0f, -20.0f, std::nanf(""), inf, 1e6f})
+        {
+            drawString(100, 100, size, "Sizes \xC3\xA9\xFF");
+            GLfloat lineWidth = 0;
+            glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+            EXPECT_EQ(lineWidth, 2) << slot << " " << size;
+        }
+        drawString(0, 300, 12, longText.c_str());
+    }
+    GlyphAtlas *atlas = FontManager::getAtlas();
+    EXPECT_EQ(GlyphAtlas::getPageCount(atlas), 1);
+    for (S32 slot = FontDroidSansMono; slot < FontSlotCount; slot++)
+        EXPECT_LE(GlyphAtlas::getGlyphCount(atlas, FontManager::getFont(slot)->getAtlasFontId()), 1) << slot;
 }
 
 TEST_F(FontDrawTest, ClearScreenClearsEverythingAndKeepsTheScissorTest)
