@@ -313,8 +313,11 @@ int main(int argc, char **argv)
     const std::string header =
         std::string("// The \"Orbitron-") + variant.name +
         "\" outline stroke font, characters 32 to 126 but 94, in design units\n"
-        "// (ten to a font unit). Written by tools/fontgen/OutlineStrokes.cpp (outline_strokes)\n"
-        "// from the outlines of " +
-        source.substr(source.find_last_of('/') + 1) + "; do not edit.\n";
+        "// (ten to a font unit). Written by tools/fontgen/OutlineStrokes.cpp "
+        "(outline_strokes); do not edit.\n"
+        "// Derived from the outlines of " +
+        source.substr(source.find_last_of('/') + 1) +
+        ", Copyright 2011 Jonas Hecksher, Playtypes, e-types AS,\n"
+        "// under the SIL Open Font License 1.1 (Play-OFL-1.1.txt beside this file).\n";
     return writeGlyphTables(argv[3], std::string("Orbitron") + variant.name, header, glyphs, true) ? 0 : 1;
 }
