@@ -8,8 +8,8 @@
 // time the atlas and the rasteriser rather than texture uploads; the stroke
 // figure and the pages use a real OpenGL context (Mesa's software renderer
 // under an Xvfb of the benchmark's own: the program restarts itself through
-// run-in-xvfb.sh). Each figure is the median of the repetitions; the
-// ratios are of those medians.
+// run-in-xvfb.sh). Each figure is the median of the repetitions, which run
+// interleaved; the ratios are of those medians.
 #include "TestWindow.h"
 
 #include "client/media/FontManager.h"
@@ -270,7 +270,13 @@ void restartUnderXvfb(char **argv)
 int main(int argc, char **argv)
 {
     restartUnderXvfb(argv);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the atlas and of its floor interleave, so that a change
+    // in the machine's load falls on both; a later flag can turn it off.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    S32 argCount = S32(args.size());
+    benchmark::Initialize(&argCount, args.data());
     TestSupport::TestWindow window(WindowWidth, WindowHeight);
     if (!window.isOpen())
     {
