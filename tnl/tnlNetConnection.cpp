@@ -619,8 +619,11 @@ bool NetConnection::readHeader(BitStream *stream)
 
     if (isLogTypeEnabled(LogConnectionProtocol))
     {
-        for (U32 missed = mLastSeqRecvd + 1; missed != sequence; missed++)
-            logTyped(LogConnectionProtocol, "Not recv %d", S32(missed));
+        // Only the numbers strictly between the last packet and this one
+        // were missed: none for a repeated ping or acknowledgement.
+        const U32 gap = sequence - mLastSeqRecvd;
+        for (U32 step = 1; step < gap; step++)
+            logTyped(LogConnectionProtocol, "Not recv %d", S32(mLastSeqRecvd + step));
         logTyped(LogConnectionProtocol, "Recv %d %s", S32(sequence), PacketTypeNames[packetType]);
     }
     mAckMask <<= sequence - mLastSeqRecvd;

@@ -128,11 +128,18 @@ TEST_F(PacketWire, DuplicateDataIsIgnoredButARepeatedPingIsAnswered)
     Bytes ping = capture(a);
     ASSERT_EQ(parseHeader(ping).type, NetConnection::PingPacket);
     EXPECT_EQ(parseHeader(ping).sequence, a->getLastSendSequence() & 0x7FF);
+    // A ping repeats the last number: with the protocol log on, nothing
+    // counts as missed.
+    LogCapture log(LogConnectionProtocol);
     for (int copy = 0; copy < 2; copy++)
     {
         deliver(b, ping);
         EXPECT_EQ(parseHeader(capture(b)).type, NetConnection::AckPacket) << copy;
     }
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string &line) { return line.rfind("Not recv ", 0) == 0; }),
+              0);
+    EXPECT_TRUE(log.contains("Recv " + std::to_string(S32(a->getLastSendSequence())) + " PingPacket"));
 }
 
 TEST_F(PacketWire, SequenceGapsUpToThirtyOneAreAccepted)
