@@ -14,7 +14,9 @@ ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
 {
     TNL::Address bindAddress(TNL::IPProtocol, TNL::Address::Any, DefaultGamePort);
     const std::string hostAddress = settings->getHostAddress();
-    if (!bindAddress.set(hostAddress))
+    // "IP:Any:30555" names every interface and its port: only text that does
+    // not parse at all falls back to the default.
+    if (!bindAddress.setForBinding(hostAddress))
     {
         TNL::logTyped(TNL::LogError, "Invalid host address %s; using port %d on every interface",
                       hostAddress.c_str(), DefaultGamePort);

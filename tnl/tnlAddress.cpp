@@ -95,11 +95,23 @@ Address::Address(const IPAddress &address)
 
 bool Address::set(const char *text)
 {
+    valid = parse(text) && (transport == IPXProtocol || netNum[0] != IPv4Any);
+    return valid;
+}
+
+bool Address::setForBinding(const std::string &text)
+{
+    valid = parse(text.c_str());
+    return valid;
+}
+
+bool Address::parse(const char *text)
+{
     *this = Address();
     valid = false;
     if (!text || !*text) return false;
 
-    if (hasPrefix(text, IPXPrefix)) return valid = setIPX(text + sizeof(IPXPrefix) - 1);
+    if (hasPrefix(text, IPXPrefix)) return setIPX(text + sizeof(IPXPrefix) - 1);
 
     if (hasPrefix(text, IPPrefix))
         text += sizeof(IPPrefix) - 1;
@@ -116,8 +128,7 @@ bool Address::set(const char *text)
     std::memcpy(host, text, hostLength);
     host[hostLength] = 0;
     if (colon) port = parsePort(colon + 1);
-
-    return valid = setHost(host) && netNum[0] != IPv4Any;
+    return setHost(host);
 }
 
 bool Address::setHost(const char *host)

@@ -72,6 +72,9 @@ class Address
     // 0.0.0.0 parses but is invalid. Returns the valid flag.
     bool set(const char *text);
     bool set(const std::string &text) { return set(text.c_str()); }
+    // As set, but the wildcard ("any", 0.0.0.0) is valid too: the form of an
+    // address to bind to, where it means every interface.
+    bool setForBinding(const std::string &text);
 
     // "IP:127.0.0.1:28000", "IP:Any:28000", "IP:Broadcast:28000", the same
     // with "TCP:" for streams, or "IPX:0000000A:00A0C9123456:5". The text
@@ -95,6 +98,9 @@ class Address
     bool valid = false;
 
   private:
+    // Fills the fields from the text; false when it does not parse or the
+    // host does not resolve. Leaves valid false.
+    bool parse(const char *text);
     bool setIPX(const char *text);
     bool setHost(const char *host);
 };

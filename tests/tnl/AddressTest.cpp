@@ -116,6 +116,36 @@ TEST(Address, PrintedTextParsesBackToTheSameText)
     EXPECT_FALSE(Address("IP:Any:28000").isValid());
 }
 
+TEST(Address, BindingFormTakesTheWildcardWithItsPort)
+{
+    const struct
+    {
+        const char *text;
+        bool valid;
+        U32 word0;
+        U16 port;
+    } cases[] = {
+        {"IP:Any:30555", true, IPv4Any, 30555},
+        {"any", true, IPv4Any, 0},
+        {"0.0.0.0:7", true, IPv4Any, 7},
+        {"IP:127.0.0.1:28001", true, IPv4Localhost, 28001},
+        {"", false, IPv4Any, 0},
+        {"ip::28000", false, IPv4Any, 0},
+    };
+    for (const auto &c : cases)
+    {
+        Address address;
+        EXPECT_EQ(address.setForBinding(c.text), c.valid) << c.text;
+        EXPECT_EQ(address.isValid(), c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(address.transport, IPProtocol) << c.text;
+        EXPECT_EQ(address.netNum[0], c.word0) << c.text;
+        EXPECT_EQ(address.port, c.port) << c.text;
+    }
+    Address unresolved;
+    EXPECT_FALSE(unresolved.setForBinding("ip:" + TooLongLabel + ".invalid:80"));
+}
+
 TEST(Address, NamedConstructorIsAlwaysValid)
 {
     Address any(IPProtocol, Address::Any, 28000);
