@@ -6,6 +6,7 @@
 #include "core/ScreenInfo.h"
 #include "core/StringUtils.h"
 #include "tnl/tnlAssert.h"
+#include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ constexpr const char *LastNameSetting = "LastName";
 constexpr const char *ShowInGameHelpSetting = "ShowInGameHelp";
 constexpr const char *WindowModeSetting = "WindowMode";
 constexpr const char *LevelExtension = ".level";
+constexpr const char *HostNameWhat = "server name";
+constexpr const char *HostDescrWhat = "server description";
 
 // The first text that is not empty, else the last one.
 std::string firstNonEmpty(std::initializer_list<std::string> texts)
@@ -33,6 +36,18 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts)
     for (const std::string &text : texts)
         if (!text.empty()) return text;
     return texts.size() ? *(texts.end() - 1) : std::string();
+}
+
+// Queries and the server-name call carry at most this much of the name and
+// the description; the string table holds no more either.
+constexpr size_t MaxHostTextLength = TNL::MaxWireStringLength;
+
+std::string cutHostText(const std::string &text, const char *what)
+{
+    if (text.size() <= MaxHostTextLength) return text;
+    TNL::logTyped(TNL::LogWarning, "The %s is longer than %d characters; only the first %d are used", what,
+                  S32(MaxHostTextLength), S32(MaxHostTextLength));
+    return text.substr(0, MaxHostTextLength);
 }
 
 } // namespace
@@ -134,8 +149,9 @@ void GameSettings::onFinishedLoading()
             ? ""
             : firstNonEmpty({getCmdLineParamString(LEVEL_CHANGE_PASSWORD), ini.levelChangePassword});
 
-    mHostName = firstNonEmpty({getCmdLineParamString(HOST_NAME), ini.serverName});
-    mHostDescr = firstNonEmpty({getCmdLineParamString(HOST_DESCRIPTION), ini.serverDescription});
+    mHostName = cutHostText(firstNonEmpty({getCmdLineParamString(HOST_NAME), ini.serverName}), HostNameWhat);
+    mHostDescr = cutHostText(firstNonEmpty({getCmdLineParamString(HOST_DESCRIPTION), ini.serverDescription}),
+                             HostDescrWhat);
 
     mPlayerNameSpecifiedOnCmdLine = !getCmdLineParamString(LOGIN_NAME).empty();
     mPlayerName = firstNonEmpty(
@@ -253,14 +269,14 @@ bool GameSettings::isNicknameUnset() const
 
 void GameSettings::setHostName(const std::string &name, bool alsoIni)
 {
-    mHostName = name;
-    if (alsoIni) mIniSettings.serverName = name;
+    mHostName = cutHostText(name, HostNameWhat);
+    if (alsoIni) mIniSettings.serverName = mHostName;
 }
 
 void GameSettings::setHostDescr(const std::string &descr, bool alsoIni)
 {
-    mHostDescr = descr;
-    if (alsoIni) mIniSettings.serverDescription = descr;
+    mHostDescr = cutHostText(descr, HostDescrWhat);
+    if (alsoIni) mIniSettings.serverDescription = mHostDescr;
 }
 
 void GameSettings::setServerPassword(const std::string &password, bool alsoIni)

@@ -102,6 +102,8 @@ class GameSettings
     DisplayMode getCmdLineDisplayMode() const; // DISPLAY_MODE_UNKNOWN when no display option was given
     bool isNicknameUnset() const;
 
+    // At most the 255 characters a query answer carries; a longer setting is
+    // cut, with a warning, wherever it is read or set.
     const std::string &getHostName() const { return mHostName; }
     const std::string &getHostDescr() const { return mHostDescr; }
     const std::string &getPlayerName() const { return mPlayerName; }

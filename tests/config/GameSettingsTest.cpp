@@ -34,6 +34,8 @@ void PrintTo(const MergeCase &entry, std::ostream *out)
     *out << entry.title;
 }
 
+const std::string LongServerNameIni = "[Host]\nServerName=" + std::string(20000, 'n') + "\n";
+
 const MergeCase MergeCases[] = {
     {"max players from the INI, capped",
      {},
@@ -132,6 +134,16 @@ const MergeCase MergeCases[] = {
      {
          EXPECT_EQ(s.getHostName(), "Cmd host");
          EXPECT_EQ(s.getHostDescr(), "Fun");
+     }},
+    {"host name and description longer than a query carries",
+     {"-hostdescr", std::string(20000, 'd')},
+     LongServerNameIni.c_str(),
+     [](GameSettings &s)
+     {
+         EXPECT_EQ(s.getHostName(), std::string(255, 'n'));
+         EXPECT_EQ(s.getHostDescr(), std::string(255, 'd'));
+         // The file keeps what its owner wrote.
+         EXPECT_EQ(s.getIniSettings().serverName, std::string(20000, 'n'));
      }},
     {"host name default",
      {},
@@ -369,6 +381,9 @@ TEST_F(GameSettingsTest, SettersStoreIntoTheIniOnRequest)
     EXPECT_EQ(settings.getAdminPassword(), "A");
     EXPECT_EQ(settings.getIniSettings().adminPassword, "A");
     EXPECT_EQ(settings.getIniSettings().serverDescription, "D");
+    settings.setHostName(std::string(300, 'h'), true);
+    EXPECT_EQ(settings.getHostName(), std::string(255, 'h'));
+    EXPECT_EQ(settings.getIniSettings().serverName, std::string(255, 'h'));
 
     settings.setQueryServerSortColumn(3, false);
     EXPECT_EQ(settings.getQueryServerSortColumn(), 3);
