@@ -43,6 +43,8 @@ class Ship;
 constexpr S32 MaxTeams = 9;
 constexpr F32 DefaultLegacyGridSize = 1.0f;
 constexpr S32 CurrentLevelFormat = 2;
+// Longest level line read: a wall of the editor's 64 vertices needs about 1 KiB.
+constexpr size_t MaxLevelLineBytes = 65536;
 // Longest player name that makeUniqueName builds.
 constexpr size_t MaxPlayerNameLength = 32;
 inline constexpr const char *DefaultPlayerName = "ChumpChange";
@@ -202,8 +204,10 @@ class Game : public ObjectHost
     // ---- Level text ----
 
     // Reads the whole file and parses it; false, and nothing else, when it
-    // is empty or cannot be read.
+    // is empty, cannot be read or is not a regular file.
     bool loadLevelFromFile(const std::string &fileName, GridDatabase *database);
+    // Parses each line in turn; a line longer than MaxLevelLineBytes is
+    // refused with a level error instead.
     void parseLevelText(const std::string &text, GridDatabase *database, const std::string &fileName);
     // Splits one line into words and its level-file id ("Class!17"); a
     // LevelLoadException raised while it is handled is logged and the line

@@ -86,11 +86,15 @@ bool Game::loadLevelFromFile(const std::string &fileName, GridDatabase *database
 void Game::parseLevelText(const std::string &text, GridDatabase *database, const std::string &fileName)
 {
     size_t start = 0;
-    while (start <= text.size())
+    for (S32 lineNumber = 1; start <= text.size(); lineNumber++)
     {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        parseLevelLine(text.substr(start, end - start), database, fileName);
+        if (end - start > MaxLevelLineBytes)
+            TNL::logTyped(LogLevelError, "Line %d of level \"%s\" is longer than %d bytes; skipped",
+                          lineNumber, TNL::escapeControlBytes(fileName).c_str(), S32(MaxLevelLineBytes));
+        else
+            parseLevelLine(text.substr(start, end - start), database, fileName);
         start = end + 1;
     }
 }
@@ -119,7 +123,7 @@ void Game::parseLevelLine(const std::string &line, GridDatabase *database, const
     }
     catch (const LevelLoadException &e)
     {
-        TNL::logAnyType("Level Error: Can't parse %s: %s", line.c_str(), e.what());
+        TNL::logAnyType("Level Error: Can't parse %s: %s", TNL::escapeControlBytes(line).c_str(), e.what());
     }
 }
 
@@ -206,8 +210,8 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
     VtObject *object = createLevelObject(className);
     if (!object)
     {
-        TNL::logTyped(LogLevelError, "Unknown object type \"%s\" in level \"%s\"", className,
-                      fileName.c_str());
+        TNL::logTyped(LogLevelError, "Unknown object type \"%s\" in level \"%s\"",
+                      TNL::escapeControlBytes(className).c_str(), TNL::escapeControlBytes(fileName).c_str());
         return;
     }
     if (!object->processArguments(argc - 1, argv + 1, this))

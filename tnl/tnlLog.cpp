@@ -13,6 +13,7 @@ namespace
 LogConsumer *gLogHead = nullptr;
 char gLogBuffer[LogBufferSize];
 constexpr size_t TimeStampBufferSize = 40;
+constexpr U8 DeleteByte = 0x7F;
 
 std::tm localNow()
 {
@@ -136,6 +137,26 @@ void logToConsumer(LogConsumer *consumer, const char *format, ...)
     va_end(args);
     if (consumer)
         consumer->logLine(text);
+}
+
+std::string escapeControlBytes(const std::string &text)
+{
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text)
+    {
+        const U8 byte = U8(c);
+        if (byte >= ' ' && byte != DeleteByte)
+        {
+            escaped += c;
+            continue;
+        }
+        escaped += "\\x";
+        escaped += Hex[byte >> 4];
+        escaped += Hex[byte & 0xF];
+    }
+    return escaped;
 }
 
 std::string getTimeStamp()

@@ -67,6 +67,9 @@ const LevelErrorCase LevelErrorCases[] = {
      {"Unknown object type \"#nocomment\" in level \"test.level\""}},
     {"blank lines and bots per team", "GameType\n\n   \r\nBotsPerTeam 3\n", {}},
     {"unknown special", "GameType\nSpecials Bogus Engineer\n", {"Invalid specials parameter: Bogus"}},
+    {"control bytes of the file are escaped in the log",
+     "GameType\nBad\x1b[2J\x7f 1\n",
+     {"Unknown object type \"Bad\\x1B[2J\\x7F\" in level \"test.level\""}},
     {"object id is cut from the class word",
      "GameType\nThing!17 1 2\n",
      {"Unknown object type \"Thing\" in level \"test.level\""}},
@@ -143,6 +146,16 @@ TEST(LevelText, HeaderWritesBackToTheSameHeader)
 
     LoadedLevel again(level.game.toLevelCode());
     EXPECT_EQ(again.game.toLevelCode(), header);
+}
+
+TEST(LevelText, LinesPastTheLimitAreRefused)
+{
+    const std::string longest = "LevelName " + std::string(MaxLevelLineBytes - 10, 'a');
+    LoadedLevel level("GameType\nLevelName " + std::string(MaxLevelLineBytes, 'b') + "\n" + longest + "\n");
+    EXPECT_EQ(level.errors.lines,
+              std::vector<std::string>{"Line 2 of level \"test.level\" is longer than 65536 bytes; skipped"});
+    // The line at the limit is read: its name is cut as every name is.
+    EXPECT_EQ(std::string(level.game.getGameType()->getLevelName().getString()), std::string(32, 'a'));
 }
 
 TEST(LevelText, MissingFileLoadsNothing)

@@ -99,6 +99,16 @@ TEST(Log, LongMessageIsCut)
     EXPECT_EQ(sink.text.size(), LogBufferSize - 1 + 1);
 }
 
+TEST(Log, OutsideTextHasItsControlBytesEscaped)
+{
+    EXPECT_EQ(escapeControlBytes("nothere\nVantrel server started [forged]\r\t\x1b[1m\x7f"),
+              "nothere\\x0AVantrel server started [forged]\\x0D\\x09\\x1B[1m\\x7F");
+    EXPECT_EQ(escapeControlBytes(std::string("a\0b", 3)), "a\\x00b");
+    // Printable text and bytes above 0x7F (UTF-8 names) stay as they are.
+    const std::string kept = "Ren\u00e9e \\ \"x\"";
+    EXPECT_EQ(escapeControlBytes(kept), kept);
+}
+
 TEST(Log, FileSinkFlushesEveryLine)
 {
     std::string path = ::testing::TempDir() + "log_sink_test.txt";
