@@ -18,6 +18,9 @@
 
 int main(int argc, char **argv)
 {
+    // Before start-up writes the settings: a Ctrl+C or SIGTERM from then on
+    // ends the program between whole writes, never inside one.
+    Vyn::installShutdownSignalHandlers();
     std::vector<std::string> args(argv + 1, argv + argc);
     static Vyn::ProgramServices services;
     Vyn::setNeighbourServices(&services);
@@ -30,7 +33,6 @@ int main(int argc, char **argv)
         Vyn::exitProcess(1);
     }
 
-    Vyn::installShutdownSignalHandlers();
     const std::string &levelFolder = Vyn::GameSettings::getFolderManager()->getLevelDir();
     auto levelSource = std::make_shared<Vyn::FolderLevelSource>(settings->getLevelList(), levelFolder);
     Vyn::gServerGame = Vyn::initHosting(settings, levelSource, false, true);

@@ -25,10 +25,11 @@ S32 failTransfer(const std::string &message)
     return TransferFailedExitCode;
 }
 
-// Polls the interface until the attempt or the connection has ended.
+// Polls the interface until the attempt or the connection has ended, or
+// Ctrl+C or SIGTERM asks the program to stop.
 void runTransferLoop(NetInterface &netInterface, DataConnection &connection)
 {
-    while (!connection.isFinished())
+    while (!connection.isFinished() && !isShutdownRequested())
     {
         if (connection.getConnectionState() == NetConnection::Connected) connection.sendNextLine();
         netInterface.checkIncomingPackets();
