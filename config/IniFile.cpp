@@ -1,30 +1,24 @@
 #include "config/IniFile.h"
 
+#include "core/FileUtils.h"
+#include "core/ReplacementFile.h"
 #include "core/StringUtils.h"
 #include "tnl/tnlJournal.h"
 #include "tnl/tnlPlatform.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Vyn
 {
 
-CIniFile gMainIni(IniPlaceholderPath, IniFileAccess::OwnerOnly);
+CIniFile gMainIni(IniPlaceholderPath, FileAccess::OwnerOnly);
 CIniFile gUserSettingsIni(IniPlaceholderPath);
 CIniFile gJoystickPresetsIni(IniPlaceholderPath);
 
 namespace
 {
-constexpr mode_t SharedFileMode = 0666; // narrowed by the umask
-constexpr mode_t OwnerOnlyFileMode = 0600;
 constexpr TNL::U32 IndexedKeyBufferSize = 255;
-constexpr std::size_t ReadChunkBytes = 65536;
 
 // The decimal number at the start of text: optional white space and sign,
 // digits, an optional fraction and exponent. Hexadecimal, "inf" and "nan"
@@ -62,45 +56,9 @@ std::string decimalNumberPrefix(const std::string &text)
     return text.substr(start, end - start);
 }
 
-bool readWholeFile(const std::string &path, std::string &content)
-{
-    // Non-blocking so that a FIFO at the path cannot hang start-up before
-    // fstat turns it away; it changes nothing for a regular file.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
-        return false;
-    }
-    char buffer[ReadChunkBytes];
-    for (;;)
-    {
-        ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        content.append(buffer, std::size_t(got));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool writeAll(int fd, const std::string &text)
-{
-    std::size_t done = 0;
-    while (done < text.size())
-    {
-        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += std::size_t(put);
-    }
-    return true;
-}
 } // namespace
 
-CIniFile::CIniFile(const std::string &path, IniFileAccess access) : mAccess(access), mPath(path) {}
+CIniFile::CIniFile(const std::string &path, FileAccess access) : mAccess(access), mPath(path) {}
 
 CIniFile::~CIniFile() = default;
 
@@ -124,7 +82,7 @@ void CIniFile::readFile()
     // file as it is now.
     if (TNL::Journal::getMode() == TNL::Journal::Playback) return;
     std::string content;
-    if (!readWholeFile(mPath, content)) return;
+    if (!Vyn::readFile(mPath, content)) return;
 
     // A reload replaces what an earlier read left: merging would append every
     // comment again and attach the header to whatever section was read last.
@@ -207,14 +165,7 @@ std::string CIniFile::toText() const
 
 bool CIniFile::writeFile() const
 {
-    bool ownerOnly = mAccess == IniFileAccess::OwnerOnly;
-    int fd = ::open(mPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                    ownerOnly ? OwnerOnlyFileMode : SharedFileMode);
-    if (fd < 0) return false;
-    // A file that an earlier run created more widely readable is narrowed too.
-    if (ownerOnly) ::fchmod(fd, OwnerOnlyFileMode);
-    bool written = writeAll(fd, toText());
-    return ::close(fd) == 0 && written;
+    return writeFileAtomically(mPath, toText(), mAccess);
 }
 
 // ---- Sections and keys ----

@@ -8,6 +8,7 @@
 // nothing. Main thread only; no locks.
 #pragma once
 
+#include "core/ReplacementFile.h"
 #include "tnl/tnlTypes.h"
 
 #include <string>
@@ -18,17 +19,10 @@ namespace Vyn
 using TNL::F32;
 using TNL::S32;
 
-// Who may read a file that writeFile creates or rewrites.
-enum class IniFileAccess
-{
-    Shared,    // created with the process umask
-    OwnerOnly, // created, and kept, readable and writable by the owner alone (0600)
-};
-
 class CIniFile
 {
   public:
-    explicit CIniFile(const std::string &path, IniFileAccess access = IniFileAccess::Shared);
+    explicit CIniFile(const std::string &path, FileAccess access = FileAccess::Shared);
     virtual ~CIniFile();
 
     // Replaces the path; the model is untouched.
@@ -41,8 +35,10 @@ class CIniFile
     // load-and-save cycle leaves the file's bytes unchanged.
     void readFile();
 
-    // Writes the whole model to the path. False when the file cannot be opened
-    // or not all of it could be written. Never changes the model.
+    // Replaces the file at the path with the whole model as one step (see
+    // ReplacementFile): a kill or a full disk leaves the old file whole. False,
+    // with one log line, when the path is not a regular file or any part of
+    // the write failed. Never changes the model.
     bool writeFile() const;
 
     // Removes all sections and header comments; the path stays.
@@ -141,7 +137,7 @@ class CIniFile
     std::string toText() const;
 
     bool mCaseInsensitive = true;
-    IniFileAccess mAccess;
+    FileAccess mAccess;
     std::string mPath;
     std::vector<Section> mSections;
     std::vector<std::string> mSectionNames; // parallel to mSections

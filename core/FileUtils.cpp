@@ -3,6 +3,8 @@
 #include "core/StringUtils.h"
 #include "tnl/tnlLog.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +21,7 @@ namespace
 constexpr mode_t NewFolderMode = 0777; // narrowed by the process's umask
 constexpr const char *WorkingFolder = ".";
 constexpr const char *SeparatorCharacters = "\\/";
+constexpr size_t ReadBlockBytes = 65536;
 constexpr S32 ShortestUnfilteredName = 3; // drops "." and ".." (and other one- or two-character names)
 
 struct FileCloser
@@ -57,16 +60,49 @@ void appendMatches(const std::string &name, Vector<std::string> &names, const st
 }
 } // namespace
 
+int openRegularFile(const std::string &path, int flags)
+{
+    // Looked at before opening: opening a device can have effects of its own.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    // Non-blocking in case a FIFO took the name meanwhile.
+    const int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+bool readFile(const std::string &path, std::string &content, size_t maxBytes)
+{
+    const int descriptor = openRegularFile(path, O_RDONLY);
+    if (descriptor < 0) return false;
+    char block[ReadBlockBytes];
+    while (maxBytes > 0)
+    {
+        const ssize_t got = ::read(descriptor, block, std::min(sizeof(block), maxBytes));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        content.append(block, size_t(got));
+        maxBytes -= size_t(got);
+    }
+    ::close(descriptor);
+    return true;
+}
+
 std::string readFile(const std::string &path)
 {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) return std::string();
-
     std::string content;
-    char block[FileCopyBlockBytes];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof(block), file.get())) > 0)
-        content.append(block, got);
+    readFile(path, content);
     return content;
 }
 

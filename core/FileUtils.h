@@ -8,6 +8,7 @@
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -29,9 +30,19 @@ inline constexpr size_t FileCopyBlockBytes = 8192;
 inline constexpr size_t CheckedPrintBufferBytes = 2048; // checkedFprintf keeps at most one less
 inline constexpr size_t FilenameFromStringMaxChars = 128;
 
+// Opens an existing file (open(2) flags, without O_CREAT) only when it is a
+// regular file, links followed, so that a FIFO or a device planted in one of
+// the program's folders can neither stall nor flood it. Such a path gives -1
+// with errno EINVAL at once; a missing or unopenable file -1 with the
+// system's errno. The descriptor blocks as usual and closes on exec.
+int openRegularFile(const std::string &path, int flags);
+
 // The whole content, bytes unchanged; empty when the file cannot be opened
-// (an unreadable file and an empty one look the same).
+// or is not a regular file (an unreadable file and an empty one look the same).
 std::string readFile(const std::string &path);
+// As readFile, telling the two apart: false, content untouched, when the
+// file cannot be opened. Appends at most maxBytes.
+bool readFile(const std::string &path, std::string &content, size_t maxBytes = SIZE_MAX);
 
 // Writes the whole text, appending or replacing. False when the file could
 // not be opened or not all of the text reached it.

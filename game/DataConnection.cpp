@@ -10,12 +10,9 @@
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 #include <string>
-#include <string_view>
-#include <unistd.h>
 
 namespace Vyn
 {
@@ -24,10 +21,6 @@ using namespace TNL;
 
 namespace
 {
-
-// Temporary names are tried in turn while older ones (left by a crash) exist.
-constexpr S32 MaxTempFileAttempts = 100;
-constexpr mode_t ReceivedFileMode = 0666; // less the umask, as for any new file
 
 // The server's refusals go to the server log with its other admin actions.
 constexpr U32 TransferLogType = ServerFilter | LogConnection;
@@ -38,72 +31,7 @@ const char *const BadPasswordText = "Incorrect password";
 const char *const FolderErrorText = "Error resolving folder";
 const char *const WriteErrorText = "Problem writing to file";
 
-// Distinguishes the temporary files of concurrent uploads within one process.
-U32 gTempFileCounter = 0;
-
 } // namespace
-
-// ---- IncomingFile ----
-
-IncomingFile::~IncomingFile()
-{
-    discard();
-}
-
-bool IncomingFile::open(const std::string &targetPath)
-{
-    discard();
-    for (S32 attempt = 0; attempt < MaxTempFileAttempts; attempt++)
-    {
-        const std::string tempPath =
-            targetPath + ".part" + std::to_string(getpid()) + "-" + std::to_string(++gTempFileCounter);
-        const int descriptor =
-            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ReceivedFileMode);
-        if (descriptor < 0)
-        {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        mFile = fdopen(descriptor, "wb");
-        if (!mFile)
-        {
-            ::close(descriptor);
-            std::remove(tempPath.c_str());
-            return false;
-        }
-        mTargetPath = targetPath;
-        mTempPath = tempPath;
-        mWriteFailed = false;
-        return true;
-    }
-    return false;
-}
-
-void IncomingFile::write(const char *text)
-{
-    if (!mFile) return;
-    const std::string_view piece(text);
-    if (std::fwrite(piece.data(), 1, piece.size(), mFile) != piece.size()) mWriteFailed = true;
-}
-
-bool IncomingFile::commit()
-{
-    if (!mFile) return false;
-    const bool written = !mWriteFailed && std::fflush(mFile) == 0 && !std::ferror(mFile);
-    const bool closed = std::fclose(mFile) == 0;
-    mFile = nullptr;
-    if (written && closed && std::rename(mTempPath.c_str(), mTargetPath.c_str()) == 0) return true;
-    std::remove(mTempPath.c_str());
-    return false;
-}
-
-void IncomingFile::discard()
-{
-    if (!mFile) return;
-    std::fclose(mFile);
-    mFile = nullptr;
-    std::remove(mTempPath.c_str());
-}
 
 // ---- DataConnection ----
 
@@ -290,7 +218,8 @@ TNL_IMPLEMENT_RPC(DataConnection, s2cOkToSend, (), (), TNL::NetClassGroupGameMas
 TNL_IMPLEMENT_RPC(DataConnection, s2rSendLine, (TNL::StringPtr line), (line), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirAny, 0)
 {
-    mFile.write(line.getString());
+    const char *text = line.getString();
+    mFile.write(text, std::strlen(text));
 }
 
 TNL_IMPLEMENT_RPC(DataConnection, s2rCommandComplete, (TransferStatus status), (status),

@@ -19,6 +19,7 @@
 // Ownership: reference counted like every connection. Main thread only.
 #pragma once
 
+#include "core/ReplacementFile.h"
 #include "game/DataSender.h"
 #include "tnl/tnlEventConnection.h"
 
@@ -46,37 +47,6 @@ enum DataAction : S32
     DataSendFile = 0,    // sendres
     DataRequestFile = 1, // getres
     DataServerSide = 3,  // made by the server for an incoming client
-};
-
-// The file that received lines go to: a new temporary file beside the
-// target, renamed over the target by commit. Until then an existing target
-// stays as it was.
-class IncomingFile
-{
-  public:
-    IncomingFile() = default;
-    ~IncomingFile(); // discards an uncommitted file
-    IncomingFile(const IncomingFile &) = delete;
-    IncomingFile &operator=(const IncomingFile &) = delete;
-
-    // Discards any open file, then creates the temporary file; false when it
-    // cannot be created (the folder is missing or not writable).
-    bool open(const std::string &targetPath);
-    bool isOpen() const { return mFile != nullptr; }
-    // Appends the text; a failed write is remembered and fails the commit.
-    void write(const char *text);
-    // Closes the file and moves it over the target; false, and the
-    // temporary file removed, when any write, the close or the move failed.
-    bool commit();
-    // Closes and removes the temporary file; nothing when none is open.
-    void discard();
-    const std::string &getTargetPath() const { return mTargetPath; }
-
-  private:
-    std::FILE *mFile = nullptr;
-    std::string mTargetPath;
-    std::string mTempPath;
-    bool mWriteFailed = false;
 };
 
 class DataConnection : public TNL::EventConnection, public DataSendable
@@ -137,7 +107,9 @@ class DataConnection : public TNL::EventConnection, public DataSendable
     S32 mResourceKind = ResourceLevelGen;
     std::string mFileName;
     std::string mPasswordHash;
-    IncomingFile mFile;
+    // Received lines go to a temporary file that replaces the target only
+    // once the transfer is complete.
+    ReplacementFile mFile;
     DataSender mDataSender;
 
     const FolderManager *mFolders = nullptr;

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Vyn
 {
 
@@ -74,8 +77,14 @@ DataSender::~DataSender() = default;
 
 bool DataSender::readPieces(const std::string &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    // A FIFO or a device under a resource's name would stall or flood the sender.
+    const int descriptor = openRegularFile(path, O_RDONLY);
+    std::FILE *file = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+    if (!file)
+    {
+        if (descriptor >= 0) ::close(descriptor);
+        return false;
+    }
 
     char buffer[ResourcePieceBytes];
     // One piece past the limit is read so that a file one byte too long is

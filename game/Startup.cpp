@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <system_error>
@@ -125,10 +126,11 @@ bool isStandalone()
 {
     if (fileExists(StandaloneMarker) || fileExists(StandaloneMarkerText)) return true;
     if (!fileExists(MainIniFileName)) return false;
-    // Opened for appending only to learn whether it is writable; nothing is written.
-    std::FILE *file = std::fopen(MainIniFileName, "a");
-    if (!file) return false;
-    std::fclose(file);
+    // Opened only to learn whether it is a writable file; nothing is written,
+    // and a FIFO under the name is never waited on.
+    const int descriptor = openRegularFile(MainIniFileName, O_WRONLY);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
     return true;
 }
 

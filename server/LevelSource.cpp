@@ -10,7 +10,6 @@
 #include "tnl/tnlNetBase.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -120,17 +119,15 @@ FolderLevelSource::FolderLevelSource(const std::vector<std::string> &fileNames, 
 
 bool FolderLevelSource::readLevelInfo(const std::string &path, LevelInfo &info)
 {
-    std::FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Only a regular file: a FIFO would stall the scan, a device never end the level.
+    std::string head;
+    if (path.empty() || !readFile(path, head, LevelHeaderScanBytes))
     {
-        TNL::logTyped(TNL::LogWarning, "Could not load level %s [%s].  Skipping...", info.fileName.c_str(),
-                      path.c_str());
+        TNL::logTyped(TNL::LogWarning, "Could not load level %s [%s].  Skipping...",
+                      TNL::escapeControlBytes(info.fileName).c_str(), TNL::escapeControlBytes(path).c_str());
         return false;
     }
-    char buffer[LevelHeaderScanBytes];
-    const size_t bytesRead = std::fread(buffer, 1, sizeof(buffer), file);
-    std::fclose(file);
-    readLevelHeader(buffer, U32(bytesRead), info);
+    readLevelHeader(head.data(), U32(head.size()), info);
     return true;
 }
 

@@ -357,7 +357,7 @@ TEST_F(IniFileTest, VeryLongLinesSurvive)
 TEST_F(IniFileTest, OwnerOnlyFilesAreCreatedAndKeptPrivate)
 {
     mode_t oldMask = ::umask(022);
-    CIniFile secret(path("secret.ini"), IniFileAccess::OwnerOnly);
+    CIniFile secret(path("secret.ini"), FileAccess::OwnerOnly);
     secret.setValue("Host", "ServerPassword", "hunter2");
     ASSERT_TRUE(secret.writeFile());
     EXPECT_EQ(fileMode("secret.ini"), 0600u);

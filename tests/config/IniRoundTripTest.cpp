@@ -18,7 +18,7 @@ class IniRoundTripTest : public IniTestFolder
     // One program start: a fresh model and fresh settings, load, save.
     std::string startProgram(const std::string &name)
     {
-        CIniFile ini(path(name), IniFileAccess::OwnerOnly);
+        CIniFile ini(path(name), FileAccess::OwnerOnly);
         AllSections all;
         EXPECT_TRUE(all.loadAndSave(ini));
         return fileText(name);

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Vyn;
 
@@ -57,6 +61,32 @@ TEST_F(FileUtilsTest, WholeFilesRoundTripUnchanged)
     EXPECT_FALSE(writeFile(path("no-such-folder/a.txt"), "x"));
     EXPECT_FALSE(writeFile(mFolder, "x"));     // a folder
     EXPECT_FALSE(writeFile("/dev/full", "x")); // opened, but the text never reaches the disk
+}
+
+TEST_F(FileUtilsTest, OnlyRegularFilesAreOpenedAndNeverWaitedOn)
+{
+    ASSERT_TRUE(writeFile(path("a.level"), "LevelName A\n"));
+    ASSERT_EQ(mkfifo(path("fifo.level").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("zero.level"));
+    std::filesystem::create_symlink(path("a.level"), path("link.level"));
+
+    // Neither the FIFO (no writer ever comes) nor the endless device is read.
+    for (const char *name : {"fifo.level", "zero.level", ""})
+    {
+        std::string content = "kept";
+        EXPECT_FALSE(readFile(path(name), content)) << name;
+        EXPECT_EQ(content, "kept") << name;
+        errno = 0;
+        EXPECT_EQ(openRegularFile(path(name), O_RDONLY), -1) << name;
+        EXPECT_EQ(errno, EINVAL) << name;
+    }
+    EXPECT_EQ(openRegularFile(path("missing.level"), O_RDONLY), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    EXPECT_EQ(readFile(path("link.level")), "LevelName A\n");
+    std::string head;
+    EXPECT_TRUE(readFile(path("a.level"), head, 5));
+    EXPECT_EQ(head, "Level");
 }
 
 TEST_F(FileUtilsTest, ExistenceAndFolders)

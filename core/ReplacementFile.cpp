@@ -1,0 +1,177 @@
+#include "core/ReplacementFile.h"
+
+#include "core/FileUtils.h"
+#include "tnl/tnlLog.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Vyn
+{
+
+namespace
+{
+// Temporary names are tried in turn while older ones (left by a kill) exist.
+constexpr int MaxTempFileAttempts = 100;
+constexpr mode_t SharedFileMode = 0666; // less the umask, as for any new file
+constexpr mode_t OwnerOnlyFileMode = 0600;
+constexpr mode_t PermissionBits = 07777;
+constexpr const char *TempFileInfix = ".part";
+
+// Tells the temporary files of one process apart, across threads too.
+std::atomic<unsigned> gTempFileCounter{0};
+
+// The file a link leads to; the path itself when nothing exists there yet.
+std::string resolveLinks(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool writeAll(int descriptor, const char *bytes, std::size_t length, int &error)
+{
+    std::size_t done = 0;
+    while (done < length)
+    {
+        const ssize_t put = ::write(descriptor, bytes + done, length - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0)
+        {
+            error = put < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += std::size_t(put);
+    }
+    return true;
+}
+
+// A rename is on disk only once its folder is; a failure here loses no data.
+void syncFolderOf(const std::string &path)
+{
+    const std::string directory = extractDirectory(path);
+    const int folder =
+        ::open(directory == path ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    ::fsync(folder);
+    ::close(folder);
+}
+} // namespace
+
+ReplacementFile::~ReplacementFile()
+{
+    discard();
+}
+
+bool ReplacementFile::fail(int error)
+{
+    mFailureText = error == EINVAL ? "not a regular file" : std::strerror(error);
+    return false;
+}
+
+bool ReplacementFile::open(const std::string &targetPath, FileAccess access)
+{
+    discard();
+    mFailureText.clear();
+    mTargetPath = targetPath;
+    mResolvedPath = resolveLinks(targetPath);
+
+    // Opening the old file for writing checks that it is a regular file we
+    // may change: a rename alone would replace even a read-only one.
+    mode_t mode = access == FileAccess::OwnerOnly ? OwnerOnlyFileMode : SharedFileMode;
+    bool keepMode = false;
+    const int existing = openRegularFile(mResolvedPath, O_WRONLY);
+    if (existing < 0 && errno != ENOENT) return fail(errno);
+    if (existing >= 0)
+    {
+        struct stat info;
+        if (access == FileAccess::Shared && ::fstat(existing, &info) == 0)
+        {
+            mode = info.st_mode & PermissionBits;
+            keepMode = true;
+        }
+        ::close(existing);
+    }
+
+    for (int attempt = 0; attempt < MaxTempFileAttempts; attempt++)
+    {
+        mTempPath = mResolvedPath + TempFileInfix + std::to_string(::getpid()) + "-" +
+                    std::to_string(++gTempFileCounter);
+        mDescriptor = ::open(mTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (mDescriptor >= 0) break;
+        if (errno != EEXIST) return fail(errno);
+    }
+    if (mDescriptor < 0) return fail(EEXIST);
+
+    // The umask narrows the creation mode; the mode kept or asked for wins.
+    if (keepMode || access == FileAccess::OwnerOnly) ::fchmod(mDescriptor, mode);
+    mWriteFailed = false;
+    mWriteError = 0;
+    return true;
+}
+
+void ReplacementFile::write(const char *bytes, std::size_t length)
+{
+    if (!isOpen() || mWriteFailed) return;
+    if (!writeAll(mDescriptor, bytes, length, mWriteError)) mWriteFailed = true;
+}
+
+bool ReplacementFile::commit()
+{
+    if (!isOpen()) return fail(EBADF);
+    int error = mWriteError;
+    bool ok = !mWriteFailed;
+    if (ok && ::fsync(mDescriptor) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
+    // Some file systems report a full disk only when the file is closed.
+    if (::close(mDescriptor) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    mDescriptor = -1;
+    if (ok && ::rename(mTempPath.c_str(), mResolvedPath.c_str()) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+    {
+        ::unlink(mTempPath.c_str());
+        return fail(error);
+    }
+    syncFolderOf(mResolvedPath);
+    return true;
+}
+
+void ReplacementFile::discard()
+{
+    if (!isOpen()) return;
+    ::close(mDescriptor);
+    mDescriptor = -1;
+    ::unlink(mTempPath.c_str());
+}
+
+bool writeFileAtomically(const std::string &path, const std::string &text, FileAccess access)
+{
+    ReplacementFile file;
+    if (file.open(path, access))
+    {
+        file.write(text);
+        if (file.commit()) return true;
+    }
+    TNL::logTyped(TNL::LogError, "Could not save %s: %s; the file was left as it was", path.c_str(),
+                  file.getFailureText().c_str());
+    return false;
+}
+
+} // namespace Vyn

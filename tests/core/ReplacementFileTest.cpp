@@ -1,0 +1,131 @@
+// Whole-file replacement: the old file stays exactly as it was until a
+// complete new one takes its place, modes and links are kept, and what is
+// not a regular file is left alone.
+#include "core/ReplacementFile.h"
+
+#include "core/FileUtils.h"
+#include "tests/config/IniTestFiles.h"
+#include "tests/tnl/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Vyn;
+
+namespace
+{
+class ReplacementFileTest : public IniTestFolder
+{
+  protected:
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(path("")))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+} // namespace
+
+TEST_F(ReplacementFileTest, NewAndReplacedFilesGetTheirModes)
+{
+    ASSERT_TRUE(writeFileAtomically(path("new.ini"), "new"));
+    EXPECT_EQ(readFile(path("new.ini")), "new");
+    EXPECT_EQ(fileMode("new.ini"), 0666u & ~unsigned(currentUmask()));
+
+    ASSERT_TRUE(writeFileAtomically(path("secret.ini"), "s", FileAccess::OwnerOnly));
+    EXPECT_EQ(fileMode("secret.ini"), 0600u);
+
+    // A replaced shared file keeps the mode its owner gave it; an owner-only
+    // one is narrowed even when it was wider.
+    ASSERT_EQ(::chmod(path("new.ini").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(path("secret.ini").c_str(), 0644), 0);
+    ASSERT_TRUE(writeFileAtomically(path("new.ini"), "newer"));
+    ASSERT_TRUE(writeFileAtomically(path("secret.ini"), "t", FileAccess::OwnerOnly));
+    EXPECT_EQ(fileMode("new.ini"), 0640u);
+    EXPECT_EQ(fileMode("secret.ini"), 0600u);
+    EXPECT_EQ(readFile(path("new.ini")), "newer");
+    EXPECT_EQ(names(), (std::vector<std::string>{"new.ini", "secret.ini"}));
+}
+
+TEST_F(ReplacementFileTest, ALinkKeepsPointingAtTheReplacedFile)
+{
+    std::filesystem::create_directory(path("real"));
+    ASSERT_TRUE(writeFile(path("real/vantrel.ini"), "old"));
+    std::filesystem::create_symlink(path("real/vantrel.ini"), path("vantrel.ini"));
+
+    ASSERT_TRUE(writeFileAtomically(path("vantrel.ini"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("vantrel.ini")));
+    EXPECT_EQ(readFile(path("real/vantrel.ini")), "new");
+}
+
+TEST_F(ReplacementFileTest, WhatIsNotARegularFileIsLeftAloneWithOneLogLine)
+{
+    ASSERT_EQ(mkfifo(path("fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder.ini"));
+    std::filesystem::create_symlink("/dev/null", path("null.ini"));
+
+    for (const char *name : {"fifo.ini", "folder.ini", "null.ini"})
+    {
+        LogCapture log(TNL::LogError);
+        EXPECT_FALSE(writeFileAtomically(path(name), "text")) << name;
+        ASSERT_EQ(log.lines.size(), 1u) << name;
+        EXPECT_EQ(log.lines[0],
+                  "Could not save " + path(name) + ": not a regular file; the file was left as it was");
+    }
+    EXPECT_EQ(std::filesystem::status(path("fifo.ini")).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_directory(path("folder.ini")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"fifo.ini", "folder.ini", "null.ini"}));
+
+    LogCapture log(TNL::LogError);
+    EXPECT_FALSE(writeFileAtomically(path("no/such/folder.ini"), "text"));
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(ReplacementFileTest, NothingReachesTheTargetBeforeTheCommit)
+{
+    ASSERT_TRUE(writeFile(path("level.level"), "old level"));
+    {
+        ReplacementFile file;
+        ASSERT_TRUE(file.open(path("level.level")));
+        file.write("new level");
+        EXPECT_EQ(readFile(path("level.level")), "old level");
+        // Gone without a commit: the old file stays, the temporary file goes.
+    }
+    EXPECT_EQ(readFile(path("level.level")), "old level");
+    EXPECT_EQ(names(), std::vector<std::string>{"level.level"});
+
+    ReplacementFile file;
+    ASSERT_TRUE(file.open(path("level.level")));
+    file.write("new ");
+    file.write("level");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFile(path("level.level")), "new level");
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(file.commit()); // nothing open any more
+    EXPECT_EQ(names(), std::vector<std::string>{"level.level"});
+}
+
+TEST_F(ReplacementFileTest, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    ASSERT_TRUE(writeFile(path("locked.ini"), "old"));
+    ASSERT_EQ(::chmod(path("locked.ini").c_str(), 0444), 0);
+    EXPECT_FALSE(writeFileAtomically(path("locked.ini"), "new"));
+    EXPECT_EQ(readFile(path("locked.ini")), "old");
+}
