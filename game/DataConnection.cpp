@@ -88,9 +88,9 @@ void DataConnection::onConnectionEstablished()
     const std::string folder = getResourceFolder(folders(), mResourceKind);
     if (folder.empty()) logTyped(LogWarning, "Error resolving folder!");
     const std::string path = joinPathWithSlash(folder, mFileName);
-    if (!isValidFileName(mFileName.c_str()) || !mFile.open(path))
+    if (!isValidResourceName(mFileName) || !mFile.open(path))
     {
-        fail(std::string("Problem opening file ") + path + " for writing");
+        fail(std::string("Problem opening file ") + escapeControlBytes(path) + " for writing");
         disconnect(CodeError, TransferDoneText);
         return;
     }
@@ -145,7 +145,7 @@ void DataConnection::serveDownload(const std::string &fileName, S32 kind)
     if (result == SenderReady) return;
 
     const std::string text = getTransferErrorText(result, fileName);
-    logTyped(TransferLogType, "%s", text.c_str());
+    logTyped(TransferLogType, "%s", escapeControlBytes(text).c_str());
     disconnect(CodeError, text.c_str());
 }
 
@@ -161,9 +161,9 @@ void DataConnection::acceptUpload(const std::string &fileName, S32 kind)
 
     const std::string path = joinPathWithSlash(folder, fileName);
     // Only a bare name stays inside the folder.
-    if (!isValidFileName(fileName.c_str()) || !mFile.open(path))
+    if (!isValidResourceName(fileName) || !mFile.open(path))
     {
-        logTyped(TransferLogType, "Problem opening file %s for writing", path.c_str());
+        logTyped(TransferLogType, "Problem opening file %s for writing", escapeControlBytes(path).c_str());
         disconnect(CodeError, WriteErrorText);
         return;
     }
@@ -231,7 +231,7 @@ TNL_IMPLEMENT_RPC(DataConnection, s2rCommandComplete, (TransferStatus status), (
         if (!mFile.commit())
         {
             if (mAction == DataServerSide)
-                logTyped(TransferLogType, "Problem writing to file %s", target.c_str());
+                logTyped(TransferLogType, "Problem writing to file %s", escapeControlBytes(target).c_str());
             fail("Problem writing to file " + target);
             disconnect(CodeError, WriteErrorText);
             return;

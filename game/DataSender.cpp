@@ -3,7 +3,9 @@
 #include "config/FolderManager.h"
 #include "core/FileUtils.h"
 #include "core/StringUtils.h"
+#include "tnl/tnlLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,9 +36,15 @@ ResourceKind getResourceKind(const std::string &word)
     return ResourceNone;
 }
 
+bool isValidResourceName(const std::string &name)
+{
+    return isValidFileName(name.c_str()) && std::none_of(name.begin(), name.end(), TNL::isControlByte);
+}
+
 std::string findResourceFile(const FolderManager &folders, const std::string &name, S32 kind,
                              bool fallBackToName)
 {
+    if (!isValidResourceName(name)) return "";
     std::string path;
     if (kind == ResourceBot)
         path = folders.findBotFile(name);
@@ -45,7 +53,7 @@ std::string findResourceFile(const FolderManager &folders, const std::string &na
     else if (kind == ResourceLevelGen)
         path = folders.findLevelGenScript(name);
 
-    if (path.empty() && fallBackToName && isValidFileName(name.c_str())) path = name;
+    if (path.empty() && fallBackToName) path = name;
     return path;
 }
 

@@ -52,10 +52,14 @@ enum DataSenderResult : S32
 // "bot", "level" or "levelgen" in any letter case; ResourceNone otherwise.
 ResourceKind getResourceKind(const std::string &word);
 
+// A name a transfer may carry, on either side: a bare file name without a
+// control byte (below 0x20, or 0x7F), which could forge a log line.
+bool isValidResourceName(const std::string &name);
+
 // The file the finder of the kind finds for a bare name; "" when none. With
 // fallBackToName (the sending client) a bare name that no finder knows is
-// taken as a path in the working folder. Names with a folder part, "." or
-// ".." never find anything, on either side.
+// taken as a path in the working folder. Names that are not valid resource
+// names never find anything, on either side.
 std::string findResourceFile(const FolderManager &folders, const std::string &name, S32 kind,
                              bool fallBackToName);
 

@@ -6,6 +6,7 @@
 #include "game/DataConnection.h"
 #include "game/MainLoop.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlLog.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
 
@@ -52,8 +53,9 @@ S32 runResourceTransfer(const std::string &serverAddress, const std::string &pas
     const ResourceKind kind = getResourceKind(kindWord);
     if (kind == ResourceNone)
         return failTransfer("Invalid resource type: Please sepecify BOT, LEVEL, or LEVELGEN");
-    if (!isValidFileName(resourceName.c_str()))
-        return failTransfer("Invalid resource name " + resourceName + ": give a file name without a folder");
+    if (!isValidResourceName(resourceName))
+        return failTransfer("Invalid resource name " + escapeControlBytes(resourceName) +
+                            ": give a file name without a folder or control characters");
 
     // The client only calls out: nobody may connect to it meanwhile.
     RefPtr<NetInterface> netInterface = new NetInterface(Address(IPProtocol, Address::Any, 0));

@@ -139,6 +139,11 @@ void logToConsumer(LogConsumer *consumer, const char *format, ...)
         consumer->logLine(text);
 }
 
+bool isControlByte(char c)
+{
+    return U8(c) < U8(' ') || U8(c) == DeleteByte;
+}
+
 std::string escapeControlBytes(const std::string &text)
 {
     constexpr char Hex[] = "0123456789ABCDEF";
@@ -147,7 +152,7 @@ std::string escapeControlBytes(const std::string &text)
     for (char c : text)
     {
         const U8 byte = U8(c);
-        if (byte >= ' ' && byte != DeleteByte)
+        if (!isControlByte(c))
         {
             escaped += c;
             continue;

@@ -104,9 +104,12 @@ void logTyped(U32 typeMask, const char *format, ...) TNL_PRINTF(2, 3);
 void logAnyType(const char *format, ...) TNL_PRINTF(1, 2);
 void logToConsumer(LogConsumer *consumer, const char *format, ...) TNL_PRINTF(2, 3);
 
+// Below 0x20, or 0x7F: the bytes that can break a log line or drive a terminal.
+bool isControlByte(char c);
+
 // Text from outside (a peer, a file) for a log line: every control byte
-// (below 0x20, and 0x7F) written as \xNN, so that the text can neither
-// break the line nor forge another one.
+// written as \xNN, so that the text can neither break the line nor forge
+// another one.
 std::string escapeControlBytes(const std::string &text);
 
 // Local time as "2013-11-27 Wed 06:05:01" and "06:05".

@@ -3,6 +3,7 @@
 // refusal with what it leaves on disk, interrupted uploads and concurrent
 // downloads.
 #include "game/DataConnection.h"
+#include "RawRequestConnection.h"
 #include "TestGame.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
@@ -37,30 +38,6 @@ std::string sampleText(size_t length, char seed)
         text += (i % 37 == 36) ? '\n' : char(1 + (i * 7 + size_t(U8(seed))) % 255);
     return text;
 }
-
-// Sends its own request as given, without the client's checks, to see
-// what the server does with it.
-class RawRequestConnection : public DataConnection
-{
-  public:
-    RawRequestConnection(bool request, const std::string &fileName, ResourceKind kind)
-        : DataConnection(request ? DataRequestFile : DataSendFile, md5.hashWithSalt(AdminPassword), fileName,
-                         kind),
-          mRequest(request), mName(fileName), mKind(kind)
-    {
-    }
-
-    void onConnectionEstablished() override
-    {
-        TNL::EventConnection::onConnectionEstablished();
-        c2sSendOrRequestFile(md5.hashWithSalt(AdminPassword).c_str(), U32(mKind), mRequest, mName.c_str());
-    }
-
-  private:
-    bool mRequest;
-    std::string mName;
-    ResourceKind mKind;
-};
 
 class DataConnectionTest : public IniTestFolder
 {
@@ -220,7 +197,7 @@ TEST_F(DataConnectionTest, RefusalsEndTheTransferWithTheirReasonAndTouchNoFile)
         std::string name;
         ResourceKind kind;
         const char *clientText;
-        const char *serverLine;
+        std::string serverLine;
     } cases[] = {
         {Disallowed, false, DataRequestFile, AdminPassword, "a.level", ResourceLevel,
          "Data connections are disallowed on this server!",
@@ -242,6 +219,13 @@ TEST_F(DataConnectionTest, RefusalsEndTheTransferWithTheirReasonAndTouchNoFile)
          "Error sending file: Problem writing to file", "Problem opening file "},
         {Normal, true, DataSendFile, AdminPassword, path("escaped.bot"), ResourceBot,
          "Error sending file: Problem writing to file", "Problem opening file "},
+        // A control byte could forge a line of the server's log: refused, and
+        // the name printed escaped.
+        {Normal, true, DataSendFile, AdminPassword, "nl\nforged log line_x.bot", ResourceBot,
+         "Error sending file: Problem writing to file",
+         "Problem opening file " + path("server/robots/nl\\x0Aforged log line_x.bot") + " for writing"},
+        {Normal, true, DataRequestFile, AdminPassword, "a.level\x1b[2J", ResourceLevel,
+         "Error sending file: Could not find file a.level", "Could not find file a.level\\x1B[2J"},
     };
     for (const auto &entry : cases)
     {
@@ -253,9 +237,9 @@ TEST_F(DataConnectionTest, RefusalsEndTheTransferWithTheirReasonAndTouchNoFile)
         LogCapture serverLog(TNL::ServerFilter);
 
         TNL::RefPtr<DataConnection> client =
-            entry.raw
-                ? start(new RawRequestConnection(entry.action == DataRequestFile, entry.name, entry.kind))
-                : start(entry.action, entry.password, entry.name, entry.kind);
+            entry.raw ? start(new RawRequestConnection(entry.action == DataRequestFile, entry.name,
+                                                       entry.kind, AdminPassword))
+                      : start(entry.action, entry.password, entry.name, entry.kind);
         ASSERT_TRUE(finish({client}));
         EXPECT_FALSE(client->hasSucceeded());
         EXPECT_EQ(client->getFailureText().rfind(entry.clientText, 0), 0u) << client->getFailureText();

@@ -1,9 +1,13 @@
 // Resource transfers between real processes: a dedicated server on
 // 127.0.0.1 that allows data connections and has an admin password, and
 // vantrel -getres / -sendres clients, each with user data of its own.
+#include "RawRequestConnection.h"
+#include "TestClient.h"
 #include "VantrelProcess.h"
 #include "tests/config/IniTestFiles.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlNetInterface.h"
+#include "tnl/tnlPlatform.h"
 #include "tnl/tnlSocket.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +129,55 @@ TEST_F(ResourceTransferProcessTest, NameWithAFolderPartIsRefusedBeforeConnecting
             << mClientOutput;
     }
     EXPECT_FALSE(std::filesystem::exists(path("client/crossroads.level")));
+}
+
+TEST_F(ResourceTransferProcessTest, NamesWithALineFeedAreRefusedOnBothSidesAndNothingIsWritten)
+{
+    const std::string forged = "nl\nforged log line_x.level";
+    for (const char *command : {"-getres", "-sendres"})
+    {
+        EXPECT_EQ(transfer(command, AdminPassword, forged, "level"), 1) << command;
+        EXPECT_NE(mClientOutput.find("Invalid resource name nl\\x0Aforged log line_x.level"),
+                  std::string::npos)
+            << mClientOutput;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("client/levels")), {}), 0);
+
+    // The same names sent past the client's checks.
+    startServer();
+    QuietStdoutLog quiet;
+    const struct
+    {
+        bool request;
+        std::string name;
+    } raw[] = {{false, forged}, {true, "nothere\nVantrel server started [forged]"}};
+    for (const auto &entry : raw)
+    {
+        TNL::RefPtr<TNL::NetInterface> client = new TNL::NetInterface(TNL::Address("IP:127.0.0.1:0"));
+        TNL::RefPtr<DataConnection> connection =
+            new RawRequestConnection(entry.request, entry.name, ResourceLevel, AdminPassword);
+        connection->connect(client, TNL::Address(mAddress));
+        const U32 start = TNL::getRealMilliseconds();
+        while (!connection->isFinished() && TNL::getRealMilliseconds() - start < U32(ServerStartLimitMs))
+        {
+            client->checkIncomingPackets();
+            client->processConnections();
+            TNL::platformSleep(1);
+        }
+        EXPECT_TRUE(connection->isFinished()) << entry.name;
+        EXPECT_FALSE(connection->hasSucceeded()) << entry.name;
+    }
+
+    const std::string log = VantrelProcess::readAll(serverLogPath());
+    EXPECT_NE(log.find("Problem opening file " + path("server/levels") +
+                       "/nl\\x0Aforged log line_x.level for writing\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Could not find file nothere\\x0AVantrel server started [forged]\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\nVantrel server started [forged]"), std::string::npos) << log;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("server/levels")), {}), 1);
 }
 
 TEST_F(ResourceTransferProcessTest, RefusedGetresExitsNonZeroAndLeavesTheLocalFileUnchanged)
