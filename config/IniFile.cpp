@@ -19,6 +19,8 @@ CIniFile gJoystickPresetsIni(IniPlaceholderPath);
 namespace
 {
 constexpr TNL::U32 IndexedKeyBufferSize = 255;
+// Shorter lines ('a=', '[]') hold no key with a value and no section name.
+constexpr std::size_t MinReadLineLength = 3;
 
 // The decimal number at the start of text: optional white space and sign,
 // digits, an optional fraction and exponent. Hexadecimal, "inf" and "nan"
@@ -71,6 +73,7 @@ void CIniFile::clear()
 {
     mSections.clear();
     mSectionNames.clear();
+    mSectionIndex.clear();
     mHeaderComments.clear();
 }
 
@@ -94,9 +97,20 @@ void CIniFile::readFile()
     {
         std::size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
-        parseLine(content.substr(start, end - start)); // drops the CR of a CR LF end
+        std::string line = content.substr(start, end - start);
+        if (isReadableLine(line)) parseLine(line); // drops the CR of a CR LF end
         start = end + 1;
     }
+}
+
+bool CIniFile::isReadableLine(const std::string &line)
+{
+    // Line ends (one or more CRs before the LF) do not count.
+    const std::size_t length = line.find_last_not_of('\r') + 1;
+    if (length >= MinReadLineLength) return true;
+    // Short comments (";" alone, ";x") are kept: help blocks hold them.
+    const std::size_t marker = line.find_first_of(";#[=");
+    return marker != std::string::npos && (line[marker] == ';' || line[marker] == '#');
 }
 
 void CIniFile::parseLine(std::string line)
@@ -170,9 +184,16 @@ bool CIniFile::writeFile() const
 
 // ---- Sections and keys ----
 
-bool CIniFile::namesEqual(const std::string &a, const std::string &b) const
+std::string CIniFile::indexName(const std::string &name) const
 {
-    return mCaseInsensitive ? caseInsensitiveStringCompare(a, b) : a == b;
+    return mCaseInsensitive ? lcase(name) : name;
+}
+
+void CIniFile::rebuildIndex(NameIndex &index, const std::vector<std::string> &names) const
+{
+    index.clear();
+    for (std::size_t i = 0; i < names.size(); i++)
+        index.emplace(indexName(names[i]), S32(i));
 }
 
 bool CIniFile::isSection(S32 section) const
@@ -182,9 +203,8 @@ bool CIniFile::isSection(S32 section) const
 
 S32 CIniFile::findSection(const std::string &section) const
 {
-    for (std::size_t i = 0; i < mSectionNames.size(); i++)
-        if (namesEqual(mSectionNames[i], section)) return S32(i);
-    return -1;
+    const auto found = mSectionIndex.find(indexName(section));
+    return found == mSectionIndex.end() ? -1 : found->second;
 }
 
 S32 CIniFile::findOrAddSection(const std::string &section)
@@ -205,7 +225,7 @@ std::string CIniFile::getSectionName(S32 section) const
 
 S32 CIniFile::addSection(const std::string &section)
 {
-    if (findSection(section) >= 0) return -1;
+    if (!mSectionIndex.emplace(indexName(section), S32(mSections.size())).second) return -1;
     mSectionNames.push_back(section);
     mSections.emplace_back();
     return S32(mSections.size()) - 1;
@@ -217,16 +237,16 @@ bool CIniFile::deleteSection(const std::string &section)
     if (index < 0) return false;
     mSectionNames.erase(mSectionNames.begin() + index);
     mSections.erase(mSections.begin() + index);
+    rebuildIndex(mSectionIndex, mSectionNames);
     return true;
 }
 
 S32 CIniFile::findKey(S32 section, const std::string &key) const
 {
     if (!isSection(section)) return -1;
-    const std::vector<std::string> &names = mSections[section].keyNames;
-    for (std::size_t i = 0; i < names.size(); i++)
-        if (namesEqual(names[i], key)) return S32(i);
-    return -1;
+    const NameIndex &index = mSections[section].keyIndex;
+    const auto found = index.find(indexName(key));
+    return found == index.end() ? -1 : found->second;
 }
 
 S32 CIniFile::getKeyCount(S32 section) const
@@ -266,8 +286,10 @@ bool CIniFile::deleteKey(const std::string &section, const std::string &key)
     S32 s = findSection(section);
     S32 k = findKey(s, key);
     if (k < 0) return false;
-    mSections[s].keyNames.erase(mSections[s].keyNames.begin() + k);
-    mSections[s].values.erase(mSections[s].values.begin() + k);
+    Section &record = mSections[s];
+    record.keyNames.erase(record.keyNames.begin() + k);
+    record.values.erase(record.values.begin() + k);
+    rebuildIndex(record.keyIndex, record.keyNames);
     return true;
 }
 
@@ -277,6 +299,7 @@ bool CIniFile::deleteAllKeys(const std::string &section)
     if (s < 0) return false;
     mSections[s].keyNames.clear();
     mSections[s].values.clear();
+    mSections[s].keyIndex.clear();
     return true;
 }
 
@@ -355,8 +378,10 @@ bool CIniFile::setValue(const std::string &section, const std::string &key, cons
     if (k < 0)
     {
         if (!create) return false;
-        mSections[s].keyNames.push_back(key);
-        mSections[s].values.push_back(value);
+        Section &record = mSections[s];
+        record.keyIndex.emplace(indexName(key), S32(record.keyNames.size()));
+        record.keyNames.push_back(key);
+        record.values.push_back(value);
         return true;
     }
     mSections[s].values[k] = value;

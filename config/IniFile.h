@@ -12,6 +12,7 @@
 #include "tnl/tnlTypes.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Vyn
@@ -31,7 +32,9 @@ class CIniFile
 
     // Replaces the model with the file at the path. A file that cannot be
     // opened, or a path that is not a regular file, leaves the model as it was.
-    // Reading a file this class wrote gives back the same model, so a
+    // Lines shorter than three characters are dropped unless they are
+    // comments. Reading a file this class wrote gives back the same model
+    // (but for such lines: a one-letter key with an empty value), so a
     // load-and-save cycle leaves the file's bytes unchanged.
     void readFile();
 
@@ -124,14 +127,23 @@ class CIniFile
     void parseLine(std::string line);
 
   private:
+    // Position of each name under the comparison rule: lookups take constant
+    // time, so a file of many keys loads in linear time.
+    using NameIndex = std::unordered_map<std::string, S32>;
+
     struct Section
     {
         std::vector<std::string> keyNames;
         std::vector<std::string> values;
         std::vector<std::string> comments;
+        NameIndex keyIndex; // keyNames by indexName
     };
 
-    bool namesEqual(const std::string &a, const std::string &b) const;
+    // Lines of fewer than three characters are dropped unless they are comments.
+    static bool isReadableLine(const std::string &line);
+    // The form a name is indexed under: ASCII letters lowered when case is ignored.
+    std::string indexName(const std::string &name) const;
+    void rebuildIndex(NameIndex &index, const std::vector<std::string> &names) const;
     bool isSection(S32 section) const;
     S32 findOrAddSection(const std::string &section);
     std::string toText() const;
@@ -141,6 +153,7 @@ class CIniFile
     std::string mPath;
     std::vector<Section> mSections;
     std::vector<std::string> mSectionNames; // parallel to mSections
+    NameIndex mSectionIndex;                // mSectionNames by indexName
     std::vector<std::string> mHeaderComments;
     std::string mCurrentSection; // reading state: where key and comment lines go
 };

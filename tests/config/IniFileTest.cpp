@@ -122,11 +122,32 @@ TEST_F(IniFileTest, KeysBeforeAnySectionLandInTheEmptyNamedSection)
     EXPECT_EQ(writeModel(ini), ";head\n\n[]\nloose=1\n\n[S]\n\n");
 }
 
+TEST_F(IniFileTest, ShortLinesAreDroppedUnlessTheyAreComments)
+{
+    const struct
+    {
+        const char *text;
+        const char *model; // as written back
+    } cases[] = {
+        {"[S]\na=\nab=\n", "[S]\nab=\n\n"},
+        {"[S]\na=\r\nb=\r\r\n", "[S]\n\n"}, // line ends do not count
+        {"[S]\n[]\nk=v\n", "[S]\nk=v\n\n"}, // no empty-named section
+        {"[S]\n;\n#\n;x\n", "[S]\n;\n;\n;x\n\n"},
+        {";\n[S]\n", ";\n\n[S]\n\n"},
+        {"[S]\n=v\n=v1\nx\n", "[S]\n=v1\n\n"},
+    };
+    for (const auto &c : cases)
+    {
+        CIniFile ini = readText(c.text);
+        EXPECT_EQ(writeModel(ini), c.model) << c.text;
+    }
+}
+
 TEST_F(IniFileTest, CrLfAndCrCrLfFilesReadLikeLfFiles)
 {
-    CIniFile crlf = readText("[S]\r\na=\r\n;c\r\nk=v\r\n");
+    CIniFile crlf = readText("[S]\r\nab=\r\n;c\r\nk=v\r\n");
     EXPECT_EQ(crlf.getValue("S", "k"), "v");
-    EXPECT_EQ(crlf.getValue("S", "a", "missing"), "");
+    EXPECT_EQ(crlf.getValue("S", "ab", "missing"), "");
     EXPECT_EQ(crlf.getSectionComment("S", 0), "c");
     CIniFile crcrlf = readText("[S]\r\r\nk=v\r\r\n");
     EXPECT_EQ(crcrlf.getValue("S", "k"), "v");
@@ -248,6 +269,27 @@ TEST_F(IniFileTest, IndexedListsUsePrefixAndPosition)
     EXPECT_GE(ini.findSection("L"), 0);
 }
 
+TEST_F(IniFileTest, PositionsFollowDeletionsAndLaterAdditions)
+{
+    CIniFile ini("unused");
+    for (const char *section : {"A", "B", "C"})
+        for (const char *key : {"x", "y", "z"})
+            ini.setValue(section, key, std::string(section) + key);
+    EXPECT_TRUE(ini.deleteSection("a"));
+    EXPECT_TRUE(ini.deleteKey("B", "X"));
+    EXPECT_EQ(ini.findSection("C"), 1);
+    EXPECT_EQ(ini.findKey(0, "Z"), 1);
+    EXPECT_EQ(ini.getValue("c", "z"), "Cz");
+    EXPECT_EQ(ini.getValue("B", "x", "gone"), "gone");
+
+    EXPECT_EQ(ini.addSection("a"), 2);
+    ini.setValue("b", "X", "again");
+    EXPECT_EQ(ini.getKeyName("B", 2), "X");
+    EXPECT_EQ(ini.getValue("B", "x"), "again");
+    EXPECT_TRUE(ini.deleteAllKeys("C"));
+    EXPECT_EQ(ini.findKey(1, "z"), -1);
+}
+
 TEST_F(IniFileTest, MissingAndOutOfRangeGiveDefaults)
 {
     CIniFile ini("unused");
@@ -298,7 +340,7 @@ TEST_F(IniFileTest, WritesTheFixedLayout)
 TEST_F(IniFileTest, LoadSaveCyclesAreByteStable)
 {
     const std::string messy = "# made by hand\n;\n\nstray=1\n[Host]\r\n ServerName =  My host  \n;x\n"
-                              "a=\n#\n[Empty]\n[host]\nMaxFPS=60\nnonsense line\n[Last]\nk=\xE2\x82\xAC\n";
+                              "ab=\n#\n[Empty]\n[host]\nMaxFPS=60\nnonsense line\n[Last]\nk=\xE2\x82\xAC\n";
     CIniFile ini = readText(messy);
     std::string first = writeModel(ini, "cycle.ini");
     for (int cycle = 0; cycle < 3; cycle++)
@@ -308,7 +350,7 @@ TEST_F(IniFileTest, LoadSaveCyclesAreByteStable)
         EXPECT_EQ(writeModel(again, "cycle.ini"), first);
     }
     EXPECT_EQ(first,
-              "; made by hand\n;\n\n[]\nstray=1\n\n[Host]\n;x\n;\nServerName=My host\na=\nMaxFPS=60\n\n"
+              "; made by hand\n;\n\n[]\nstray=1\n\n[Host]\n;x\n;\nServerName=My host\nab=\nMaxFPS=60\n\n"
               "[Empty]\n\n[Last]\nk=\xE2\x82\xAC\n\n");
 }
 
