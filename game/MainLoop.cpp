@@ -3,6 +3,7 @@
 #include "config/CmdLineParams.h"
 #include "config/GameSettings.h"
 #include "game/Game.h"
+#include "game/GameNetInterface.h"
 #include "game/LogConsumers.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
@@ -94,10 +95,20 @@ void MainLoop::runFrame()
         frameRan = true;
     }
 
+    // The idle step reads the socket too; between frames it is read here, so
+    // that a burst of datagrams never waits a whole frame in the system.
+    if (!frameRan) readServerSocket();
+
     if (mWindow && !mWindow->dispatchEvents()) shutdownAndExit(gServerGame);
     if (isShutdownRequested()) shutdownAndExit(gServerGame);
 
     mClock.sleep(getSleepTime(frameRan && !dedicated));
+}
+
+void MainLoop::readServerSocket()
+{
+    if (gServerGame && gServerGame->getHostingPhase() == Hosting)
+        gServerGame->getGame().getNetInterface()->checkIncomingPackets();
 }
 
 void MainLoop::advanceHosting()
@@ -136,6 +147,9 @@ S32 MainLoop::getFrameRate(bool dedicated) const
 
 U32 MainLoop::getSleepTime(bool clientFrameRan) const
 {
+    // One header per pass, but no pause between them: a long level list
+    // would otherwise keep a fresh server deaf for minutes.
+    if (gServerGame && gServerGame->getHostingPhase() == LoadingLevels) return LevelLoadingSleepMs;
     if (isDedicatedPass() && gServerGame->getGame().isSuspended()) return SuspendedServerSleepMs;
     return clientFrameRan ? ClientFrameSleepMs : PassSleepMs;
 }

@@ -2,8 +2,8 @@
 // reach: the server's shutdown check and the orderly shutdown of the
 // process. One thread runs everything in passes: each pass finishes the level
 // headers of a freshly started server, gathers time, runs a frame once enough
-// time has gathered for the frame rate, hands window events to the client
-// games and sleeps a little.
+// time has gathered for the frame rate (else reads the hosting server's
+// socket), hands window events to the client games and sleeps a little.
 //
 // The loop lives below the server and client libraries, so it reaches their
 // games through the small interfaces declared here, which those libraries
@@ -133,6 +133,7 @@ constexpr U32 MsPerSecond = 1000;
 constexpr U32 PassSleepMs = 1;             // after a pass that ran no client frame
 constexpr U32 ClientFrameSleepMs = 0;      // after a client frame: keep up with drawing and events
 constexpr U32 SuspendedServerSleepMs = 40; // a suspended dedicated server uses almost no processor
+constexpr U32 LevelLoadingSleepMs = 0;     // while the server reads level headers
 constexpr S32 DefaultFrameRate = 100;
 
 // Time gathered between frames. The first pass, with no previous clock
@@ -168,6 +169,8 @@ class MainLoop
 
   private:
     void advanceHosting();
+    // A hosting server's datagrams, on a pass that runs no frame.
+    void readServerSocket();
     bool isDedicatedPass() const;
     S32 getFrameRate(bool dedicated) const;
     U32 getSleepTime(bool frameRan) const;

@@ -31,7 +31,7 @@ struct NetInterface::DelayedPacket
 // ---- construction --------------------------------------------------------
 
 NetInterface::NetInterface(const Address &bindAddress)
-    : mSocket(bindAddress, GameSocketBufferBytes, GameSocketBufferBytes, true, true)
+    : mSocket(bindAddress, GameSocketBufferBytes, GameSocketReceiveBufferBytes, true, true)
 {
     NetClassRep::initialize();
     Random::read(mIdentitySalt, IdentitySaltSize);
@@ -75,7 +75,7 @@ void NetInterface::checkIncomingPackets()
     mCurrentTime = getRealMilliseconds();
     PacketStream stream;
     Address address;
-    while (stream.recvFrom(mSocket, &address) == NoError)
+    for (U32 count = 0; count < MaxDatagramsPerPass && stream.recvFrom(mSocket, &address) == NoError; count++)
         processPacket(address, &stream);
 }
 

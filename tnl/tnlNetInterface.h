@@ -64,6 +64,9 @@ constexpr U32 InfoPacketTypeBitCount = 8;
 constexpr U8 ConnectionPacketMarker = 0x80;
 
 constexpr U32 ConnectionHashTableInitialSize = 129; // slots
+// A receive pass reads until nothing waits, but never more datagrams than
+// this, so that a flood cannot hold one pass for ever.
+constexpr U32 MaxDatagramsPerPass = 4096;
 // Handshakes and connections are examined at most this often.
 constexpr U32 TimeoutCheckPeriodMs = 1500;
 // A handshake packet is resent once this long went by without an answer.
@@ -96,7 +99,8 @@ class NetInterface : public Object
     // False when the socket could not be opened (the reason is logged).
     bool isValid() const { return mSocket.isValid(); }
 
-    // Receive pass: every waiting datagram goes to processPacket.
+    // Receive pass: every waiting datagram, up to MaxDatagramsPerPass, goes
+    // to processPacket.
     void checkIncomingPackets();
     // Tick: delayed packets, sending, retries and time-outs, one puzzle slice.
     void processConnections();

@@ -23,6 +23,11 @@ enum NetError : U32
 // Buffer sizes, broadcast and non-blocking mode of the game interface's
 // UDP socket.
 constexpr U32 GameSocketBufferBytes = 32768;
+// The receive buffer asked for: a burst of several thousand datagrams (each
+// costs the system about a kilobyte however small), so that a flood of junk
+// arriving while the loop sleeps does not crowd out a real player's packets.
+// The system may grant less (net.core.rmem_max on Linux).
+constexpr U32 GameSocketReceiveBufferBytes = 4 * 1024 * 1024;
 // How long a stream send waits for room in a full send buffer.
 constexpr U32 StreamSendStallTimeoutMs = 5000;
 

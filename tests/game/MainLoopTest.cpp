@@ -1,6 +1,8 @@
 #include "game/MainLoop.h"
 #include "TestGame.h"
 #include "tests/config/CaseTitles.h"
+#include "tnl/tnlPlatform.h"
+#include "tnl/tnlSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +222,28 @@ TEST_F(MainLoopTest, LocalServerSleepsNothingAfterAFrame)
     EXPECT_EQ(clock.sleeps, (std::vector<U32>{0, 1}));
 }
 
-TEST_F(MainLoopTest, NoGameIdlesWhileLevelHeadersAreRead)
+TEST_F(MainLoopTest, PassesBetweenFramesReadTheServersSocket)
+{
+    host(100);
+    server().setSuspended(true);
+    loop.runFrame();
+    TNL::Socket sender(TNL::Address("IP:127.0.0.1:0"), TNL::GameSocketBufferBytes, TNL::GameSocketBufferBytes,
+                       false, true);
+    const TNL::Address serverAddress = server().getNetInterface()->getLocalAddress();
+    const U8 junk[] = {0x7F, 1, 2, 3};
+    ASSERT_EQ(sender.sendto(serverAddress, junk, sizeof(junk)), TNL::NoError);
+    TNL::platformSleep(20);
+
+    pass(1); // no frame is due, yet the datagram is taken
+    EXPECT_EQ(server().idleCalls, std::vector<U32>{10});
+    U8 buffer[16];
+    U32 length = 0;
+    TNL::Address from;
+    EXPECT_EQ(server().getNetInterface()->getSocket().recvfrom(&from, buffer, sizeof(buffer), &length),
+              TNL::WouldBlock);
+}
+
+TEST_F(MainLoopTest, NoGameIdlesOrSleepsWhileLevelHeadersAreRead)
 {
     host(100);
     server().phase = LoadingLevels;
@@ -228,6 +251,7 @@ TEST_F(MainLoopTest, NoGameIdlesWhileLevelHeadersAreRead)
     pass(20);
     EXPECT_EQ(server().headersRead, 2);
     EXPECT_TRUE(server().idleCalls.empty());
+    EXPECT_EQ(clock.sleeps, (std::vector<U32>{0, 0}));
 
     server().phase = DoneLoadingLevels;
     pass(20); // starts hosting, then idles
