@@ -41,7 +41,7 @@ F32 Timer::getFraction() const
 
 void Timer::invert()
 {
-    // Single precision as specified (300 of 1000 inverts to exactly 700). A
+    // Single precision, so that 300 of 1000 inverts to exactly 700. A
     // current above the period gives a negative remainder, and a period near
     // the U32 maximum rounds above it: both are pinned, never converted with
     // undefined behaviour.
