@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,8 @@ class ReplacementFileTest : public IniTestFolder
         return found;
     }
 };
+
+constexpr rlim_t WriteLimitBytes = 4096;
 
 mode_t currentUmask()
 {
@@ -119,6 +124,43 @@ TEST_F(ReplacementFileTest, NothingReachesTheTargetBeforeTheCommit)
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(file.commit()); // nothing open any more
     EXPECT_EQ(names(), std::vector<std::string>{"level.level"});
+}
+
+// The system refuses the write part way, as a full disk does: the old file
+// stays whole and no temporary file is left.
+TEST_F(ReplacementFileTest, AWriteCutShortLeavesTheOldFileWhole)
+{
+    ASSERT_TRUE(writeFile(path("vantrel.ini"), "old settings"));
+    const std::string big(3 * WriteLimitBytes, 's');
+    struct FileSizeLimit
+    {
+        FileSizeLimit()
+        {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = saved;
+            limit.rlim_cur = WriteLimitBytes;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+        rlimit saved;
+        void (*previousHandler)(int);
+    };
+    bool written;
+    LogCapture log(TNL::LogError);
+    {
+        FileSizeLimit limit;
+        written = writeFileAtomically(path("vantrel.ini"), big);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Could not save " + path("vantrel.ini") +
+                                                  ": File too large; the file was left as it was"});
+    EXPECT_EQ(readFile(path("vantrel.ini")), "old settings");
+    EXPECT_EQ(names(), std::vector<std::string>{"vantrel.ini"});
 }
 
 TEST_F(ReplacementFileTest, AReadOnlyFileIsNotReplaced)

@@ -8,8 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/mount.h>
 
 using namespace Vyn;
 
@@ -24,6 +32,11 @@ const char *const IniSections[] = {"[Settings]",
                                    "[Testing]",
                                    "[KeyboardKeyBindings]",
                                    "[QuickChatMessages]"};
+
+constexpr int KillCycles = 80;
+constexpr int KillSpreadUs = 100000; // the first 100 ms of a start
+// Room for a few blocks, filled before the server starts.
+inline constexpr const char *FullFolderMountOptions = "size=64k";
 
 class DedicatedServerProcessTest : public IniTestFolder
 {
@@ -46,7 +59,7 @@ class DedicatedServerProcessTest : public IniTestFolder
         return {"-dedicated", "-leveldir", path("levels"), "-hostaddr", "IP:127.0.0.1:0"};
     }
 
-    void copySampleLevel() { VantrelProcess::copySampleLevel(path("levels")); }
+    void copySampleLevel() { ASSERT_TRUE(VantrelProcess::copySampleLevel(path("levels"))); }
 
     void expectCompleteIni() const
     {
@@ -142,6 +155,96 @@ TEST_F(DedicatedServerProcessTest, PortInUseEndsTheServerWithAnError)
     EXPECT_EQ(vantrel.wait(), 1);
     EXPECT_NE(vantrel.output().find("Could not open the game port at " + taken + ".  Cannot host a game."),
               std::string::npos);
+}
+
+TEST_F(DedicatedServerProcessTest, DefaultHostAddressIsNoInvalidAddress)
+{
+    // No level, so the server ends at once (or finds the default port taken).
+    VantrelProcess vantrel = run({"-dedicated", "-leveldir", path("levels")});
+    const int code = vantrel.wait();
+    EXPECT_TRUE(code == 0 || code == 1) << code;
+    EXPECT_EQ(vantrel.output().find("Invalid host address"), std::string::npos) << vantrel.output();
+    EXPECT_EQ(VantrelProcess::readAll(userFile("vantrel.log")).find("Invalid host address"),
+              std::string::npos);
+}
+
+// Killed at any moment of its start, the server leaves the settings file it
+// found or a complete new one: never an empty or cut file.
+TEST_F(DedicatedServerProcessTest, KillsDuringStartUpLeaveTheOldOrACompleteIni)
+{
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
+    makeFolder("app");
+    makeFolder("app/Vantrel");
+    const std::string oldIni = "[Host]\nServerName=Kept Name\n";
+    for (int cycle = 0; cycle < KillCycles; cycle++)
+    {
+        SCOPED_TRACE(cycle);
+        writeText("app/Vantrel/vantrel.ini", oldIni);
+        VantrelProcess vantrel = run(hostArgs());
+        std::this_thread::sleep_for(std::chrono::microseconds(KillSpreadUs * cycle / KillCycles));
+        // Every fourth one is asked to stop instead, as Ctrl+C does.
+        const bool terminate = cycle % 4 == 3;
+        vantrel.signal(terminate ? SIGTERM : SIGKILL);
+        // A stop request ends it cleanly, unless it came before main began.
+        const int code = vantrel.wait();
+        if (terminate)
+        {
+            EXPECT_TRUE(code == 0 || code == VantrelProcess::TimedOut) << code;
+        }
+
+        const std::string ini = VantrelProcess::readAll(userFile("vantrel.ini"));
+        if (ini == oldIni) continue;
+        for (const char *section : IniSections)
+            ASSERT_NE(ini.find(section), std::string::npos) << section << "\n" << ini;
+        ASSERT_NE(ini.find("ServerName=Kept Name\n"), std::string::npos) << ini;
+        ASSERT_EQ(ini.compare(ini.size() - 2, 2, "\n\n"), 0) << ini;
+    }
+}
+
+// A folder with no room: the old settings file stays whole and the failed
+// save is logged.
+TEST_F(DedicatedServerProcessTest, FullIniFolderLeavesTheOldFileWhole)
+{
+    makeFolder("full");
+    struct SmallTmpfs
+    {
+        explicit SmallTmpfs(const std::string &at) : folder(at)
+        {
+            mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, FullFolderMountOptions) == 0;
+        }
+        ~SmallTmpfs()
+        {
+            if (mounted) ::umount(folder.c_str());
+        }
+        std::string folder;
+        bool mounted;
+    } tmpfs(path("full"));
+    if (!tmpfs.mounted)
+        GTEST_SKIP() << "no tmpfs can be mounted here; the unit test of a failed write covers it";
+    const std::string oldIni = "[Host]\nServerName=Kept Name\n";
+    writeText("full/vantrel.ini", oldIni);
+    {
+        // Fill what is left.
+        std::ofstream filler(path("full/filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush())
+            ;
+    }
+
+    std::vector<std::string> args = hostArgs();
+    args.insert(args.end(), {"-inidir", path("full")});
+    VantrelProcess vantrel = run(args);
+    EXPECT_EQ(vantrel.wait(), 0);
+    EXPECT_EQ(VantrelProcess::readAll(path("full/vantrel.ini")), oldIni);
+    EXPECT_NE(
+        vantrel.output().find("Could not save " + path("full/vantrel.ini") + ": No space left on device"),
+        std::string::npos)
+        << vantrel.output();
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path("full")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "vantrel.ini"}));
 }
 
 TEST_F(DedicatedServerProcessTest, DamagedIniIsReadAsFarAsItGoesAndWrittenBackComplete)

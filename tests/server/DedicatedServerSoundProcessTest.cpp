@@ -34,7 +34,7 @@ class DedicatedServerSoundProcessTest : public IniTestFolder
     {
         IniTestFolder::SetUp();
         makeFolder("levels");
-        ASSERT_NO_FATAL_FAILURE(VantrelProcess::copySampleLevel(path("levels")));
+        ASSERT_TRUE(VantrelProcess::copySampleLevel(path("levels")));
         writeWaveConfig(path("alsoft.conf"), path("server.wav"));
         // The server inherits these; this process itself plays nothing.
         ::setenv("ALSOFT_DRIVERS", "wave", 1);

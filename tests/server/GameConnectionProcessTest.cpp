@@ -3,18 +3,25 @@
 // a full server and the quit line, each against `vantrel -dedicated` on a
 // loopback port of its own.
 #include "VantrelProcess.h"
+#include "game/DataConnection.h"
 #include "game/GameConnection.h"
 #include "tests/config/IniTestFiles.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlNetInterface.h"
+#include "tnl/tnlPlatform.h"
 
+#include "JunkFlood.h"
 #include "TestClient.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace Vyn;
 
@@ -23,6 +30,13 @@ namespace
 
 constexpr int ServerStartLimitMs = 20000;
 constexpr U32 AnswerLimitMs = 5000;
+constexpr U32 IdlePingMs = 50;
+constexpr U32 IdlePingRetries = 100;
+// Connections are examined every 1.5 s: time for two pings and their answers.
+constexpr U32 IdleSpanMs = 4000;
+constexpr U32 FloodDatagramsPerSecond = 20000;
+// Generous: a connect attempt gives up after five tries 2.5 s apart.
+constexpr U32 FloodAdmissionLimitMs = 15000;
 
 class GameConnectionProcessTest : public IniTestFolder
 {
@@ -31,7 +45,7 @@ class GameConnectionProcessTest : public IniTestFolder
     {
         IniTestFolder::SetUp();
         makeFolder("levels");
-        ASSERT_NO_FATAL_FAILURE(VantrelProcess::copySampleLevel(path("levels")));
+        ASSERT_TRUE(VantrelProcess::copySampleLevel(path("levels")));
         mAddressText = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
         mAddress = TNL::Address(mAddressText);
     }
@@ -162,6 +176,112 @@ TEST_F(GameConnectionProcessTest, OneSeatRefusesTheSecondPlayerWithItsReason)
     EXPECT_EQ(getConnectionEndMessage(second.connectionEnd->reason, second.connectionEnd->text.c_str()),
               "Could not connect to server because server is full.\n\n"
               "Please try a different server, or try again later.");
+}
+
+// Connects as a resource transfer would and never asks for anything; its
+// quick pings repeat the last sequence number again and again.
+class IdleDataConnection : public DataConnection
+{
+  public:
+    IdleDataConnection() : DataConnection(DataRequestFile, "", "unused.level", ResourceLevel) {}
+    void onConnectionEstablished() override { TNL::EventConnection::onConnectionEstablished(); }
+};
+
+TEST_F(GameConnectionProcessTest, IdleDataConnectionUnderTheProtocolLogLeavesTheServerAdmitting)
+{
+    makeFolder("app");
+    makeFolder("app/Vantrel");
+    writeText("app/Vantrel/vantrel.ini", "[Diagnostics]\nLogConnectionProtocol=Yes\n");
+    startServer();
+
+    TNL::RefPtr<TNL::NetInterface> idleInterface = new TNL::NetInterface(TNL::Address("IP:127.0.0.1:0"));
+    TNL::RefPtr<IdleDataConnection> idle = new IdleDataConnection;
+    idle->setPingTimeouts(IdlePingMs, IdlePingRetries);
+    idle->connect(idleInterface, mAddress);
+    const auto pumpIdle = [&]
+    {
+        idleInterface->checkIncomingPackets();
+        idleInterface->processConnections();
+    };
+    const U32 start = TNL::getRealMilliseconds();
+    pump(AnswerLimitMs,
+         [&]
+         {
+             pumpIdle();
+             return TNL::getRealMilliseconds() - start > IdleSpanMs;
+         });
+    ASSERT_EQ(idle->getConnectionState(), TNL::NetConnection::Connected);
+
+    TestClient &bob = addClient("Bob");
+    bob.connect(mAddress, "pw");
+    pump(AnswerLimitMs,
+         [&]
+         {
+             pumpIdle();
+             return bob.isConnected() || bob.connectionEnd.has_value();
+         });
+    EXPECT_TRUE(bob.isConnected());
+    EXPECT_EQ(VantrelProcess::readAll(path("app/Vantrel/vantrel.log")).find("Not recv"), std::string::npos);
+}
+
+TEST_F(GameConnectionProcessTest, OverlongServerNameIsCutAndQueriesAreAnswered)
+{
+    startServer({"-hostname", std::string(20000, 'n'), "-hostdescr", std::string(20000, 'd')});
+    TestClient &browser = addClient("Browser");
+    std::optional<TestClient::QueryReply> reply = query(browser);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->name, std::string(255, 'n'));
+    EXPECT_EQ(reply->description, std::string(255, 'd'));
+    ASSERT_TRUE(connect(addClient("Bob"), "pw"));
+    EXPECT_NE(VantrelProcess::readAll(path("app/Vantrel/vantrel.log"))
+                  .find("The server name is longer than 255 characters; only the first 255 are used"),
+              std::string::npos);
+}
+
+TEST_F(GameConnectionProcessTest, FifosAndDevicesUnderProgramNamesAreSkipped)
+{
+    makeFolder("app");
+    makeFolder("app/Vantrel");
+    ASSERT_EQ(mkfifo(path("app/Vantrel/vantrel.ini").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("levels/fifo.level").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("levels/zero.level"));
+    startServer();
+
+    ASSERT_TRUE(connect(addClient("Bob"), "pw"));
+    const std::string log = VantrelProcess::readAll(path("app/Vantrel/vantrel.log"));
+    for (const std::string &line :
+         {"Could not load level fifo.level [" + path("levels/fifo.level") + "].  Skipping...",
+          "Could not load level zero.level [" + path("levels/zero.level") + "].  Skipping...",
+          "Could not save " + path("app/Vantrel/vantrel.ini") + ": not a regular file"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(std::filesystem::status(path("app/Vantrel/vantrel.ini")).type(),
+              std::filesystem::file_type::fifo);
+}
+
+TEST_F(GameConnectionProcessTest, WildcardHostAddressListensOnItsPort)
+{
+    mAddressText = "IP:Any:" + std::to_string(mAddress.port);
+    startServer();
+    TestClient &browser = addClient("Browser");
+    EXPECT_TRUE(query(browser).has_value());
+    ASSERT_TRUE(connect(addClient("Bob"), "pw"));
+    EXPECT_EQ(VantrelProcess::readAll(path("app/Vantrel/vantrel.log")).find("Invalid host address"),
+              std::string::npos);
+}
+
+TEST_F(GameConnectionProcessTest, JunkFloodAtAnIdleServerStillAdmitsAPlayer)
+{
+    startServer();
+    TestClient &bob = addClient("Bob");
+    {
+        JunkFlood flood(mAddress, FloodDatagramsPerSecond);
+        bob.connect(mAddress, "pw");
+        pump(FloodAdmissionLimitMs, [&] { return bob.isConnected() || bob.connectionEnd.has_value(); });
+        EXPECT_GT(flood.getSentCount(), 0u);
+    }
+    EXPECT_TRUE(bob.isConnected());
+    // The server still answers and stops cleanly (TearDown).
+    EXPECT_TRUE(query(addClient("Browser")).has_value());
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 // Runs the real vantrel executable as a child process in a test folder, with
 // its standard output and error in a file and a bounded wait for its end.
 // Its sound goes to OpenAL's null device unless the test set ALSOFT_DRIVERS.
+// The user of this header defines VANTREL_EXECUTABLE as the program's path.
 #pragma once
 
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlSocket.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -113,20 +112,22 @@ class VantrelProcess
         return false;
     }
 
-    // Copies the shipped sample level, arena.level, into the folder.
-    static void copySampleLevel(const std::string &folder)
+    // Copies the shipped sample level, arena.level, into the folder; false
+    // when the tests were not told where the shipped data is.
+    static bool copySampleLevel(const std::string &folder)
     {
         const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-        ASSERT_NE(resources, nullptr);
+        if (!resources) return false;
         std::filesystem::copy_file(std::string(resources) + "/levels/arena.level", folder + "/arena.level");
+        return true;
     }
 
-    // A loopback UDP port that was free a moment ago, for a server to bind.
+    // A loopback UDP port that was free a moment ago, for a server to bind
+    // (0 when no socket could be opened).
     static unsigned freeLoopbackPort()
     {
         TNL::Socket probe(TNL::Address(TNL::IPProtocol, TNL::Address::Localhost, 0), 4096, 4096, false, true);
-        EXPECT_TRUE(probe.isValid());
-        return probe.getBoundAddress().port;
+        return probe.isValid() ? probe.getBoundAddress().port : 0;
     }
 
   private:
