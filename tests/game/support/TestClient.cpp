@@ -1,6 +1,7 @@
 #include "TestClient.h"
 
 #include "core/GridDatabase.h"
+#include "game/DataConnection.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/VtObject.h"
@@ -17,6 +18,11 @@ namespace
 {
 // Keeps every client's saved server password apart.
 U32 gNextClientNumber = 0;
+
+// A server checks that its client knows as many network classes as it does.
+// The program always has the transfer connection's; a test or benchmark
+// that never names them would leave them out of its link.
+[[gnu::used]] void (*const gKeepTransferClasses)(TNL::NetInterface &) = &stepDataSenders;
 } // namespace
 
 TestClient::TestClient(const std::string &playerName, std::shared_ptr<GameSettings> settings)

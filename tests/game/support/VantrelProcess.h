@@ -91,6 +91,7 @@ class VantrelProcess
     }
 
     void signal(int signalNumber) { kill(mPid, signalNumber); }
+    pid_t pid() const { return mPid; }
 
     std::string output() const { return readAll(mOutputFile); }
 
