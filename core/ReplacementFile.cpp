@@ -75,33 +75,40 @@ bool ReplacementFile::fail(int error)
     return false;
 }
 
-bool ReplacementFile::open(const std::string &targetPath, FileAccess access)
+bool ReplacementFile::inspectRewrittenFile(FileAccess access, mode_t &mode, bool &keepMode)
+{
+    // Opening the old file for writing checks that it is a regular file we
+    // may change: a rename alone would replace even a read-only one.
+    const int existing = openRegularFile(mReplacedPath, O_WRONLY);
+    if (existing < 0) return errno == ENOENT || fail(errno);
+    struct stat info;
+    if (access == FileAccess::Shared && ::fstat(existing, &info) == 0)
+    {
+        mode = info.st_mode & PermissionBits;
+        keepMode = true;
+    }
+    ::close(existing);
+    return true;
+}
+
+bool ReplacementFile::open(const std::string &targetPath, FileAccess access, ExistingFile existing)
 {
     discard();
     mFailureText.clear();
     mTargetPath = targetPath;
-    mResolvedPath = resolveLinks(targetPath);
-
-    // Opening the old file for writing checks that it is a regular file we
-    // may change: a rename alone would replace even a read-only one.
     mode_t mode = access == FileAccess::OwnerOnly ? OwnerOnlyFileMode : SharedFileMode;
     bool keepMode = false;
-    const int existing = openRegularFile(mResolvedPath, O_WRONLY);
-    if (existing < 0 && errno != ENOENT) return fail(errno);
-    if (existing >= 0)
+    if (existing == ExistingFile::Superseded)
+        mReplacedPath = targetPath;
+    else
     {
-        struct stat info;
-        if (access == FileAccess::Shared && ::fstat(existing, &info) == 0)
-        {
-            mode = info.st_mode & PermissionBits;
-            keepMode = true;
-        }
-        ::close(existing);
+        mReplacedPath = resolveLinks(targetPath);
+        if (!inspectRewrittenFile(access, mode, keepMode)) return false;
     }
 
     for (int attempt = 0; attempt < MaxTempFileAttempts; attempt++)
     {
-        mTempPath = mResolvedPath + TempFileInfix + std::to_string(::getpid()) + "-" +
+        mTempPath = mReplacedPath + TempFileInfix + std::to_string(::getpid()) + "-" +
                     std::to_string(++gTempFileCounter);
         mDescriptor = ::open(mTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (mDescriptor >= 0) break;
@@ -139,7 +146,7 @@ bool ReplacementFile::commit()
         error = errno;
     }
     mDescriptor = -1;
-    if (ok && ::rename(mTempPath.c_str(), mResolvedPath.c_str()) != 0)
+    if (ok && ::rename(mTempPath.c_str(), mReplacedPath.c_str()) != 0)
     {
         ok = false;
         error = errno;
@@ -149,7 +156,7 @@ bool ReplacementFile::commit()
         ::unlink(mTempPath.c_str());
         return fail(error);
     }
-    syncFolderOf(mResolvedPath);
+    syncFolderOf(mReplacedPath);
     return true;
 }
 

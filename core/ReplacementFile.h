@@ -2,13 +2,14 @@
 // way through never leaves it empty or cut short. The new content goes to a
 // temporary file beside the target; commit flushes and syncs it and only
 // then renames it over the target. Until then, and whenever a step fails,
-// the target stays exactly as it was. A link at the target is followed: the
-// file it names is the one replaced. One object per file being written; the
+// the target stays exactly as it was. One object per file being written; the
 // functions keep no shared state but a counter, so workers may use them.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include <sys/types.h>
 
 namespace Vyn
 {
@@ -20,6 +21,18 @@ enum class FileAccess
     OwnerOnly, // readable and writable by the owner alone (0600), also when it was wider
 };
 
+// What becomes of the file found at the target.
+enum class ExistingFile
+{
+    // The program's own file, rewritten: it must be a regular file this
+    // process may write, a link leads to the file that is replaced, and a
+    // shared file keeps its mode (settings, saved levels).
+    Rewritten,
+    // Replaced unseen, a link or anything else alike, by the new file in
+    // the target's folder (files received from a peer stay in that folder).
+    Superseded,
+};
+
 class ReplacementFile
 {
   public:
@@ -29,9 +42,10 @@ class ReplacementFile
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
     // Discards any open file, then creates the temporary file. False when
-    // the target exists but is not a regular file or cannot be written, or
-    // the folder takes no new file.
-    bool open(const std::string &targetPath, FileAccess access = FileAccess::Shared);
+    // the folder takes no new file, or a file to be rewritten is not a
+    // regular file or cannot be written.
+    bool open(const std::string &targetPath, FileAccess access = FileAccess::Shared,
+              ExistingFile existing = ExistingFile::Rewritten);
     bool isOpen() const { return mDescriptor >= 0; }
     // Appends the bytes; a failed write is remembered and fails the commit.
     void write(const char *bytes, std::size_t length);
@@ -48,12 +62,14 @@ class ReplacementFile
 
   private:
     bool fail(int error);
+    // The mode of the new file; false when the old one may not be rewritten.
+    bool inspectRewrittenFile(FileAccess access, mode_t &mode, bool &keepMode);
 
     int mDescriptor = -1;
     bool mWriteFailed = false;
     int mWriteError = 0;
     std::string mTargetPath;   // as given
-    std::string mResolvedPath; // the file a link leads to
+    std::string mReplacedPath; // for a rewrite, the file a link leads to
     std::string mTempPath;
     std::string mFailureText;
 };

@@ -88,7 +88,7 @@ void DataConnection::onConnectionEstablished()
     const std::string folder = getResourceFolder(folders(), mResourceKind);
     if (folder.empty()) logTyped(LogWarning, "Error resolving folder!");
     const std::string path = joinPathWithSlash(folder, mFileName);
-    if (!isValidResourceName(mFileName) || !mFile.open(path))
+    if (!isValidResourceName(mFileName) || !mFile.open(path, FileAccess::Shared, ExistingFile::Superseded))
     {
         fail(std::string("Problem opening file ") + escapeControlBytes(path) + " for writing");
         disconnect(CodeError, TransferDoneText);
@@ -161,7 +161,7 @@ void DataConnection::acceptUpload(const std::string &fileName, S32 kind)
 
     const std::string path = joinPathWithSlash(folder, fileName);
     // Only a bare name stays inside the folder.
-    if (!isValidResourceName(fileName) || !mFile.open(path))
+    if (!isValidResourceName(fileName) || !mFile.open(path, FileAccess::Shared, ExistingFile::Superseded))
     {
         logTyped(TransferLogType, "Problem opening file %s for writing", escapeControlBytes(path).c_str());
         disconnect(CodeError, WriteErrorText);

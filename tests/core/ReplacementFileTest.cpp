@@ -79,6 +79,25 @@ TEST_F(ReplacementFileTest, ALinkKeepsPointingAtTheReplacedFile)
     EXPECT_EQ(readFile(path("real/vantrel.ini")), "new");
 }
 
+TEST_F(ReplacementFileTest, ASupersededFileIsReplacedUnseenInItsOwnFolder)
+{
+    makeFolder("outside");
+    ASSERT_TRUE(writeFile(path("outside/secret.bot"), "not to be touched"));
+    std::filesystem::create_symlink(path("outside/secret.bot"), path("r.bot"));
+    ASSERT_EQ(mkfifo(path("fifo.bot").c_str(), 0600), 0);
+
+    for (const char *name : {"r.bot", "fifo.bot"})
+    {
+        ReplacementFile file;
+        ASSERT_TRUE(file.open(path(name), FileAccess::Shared, ExistingFile::Superseded)) << name;
+        file.write("received");
+        ASSERT_TRUE(file.commit()) << name;
+        EXPECT_EQ(std::filesystem::symlink_status(path(name)).type(), std::filesystem::file_type::regular);
+        EXPECT_EQ(readFile(path(name)), "received");
+    }
+    EXPECT_EQ(readFile(path("outside/secret.bot")), "not to be touched");
+}
+
 TEST_F(ReplacementFileTest, WhatIsNotARegularFileIsLeftAloneWithOneLogLine)
 {
     ASSERT_EQ(mkfifo(path("fifo.ini").c_str(), 0600), 0);
