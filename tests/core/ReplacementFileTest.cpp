@@ -4,7 +4,7 @@
 #include "core/ReplacementFile.h"
 
 #include "core/FileUtils.h"
-#include "tests/config/IniTestFiles.h"
+#include "tests/core/TempFolder.h"
 #include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ using namespace Vyn;
 
 namespace
 {
-class ReplacementFileTest : public IniTestFolder
+class ReplacementFileTest : public TempFolder
 {
   protected:
     std::vector<std::string> names() const
