@@ -245,6 +245,17 @@ ClientInfo *Game::findClientInfo(const StringTableEntry &name) const
     return index < 0 ? nullptr : mClientInfos[index].getPointer();
 }
 
+TNL::Object *Game::findPlayerRecord(const std::string &name) const
+{
+    return findClientInfo(StringTableEntry(name.c_str()));
+}
+
+std::string Game::getPlayerRecordName(const TNL::Object *playerRecord) const
+{
+    const ClientInfo *clientInfo = static_cast<const ClientInfo *>(playerRecord);
+    return clientInfo ? clientInfo->getName().getString() : "";
+}
+
 S32 Game::getTeamIndexOfPlayer(const StringTableEntry &name) const
 {
     const ClientInfo *clientInfo = findClientInfo(name);

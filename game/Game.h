@@ -169,6 +169,8 @@ class Game : public ObjectHost
     S32 findClientIndex(const StringTableEntry &name) const;                   // -1 when none
     ClientInfo *findClientInfo(const StringTableEntry &name) const;            // null when none
     S32 getTeamIndexOfPlayer(const StringTableEntry &name) const;              // -1 when none
+    TNL::Object *findPlayerRecord(const std::string &name) const override;
+    std::string getPlayerRecordName(const TNL::Object *playerRecord) const override;
     S32 getAuthenticatedPlayerCount() const;
 
     // The name when free; else name.0, name.1, ... cut so the whole stays

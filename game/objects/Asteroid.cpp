@@ -36,13 +36,53 @@ S32 clampSizeStep(long sizeStep)
 }
 } // namespace
 
-Asteroid::Asteroid()
+Asteroid::Asteroid(lua_State *L)
     : VelocityItem(Point(0, 0), Speed, getRadiusForSize(InitialSizeStep), getMassForSize(InitialSizeStep))
 {
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::Asteroid);
     mDesign = S32(TNL::Random::readI(0, DesignCount - 1));
     mKillString = StringTableEntry("crashed into an asteroid");
+    setPosFromLuaConstructor(L, luaArgs, luaClassName);
+}
+
+// ---- Lua face ----
+
+const char *const Asteroid::luaClassName = "Asteroid";
+const LuaMethod<Asteroid> Asteroid::luaMethods[] = {
+    {"getSizeIndex", &Asteroid::lua_getSizeIndex},
+    {"getSizeCount", &Asteroid::lua_getSizeCount},
+    {"setSize", &Asteroid::lua_setSize},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile Asteroid::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}}, 2}},
+    {"setSize", {{{Arg::Int, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(Asteroid, MoveObject);
+
+void Asteroid::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 Asteroid::lua_getSizeIndex(lua_State *L)
+{
+    return pushIntResult(L, getSizeIndex());
+}
+
+S32 Asteroid::lua_getSizeCount(lua_State *L)
+{
+    return pushIntResult(L, SizeCount);
+}
+
+S32 Asteroid::lua_setSize(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setSize");
+    const S32 step = argToInt(L, 1);
+    setSizeStep(step > 0 ? step : InitialSizeStep);
+    return 0;
 }
 
 F32 Asteroid::getRadiusForSize(S32 sizeStep)

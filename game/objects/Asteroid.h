@@ -14,6 +14,7 @@ namespace Vyn
 class Asteroid : public VelocityItem
 {
     TNL_DECLARE_CLASS(Asteroid);
+    VYN_LUA_DECLARE_CLASS(Asteroid);
 
   public:
     // Update bits: destroyed, and a new size (with the design).
@@ -50,8 +51,9 @@ class Asteroid : public VelocityItem
     static constexpr U32 SfxExplodeLarge = 20;
     static constexpr U32 SfxExplodeSmall = 18;
 
-    // At (0, 0), step 3, in a random direction with a random design.
-    Asteroid();
+    // At (0, 0), step 3, in a random direction with a random design. Built by
+    // a script, it may be given its position (one point).
+    explicit Asteroid(lua_State *L = nullptr);
 
     static F32 getRadiusForSize(S32 sizeStep);
     static F32 getMassForSize(S32 sizeStep);
@@ -90,6 +92,13 @@ class Asteroid : public VelocityItem
     }
     F32 getEditorRadius(F32 scale) const override { return mItemRadius * scale; }
     void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
+
+    // Lua: "getSizeIndex", "getSizeCount" and "setSize" (a step; 0 and below
+    // mean the initial step, the rest is kept within the step range).
+    void push(lua_State *L) override;
+    S32 lua_getSizeIndex(lua_State *L);
+    S32 lua_getSizeCount(lua_State *L);
+    S32 lua_setSize(lua_State *L);
 
   protected:
     Asteroid(const Asteroid &other) = default;

@@ -14,6 +14,11 @@ class CentroidObject : public VtObject
   public:
     CentroidObject() = default;
 
+    // Lua: the stored centroid; moving it moves every vertex by the same
+    // amount (a wrong call is reported as one of "setLoc").
+    S32 lua_getPos(lua_State *L) override;
+    S32 lua_setPos(lua_State *L) override;
+
   protected:
     CentroidObject(const CentroidObject &other) = default;
 };

@@ -17,6 +17,8 @@ U16 gNextItemId = 1;
 // Level coordinates are scaled by the game's grid size; a level read outside
 // any game uses this one.
 constexpr F32 NoGameGridSize = 1.0f;
+// Radius of the point and of the item a script builds as a plain "Item".
+constexpr F32 LuaMadeRadius = 1.0f;
 } // namespace
 
 void writeConnectionPoint(TNL::GhostConnection *connection, const Point &point, TNL::BitStream *stream)
@@ -38,6 +40,51 @@ void readConnectionPoint(TNL::GhostConnection *connection, Point &point, TNL::Bi
 Item::Item(F32 radius) : PointObject(radius), mItemId(gNextItemId++), mItemRadius(radius)
 {
     setPos(Point(0, 0));
+}
+
+Item::Item(lua_State *L) : PointObject(LuaMadeRadius), mItemRadius(LuaMadeRadius)
+{
+    setPos(Point(0, 0));
+}
+
+// ---- Lua face ----
+
+const char *const Item::luaClassName = "Item";
+const LuaMethod<Item> Item::luaMethods[] = {
+    {"getRad", &Item::getRadiusFromLua},
+    {"getShip", &Item::getShipFromLua},
+    {"isInCaptureZone", &Item::isInCaptureZoneFromLua},
+    {"getCaptureZone", &Item::getCaptureZoneFromLua},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile Item::luaArgs[] = {
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(Item, VtObject);
+
+void Item::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 Item::getRadiusFromLua(lua_State *L)
+{
+    return pushFloatResult(L, mItemRadius);
+}
+
+S32 Item::isInCaptureZoneFromLua(lua_State *L)
+{
+    return pushBoolResult(L, false);
+}
+
+S32 Item::getCaptureZoneFromLua(lua_State *L)
+{
+    return pushNilResult(L);
+}
+
+S32 Item::getShipFromLua(lua_State *L)
+{
+    return pushNilResult(L);
 }
 
 void Item::rebuildOutline()

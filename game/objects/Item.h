@@ -14,6 +14,8 @@ using TNL::U16;
 
 class Item : public PointObject
 {
+    VYN_LUA_DECLARE_CLASS(Item);
+
   public:
     // Update bits: VtObject's two, then the item id (sent with the first
     // update only).
@@ -28,6 +30,8 @@ class Item : public PointObject
     // At (0, 0) with the next item id (1 for the first item of the process,
     // wrapping after 65535).
     explicit Item(F32 radius);
+    // A script's "Item": at (0, 0), radius 1, without an item id of its own.
+    explicit Item(lua_State *L);
     // Marks the script proxy dead.
     ~Item() override = default;
 
@@ -61,6 +65,14 @@ class Item : public PointObject
     // Item id under ItemIdMask, then the position under GeomMask or ItemIdMask.
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: "getRad", "getShip" (nil here), "isInCaptureZone" (false here),
+    // "getCaptureZone" (nil here).
+    void push(lua_State *L) override;
+    virtual S32 getRadiusFromLua(lua_State *L);
+    virtual S32 isInCaptureZoneFromLua(lua_State *L);
+    virtual S32 getCaptureZoneFromLua(lua_State *L);
+    virtual S32 getShipFromLua(lua_State *L);
 
     // Whether the update being read carried the item id (it is the ghost's
     // first); subclasses read it later in the same update.

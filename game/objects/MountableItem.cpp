@@ -18,6 +18,35 @@ MountableItem::MountableItem(const Point &pos, bool collideable, F32 radius, F32
     mDropTimer.clear();
 }
 
+MountableItem::MountableItem(lua_State *L) : MountableItem(Point(0, 0), false, 1, 1) {}
+
+// ---- Lua face ----
+
+const char *const MountableItem::luaClassName = "MountableItem";
+const LuaMethod<MountableItem> MountableItem::luaMethods[] = {
+    {"isOnShip", &MountableItem::isOnShipFromLua},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile MountableItem::luaArgs[] = {
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(MountableItem, MoveObject);
+
+void MountableItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 MountableItem::getShipFromLua(lua_State *L)
+{
+    return pushObjectResult(L, getLiveCarrier());
+}
+
+S32 MountableItem::isOnShipFromLua(lua_State *L)
+{
+    return pushBoolResult(L, mMounted);
+}
+
 // A copy is free, whatever the original carries.
 MountableItem::MountableItem(const MountableItem &other) : MoveItem(other), mDropTimer(other.mDropTimer) {}
 

@@ -23,6 +23,8 @@ enum DismountReason : S32
 
 class MountableItem : public MoveItem
 {
+    VYN_LUA_DECLARE_CLASS(MountableItem);
+
   public:
     static constexpr U32 MountMask = MoveItem::SecondClassMask; // 0x80
     // No ship can pick up an item for this long after a drop (ms).
@@ -31,6 +33,9 @@ class MountableItem : public MoveItem
     static constexpr U32 CarryingItemHelpItem = 39;
 
     MountableItem(const Point &pos, bool collideable, F32 radius, F32 mass);
+    // A script's "MountableItem": free at (0, 0), not collideable, radius and
+    // mass 1.
+    explicit MountableItem(lua_State *L);
     // Leaves its carrier's list.
     ~MountableItem() override;
 
@@ -63,6 +68,11 @@ class MountableItem : public MoveItem
     // the mount bit kept back until the carrier has a ghost there.
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: "getShip" (the carrier or nil) and "isOnShip".
+    void push(lua_State *L) override;
+    S32 getShipFromLua(lua_State *L) override;
+    virtual S32 isOnShipFromLua(lua_State *L);
 
   protected:
     MountableItem(const MountableItem &other);

@@ -26,6 +26,8 @@ constexpr F32 SparkSideSpeedFactor = 5;
 constexpr F32 SparkVelocityShare = 0.05f;
 constexpr F32 SparkSideChance = 0.5f;
 constexpr F32 SparkBlueShare = 3; // red and green are a third of blue
+// The mass of a script's plain "MoveObject".
+constexpr F32 LuaMadeMass = 1;
 
 bool isBarrierCandidate(const DatabaseObject *object)
 {
@@ -36,6 +38,42 @@ bool isBarrierCandidate(const DatabaseObject *object)
 MoveObject::MoveObject(const Point &pos, F32 radius, F32 mass) : Item(radius), mMass(mass)
 {
     setPosVelAng(pos, Point(0, 0), 0);
+}
+
+MoveObject::MoveObject(lua_State *L) : Item(L), mMass(LuaMadeMass)
+{
+    setPosVelAng(Point(0, 0), Point(0, 0), 0);
+}
+
+// ---- Lua face ----
+
+const char *const MoveObject::luaClassName = "MoveObject";
+const LuaMethod<MoveObject> MoveObject::luaMethods[] = {
+    {"getVel", &MoveObject::getVelFromLua},
+    {"setVel", &MoveObject::setVelFromLua},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile MoveObject::luaArgs[] = {
+    {"setVel", {{{Arg::Pt, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(MoveObject, Item);
+
+void MoveObject::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 MoveObject::getVelFromLua(lua_State *L)
+{
+    return pushPointResult(L, getActualVel());
+}
+
+S32 MoveObject::setVelFromLua(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setVel");
+    setActualVel(argToPoint(L, 1));
+    return 0;
 }
 
 // ---- States ----

@@ -20,6 +20,8 @@ namespace Vyn
 
 class MoveObject : public Item
 {
+    VYN_LUA_DECLARE_CLASS(MoveObject);
+
   public:
     // Pushes one object may make per tick, over all its nested pushes.
     static constexpr S32 PushLimitPerTick = 16;
@@ -59,6 +61,8 @@ class MoveObject : public Item
     static constexpr F32 MaxSmoothingAcceleration = 1800;
 
     MoveObject(const Point &pos, F32 radius, F32 mass);
+    // A script's "MoveObject": at rest at (0, 0), radius 1, mass 1.
+    explicit MoveObject(lua_State *L);
     // Marks the script proxy dead.
     ~MoveObject() override = default;
 
@@ -131,6 +135,11 @@ class MoveObject : public Item
     void idle(IdlePath path) override { mPushLimit = PushLimitPerTick; }
     bool collide(VtObject *other) override { return true; }
     bool processArguments(S32 argc, const char **argv, ObjectHost *game) override;
+
+    // Lua: "getVel" and "setVel" (one point), the actual velocity.
+    void push(lua_State *L) override;
+    virtual S32 getVelFromLua(lua_State *L);
+    virtual S32 setVelFromLua(lua_State *L);
 
   protected:
     MoveObject(const MoveObject &other) = default;

@@ -9,6 +9,8 @@
 #include "tnl/tnlObject.h"
 #include "tnl/tnlTypes.h"
 
+#include <string>
+
 namespace Vyn
 {
 using TNL::F32;
@@ -71,6 +73,12 @@ class ObjectHost
     virtual void itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason) {}
     // Server: the player record (a ClientInfo) whose object hit an asteroid.
     virtual void countAsteroidHit(TNL::Object *playerRecord) {}
+
+    // ---- Player records (ClientInfo) for the objects' Lua faces ----
+
+    // The record of the player with exactly that name, or null.
+    virtual TNL::Object *findPlayerRecord(const std::string &name) const { return nullptr; }
+    virtual std::string getPlayerRecordName(const TNL::Object *playerRecord) const { return ""; }
 };
 
 // A connection whose ghosts join a game on its own side: the client's

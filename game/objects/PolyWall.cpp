@@ -13,9 +13,46 @@ namespace Vyn
 TNL_IMPLEMENT_NETOBJECT(PolyWall);
 VYN_LEVEL_OBJECT_CLASS(PolyWall);
 
-PolyWall::PolyWall()
+namespace
+{
+constexpr const char *AddedPolyWallRefusal = "Can't modify a PolyWall that's already been added to a game!";
+} // namespace
+
+PolyWall::PolyWall(lua_State *L)
 {
     setObjectTypeNumber(TypeNumber::PolyWall);
+    if (!L || checkMethodArgs(L, luaArgs, luaClassName, "constructor") != 1) return;
+    setGeomFromLua(L, 1);
+    onGeomChanged();
+}
+
+// ---- Lua face ----
+
+const char *const PolyWall::luaClassName = "PolyWall";
+const LuaMethod<PolyWall> PolyWall::luaMethods[] = {
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile PolyWall::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Poly, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(PolyWall, VtObject);
+
+void PolyWall::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 PolyWall::lua_setPos(lua_State *L)
+{
+    refuseChangeToAddedWall(L, mAlreadyAdded, AddedPolyWallRefusal);
+    return CentroidObject::lua_setPos(L);
+}
+
+S32 PolyWall::lua_setGeom(lua_State *L)
+{
+    refuseChangeToAddedWall(L, mAlreadyAdded, AddedPolyWallRefusal);
+    return CentroidObject::lua_setGeom(L);
 }
 
 void PolyWall::onGeomChanged()

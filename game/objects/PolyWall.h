@@ -17,10 +17,13 @@ constexpr S32 PolyWallRenderSortValue = -1;
 
 class PolyWall : public PolygonObject
 {
+    VYN_LUA_DECLARE_CLASS(PolyWall);
+
   public:
     TNL_DECLARE_CLASS(PolyWall);
 
-    PolyWall();
+    // A script may give the outline: three or more points, singly or in a table.
+    explicit PolyWall(lua_State *L = nullptr);
     PolyWall *clone() const override { return new PolyWall(*this); }
 
     bool isAlreadyAdded() const { return mAlreadyAdded; }
@@ -46,6 +49,11 @@ class PolyWall : public PolygonObject
     }
     F32 getEditorRadius(F32 scale) const override { return PolyWallEditorRadius; }
     void onGeomChangedByEditor() override {}
+
+    // Lua: moving or reshaping the wall is refused once it is in a game.
+    void push(lua_State *L) override;
+    S32 lua_setPos(lua_State *L) override;
+    S32 lua_setGeom(lua_State *L) override;
 
   private:
     PolyWall(const PolyWall &other) = default;

@@ -18,10 +18,26 @@ const Point StarPoints[ResourceItem::OutlinePointCount] = {
 };
 } // namespace
 
-ResourceItem::ResourceItem() : MountableItem(Point(0, 0), true, Radius, Mass)
+ResourceItem::ResourceItem(lua_State *L) : MountableItem(Point(0, 0), true, Radius, Mass)
 {
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::ResourceItem);
+    setPosFromLuaConstructor(L, luaArgs, luaClassName);
+}
+
+const char *const ResourceItem::luaClassName = "ResourceItem";
+const LuaMethod<ResourceItem> ResourceItem::luaMethods[] = {
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile ResourceItem::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(ResourceItem, MountableItem);
+
+void ResourceItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
 }
 
 void ResourceItem::buildOutline(const Point &centre, F32 scale, Vector<Point> &outline)

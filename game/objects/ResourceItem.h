@@ -12,6 +12,7 @@ namespace Vyn
 class ResourceItem : public MountableItem
 {
     TNL_DECLARE_CLASS(ResourceItem);
+    VYN_LUA_DECLARE_CLASS(ResourceItem);
 
   public:
     static constexpr F32 Radius = 20;
@@ -20,8 +21,10 @@ class ResourceItem : public MountableItem
     static constexpr F32 DropSpeedFactor = 1.5f;
     static constexpr S32 OutlinePointCount = 8;
 
-    // At (0, 0), at rest, free.
-    ResourceItem();
+    // At (0, 0), at rest, free. Built by a script, it may be given its
+    // position (one point).
+    explicit ResourceItem(lua_State *L = nullptr);
+    void push(lua_State *L) override;
 
     // The eight-pointed star around centre, at the scale.
     static void buildOutline(const Point &centre, F32 scale, Vector<Point> &outline);

@@ -37,10 +37,26 @@ const UnitHeptagon &unitHeptagon()
 }
 } // namespace
 
-TestItem::TestItem() : MoveItem(Point(0, 0), true, Radius, Mass)
+TestItem::TestItem(lua_State *L) : MoveItem(Point(0, 0), true, Radius, Mass)
 {
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::TestItem);
+    setPosFromLuaConstructor(L, luaArgs, luaClassName);
+}
+
+const char *const TestItem::luaClassName = "TestItem";
+const LuaMethod<TestItem> TestItem::luaMethods[] = {
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile TestItem::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(TestItem, MoveObject);
+
+void TestItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
 }
 
 void TestItem::rebuildOutline()

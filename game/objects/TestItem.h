@@ -11,6 +11,7 @@ namespace Vyn
 class TestItem : public MoveItem
 {
     TNL_DECLARE_CLASS(TestItem);
+    VYN_LUA_DECLARE_CLASS(TestItem);
 
   public:
     static constexpr F32 Radius = 60;
@@ -18,8 +19,10 @@ class TestItem : public MoveItem
     // The outline is a heptagon on the radius, its first corner at angle 0.
     static constexpr S32 OutlinePointCount = 7;
 
-    // At (0, 0), at rest.
-    TestItem();
+    // At (0, 0), at rest. Built by a script, it may be given its position
+    // (one point).
+    explicit TestItem(lua_State *L = nullptr);
+    void push(lua_State *L) override;
 
     TestItem *clone() const override { return new TestItem(*this); }
     // Knock-back only.

@@ -17,6 +17,7 @@
 #include "game/objects/EditorObject.h"
 #include "game/objects/Move.h"
 #include "game/objects/ObjectHost.h"
+#include "scripting/binding/LuaWrapper.h"
 #include "tnl/tnlNetObject.h"
 #include "tnl/tnlStringTable.h"
 
@@ -58,6 +59,8 @@ struct VertexHandle
 
 class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObject
 {
+    VYN_LUA_DECLARE_CLASS(VtObject);
+
   public:
     // Update bits of this class; subclasses number theirs from FirstFreeMask.
     static constexpr U32 GeomMask = TNL::BIT(0); // the points changed
@@ -249,6 +252,44 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
     // Where the script proxy keeps its defunct flag; set to 1 on destruction.
     virtual void setProxyFlag(U8 *flag) { mLuaProxyDefunctFlag = flag; }
 
+    // ---- Lua face (scripts see the object as a "VtObject" or a subclass) ----
+
+    // Pushes the object as its most derived class with a Lua face.
+    virtual void push(lua_State *L);
+    // A script-made object that was never added belongs to the script alone.
+    bool canBeDeletedByLua() const { return !isInDatabase(); }
+
+    // The Lua methods: the object is off the stack, the arguments start at
+    // position 1; each returns its result count. The methods with arguments
+    // check them against the profile of their name first (a LuaException
+    // names the class and the accepted lists).
+    S32 lua_getClassId(lua_State *L);
+    S32 lua_getObjType(lua_State *L);
+    S32 lua_getId(lua_State *L);
+    S32 lua_setId(lua_State *L);
+    S32 lua_clone(lua_State *L);
+    S32 lua_isSelected(lua_State *L);
+    S32 lua_setSelected(lua_State *L);
+    virtual S32 lua_getLoc(lua_State *L);
+    virtual S32 lua_setLoc(lua_State *L);
+    virtual S32 lua_getPos(lua_State *L);
+    virtual S32 lua_setPos(lua_State *L);
+    virtual S32 lua_getTeamIndx(lua_State *L);
+    virtual S32 lua_getTeamIndex(lua_State *L);
+    virtual S32 lua_setTeam(lua_State *L);
+    virtual S32 lua_getOwner(lua_State *L);
+    virtual S32 lua_setOwner(lua_State *L);
+    // Deletes the object: nothing of it may be touched afterwards.
+    virtual S32 lua_removeFromGame(lua_State *L);
+    virtual S32 lua_setGeom(lua_State *L);
+    virtual S32 lua_getGeom(lua_State *L);
+
+    // Apply a Lua team (1-based), a point, or a point list at the index.
+    virtual void setTeamFromLua(lua_State *L, S32 index);
+    virtual void setPosFromLua(lua_State *L, S32 index);
+    // Replaces the points and runs onPointsChanged.
+    virtual void setGeomFromLua(lua_State *L, S32 index);
+
     // ---- Queries on the object's own database; nothing when in none ----
 
     void findObjects(GridDatabase::TestFunc testFunc, Vector<DatabaseObject *> &found,
@@ -275,6 +316,11 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
     static constexpr F32 DockLabelOffset = 11;
 
   protected:
+    // The Lua constructors that take an optional position: with a state,
+    // checks its arguments against the class's "constructor" lists and,
+    // given a point, moves the object there.
+    void setPosFromLuaConstructor(lua_State *L, const LuaFunctionProfile *profiles, const char *className);
+
     // For subclasses' clone: copies shape, type number, extent, team, ids,
     // owner and editor state; the copy is in no database and has no ghosts
     // and no script proxy.

@@ -10,10 +10,65 @@
 namespace Vyn
 {
 
-WallItem::WallItem()
+namespace
+{
+constexpr const char *AddedWallRefusal = "Can't modify a wall that's already been added to a game!";
+} // namespace
+
+WallItem::WallItem(lua_State *L)
 {
     setObjectTypeNumber(TypeNumber::WallItem);
     setNewGeometry(geomPolyLine);
+    if (!L || checkMethodArgs(L, luaArgs, luaClassName, "constructor") != 1) return;
+    // The points stop at the width, the last argument.
+    setWidth(argToInt(L, lua_gettop(L)));
+    setGeomFromLua(L, 1);
+    onGeomChanged();
+}
+
+// ---- Lua face ----
+
+const char *const WallItem::luaClassName = "WallItem";
+const LuaMethod<WallItem> WallItem::luaMethods[] = {
+    {"getWidth", &WallItem::lua_getWidth},
+    {"setWidth", &WallItem::lua_setWidth},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile WallItem::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Line, Arg::Int, Arg::End}}, 2}},
+    {"setWidth", {{{Arg::Int, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(WallItem, VtObject);
+
+void WallItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 WallItem::lua_getWidth(lua_State *L)
+{
+    return pushIntResult(L, mWidth);
+}
+
+S32 WallItem::lua_setWidth(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setWidth");
+    refuseChangeToAddedWall(L, mAlreadyAdded, AddedWallRefusal);
+    setWidth(argToInt(L, 1));
+    return 0;
+}
+
+S32 WallItem::lua_setPos(lua_State *L)
+{
+    refuseChangeToAddedWall(L, mAlreadyAdded, AddedWallRefusal);
+    return CentroidObject::lua_setPos(L);
+}
+
+S32 WallItem::lua_setGeom(lua_State *L)
+{
+    refuseChangeToAddedWall(L, mAlreadyAdded, AddedWallRefusal);
+    return CentroidObject::lua_setGeom(L);
 }
 
 void WallItem::setWidth(S32 width)

@@ -18,11 +18,14 @@ constexpr S32 MinWallItemWords = 6;
 
 class WallItem : public CentroidObject
 {
+    VYN_LUA_DECLARE_CLASS(WallItem);
+
   public:
     using VtObject::render;
 
-    // Width DefaultWallWidth, an empty spine.
-    WallItem();
+    // Width DefaultWallWidth, an empty spine. A script may give the spine
+    // (two or more points, singly or in a table) followed by the width.
+    explicit WallItem(lua_State *L = nullptr);
     WallItem *clone() const override { return new WallItem(*this); }
 
     S32 getWidth() const { return mWidth; }
@@ -66,6 +69,14 @@ class WallItem : public CentroidObject
     void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
     F32 getEditorRadius(F32 scale) const override { return WallEditorRadius; }
     void onGeomChangedByEditor() override {}
+
+    // Lua: "getWidth" and "setWidth"; moving or reshaping the wall, and its
+    // width, are refused once it is in a game.
+    void push(lua_State *L) override;
+    S32 lua_getWidth(lua_State *L);
+    S32 lua_setWidth(lua_State *L);
+    S32 lua_setPos(lua_State *L) override;
+    S32 lua_setGeom(lua_State *L) override;
 
   private:
     WallItem(const WallItem &other) = default;

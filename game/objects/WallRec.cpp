@@ -4,9 +4,17 @@
 #include "game/objects/Barrier.h"
 #include "game/objects/PolyWall.h"
 #include "game/objects/WallItem.h"
+#include "tnl/tnlLog.h"
 
 namespace Vyn
 {
+
+void refuseChangeToAddedWall(lua_State *L, bool alreadyAdded, const char *refusal)
+{
+    if (!alreadyAdded || readScriptContext(L) == PluginContext) return;
+    TNL::logTyped(TNL::LogError, "%s", refusal);
+    throw LuaException(refusal);
+}
 
 namespace
 {

@@ -50,4 +50,8 @@ template <class Wall> void addWallToGame(Wall &wall, ObjectHost *game, GridDatab
     game->incrementObjectsAdded();
 }
 
+// Scripts may not change a wall once it is in a game (its barriers are built):
+// logs the refusal and throws it as a LuaException. Editor plugins may.
+void refuseChangeToAddedWall(lua_State *L, bool alreadyAdded, const char *refusal);
+
 } // namespace Vyn

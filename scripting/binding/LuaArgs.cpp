@@ -224,13 +224,13 @@ bool checkArgType(lua_State *L, S32 kind, S32 &position)
     case Arg::ItemObject:
         return isLuaObjectOfClass(L, position, "Item");
     case Arg::WeaponEnum:
-        return isIntInRange(L, position, WeaponEnumOffset, WeaponEnumOffset + WeaponTypeCount - 1);
+        return isIntInRange(L, position, LuaWeaponEnumOffset, LuaWeaponEnumOffset + LuaWeaponTypeCount - 1);
     case Arg::WeaponSlot:
-        return isIntInRange(L, position, 1, WeaponSlotCount);
+        return isIntInRange(L, position, 1, LuaWeaponSlotCount);
     case Arg::ModuleEnum:
-        return isIntInRange(L, position, 0, ModuleTypeCount - 1);
+        return isIntInRange(L, position, 0, LuaModuleTypeCount - 1);
     case Arg::ModuleSlot:
-        return isIntInRange(L, position, 1, ModuleSlotCount);
+        return isIntInRange(L, position, 1, LuaModuleSlotCount);
     case Arg::TeamIndex:
         return isTeamIndex(L, position);
     case Arg::Geom:
@@ -242,7 +242,7 @@ bool checkArgType(lua_State *L, S32 kind, S32 &position)
     case Arg::Levelgen:
         return isLuaObjectOfClass(L, position, "LuaLevelGenerator");
     case Arg::Event:
-        return isIntInRange(L, position, 0, ScriptEventCount - 1);
+        return isIntInRange(L, position, 0, LuaScriptEventCount - 1);
     case Arg::MoveObj:
         return isLuaObjectOfClass(L, position, "MoveObject");
     case Arg::VtObj:

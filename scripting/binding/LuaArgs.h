@@ -75,14 +75,14 @@ struct LuaFunctionProfile
     LuaArgProfile profile;
 };
 
-// Lua boundary numbering of weapons (type + WeaponEnumOffset) and of the
+// Lua boundary numbering of weapons (type + LuaWeaponEnumOffset) and of the
 // script events (0 to EventCount - 1).
-constexpr S32 WeaponEnumOffset = 7;
-constexpr S32 WeaponTypeCount = 8;
-constexpr S32 WeaponSlotCount = 3;
-constexpr S32 ModuleTypeCount = 7;
-constexpr S32 ModuleSlotCount = 2;
-constexpr S32 ScriptEventCount = 12;
+constexpr S32 LuaWeaponEnumOffset = 7;
+constexpr S32 LuaWeaponTypeCount = 8;
+constexpr S32 LuaWeaponSlotCount = 3;
+constexpr S32 LuaModuleTypeCount = 7;
+constexpr S32 LuaModuleSlotCount = 2;
+constexpr S32 LuaScriptEventCount = 12;
 
 // Which kind of script runs; stored in the registry before each call into a
 // script. Only the editor-plugin context changes what objects do.

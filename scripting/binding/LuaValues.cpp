@@ -77,7 +77,7 @@ std::string argOrDefaultString(lua_State *L, S32 index, const std::string &defau
 
 S32 argToWeaponType(lua_State *L, S32 index)
 {
-    return argToInt(L, index) - 7;
+    return argToInt(L, index) - LuaWeaponEnumOffset;
 }
 
 S32 argToTeamIndex(lua_State *L, S32 index)
@@ -169,7 +169,7 @@ S32 pushTeamIndexResult(lua_State *L, S32 teamIndex)
 
 S32 pushWeaponResult(lua_State *L, S32 weaponType)
 {
-    return pushIntResult(L, weaponType + 7);
+    return pushIntResult(L, weaponType + LuaWeaponEnumOffset);
 }
 
 S32 pushPointListResult(lua_State *L, const Vector<Point> &points)

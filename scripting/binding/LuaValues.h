@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Point.h"
+#include "scripting/binding/LuaArgs.h"
 #include "scripting/binding/LuaException.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"

@@ -46,7 +46,7 @@ class LuaArgsTest : public ::testing::Test
     }
 
     TwoTeams mTeams;
-    ToyState lua;
+    LuaTestState lua;
 };
 
 struct ProfileCase

@@ -31,7 +31,7 @@ S32 wrapperEntryCount(lua_State *L, const char *section, const char *className)
 class LuaWrapperTest : public ::testing::Test
 {
   protected:
-    ToyState lua;
+    LuaTestState lua;
 };
 
 TEST_F(LuaWrapperTest, PushingAnObjectTwiceGivesTheSameUserdata)
@@ -165,7 +165,7 @@ TEST_F(LuaWrapperTest, CallingTheCollectorByHandIsHarmless)
 }
 
 // Pushes that many objects, gives each a field, deletes them and collects.
-void pushFieldAndDelete(ToyState &lua, S32 count)
+void pushFieldAndDelete(LuaTestState &lua, S32 count)
 {
     lua_State *L = lua.get();
     std::vector<std::unique_ptr<Derived>> objects;

@@ -4,13 +4,7 @@
 #pragma once
 
 #include "scripting/binding/LuaWrapper.h"
-
-#include "lauxlib.h"
-#include "lua.h"
-#include "lualib.h"
-
-#include <memory>
-#include <string>
+#include "tests/scripting/binding/LuaTestState.h"
 
 namespace Toy
 {
@@ -55,57 +49,6 @@ class Derived : public Base
     bool canBeDeletedByLua() const { return !mInProgram; }
     S32 lua_getValue(lua_State *L) override { return pushIntResult(L, 10 * mValue); }
     S32 lua_twice(lua_State *L) { return pushIntResult(L, 2 * mValue); }
-};
-
-// A fresh state with the standard libraries and the registered classes.
-class ToyState
-{
-  public:
-    ToyState() : mState(luaL_newstate(), &lua_close)
-    {
-        luaL_openlibs(get());
-        registerLuaClasses(get());
-    }
-    lua_State *get() const { return mState.get(); }
-    void close() { mState.reset(); }
-
-    // Runs the chunk; "" on success, else the error text.
-    std::string run(const std::string &code)
-    {
-        lua_State *L = get();
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-        {
-            std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no text)";
-            lua_pop(L, 1);
-            return error;
-        }
-        return "";
-    }
-    // Runs "return <expression>" and gives the result as text ("nil" for nil).
-    std::string eval(const std::string &expression)
-    {
-        lua_State *L = get();
-        const std::string code = "return tostring(" + expression + ")";
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-        {
-            std::string error = "error: " + std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
-            lua_pop(L, 1);
-            return error;
-        }
-        std::string result = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return result;
-    }
-    void fullCollect() { lua_gc(get(), LUA_GCCOLLECT, 0); }
-
-    template <class T> void setGlobal(const char *name, T *object)
-    {
-        pushLuaObject(get(), object);
-        lua_setglobal(get(), name);
-    }
-
-  private:
-    std::unique_ptr<lua_State, decltype(&lua_close)> mState;
 };
 
 } // namespace Toy
