@@ -1,9 +1,31 @@
 #include "app/ProgramServices.h"
 
 #include "client/media/sound/SoundSystem.h"
+#include "scripting/Console.h"
+#include "scripting/LuaState.h"
 
 namespace Vyn
 {
+
+void ProgramServices::setScriptingDir(const std::string &folder)
+{
+    setScriptsFolder(folder);
+}
+
+void ProgramServices::startLua()
+{
+    Vyn::startLua();
+}
+
+void ProgramServices::shutdownLua()
+{
+    Vyn::shutdownLua();
+}
+
+void ProgramServices::consoleOutput(const char *text)
+{
+    gConsole.output("%s", text);
+}
 
 void ProgramServices::initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                                 TNL::F32 musicVolume)

@@ -11,6 +11,13 @@ namespace Vyn
 class ProgramServices : public NeighbourServices
 {
   public:
+    // The interpreter: its helper-script folder, start and end.
+    void setScriptingDir(const std::string &folder) override;
+    void startLua() override;
+    void shutdownLua() override;
+    // A finished log line for the in-game script console.
+    void consoleOutput(const char *text) override;
+
     // Clients and dedicated servers alike.
     void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                    TNL::F32 musicVolume) override;

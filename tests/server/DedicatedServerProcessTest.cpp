@@ -140,6 +140,11 @@ TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
     EXPECT_EQ(mainLog.rfind("------ Vantrel Log File ------\n", 0), 0u);
     EXPECT_NE(mainLog.find("Bye!\n"), std::string::npos);
     EXPECT_NE(vantrel.output().find("Welcome to Vantrel!\n"), std::string::npos);
+
+    // The interpreter started on the helper scripts copied into the user folder.
+    EXPECT_TRUE(std::filesystem::exists(userFile("scripts/sandbox.lua")));
+    EXPECT_EQ(vantrel.output().find("FATAL LUA ERROR"), std::string::npos) << vantrel.output();
+    EXPECT_EQ(mainLog.find("FATAL LUA ERROR"), std::string::npos);
 }
 
 TEST_F(DedicatedServerProcessTest, PortInUseEndsTheServerWithAnError)

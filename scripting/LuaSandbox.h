@@ -1,0 +1,32 @@
+// What confines scripts once the helper scripts have run: the libraries
+// they lose, and loaders that accept text chunks only. dofile and loadfile
+// read only regular files inside the scripts, levels and robots folders;
+// chunks that load, loadstring, loadfile and dofile compile run in the
+// environment of the script that loaded them. Main thread only.
+#pragma once
+
+#include "lua.h"
+
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+inline constexpr const char *BinaryChunkRefusal = "binary chunks are not accepted";
+
+// Removes io, package, require, module, debug and newproxy, keeps only
+// clock and time of os, and installs the text-only loaders.
+void applySandbox(lua_State *L);
+
+// Compiles the file as a text chunk named "@<path>" onto the stack (a first
+// line starting with "#" is skipped). False, with the message, when the file
+// is not a regular file, cannot be read, is binary or does not compile.
+bool loadTextFile(lua_State *L, const std::string &path, std::string &error);
+
+// The real path of a file that scripts may read: the name as an absolute
+// path, or under one of the folders (the first that has it), as long as it
+// resolves to a regular file inside that folder. "" when there is none.
+std::string findReadableScriptFile(const std::string &name, const std::vector<std::string> &folders);
+
+} // namespace Vyn

@@ -1,0 +1,135 @@
+// The base of every script host (level generators, robots, the console,
+// editor plugins). A runner gives its script an environment of its own (a
+// shallow copy of the global table taken when the environment is prepared,
+// with the runner itself as "vt"), runs the script file's top level, calls
+// its "main" and later any named function, each under the stack tracer of
+// the helper scripts. A failed call is logged with the runner's prefix, the
+// stack dump and "Terminating script", and the runner's terminate lets its
+// owner stop the script; nothing a script does takes the program down.
+//
+// Owned by whoever created it. Main thread only.
+#pragma once
+
+#include "core/GridDatabase.h"
+#include "scripting/binding/LuaWrapper.h"
+#include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
+
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+class Game;
+
+inline constexpr const char *StackTracerMissingMessage =
+    "Method _stackTracer() could not be found!\nYour scripting environment appears corrupted.  Consider "
+    "reinstalling Vantrel.";
+
+class LuaScriptRunner
+{
+    VYN_LUA_DECLARE_CLASS(LuaScriptRunner);
+
+  public:
+    // No script, no game, context UnknownContext, id "script<n>" with a
+    // process-wide n counting from 0.
+    LuaScriptRunner();
+
+    // ---- Virtual operations, in slot order ----
+
+    // The runner's environment (see above); false, logged, without a state.
+    virtual bool prepareEnvironment();
+    // After a failed call: the owner stops the script. Nothing here.
+    virtual void terminate() {}
+    // Drops the environment and marks the runner dead to scripts.
+    virtual ~LuaScriptRunner();
+    virtual const char *getErrorMessagePrefix() const { return "SCRIPT"; }
+    // Where the script proxy keeps its defunct flag; set to 1 on destruction.
+    virtual void setProxyFlag(U8 *flag) { mLuaProxyFlag = flag; }
+
+    LuaScriptRunner(const LuaScriptRunner &) = delete;
+    LuaScriptRunner &operator=(const LuaScriptRunner &) = delete;
+
+    // ---- Set-up by the creator ----
+
+    void setScript(const std::string &fileName, const std::vector<std::string> &args = {});
+    // The game and database the script's objects and searches belong to.
+    void setGame(Game *game, GridDatabase *database);
+    void setScriptContext(S32 context) { mScriptContext = context; }
+    S32 getScriptContext() const { return mScriptContext; }
+    const std::string &getScriptName() const { return mScriptName; }
+    const std::string &getScriptId() const { return mScriptId; }
+    bool isSubscribed(S32 event) const;
+
+    // ---- Running ----
+
+    // The environment becomes that of the function on top of the stack.
+    void setEnvironment();
+    // Runs the helper chunk stored in the registry under registryName in
+    // this environment; false, logged, when it fails.
+    bool loadStartupFunctions(lua_State *L, const char *registryName, S32 context);
+    // "<prefix> <text>" under LogError; the text is formatted into a
+    // LogErrorBytes buffer.
+    void logError(const char *format, ...) TNL_PRINTF(2, 3);
+    // Compiles (or takes from the cache) and runs the file's top level.
+    // True without a script name.
+    bool startScript(bool useCache);
+    // Sets "arg" ({[0] = name, args...}) and calls "main". True without a
+    // script name.
+    bool runMain();
+    // prepareEnvironment, startScript, runMain; false at the first failure.
+    bool runScript(bool useCache);
+    // Calls the environment's function with the values on the stack as its
+    // arguments, leaving resultCount results. True when the call FAILED (it
+    // was then logged and terminate ran).
+    bool callScriptFunction(const char *functionName, S32 resultCount = 0);
+
+    // ---- Lua methods ("vt") ----
+
+    S32 lua_pointCanSeePoint(lua_State *L);
+    S32 lua_findObjectById(lua_State *L);
+    S32 lua_findAllObjects(lua_State *L);
+    S32 lua_findAllObjectsInArea(lua_State *L);
+    S32 lua_addItem(lua_State *L);
+    S32 lua_getGameInfo(lua_State *L);
+    S32 lua_getPlayerCount(lua_State *L);
+    S32 lua_subscribe(lua_State *L);
+    S32 lua_unsubscribe(lua_State *L);
+
+    static constexpr size_t LogErrorBytes = 2048;
+
+  protected:
+    // The game whose team count the argument checks use: the runner's own,
+    // else the hosted server game's.
+    class AddTarget : public LuaAddTarget
+    {
+      public:
+        explicit AddTarget(const LuaScriptRunner &runner) : mRunner(runner) {}
+        S32 getTeamCount() const override;
+
+      private:
+        const LuaScriptRunner &mRunner;
+    };
+
+    // Writes the context and calls the chunk on top with the arguments.
+    int callWithContext(lua_State *L, int argCount, int resultCount, int messageHandler);
+    // Pushes the environment's "_stackTracer"; throws when there is none.
+    void pushStackTracer(lua_State *L);
+    // Fills the result table with the found objects (see findAllObjects).
+    S32 returnFoundObjects(lua_State *L);
+    void collectSearchTypes(lua_State *L);
+
+    Game *mLuaGame = nullptr;                 // not owned
+    GridDatabase *mLuaGridDatabase = nullptr; // not owned
+    std::string mScriptName;
+    std::vector<std::string> mScriptArgs;
+    std::string mScriptId;
+    S32 mScriptContext = UnknownContext;
+    bool mSubscriptions[LuaScriptEventCount] = {};
+    U8 *mLuaProxyFlag = nullptr; // not owned
+    bool mEnvironmentPrepared = false;
+    AddTarget mAddTarget{*this};
+};
+
+} // namespace Vyn

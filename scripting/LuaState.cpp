@@ -1,0 +1,353 @@
+#include "scripting/LuaState.h"
+
+#include "core/FileUtils.h"
+#include "scripting/LuaGlobals.h"
+#include "scripting/LuaSandbox.h"
+#include "scripting/binding/LuaClassRegistry.h"
+#include "scripting/binding/LuaValues.h"
+#include "tnl/tnlLog.h"
+
+#include "lauxlib.h"
+#include "lualib.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace Vyn
+{
+
+namespace
+{
+lua_State *gLuaState = nullptr;
+std::string gScriptsFolder;
+
+// Registry key of the table of compiled script files, by file name.
+const char CachedChunksKey = 0;
+std::deque<std::string> gCachedScripts; // oldest first
+
+// ---- Memory ----
+
+struct ScriptMemory
+{
+    size_t inUse = 0;
+    size_t limit = DefaultScriptMemoryLimitBytes;
+};
+ScriptMemory gScriptMemory;
+
+// The interpreter's allocator with a cap: growth past the limit fails,
+// which the interpreter reports to the script as "not enough memory".
+void *allocateCapped(void *data, void *block, size_t oldSize, size_t newSize)
+{
+    auto *memory = static_cast<ScriptMemory *>(data);
+    if (newSize == 0)
+    {
+        std::free(block);
+        memory->inUse -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && memory->inUse - oldSize + newSize > memory->limit) return nullptr;
+    void *resized = std::realloc(block, newSize);
+    if (resized) memory->inUse = memory->inUse - oldSize + newSize;
+    return resized;
+}
+
+// ---- Instruction budget ----
+
+S64 gInstructionBudget = DefaultScriptInstructionBudget;
+S64 gBudgetLeft = 0;
+S32 gCallDepth = 0;
+bool gBudgetSpent = false;
+
+void checkInstructionBudget(lua_State *L, lua_Debug *)
+{
+    if (gCallDepth == 0) return;
+    const int count = lua_gethookcount(L);
+    gBudgetLeft -= count;
+    if (gBudgetLeft > 0)
+    {
+        // A thread left checking every instruction by an earlier call.
+        if (count != ScriptBudgetCheckInterval)
+            lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+        return;
+    }
+    // From now on every instruction fails, so that the first one outside a
+    // pcall ends the call.
+    gBudgetSpent = true;
+    lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", ScriptBudgetMessage);
+}
+
+// ---- Furnishing ----
+
+int onPanic(lua_State *L)
+{
+    const char *text = lua_tostring(L, -1);
+    const std::string message = text ? text : "";
+    TNL::logAnyType("Fatal error running Lua code: %s.  Possibly out of memory?  Shutting down Vantrel.",
+                    message.c_str());
+    throw LuaException(message);
+}
+
+std::string popErrorText(lua_State *L)
+{
+    const char *text = lua_tostring(L, -1);
+    std::string message = text ? text : "(error object is not a string)";
+    lua_pop(L, 1);
+    return message;
+}
+
+std::string helperPath(const char *name)
+{
+    return joinPath(gScriptsFolder, name);
+}
+
+void runHelperScript(lua_State *L, const char *name)
+{
+    const std::string path = helperPath(name);
+    loadScriptFile(L, path);
+    if (lua_pcall(L, 0, 0, 0) != 0) throw LuaException("Error running " + path + ": " + popErrorText(L));
+}
+
+void storeHelperChunk(lua_State *L, const char *name, const char *registryName)
+{
+    loadScriptFile(L, helperPath(name));
+    lua_setfield(L, LUA_REGISTRYINDEX, registryName);
+}
+
+void setPackagePath(lua_State *L)
+{
+    lua_getglobal(L, "package");
+    const std::string path = gScriptsFolder + "/?.lua";
+    lua_pushstring(L, path.c_str());
+    lua_setfield(L, -2, "path");
+    lua_pop(L, 1);
+}
+
+void furnishLuaState()
+{
+    gScriptMemory.inUse = 0;
+    gLuaState = lua_newstate(&allocateCapped, &gScriptMemory);
+    if (!gLuaState) throw LuaException("Could not instantiate the Lua interpreter.");
+    lua_State *L = gLuaState;
+    lua_atpanic(L, &onPanic);
+
+    luaL_openlibs(L);
+    setPackagePath(L);
+    registerLuaClasses(L);
+    exportGlobalFunctions(L);
+    registerEnumTables(L);
+
+    runHelperScript(L, LuaHelperScript);
+    storeHelperChunk(L, RobotHelperScript, RobotHelperChunk);
+    storeHelperChunk(L, LevelgenHelperScript, LevelgenHelperChunk);
+    runHelperScript(L, SandboxScript);
+    applySandbox(L);
+
+    // Threads made later inherit the hook, so coroutines are counted too.
+    lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+    clearLuaStack(L);
+}
+
+void pushCachedChunks(lua_State *L)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(&CachedChunksKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char *>(&CachedChunksKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+int trampoline(lua_State *L)
+{
+    const auto *work = static_cast<const std::function<void(lua_State *)> *>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
+    return callProtected(L, [L, work] {
+        (*work)(L);
+        return 0;
+    });
+}
+} // namespace
+
+void setScriptsFolder(const std::string &folder)
+{
+    gScriptsFolder = folder;
+}
+
+const std::string &getScriptsFolder()
+{
+    return gScriptsFolder;
+}
+
+bool startLua()
+{
+    try
+    {
+        furnishLuaState();
+        return true;
+    }
+    catch (const LuaException &exception)
+    {
+        TNL::logTyped(TNL::LogError, "=====FATAL LUA ERROR=====\n%s\n=========================", exception.what());
+        shutdownLua();
+        return false;
+    }
+}
+
+void shutdownLua()
+{
+    gCachedScripts.clear();
+    if (!gLuaState) return;
+    lua_State *L = gLuaState;
+    gLuaState = nullptr;
+    lua_close(L);
+}
+
+lua_State *getLuaState()
+{
+    return gLuaState;
+}
+
+void clearScriptCache()
+{
+    while (!gCachedScripts.empty())
+    {
+        deleteScript(gCachedScripts.front());
+        gCachedScripts.pop_front();
+    }
+}
+
+void deleteScript(const std::string &name)
+{
+    lua_State *L = gLuaState;
+    if (!L) return;
+    pushCachedChunks(L);
+    lua_pushnil(L);
+    lua_setfield(L, -2, name.c_str());
+    lua_pop(L, 1);
+}
+
+void pushCachedScript(lua_State *L, const std::string &fileName)
+{
+    if (std::find(gCachedScripts.begin(), gCachedScripts.end(), fileName) == gCachedScripts.end())
+    {
+        if (gCachedScripts.size() > MaxCachedScripts)
+        {
+            deleteScript(gCachedScripts.front());
+            gCachedScripts.pop_front();
+        }
+        loadScriptFile(L, fileName);
+        pushCachedChunks(L);
+        lua_pushvalue(L, -2);
+        lua_setfield(L, -2, fileName.c_str());
+        lua_pop(L, 2);
+        gCachedScripts.push_back(fileName);
+    }
+    pushCachedChunks(L);
+    lua_getfield(L, -1, fileName.c_str());
+    lua_remove(L, -2);
+}
+
+size_t getCachedScriptCount()
+{
+    return gCachedScripts.size();
+}
+
+void clearLuaStack(lua_State *L)
+{
+    if (L) lua_settop(L, 0);
+}
+
+bool loadFunction(lua_State *L, const char *tableKey, const char *functionName)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, tableKey);
+    if (lua_istable(L, -1))
+    {
+        lua_getfield(L, -1, functionName);
+        lua_remove(L, -2);
+        if (lua_isfunction(L, -1)) return true;
+    }
+    clearLuaStack(L);
+    return false;
+}
+
+void logScriptError(const char *message, const char *prefix)
+{
+    TNL::logTyped(TNL::LogError, "%s %s", prefix, message);
+    clearLuaStack(gLuaState);
+}
+
+void loadScriptFile(lua_State *L, const std::string &fileName)
+{
+    std::string error;
+    if (!loadTextFile(L, fileName, error)) throw LuaException("Error compiling script " + fileName + "\n" + error);
+}
+
+// ---- Calls into scripts ----
+
+ScriptCall::ScriptCall(const LuaAddTarget *addTarget) : mPreviousAddTarget(getLuaAddTarget())
+{
+    if (gCallDepth++ == 0)
+    {
+        gBudgetLeft = gInstructionBudget;
+        gBudgetSpent = false;
+        if (gLuaState) lua_sethook(gLuaState, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+    }
+    setLuaAddTarget(addTarget);
+}
+
+ScriptCall::~ScriptCall()
+{
+    gCallDepth--;
+    setLuaAddTarget(mPreviousAddTarget);
+}
+
+bool ScriptCall::isBudgetSpent()
+{
+    return gBudgetSpent;
+}
+
+int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget)
+{
+    ScriptCall call(addTarget);
+    const int status = lua_pcall(L, argCount, resultCount, messageHandler);
+    // A spent budget also fails the message handler; the report names the cause.
+    if (status != 0 && gBudgetSpent)
+    {
+        const char *text = lua_tostring(L, -1);
+        if (!text || !std::strstr(text, ScriptBudgetMessage))
+        {
+            lua_pop(L, 1);
+            lua_pushstring(L, ScriptBudgetMessage);
+        }
+    }
+    return status;
+}
+
+bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, std::string &message)
+{
+    if (lua_cpcall(L, &trampoline, const_cast<std::function<void(lua_State *)> *>(&work)) == 0) return true;
+    message = popErrorText(L);
+    return false;
+}
+
+void setScriptInstructionBudget(S64 instructions)
+{
+    gInstructionBudget = instructions;
+}
+
+void setScriptMemoryLimit(size_t bytes)
+{
+    gScriptMemory.limit = bytes;
+}
+
+size_t getScriptMemoryInUse()
+{
+    return gScriptMemory.inUse;
+}
+
+} // namespace Vyn

@@ -1,0 +1,174 @@
+// The interpreter state: start-up, the sandbox scripts run in, the
+// instruction budget and memory cap, and the cache of compiled scripts.
+
+#include "ScriptTestFolder.h"
+#include "scripting/LuaSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Vyn;
+
+namespace
+{
+
+class LuaStateTest : public ScriptTestFolder
+{
+  protected:
+    // The result of the function body in a script of its own.
+    std::string outcome(const std::string &body) { return evalInScript("(function() " + body + " end)()"); }
+
+    bool fails(const std::string &body, const std::string &expectedText)
+    {
+        const std::string text = outcome(body);
+        return text.find(expectedText) != std::string::npos;
+    }
+};
+
+TEST_F(LuaStateTest, ScriptsLackTheLibrariesThatReachOutside)
+{
+    const char *gone[] = {"io", "debug", "package", "require", "module", "newproxy", "os.execute",
+                          "os.remove", "os.getenv", "os.exit"};
+    for (const char *name : gone)
+        EXPECT_EQ(outcome(std::string("return ") + name), "nil") << name;
+    EXPECT_EQ(outcome("return type(os.clock) .. type(os.time)"), "functionfunction");
+    EXPECT_EQ(outcome("return getmetatable('')"), "false") << "the shared string metatable is hidden";
+}
+
+TEST_F(LuaStateTest, BinaryChunksAreRefusedEverywhere)
+{
+    const std::string dump = "local chunk = string.dump(function() return 1 end) ";
+    EXPECT_EQ(outcome(dump + "return select(2, loadstring(chunk))"), BinaryChunkRefusal);
+    EXPECT_EQ(outcome(dump + "local done; return select(2, load(function() if done then return nil end "
+                             "done = true return chunk end))"),
+              BinaryChunkRefusal);
+
+    TestRunner writer;
+    ASSERT_TRUE(runText(writer, "function main() writeToFile('bin', string.dump(function() end)) end"));
+    std::filesystem::copy_file(path("screenshots/bin"), path("levels/bin.lua"));
+    EXPECT_NE(outcome("return select(2, loadfile('bin.lua'))").find(BinaryChunkRefusal), std::string::npos);
+
+    TestRunner runner;
+    runner.setScript(path("levels/bin.lua"));
+    EXPECT_TRUE(runner.prepareEnvironment());
+    LogCapture errors(TNL::LogError);
+    EXPECT_FALSE(runner.startScript(false));
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(errors.lines[0].find(BinaryChunkRefusal), std::string::npos);
+}
+
+TEST_F(LuaStateTest, LoadedChunksRunInTheLoadingScriptsEnvironment)
+{
+    EXPECT_EQ(outcome("loadstring('secret = 7')() return secret"), "7");
+    TestRunner other;
+    ASSERT_TRUE(other.prepareEnvironment());
+    lua_getfield(L(), LUA_REGISTRYINDEX, other.getScriptId().c_str());
+    lua_getfield(L(), -1, "secret");
+    EXPECT_TRUE(lua_isnil(L(), -1)) << "a loaded chunk must not write the shared global table";
+    lua_settop(L(), 0);
+}
+
+TEST_F(LuaStateTest, ScriptFilesAreReadOnlyFromTheScriptFolders)
+{
+    writeText("levels/helper.lua", "return 'from levels'");
+    writeText("robots/bot_part.lua", "return 'from robots'");
+    writeText("outside.lua", "return 'outside'");
+    makeFolder("levels/sub");
+    std::filesystem::create_symlink(path("outside.lua"), path("levels/sub/link.lua"));
+
+    EXPECT_EQ(outcome("return dofile('helper.lua')"), "from levels");
+    EXPECT_EQ(outcome("return dofile('" + path("robots/bot_part.lua") + "')"), "from robots");
+    EXPECT_EQ(outcome("return loadfile('bot_part.lua')()"), "from robots");
+    const char *refused[] = {"../outside.lua", "sub/../../outside.lua", "sub/link.lua", "sub", ""};
+    for (const char *name : refused)
+        EXPECT_EQ(outcome(std::string("return (loadfile('") + name + "'))"), "nil") << name;
+    EXPECT_EQ(outcome("return (loadfile('" + path("outside.lua") + "'))"), "nil");
+    EXPECT_TRUE(fails("return dofile('../outside.lua')", "not a file in the script folders"));
+}
+
+TEST_F(LuaStateTest, EndlessScriptsEndWithTheBudgetError)
+{
+    const char *endless[] = {
+        "while true do end",
+        "while true do pcall(function() while true do end end) end",
+        "while true do pcall(error) end",
+        "local co = coroutine.wrap(function() while true do end end) co()",
+        "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+        "local function f() return f() end return f()",
+    };
+    for (const char *body : endless)
+        EXPECT_TRUE(fails(body, ScriptBudgetMessage)) << body;
+    EXPECT_EQ(outcome("local n = 0 for i = 1, 10000 do n = n + i end return n"), "50005000");
+}
+
+TEST_F(LuaStateTest, TheBudgetAlsoStopsTopLevelCodeAndTheNextCallStartsAfresh)
+{
+    TestRunner runner;
+    LogCapture errors(TNL::LogError);
+    EXPECT_FALSE(runText(runner, "while true do end"));
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find("Error starting script:"), std::string::npos);
+    EXPECT_NE(errors.lines[0].find(ScriptBudgetMessage), std::string::npos);
+    EXPECT_EQ(outcome("return 'fine'"), "fine");
+}
+
+TEST_F(LuaStateTest, RunningOutOfMemoryIsAScriptError)
+{
+    setScriptMemoryLimit(getScriptMemoryInUse() + (size_t(8) << 20));
+    EXPECT_TRUE(fails("return #string.rep('x', 64 * 1024 * 1024)", "not enough memory"));
+    EXPECT_TRUE(fails("local t = {} for i = 1, 1e7 do t[i] = {i} end", "not enough memory"));
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+    EXPECT_EQ(outcome("return #string.rep('x', 1000)"), "1000") << "the state stays usable";
+}
+
+TEST_F(LuaStateTest, DeepRecursionAndWritesToEnumerationsFailCleanly)
+{
+    setScriptInstructionBudget(DefaultScriptInstructionBudget);
+    EXPECT_TRUE(fails("local function f() return 1 + f() end return f()", "stack overflow"));
+    EXPECT_TRUE(fails("ObjType.Ship = 5", "Attempt to modify read-only table"));
+}
+
+TEST_F(LuaStateTest, TheCacheHoldsSeventeenScriptsAndDropsTheOldest)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 18; i++)
+        files.push_back(script("cached" + std::to_string(i) + ".lua", "function main() end"));
+
+    for (const std::string &file : files)
+    {
+        TestRunner runner(file);
+        ASSERT_TRUE(runner.runScript(true));
+    }
+    EXPECT_EQ(getCachedScriptCount(), MaxCachedScripts + 1);
+
+    // The first one was dropped: a broken file of that name is compiled anew.
+    writeText("cached0.lua", "this does not compile");
+    writeText("cached17.lua", "this does not compile");
+    TestRunner dropped(files[0]);
+    EXPECT_FALSE(dropped.runScript(true));
+    TestRunner cached(files[17]);
+    EXPECT_TRUE(cached.runScript(true)) << "the 18th is still cached";
+    clearScriptCache();
+    EXPECT_EQ(getCachedScriptCount(), 0u);
+}
+
+TEST_F(LuaStateTest, AMissingHelperScriptStopsStartUpWithTheFatalBanner)
+{
+    shutdownLua();
+    makeFolder("scripts");
+    for (const char *helper : {LuaHelperScript, RobotHelperScript, LevelgenHelperScript})
+        std::filesystem::copy_file(std::string(VANTREL_TEST_SCRIPTS_DIR) + "/" + helper, path("scripts/") + helper);
+    useFolders(path("scripts"));
+    LogCapture errors(TNL::LogError);
+    EXPECT_FALSE(startLua());
+    EXPECT_EQ(getLuaState(), nullptr);
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_EQ(errors.lines[0].rfind("=====FATAL LUA ERROR=====\nError compiling script ", 0), 0u);
+    EXPECT_NE(errors.lines[0].find("sandbox.lua"), std::string::npos);
+
+    TestRunner runner("anything.lua");
+    EXPECT_FALSE(runner.runScript(false)) << "runners do not start without a state";
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// A script on a real level in a server game: it finds the level's walls and
+// asteroids, moves and removes items, adds a wall of its own and cannot
+// change it afterwards.
+
+#include "ScriptTestFolder.h"
+#include "game/objects/Asteroid.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/TestItem.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Vyn;
+
+namespace
+{
+
+const char *const LevelScript = R"(
+function main()
+    barriers = #vt:findAllObjects({}, ObjType.Barrier)
+    polyWalls = #vt:findAllObjects({}, ObjType.PolyWall)
+    asteroids = #vt:findAllObjects({}, ObjType.Asteroid)
+    near = #vt:findAllObjectsInArea({}, point.new(400, -400), point.new(700, -700), ObjType.Asteroid)
+    blocked = not vt:pointCanSeePoint(point.new(-300, 0), point.new(300, 0))
+    open = vt:pointCanSeePoint(point.new(-300, 500), point.new(300, 500))
+
+    local rock = vt:findObjectById(5)
+    rockSize = rock:getSizeIndex()
+    rock:setPos(point.new(100, -700))
+    rock:setTeam(2)
+
+    local ball = vt:findObjectById(9)
+    ball:setVel(point.new(30, 0))
+    local gone = vt:findObjectById(10)
+    gone:removeFromGame()
+    goneAnswer = tostring(gone:getPos())
+
+    wall = WallItem.new(point.new(0, 500), point.new(300, 500), 20)
+    vt:addItem(wall)
+    vt:addItem(wall)
+    changed, refusal = pcall(function() wall:setWidth(40) end)
+    players = vt:getPlayerCount()
+end
+)";
+
+class ScriptOnLevelTest : public ScriptTestFolder
+{
+  protected:
+    static S32 countOfType(GridDatabase *database, U8 typeNumber)
+    {
+        Vector<DatabaseObject *> found;
+        database->findObjects(typeNumber, found);
+        return found.size();
+    }
+
+    VtObject *objectWithId(Game &game, S32 id)
+    {
+        for (DatabaseObject *object : *game.getGameObjDatabase()->getObjectList())
+            if (static_cast<VtObject *>(object)->getUserAssignedId() == id) return static_cast<VtObject *>(object);
+        return nullptr;
+    }
+};
+
+TEST_F(ScriptOnLevelTest, AScriptWorksOnTheLevelsObjects)
+{
+    std::filesystem::copy_file(std::string(VANTREL_SCRIPTING_TEST_DATA) + "/script_arena.level",
+                               path("levels/script_arena.level"));
+    auto settings = std::make_shared<GameSettings>();
+    settings->readCmdLineParams({"-leveldir", path("levels")});
+    useFolders(VANTREL_TEST_SCRIPTS_DIR);
+    auto source =
+        std::make_shared<FolderLevelSource>(std::vector<std::string>{"script_arena.level"}, path("levels"));
+    ServerGame server(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+    ASSERT_TRUE(server.loadCurrentLevel());
+    GridDatabase *database = server.getGameObjDatabase();
+    const S32 barriersBefore = countOfType(database, TypeNumber::Barrier);
+
+    TestRunner runner;
+    runner.setGame(&server, database);
+    runner.setScriptContext(LevelgenContext);
+    LogCapture errors(TNL::LogError);
+    ASSERT_TRUE(runText(runner, LevelScript)) << (errors.lines.empty() ? "" : errors.lines[0]);
+
+    EXPECT_EQ(globalOf(runner, "barriers"), std::to_string(barriersBefore));
+    EXPECT_EQ(globalOf(runner, "polyWalls"), "1");
+    EXPECT_EQ(globalOf(runner, "asteroids"), "2");
+    EXPECT_EQ(globalOf(runner, "near"), "2");
+    EXPECT_EQ(globalOf(runner, "blocked"), "true");
+    EXPECT_EQ(globalOf(runner, "open"), "true");
+    EXPECT_EQ(globalOf(runner, "rockSize"), "1");
+    EXPECT_EQ(globalOf(runner, "goneAnswer"), "nil");
+    EXPECT_EQ(globalOf(runner, "changed"), "false");
+    EXPECT_EQ(globalOf(runner, "refusal"), "Can't modify a wall that's already been added to a game!");
+    EXPECT_EQ(globalOf(runner, "players"), "0");
+
+    auto *rock = static_cast<Asteroid *>(objectWithId(server, 5));
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->getActualPos(), Point(100, -700));
+    EXPECT_EQ(rock->getTeam(), 1) << "Lua's team 2 is the second team";
+    auto *ball = static_cast<TestItem *>(objectWithId(server, 9));
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->getActualVel(), Point(30, 0));
+    EXPECT_EQ(objectWithId(server, 10), nullptr);
+
+    EXPECT_EQ(countOfType(database, TypeNumber::WallItem), 2);
+    EXPECT_EQ(countOfType(database, TypeNumber::Barrier), barriersBefore + 1)
+        << "the added wall built one segment barrier, once";
+}
+
+} // namespace
