@@ -3,8 +3,7 @@
 #include "game/Game.h"
 #include "game/MainLoop.h"
 #include "game/objects/ObjType.h"
-#include "game/objects/PolyWall.h"
-#include "game/objects/WallItem.h"
+#include "game/objects/VtObject.h"
 #include "scripting/LuaState.h"
 #include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
@@ -355,18 +354,8 @@ S32 LuaScriptRunner::lua_addItem(lua_State *L)
     if (!object || !mLuaGame || object->isInDatabase()) return 0;
     if (!mLuaGame->isServer() && !object->canAddToEditor()) return 0;
 
-    switch (object->getObjectTypeNumber())
-    {
-    case TypeNumber::PolyWall:
-        mLuaGame->addPolyWall(static_cast<PolyWall *>(object), mLuaGridDatabase);
-        break;
-    case TypeNumber::WallItem:
-        mLuaGame->addWallItem(static_cast<WallItem *>(object), mLuaGridDatabase);
-        break;
-    default:
-        object->addToGame(mLuaGame, mLuaGridDatabase);
-        break;
-    }
+    // Walls hand the game their records themselves when they join.
+    object->addToGame(mLuaGame, mLuaGridDatabase);
     return 0;
 }
 

@@ -2,12 +2,12 @@
 // asteroids, moves and removes items, adds a wall of its own and cannot
 // change it afterwards.
 
-#include "ScriptTestFolder.h"
 #include "game/objects/Asteroid.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
+#include "tests/scripting/ScriptTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ class ScriptOnLevelTest : public ScriptTestFolder
 
 TEST_F(ScriptOnLevelTest, AScriptWorksOnTheLevelsObjects)
 {
-    std::filesystem::copy_file(std::string(VANTREL_SCRIPTING_TEST_DATA) + "/script_arena.level",
+    std::filesystem::copy_file(std::string(VANTREL_GAME_TEST_DATA) + "/script_arena.level",
                                path("levels/script_arena.level"));
     auto settings = std::make_shared<GameSettings>();
     settings->readCmdLineParams({"-leveldir", path("levels")});
