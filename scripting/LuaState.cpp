@@ -62,7 +62,7 @@ bool gBudgetSpent = false;
 
 void checkInstructionBudget(lua_State *L, lua_Debug *)
 {
-    if (gCallDepth == 0) return;
+    if (gCallDepth == 0 || gInstructionBudget <= 0) return;
     const int count = lua_gethookcount(L);
     gBudgetLeft -= count;
     if (gBudgetLeft > 0)
@@ -295,7 +295,10 @@ ScriptCall::ScriptCall(const LuaAddTarget *addTarget) : mPreviousAddTarget(getLu
     {
         gBudgetLeft = gInstructionBudget;
         gBudgetSpent = false;
-        if (gLuaState) lua_sethook(gLuaState, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+        if (gLuaState && gInstructionBudget > 0)
+            lua_sethook(gLuaState, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+        else if (gLuaState)
+            lua_sethook(gLuaState, nullptr, 0, 0);
     }
     setLuaAddTarget(addTarget);
 }

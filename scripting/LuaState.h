@@ -103,7 +103,8 @@ int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, 
 // with the message, when it raised. work's stack is its own.
 bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, std::string &message);
 
-// Tunables of the sandbox; tests set small ones.
+// Tunables of the sandbox; tests set small ones. A budget of 0 or less
+// takes the instruction count off: scripts run unchecked (for measuring).
 void setScriptInstructionBudget(S64 instructions);
 void setScriptMemoryLimit(size_t bytes);
 size_t getScriptMemoryInUse();

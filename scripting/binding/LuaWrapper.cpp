@@ -46,21 +46,26 @@ void pushClassTable(lua_State *L, const char *section, const char *className)
     lua_pop(L, 1);
 }
 
-// The userdata at index when it is one of the binding's, else null.
-LuaUserdata *toUserdata(lua_State *L, S32 index)
+// The userdata at index when it is one of the binding's, else null. The
+// table of class metatables is at bindingsIndex, or (0) in the registry.
+LuaUserdata *toUserdata(lua_State *L, S32 index, S32 bindingsIndex = 0)
 {
     index = absoluteLuaIndex(L, index);
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    pushRegistryTable(L, &BindingsKey);
-    if (!lua_istable(L, -1))
+    if (bindingsIndex == 0)
     {
-        lua_pop(L, 2);
-        return nullptr;
+        pushRegistryTable(L, &BindingsKey);
+        if (!lua_istable(L, -1))
+        {
+            lua_pop(L, 2);
+            return nullptr;
+        }
+        lua_insert(L, -2);
+        bindingsIndex = -2;
     }
-    lua_pushvalue(L, -2);
-    lua_rawget(L, -2);
+    lua_rawget(L, bindingsIndex == -2 ? -2 : bindingsIndex);
     const void *binding = lua_touserdata(L, -1);
-    lua_pop(L, 3);
+    lua_pop(L, bindingsIndex == -2 ? 2 : 1);
     auto *userdata = static_cast<LuaUserdata *>(lua_touserdata(L, index));
     return binding && userdata->binding == binding ? userdata : nullptr;
 }
@@ -149,14 +154,15 @@ int collectUserdata(lua_State *L)
     return 0;
 }
 
-// "__index": the object's own field, else the class's method (inherited
-// through the metatable chain). Upvalue 1: the no-fields table.
-int indexObject(lua_State *L)
+// "__index" of an object with fields of its own: the field, else what the
+// class offers (inherited through the metatable chain). Upvalue 1: the class
+// metatable.
+int indexObjectWithFields(lua_State *L)
 {
     if (lua_type(L, 1) == LUA_TUSERDATA)
     {
         lua_getfenv(L, 1);
-        if (!lua_rawequal(L, -1, lua_upvalueindex(1)) && lua_istable(L, -1))
+        if (lua_istable(L, -1))
         {
             lua_pushvalue(L, 2);
             lua_rawget(L, -2);
@@ -165,10 +171,34 @@ int indexObject(lua_State *L)
         }
         lua_pop(L, 1);
     }
-    if (!lua_getmetatable(L, 1)) return 0;
     lua_pushvalue(L, 2);
-    lua_gettable(L, -2);
+    lua_gettable(L, lua_upvalueindex(1));
     return 1;
+}
+
+// An object's first field gives it a metatable of its own, so that objects
+// without fields find their methods through table lookups alone.
+void giveOwnMetatable(lua_State *L, S32 index)
+{
+    lua_getmetatable(L, index);
+    lua_newtable(L);
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, &indexObjectWithFields, 1);
+    lua_setfield(L, -2, "__index");
+    for (const char *field : {"__newindex", "__gc"})
+    {
+        lua_getfield(L, -2, field);
+        lua_setfield(L, -2, field);
+    }
+    // Its class as the binding knows it.
+    pushRegistryTable(L, &BindingsKey);
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -4);
+    lua_rawget(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    lua_setmetatable(L, index);
+    lua_pop(L, 1);
 }
 
 // "__newindex": a field of the object's own. Upvalue 1: the no-fields table.
@@ -183,6 +213,7 @@ int assignField(lua_State *L)
         lua_newtable(L);
         lua_pushvalue(L, -1);
         lua_setfenv(L, 1);
+        giveOwnMetatable(L, 1);
     }
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
@@ -249,12 +280,17 @@ void initLuaWrapperRegistry(lua_State *L)
     lua_setfield(L, -2, CacheMetatableName);
     lua_setfield(L, LUA_REGISTRYINDEX, WrapperTableName);
 
-    for (const char *key : {&BindingsKey, &NoFieldsKey})
-    {
-        lua_pushlightuserdata(L, const_cast<char *>(key));
-        lua_newtable(L);
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
+    // Objects' own metatables leave this table with their objects.
+    lua_pushlightuserdata(L, const_cast<char *>(&BindingsKey));
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<char *>(&NoFieldsKey));
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void beginLuaClassRegistration(lua_State *L, const LuaClassBinding &binding, lua_CFunction constructor,
@@ -277,7 +313,8 @@ void beginLuaClassRegistration(lua_State *L, const LuaClassBinding &binding, lua
         throw LuaException(std::string("Lua class registered twice: ") + className);
     lua_newtable(L);
     lua_setfield(L, -2, "__extends");
-    pushClosureWithNoFields(L, &indexObject);
+    // Methods are the metatable's own entries (and its parents').
+    lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     pushClosureWithNoFields(L, &assignField);
     lua_setfield(L, -2, "__newindex");
@@ -387,6 +424,19 @@ void *toWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, b
     if (!userdata || !derivesFrom(userdata->binding, binding, strict)) return nullptr;
     void *object = objectOf(userdata);
     return object ? castTo(object, userdata->binding, binding) : nullptr;
+}
+
+void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex)
+{
+    const LuaUserdata *userdata = toUserdata(L, index, bindingsIndex);
+    if (!userdata || !derivesFrom(userdata->binding, binding, false)) luaL_typerror(L, index, binding.className);
+    void *object = objectOf(userdata);
+    return object ? castTo(object, userdata->binding, binding) : nullptr;
+}
+
+void pushLuaBindingsTable(lua_State *L)
+{
+    pushRegistryTable(L, &BindingsKey);
 }
 
 bool isWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, bool strict)

@@ -98,14 +98,18 @@ template <class T> void deallocateLuaObject(void *object)
 
 template <class T> LuaClassBinding &luaBindingOf()
 {
+    // Only constants in the initialiser, so every translation unit
+    // initialises the shared variable the same (static) way; the name,
+    // defined in the class's own source file, is set when asked for.
     static LuaClassBinding binding = {
-        T::luaClassName,
+        nullptr,
         nullptr,
         nullptr,
         &allocateLuaObject<T>,
         &deallocateLuaObject<T>,
         [](void *object, U8 *flag) { static_cast<T *>(object)->setProxyFlag(flag); },
     };
+    binding.className = T::luaClassName;
     return binding;
 }
 
@@ -127,6 +131,12 @@ void pushWrappedObject(lua_State *L, const LuaClassBinding &binding, void *objec
 // a class not derived from it (any other class when strict), or a dead one.
 void *toWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, bool strict);
 bool isWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, bool strict);
+// As toWrappedObject (not strict); any value but an object of the class or
+// below raises the Lua argument error. bindingsIndex: where the method
+// thunk keeps the table of class metatables, 0 to look it up.
+void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex = 0);
+// The registry's table of class metatables (for the thunks' upvalue).
+void pushLuaBindingsTable(lua_State *L);
 // Whether the value is an object of the named class or a class below it.
 bool isLuaObjectOfClass(lua_State *L, S32 index, const char *className);
 bool holdWrappedObject(lua_State *L, const LuaClassBinding &binding, void *object);
@@ -158,6 +168,7 @@ template <class T> bool isLuaObject(lua_State *L, S32 index, bool strict = false
 // error "<class> expected, got <type>". A dead object gives null.
 template <class T> T *checkLuaObject(lua_State *L, S32 index, bool strict = false)
 {
+    if (!strict) return static_cast<T *>(checkWrappedObject(L, index, luaBindingOf<T>()));
     if (!isLuaObject<T>(L, index, strict)) luaL_typerror(L, index, T::luaClassName);
     return toLuaObject<T>(L, index, strict);
 }
@@ -176,7 +187,7 @@ template <class T> int luaMethodThunk(lua_State *L)
 {
     const auto *entry = static_cast<const LuaMethod<T> *>(lua_touserdata(L, lua_upvalueindex(1)));
     return callProtected(L, [L, entry]() -> int {
-        T *object = checkLuaObject<T>(L, 1);
+        T *object = static_cast<T *>(checkWrappedObject(L, 1, luaBindingOf<T>(), lua_upvalueindex(2)));
         if (!object)
         {
             lua_pushnil(L);
@@ -214,7 +225,8 @@ template <class T> void registerLuaClass(lua_State *L, bool global = true)
     for (const LuaMethod<T> *method = T::luaMethods; method->name; method++)
     {
         lua_pushlightuserdata(L, const_cast<LuaMethod<T> *>(method));
-        lua_pushcclosure(L, &luaMethodThunk<T>, 1);
+        pushLuaBindingsTable(L);
+        lua_pushcclosure(L, &luaMethodThunk<T>, 2);
         lua_setfield(L, -2, method->name);
     }
     lua_pop(L, 1);
