@@ -125,6 +125,18 @@ void setPackagePath(lua_State *L)
     lua_pop(L, 1);
 }
 
+void pushCachedChunks(lua_State *L)
+{
+    lua_pushlightuserdata(L, const_cast<char *>(&CachedChunksKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char *>(&CachedChunksKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void furnishLuaState()
 {
     gScriptMemory.inUse = 0;
@@ -145,21 +157,14 @@ void furnishLuaState()
     runHelperScript(L, SandboxScript);
     applySandbox(L);
 
+    // The entries written before every call exist from the start, so that
+    // writing them later needs no memory.
+    pushCachedChunks(L);
+    writeScriptContext(L, UnknownContext);
+
     // Threads made later inherit the hook, so coroutines are counted too.
     lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
     clearLuaStack(L);
-}
-
-void pushCachedChunks(lua_State *L)
-{
-    lua_pushlightuserdata(L, const_cast<char *>(&CachedChunksKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char *>(&CachedChunksKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 int trampoline(lua_State *L)
@@ -240,11 +245,16 @@ void pushCachedScript(lua_State *L, const std::string &fileName)
             deleteScript(gCachedScripts.front());
             gCachedScripts.pop_front();
         }
-        loadScriptFile(L, fileName);
-        pushCachedChunks(L);
-        lua_pushvalue(L, -2);
-        lua_setfield(L, -2, fileName.c_str());
-        lua_pop(L, 2);
+        // Compiling and storing may run out of memory: protected, so that
+        // it is a failure of this script only.
+        std::string error;
+        const auto compileAndStore = [&fileName](lua_State *state) {
+            loadScriptFile(state, fileName);
+            pushCachedChunks(state);
+            lua_insert(state, -2);
+            lua_setfield(state, -2, fileName.c_str());
+        };
+        if (!runProtected(L, compileAndStore, error)) throw LuaException(error);
         gCachedScripts.push_back(fileName);
     }
     pushCachedChunks(L);

@@ -33,6 +33,7 @@ function main()
     rock:setTeam(2)
 
     local ball = vt:findObjectById(9)
+    ball:setPos(point.new(-450, 450))
     ball:setVel(point.new(30, 0))
     local gone = vt:findObjectById(10)
     gone:removeFromGame()
@@ -102,6 +103,7 @@ TEST_F(ScriptOnLevelTest, AScriptWorksOnTheLevelsObjects)
     EXPECT_EQ(rock->getTeam(), 1) << "Lua's team 2 is the second team";
     auto *ball = static_cast<TestItem *>(objectWithId(server, 9));
     ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->getActualPos(), Point(-450, 450));
     EXPECT_EQ(ball->getActualVel(), Point(30, 0));
     EXPECT_EQ(objectWithId(server, 10), nullptr);
 
