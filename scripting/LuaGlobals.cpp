@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "core/PolygonClipper.h"
 #include "game/objects/ObjType.h"
+#include "game/objects/WeaponInfo.h"
 #include "scripting/Console.h"
 #include "scripting/binding/LuaArgs.h"
 #include "scripting/binding/LuaClassRegistry.h"
@@ -210,13 +211,21 @@ int readFromFile(lua_State *L)
 // ---- Enumeration tables ----
 
 const LuaEnumMember ModuleMembers[] = {
-    {"Shield", true, 0}, {"Turbo", true, 1},    {"Sensor", true, 2}, {"Repair", true, 3},
-    {"Engineer", true, 4}, {"Cloak", true, 5}, {"Armor", true, 6},  {nullptr, false, 0},
+    {"Shield", true, ModuleShield},     {"Turbo", true, ModuleTurbo}, {"Sensor", true, ModuleSensor},
+    {"Repair", true, ModuleRepair},     {"Engineer", true, ModuleEngineer},
+    {"Cloak", true, ModuleCloak},       {"Armor", true, ModuleArmor}, {nullptr, false, 0},
 };
 
+constexpr S32 scriptWeapon(WeaponType type)
+{
+    return type + LuaWeaponEnumOffset;
+}
+
 const LuaEnumMember WeaponMembers[] = {
-    {"Phaser", true, 7}, {"Bouncer", true, 8}, {"Triple", true, 9},  {"Burst", true, 10},
-    {"Seeker", true, 11}, {"Mine", true, 12},  {"Turret", true, 13}, {"SpyBug", true, 14},
+    {"Phaser", true, scriptWeapon(WeaponPhaser)}, {"Bouncer", true, scriptWeapon(WeaponBouncer)},
+    {"Triple", true, scriptWeapon(WeaponTriple)}, {"Burst", true, scriptWeapon(WeaponBurst)},
+    {"Seeker", true, scriptWeapon(WeaponSeeker)}, {"Mine", true, scriptWeapon(WeaponMine)},
+    {"Turret", true, scriptWeapon(WeaponTurret)}, {"SpyBug", true, scriptWeapon(WeaponSpyBug)},
     {nullptr, false, 0},
 };
 
@@ -368,6 +377,51 @@ void registerEnumTables(lua_State *L)
     registerEnumTable(L, "EngineerBuildObject", EngineerBuildObjectMembers);
     registerEnumTable(L, "ClipType", ClipTypeMembers);
     registerEnumTable(L, "Team", TeamMembers);
+}
+
+void registerModuleAndWeaponInfo(lua_State *L)
+{
+    lua_createtable(L, 0, ModuleCount);
+    for (S32 type = 0; type < ModuleCount; type++)
+    {
+        lua_createtable(L, 0, 2);
+        lua_pushstring(L, getModuleInfo(type).name);
+        lua_setfield(L, -2, "name");
+        lua_pushinteger(L, type);
+        lua_setfield(L, -2, "classId");
+        lua_rawseti(L, -2, type);
+    }
+    lua_setglobal(L, "ModuleInfo");
+
+    lua_createtable(L, 0, WeaponCount);
+    for (S32 type = 0; type < WeaponCount; type++)
+    {
+        const WeaponInfo weapon = getWeaponInfo(type);
+        lua_createtable(L, 0, 10);
+        lua_pushstring(L, weapon.name.getString());
+        lua_setfield(L, -2, "name");
+        const struct
+        {
+            const char *field;
+            lua_Integer value;
+        } integers[] = {{"classId", type},
+                        {"fireDelay", weapon.fireDelay},
+                        {"minEnergy", weapon.minEnergy},
+                        {"energyDrain", weapon.energyDrain},
+                        {"projectileVelocity", weapon.projectileVelocity},
+                        {"projectileLifeTime", weapon.projectileLifeTime}};
+        for (const auto &integer : integers)
+        {
+            lua_pushinteger(L, integer.value);
+            lua_setfield(L, -2, integer.field);
+        }
+        setFloatField(L, "damage", weapon.damage);
+        setFloatField(L, "damageSelf", weapon.damage * weapon.damageSelf);
+        lua_pushboolean(L, weapon.canDamageTeammate);
+        lua_setfield(L, -2, "canDamageTeammate");
+        lua_rawseti(L, -2, type + LuaWeaponEnumOffset);
+    }
+    lua_setglobal(L, "WeaponInfo");
 }
 
 std::string scriptFileName(const std::string &name)

@@ -49,6 +49,11 @@ bool registerEnumTable(lua_State *L, const char *name, const LuaEnumMember *memb
 // ObjType, Module, Weapon, GameType, ScoringEvent, Event,
 // EngineerBuildObject, ClipType and Team, in that order.
 void registerEnumTables(lua_State *L);
+// The globals ModuleInfo (keyed by module number: name, classId) and
+// WeaponInfo (keyed by the scripts' weapon number: name, classId, the
+// weapon's timing, energy, speed and life, damage and damage to oneself,
+// and whether it hurts teammates).
+void registerModuleAndWeaponInfo(lua_State *L);
 
 // The file name scripts give, reduced to what follows its last "/" or "\";
 // "" when that names no file ("", "." or "..").

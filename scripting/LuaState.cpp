@@ -150,6 +150,7 @@ void furnishLuaState()
     registerLuaClasses(L);
     exportGlobalFunctions(L);
     registerEnumTables(L);
+    registerModuleAndWeaponInfo(L);
 
     runHelperScript(L, LuaHelperScript);
     storeHelperChunk(L, RobotHelperScript, RobotHelperChunk);

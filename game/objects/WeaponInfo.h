@@ -3,13 +3,14 @@
 // loadouts all read them; none writes them.
 //
 // Weapon and module numbers are those of the wire (loadouts travel as these
-// numbers) and of scripts (which see weapons as type + ScriptWeaponOffset).
+// numbers) and of scripts (which see weapons as type + LuaWeaponEnumOffset).
 // Lookups take a valid row number; callers check numbers that come from
 // outside (LoadoutTracker, the loadout requests of player records) first.
 // Main thread only: the name entries are made on first use.
 #pragma once
 
 #include "core/Color.h"
+#include "scripting/binding/LuaArgs.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 
@@ -57,9 +58,6 @@ enum ProjectileType : S32
     ProjectileTypeCount = 4,
     NotABullet = 5, // weapons whose shots are not bullets
 };
-
-// Scripts number weapons from here (Phaser 7 .. Spy Bug 14).
-constexpr S32 ScriptWeaponOffset = 7;
 
 // How a module is used.
 enum ModuleUseType : S32

@@ -44,6 +44,29 @@ TEST_F(LuaGlobalsTest, EnumerationTablesAreReadOnly)
     EXPECT_TRUE(raises("(function() Team.Red = 1 end)()", "Attempt to modify read-only table"));
 }
 
+TEST_F(LuaGlobalsTest, ModuleAndWeaponInfoComeFromTheTables)
+{
+    const struct
+    {
+        const char *expression;
+        const char *value;
+    } cases[] = {
+        {"ModuleInfo[0].name", "Shield"},
+        {"ModuleInfo[Module.Armor].classId", "6"},
+        {"ModuleInfo[7]", "nil"},
+        {"WeaponInfo[Weapon.Phaser].classId", "0"},
+        {"WeaponInfo[7].name", "Phaser"},
+        {"WeaponInfo[14].name", "Spy Bug"},
+        {"WeaponInfo[Weapon.Mine].projectileLifeTime", "-1"},
+        {"WeaponInfo[Weapon.Bouncer].fireDelay", "100"},
+        {"string.format('%.3f', WeaponInfo[Weapon.Bouncer].damageSelf)", "0.060"},
+        {"WeaponInfo[Weapon.Turret].canDamageTeammate", "true"},
+        {"WeaponInfo[6]", "nil"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(eval(c.expression), c.value) << c.expression;
+}
+
 TEST_F(LuaGlobalsTest, AnEnumerationThatDoesNotCompileIsLeftOut)
 {
     const LuaEnumMember broken[] = {{"not a name", true, 1}, {nullptr, false, 0}};
