@@ -38,7 +38,7 @@ std::string screenshotPath(const std::string &fileName)
 
 // A regular file only: links are not followed and a special file is
 // refused before anything blocks on it. -1 when refused.
-int openRegularFile(const std::string &path, int flags)
+int openConfinedFile(const std::string &path, int flags)
 {
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
@@ -62,7 +62,7 @@ void writeScriptFile(const std::string &fileName, const std::string &text, bool 
     if (text.size() > MaxScriptFileBytes) return;
     makeSureFolderExists(GameSettings::getFolderManager()->getScreenshotDir());
     // Opened without truncating, so that a refused append leaves the file as it was.
-    const int fd = openRegularFile(screenshotPath(fileName), O_WRONLY | O_CREAT | (append ? O_APPEND : 0));
+    const int fd = openConfinedFile(screenshotPath(fileName), O_WRONLY | O_CREAT | (append ? O_APPEND : 0));
     if (fd < 0) return;
     if (append && size_t(fileSize(fd)) + text.size() > MaxScriptFileBytes)
     {
@@ -83,7 +83,7 @@ void writeScriptFile(const std::string &fileName, const std::string &text, bool 
 
 std::string readScriptFile(const std::string &fileName)
 {
-    const int fd = openRegularFile(screenshotPath(fileName), O_RDONLY);
+    const int fd = openConfinedFile(screenshotPath(fileName), O_RDONLY);
     if (fd < 0) return "";
     std::string text;
     const off_t size = fileSize(fd);

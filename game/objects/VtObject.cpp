@@ -79,6 +79,7 @@ void VtObject::updateExtentInDatabase()
 void VtObject::addToGame(ObjectHost *game, GridDatabase *database)
 {
     mGame = game;
+    mJoinedGame = true;
     if (database) addToDatabase(database);
     mCreationTime = game->getCurrentTime();
     onAddedToGame(game);

@@ -256,8 +256,9 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
 
     // Pushes the object as its most derived class with a Lua face.
     virtual void push(lua_State *L);
-    // A script-made object that was never added belongs to the script alone.
-    bool canBeDeletedByLua() const { return !isInDatabase(); }
+    // A script-made object that never joined a game belongs to the script
+    // alone; once it joined one, the program owns it for good.
+    bool canBeDeletedByLua() const { return !mJoinedGame && !isInDatabase(); }
 
     // The Lua methods: the object is off the stack, the arguments start at
     // position 1; each returns its result count. The methods with arguments
@@ -338,6 +339,7 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
     Move mCurrentMove;
     StringTableEntry mKillString;
     ObjectHost *mGame = nullptr;        // not owned
+    bool mJoinedGame = false;           // addToGame ran at least once
     U8 *mLuaProxyDefunctFlag = nullptr; // not owned
 };
 

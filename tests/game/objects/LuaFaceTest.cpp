@@ -160,6 +160,27 @@ TEST_F(LuaFaceTest, ScriptMadeObjectsStartWithDefinedValues)
               std::string::npos);
 }
 
+TEST_F(LuaFaceTest, ScriptMadeObjectsDieWithTheirUserdataUntilTheyJoinAGame)
+{
+    lua_State *L = lua.get();
+    lua.run("loose = TestItem.new() kept = TestItem.new()");
+    lua_getglobal(L, "loose");
+    TNL::SafePtr<TestItem> loose = toLuaObject<TestItem>(L, -1);
+    lua_getglobal(L, "kept");
+    TNL::SafePtr<TestItem> kept = toLuaObject<TestItem>(L, -1);
+    lua_settop(L, 0);
+    ASSERT_TRUE(!loose.isNull() && !kept.isNull());
+    // The program takes the second over, then holds it outside any game.
+    kept->addToGame(&host, host.database.get());
+    kept->removeFromGame(false);
+
+    lua.run("loose = nil kept = nil");
+    lua.fullCollect();
+    EXPECT_TRUE(loose.isNull());
+    ASSERT_FALSE(kept.isNull());
+    delete kept.getPointer();
+}
+
 TEST_F(LuaFaceTest, WallsFromScriptsTakeTheirShapeAndWidth)
 {
     EXPECT_EQ(lua.run("w = WallItem.new(point.new(0, 0), point.new(100, 0), 30)"), "");
