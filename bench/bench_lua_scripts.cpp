@@ -251,7 +251,13 @@ void printPair(MedianReporter &reporter, const char *first, const char *second, 
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the benchmarks take turns, so that a busy moment of the
+    // machine does not fall on one of a pair alone.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaving.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printPair(reporter, "BM_RobotTickWithBudget", "BM_RobotTickWithoutBudget", "robot tick with / without the budget");

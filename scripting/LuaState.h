@@ -45,7 +45,7 @@ constexpr size_t MaxCachedScripts = 16;
 // A call into a script may run this many virtual-machine instructions,
 // checked every ScriptBudgetCheckInterval instructions.
 constexpr S64 DefaultScriptInstructionBudget = 50'000'000;
-constexpr int ScriptBudgetCheckInterval = 1000;
+constexpr int ScriptBudgetCheckInterval = 10000;
 inline constexpr const char *ScriptBudgetMessage = "script stopped: it ran too long";
 // What all scripts together may allocate (bytes).
 constexpr size_t DefaultScriptMemoryLimitBytes = size_t(256) << 20;
