@@ -16,6 +16,7 @@
 
 #include "lauxlib.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,19 +37,16 @@ std::string screenshotPath(const std::string &fileName)
     return joinPath(GameSettings::getFolderManager()->getScreenshotDir(), fileName);
 }
 
-// A regular file only: links are not followed and a special file is
-// refused before anything blocks on it. -1 when refused.
-int openConfinedFile(const std::string &path, int flags)
+// Scripts' files are regular files met directly: a link is not followed, a
+// special file is refused, and a new file is made here, never elsewhere
+// through a link. -1 when refused.
+int openScriptFile(const std::string &path, bool write, bool append)
 {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    if (!write) return openRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    const int appendFlag = append ? O_APPEND : 0;
+    const int existing = openRegularFile(path, O_WRONLY | O_NOFOLLOW | appendFlag);
+    if (existing >= 0 || errno != ENOENT) return existing;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | appendFlag, 0644);
 }
 
 off_t fileSize(int fd)
@@ -62,7 +60,7 @@ void writeScriptFile(const std::string &fileName, const std::string &text, bool 
     if (text.size() > MaxScriptFileBytes) return;
     makeSureFolderExists(GameSettings::getFolderManager()->getScreenshotDir());
     // Opened without truncating, so that a refused append leaves the file as it was.
-    const int fd = openConfinedFile(screenshotPath(fileName), O_WRONLY | O_CREAT | (append ? O_APPEND : 0));
+    const int fd = openScriptFile(screenshotPath(fileName), true, append);
     if (fd < 0) return;
     if (append && size_t(fileSize(fd)) + text.size() > MaxScriptFileBytes)
     {
@@ -83,7 +81,7 @@ void writeScriptFile(const std::string &fileName, const std::string &text, bool 
 
 std::string readScriptFile(const std::string &fileName)
 {
-    const int fd = openConfinedFile(screenshotPath(fileName), O_RDONLY);
+    const int fd = openScriptFile(screenshotPath(fileName), false, false);
     if (fd < 0) return "";
     std::string text;
     const off_t size = fileSize(fd);

@@ -2,12 +2,16 @@
 
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "core/FileUtils.h"
 
 #include "lauxlib.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace Vyn
 {
@@ -250,10 +254,11 @@ void applySandbox(lua_State *L)
 
 bool loadTextFile(lua_State *L, const std::string &path, std::string &error)
 {
-    std::error_code code;
-    std::FILE *file = fs::is_regular_file(path, code) ? std::fopen(path.c_str(), "rb") : nullptr;
+    const int descriptor = openRegularFile(path, O_RDONLY);
+    std::FILE *file = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
     if (!file)
     {
+        if (descriptor >= 0) ::close(descriptor);
         error = "cannot open " + path;
         return false;
     }

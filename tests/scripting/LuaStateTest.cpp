@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace Vyn;
 
 namespace
@@ -85,6 +87,17 @@ TEST_F(LuaStateTest, ScriptFilesAreReadOnlyFromTheScriptFolders)
         EXPECT_EQ(outcome(std::string("return (loadfile('") + name + "'))"), "nil") << name;
     EXPECT_EQ(outcome("return (loadfile('" + path("outside.lua") + "'))"), "nil");
     EXPECT_TRUE(fails("return dofile('../outside.lua')", "not a file in the script folders"));
+}
+
+TEST_F(LuaStateTest, AScriptFileMustBeARegularFile)
+{
+    ASSERT_EQ(::mkfifo(path("levels/pipe.lua").c_str(), 0600), 0);
+    EXPECT_EQ(outcome("return (loadfile('pipe.lua'))"), "nil");
+    TestRunner runner(path("levels/pipe.lua"));
+    LogCapture errors(TNL::LogError);
+    EXPECT_FALSE(runner.runScript(false)) << "refused at once, without waiting for a writer";
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find("cannot open"), std::string::npos);
 }
 
 TEST_F(LuaStateTest, EndlessScriptsEndWithTheBudgetError)
