@@ -53,7 +53,12 @@ class ClientGameHooks
     // The help items' highlight value.
     virtual F32 getObjectiveArrowHighlightAlpha() const { return 0; }
 
-    // ---- Effects, sounds and displays of ships ----
+    // ---- Effects, sounds and displays of ships and shots ----
+
+    // A spark explosion of the size in colours picked from the list.
+    virtual void emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount) {}
+    // A ring of sparks and line sparks of the size (grenades, mines, seekers).
+    virtual void emitBlast(const Point &pos, F32 size) {}
 
     // The ship-explosion sound and sparks.
     virtual void emitShipExplosion(const Point &pos) {}

@@ -383,6 +383,12 @@ bool Game::objectCanDamageObject(VtObject *damager, VtObject *victim) const
     return mGameType ? mGameType->objectCanDamageObject(damager, victim) : true;
 }
 
+void Game::countAsteroidHit(TNL::Object *playerRecord)
+{
+    if (ClientInfo *clientInfo = dynamic_cast<ClientInfo *>(playerRecord))
+        clientInfo->getStatistics().addAsteroidKill();
+}
+
 void Game::addWall(const WallRec &wallRec)
 {
     mGameType->addWall(wallRec, this);

@@ -24,6 +24,7 @@ void Statistics::resetStatistics()
     mDistanceScaled = 0;
     mFlightTimeMs = 0;
     mAsteroidCrashes = 0;
+    mAsteroidKills = 0;
     mLoadoutChanges = 0;
 }
 

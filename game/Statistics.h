@@ -44,6 +44,8 @@ class Statistics
     // The distance times DistanceScale, truncated, is added.
     void accumulateDistance(F32 distance);
     void addAsteroidCrash() { mAsteroidCrashes++; }
+    // The player's shot damaged an asteroid.
+    void addAsteroidKill() { mAsteroidKills++; }
     void addLoadoutChange() { mLoadoutChanges++; }
 
     // One loadout code per loadout change: bit m for module m, bit 16 + w
@@ -67,6 +69,7 @@ class Statistics
     // In tens of units; 0xFFFFFFFF when the whole units do not fit in 32 bits.
     U32 getDistanceTraveled() const;
     U32 getAsteroidCrashes() const { return mAsteroidCrashes; }
+    U32 getAsteroidKills() const { return mAsteroidKills; }
     U32 getLoadoutChanges() const { return mLoadoutChanges; }
 
   private:
@@ -82,6 +85,7 @@ class Statistics
     U64 mDistanceScaled = 0;
     U32 mFlightTimeMs = 0;
     U32 mAsteroidCrashes = 0;
+    U32 mAsteroidKills = 0;
     U32 mLoadoutChanges = 0;
 
     // Lifetime.

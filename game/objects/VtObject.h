@@ -201,6 +201,7 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
     void setUserAssignedId(S32 id, bool permitZero);
     U32 getCreationTime() const { return mCreationTime; }
     const StringTableEntry &getKillString() const { return mKillString; }
+    void setKillString(const StringTableEntry &killString) { mKillString = killString; }
     const Move &getCurrentMove() const { return mCurrentMove; }
     void setCurrentMove(const Move &move) { mCurrentMove = move; }
     const Move &getPreviousMove() const { return mPrevMove; }

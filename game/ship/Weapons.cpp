@@ -1,7 +1,13 @@
 #include "game/ship/Weapons.h"
 
+#include "core/SharedConstants.h"
+#include "game/ClientGameHooks.h"
+#include "game/ClientInfo.h"
+#include "game/Game.h"
+#include "game/Statistics.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
+#include "tnl/tnlBitStream.h"
 
 #include <cmath>
 
@@ -85,6 +91,74 @@ S32 getWeaponOfProjectile(VtObject *object)
     default:
         return WeaponNone;
     }
+}
+
+// ---- What every kind of shot shares ----
+
+U32 getAgeMs(const VtObject *object)
+{
+    const ObjectHost *game = object->getGame<ObjectHost>();
+    return game ? game->getCurrentTime() - object->getCreationTime() : 0;
+}
+
+Statistics *getOwnerStatistics(const VtObject *object)
+{
+    ClientInfo *owner = object->getOwner<ClientInfo>();
+    return owner ? &owner->getStatistics() : nullptr;
+}
+
+ClientGameHooks *getClientHooksOf(const VtObject *object)
+{
+    const Game *game = object->getGame<Game>();
+    return game ? game->getClientHooks() : nullptr;
+}
+
+void adoptShooter(VtObject *shot, VtObject *shooter)
+{
+    if (!shooter)
+    {
+        shot->setOwner(nullptr);
+        shot->setTeam(HostileTeamIndex);
+        return;
+    }
+    shot->setOwner(shooter->getOwner<TNL::Object>());
+    shot->setTeam(shooter->getTeam());
+    shot->setKillString(shooter->getKillString());
+}
+
+void explodeShot(VtObject *shot, S32 weapon, const Point &position, S32 innerRadius, S32 outerRadius,
+                 F32 force)
+{
+    const WeaponInfo info = getWeaponInfo(weapon);
+    DamageInfo damage;
+    damage.collisionPoint = position;
+    damage.damagingObject = shot;
+    damage.damageAmount = info.damage;
+    damage.damageType = DamageTypeArea;
+    damage.damageSelfMultiplier = info.damageSelf;
+    const S32 shipsHit =
+        shot->radiusDamage(position, innerRadius, outerRadius, isExplosionDamageType, damage, force);
+    if (Statistics *statistics = getOwnerStatistics(shot))
+        for (S32 i = 0; i < shipsHit; i++)
+            statistics->countHit(U32(weapon));
+}
+
+void retireExplodedShot(VtObject *shot)
+{
+    shot->disableCollision();
+    shot->deleteObject(ExplodedShotDeleteDelayMs);
+}
+
+void showShotBlast(const VtObject *shot, const Point &position, F32 size, const Point &soundPos)
+{
+    if (ClientGameHooks *client = getClientHooksOf(shot)) client->emitBlast(position, size);
+    if (ObjectHost *game = shot->getGame<ObjectHost>()) game->playSoundEffect(SfxShotExplode, soundPos);
+}
+
+void writeShotFlags(const VtObject *shot, bool exploded, bool firstUpdate, TNL::BitStream *stream)
+{
+    stream->writeFlag(exploded);
+    stream->writeFlag(firstUpdate && getAgeMs(shot) < FreshShotMs);
 }
 
 } // namespace Vyn

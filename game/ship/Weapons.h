@@ -9,9 +9,16 @@
 #include "game/objects/WeaponInfo.h"
 #include "tnl/tnlVector.h"
 
+namespace TNL
+{
+class BitStream;
+}
+
 namespace Vyn
 {
 
+class ClientGameHooks;
+class Statistics;
 class VtObject;
 
 // The kinds of object a shot makes.
@@ -69,5 +76,41 @@ class ProjectileWeapon
 // The weapon that fired a bullet, burst, mine, spy bug or seeker;
 // WeaponNone for any other object (and for null).
 S32 getWeaponOfProjectile(VtObject *object);
+
+// ---- What every kind of shot shares ----
+
+// An exploded grenade, mine, spy bug or seeker stays this long so that the
+// clients learn of it (ms); its first update within FreshShotMs of the
+// launch plays the launch sound on clients.
+constexpr U32 ExplodedShotDeleteDelayMs = 100;
+constexpr U32 FreshShotMs = 500;
+constexpr U32 SfxShotExplode = 15;
+
+// Ms since the object joined its game; 0 outside a game.
+U32 getAgeMs(const VtObject *object);
+// The statistics of the object's owner (a player record), or null.
+Statistics *getOwnerStatistics(const VtObject *object);
+// The client game's hooks of the object's game; null on a server and
+// outside a game.
+ClientGameHooks *getClientHooksOf(const VtObject *object);
+// What bursts, mines, spy bugs and seekers take from their shooter: with
+// one, its owner, team and kill string; without, no owner and the hostile
+// team.
+void adoptShooter(VtObject *shot, VtObject *shooter);
+// The blast of a shot of the weapon at position: area damage full within
+// innerRadius and none beyond outerRadius, pushing with force; the owner's
+// statistics count a hit for every ship or robot damaged.
+void explodeShot(VtObject *shot, S32 weapon, const Point &position, S32 innerRadius, S32 outerRadius,
+                 F32 force);
+// After the blast: no more collisions, and off the game after
+// ExplodedShotDeleteDelayMs.
+void retireExplodedShot(VtObject *shot);
+// Client: the blast effect of the size at position, and the explosion sound
+// at soundPos.
+void showShotBlast(const VtObject *shot, const Point &position, F32 size, const Point &soundPos);
+// What grenades and seekers write after their moving-item section: the
+// exploded flag, then whether this is a first update within FreshShotMs of
+// the launch.
+void writeShotFlags(const VtObject *shot, bool exploded, bool firstUpdate, TNL::BitStream *stream);
 
 } // namespace Vyn

@@ -29,13 +29,21 @@ class TestGame : public Game
     {
         return false;
     }
-    Ship *getLocalPlayerShip() const override { return nullptr; }
+    Ship *getLocalPlayerShip() const override { return localPlayerShip; }
     bool isServer() const override { return mIsServer; }
     bool isDedicated() const override { return mDedicated; }
     void idle(U32 timeDelta) override { idleCalls.push_back(timeDelta); }
 
     void setDedicated(bool dedicated) { mDedicated = dedicated; }
     void setSuspended(bool suspended) { mIsSuspended = suspended; }
+    // The game clock, as a server's or client's tick moves it.
+    void advanceTime(U32 ms) { mCurrentTime += ms; }
+    // Kept, and counted in scopeAlwaysCount.
+    void addToScopeAlwaysList(TNL::Object *object) override
+    {
+        scopeAlwaysCount++;
+        Game::addToScopeAlwaysList(object);
+    }
 
     // Adds a server record with the given name.
     ClientInfo *addPlayer(const char *name, bool isRobot = false)
@@ -53,6 +61,9 @@ class TestGame : public Game
     }
 
     std::vector<U32> idleCalls;
+    U32 scopeAlwaysCount = 0;
+    // What a client game answers as its player's ship; not owned.
+    Ship *localPlayerShip = nullptr;
 
   private:
     bool mIsServer;

@@ -120,7 +120,10 @@ class Mutator
 
 std::vector<std::string> seedLevels()
 {
-    std::vector<std::string> levels = {readFile(std::string(VANTREL_GAME_TEST_DATA) + "/walls.level")};
+    std::vector<std::string> levels = {readFile(std::string(VANTREL_GAME_TEST_DATA) + "/walls.level"),
+                                       // Mines and spy bugs, the shots that levels place.
+                                       "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nMine 10 20\n"
+                                       "Mine!4 -300 40\nSpyBug 0 100 100\nSpyBug -1 -200 50\nSpyBug 1 5\n"};
     // The sample levels, when the test runs with the resource folder known.
     if (const char *resources = std::getenv("VANTREL_RESOURCE_DIR"))
         for (const char *name : {"arena.level", "crossroads.level", "twin_halls.level"})

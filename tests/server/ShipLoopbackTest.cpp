@@ -4,12 +4,7 @@
 //
 // Bounds: every wait has its own limit (at most 20 s under loss, 10 s
 // without); the flight is 200 moves of about 10 ms, the rest at most 400.
-#include "core/GridDatabase.h"
-#include "game/ClientInfo.h"
-#include "game/ship/Ship.h"
-#include "tests/server/ServerLoopback.h"
-
-#include "TestClient.h"
+#include "tests/server/ShipLoopback.h"
 
 #include <gtest/gtest.h>
 
@@ -27,60 +22,9 @@ constexpr U32 TickMs = 10;
 constexpr U32 FlightMoves = 200;
 constexpr U32 MaxRestMoves = 400;
 
-// Stands for the game type's scope: puts the listed objects in scope.
-class ScopeOfShips : public TNL::NetObject
-{
-  public:
-    void scopeQuery(TNL::GhostConnection *connection) override
-    {
-        for (NetObject *object : objects)
-            if (object) connection->markInScope(object);
-    }
-    Vector<TNL::SafePtr<NetObject>> objects;
-};
-
-class ShipLoopback : public ServerLoopback
+class ShipLoopback : public ShipLoopbackBase
 {
   protected:
-    // A walled room with a pillar the ships can hit.
-    std::string levelText() const override
-    {
-        return "LevelFormat 2\nGameType 10 8\nLevelName Hangar\nTeam Blue 0 0 1\n"
-               "BarrierMaker 50 -600 -600 600 -600 600 600 -600 600 -600 -600\n"
-               "PolyWall 150 150 250 150 250 250 150 250\n";
-    }
-
-    // Connects the client and gives its record a ship it controls, as the
-    // game type will at a spawn.
-    Ship *giveShip(TestClient &client, const Point &pos)
-    {
-        EXPECT_TRUE(connect(client, "pw"));
-        GameConnection *connection = serverConnectionOf(client.getLocalClientInfo()->getName().getString());
-        if (!connection) return nullptr;
-        Ship *ship = new Ship(connection->getClientInfo(), 0, pos, false);
-        ship->addToGame(server.get(), server->getGameObjDatabase());
-        connection->setScopeObject(ship);
-        connection->setControlObject(ship);
-        EXPECT_TRUE(pump(ConnectLimitMs, [&] { return clientShip(client) != nullptr; }));
-        return ship;
-    }
-
-    static Ship *clientShip(TestClient &client)
-    {
-        return dynamic_cast<Ship *>(client.getConnection()->getControlObject());
-    }
-
-    // The ghost of a ship the client does not control.
-    static Ship *otherShipOf(TestClient &client)
-    {
-        for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())
-        {
-            Ship *ghost = dynamic_cast<Ship *>(static_cast<VtObject *>(object));
-            if (ghost && ghost != clientShip(client)) return ghost;
-        }
-        return nullptr;
-    }
-
     // Thrust with Turbo, a turning thrust, the Shield against a wall, then
     // thrust the other way; then at rest.
     static Move flightMove(U32 index)

@@ -59,6 +59,8 @@ class ShipArena : public ::testing::Test
     Ship *addShip(ClientInfo *clientInfo, const Point &pos, S32 team = 0)
     {
         Ship *added = new Ship(clientInfo, team, pos, false);
+        // As the game type's spawn does: the player owns the ship.
+        if (clientInfo) added->setOwner(clientInfo);
         added->addToGame(&game, game.getGameObjDatabase());
         return added;
     }

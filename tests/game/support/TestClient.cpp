@@ -106,10 +106,45 @@ bool TestClient::hasLine(const std::string &line) const
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+namespace
+{
+size_t countPrefixed(const std::vector<std::string> &entries, const std::string &prefix)
+{
+    return size_t(std::count_if(entries.begin(), entries.end(),
+                                [&](const std::string &entry) { return entry.rfind(prefix, 0) == 0; }));
+}
+
+std::string withSize(const char *effect, F32 size)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%s %g", effect, size);
+    return text;
+}
+} // namespace
+
 size_t TestClient::countLines(const std::string &prefix) const
 {
-    return size_t(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string &line) { return line.rfind(prefix, 0) == 0; }));
+    return countPrefixed(lines, prefix);
+}
+
+size_t TestClient::countEffects(const std::string &prefix) const
+{
+    return countPrefixed(effects, prefix);
+}
+
+void TestClient::playSoundEffect(U32 profile, const Point &pos, const Point &vel, F32 gain)
+{
+    effects.push_back("sound " + std::to_string(profile));
+}
+
+void TestClient::emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount)
+{
+    effects.push_back(withSize("explosion", size));
+}
+
+void TestClient::emitBlast(const Point &pos, F32 size)
+{
+    effects.push_back(withSize("blast", size));
 }
 
 // ---- Game ----

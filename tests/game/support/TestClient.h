@@ -89,6 +89,10 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     bool hasLine(const std::string &line) const;
     // Lines that begin with the prefix.
     size_t countLines(const std::string &prefix) const;
+    // What the game's objects showed, in order: "sound 4" (a sound at a
+    // place, by its row), "explosion 0.3", "blast 250".
+    std::vector<std::string> effects;
+    size_t countEffects(const std::string &prefix) const;
 
     std::string joinTargetName;
     std::string typedPassword;
@@ -104,12 +108,15 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     Ship *getLocalPlayerShip() const override { return nullptr; }
     bool isServer() const override { return false; }
     TNL::Object *getConnectionToServer() const override { return mConnection.getPointer(); }
+    void playSoundEffect(U32 profile, const Point &pos, const Point &vel, F32 gain) override;
 
     // ---- ClientGameHooks ----
     void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) override;
     void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
                           const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
                           bool dedicated, bool test, bool passwordRequired) override;
+    void emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount) override;
+    void emitBlast(const Point &pos, F32 size) override;
 
     // ---- ClientConnectionOwner ----
     Game &getGame() override { return *this; }
