@@ -5,6 +5,7 @@
 
 #include "game/ClientInfo.h"
 #include "game/Statistics.h"
+#include "game/objects/Asteroid.h"
 #include "game/ship/Projectile.h"
 #include "tests/config/CaseTitles.h"
 #include "tnl/tnlBitStream.h"
@@ -46,6 +47,19 @@ TEST_F(ProjectileTest, APhaserBulletCrossesThreeHundredUnitsAndTakesItsDamage)
     EXPECT_EQ(player->getStatistics().getShots(WeaponPhaser), 1u);
     EXPECT_EQ(player->getStatistics().getHits(WeaponPhaser), 1u);
     EXPECT_EQ(playerOf(target)->getStatistics().getHitBy(WeaponPhaser), 1u);
+}
+
+TEST_F(ProjectileTest, AShotThatStrikesAnAsteroidCountsForItsPlayer)
+{
+    Asteroid *asteroid = add(new Asteroid());
+    asteroid->setPosVelAng(Point(300, 0), Point(0, 0), 0);
+    asteroid->setActualVel(Point(0, 0));
+    fireOnce(ship);
+    TNL::SafePtr<Projectile> bullet = all<Projectile>()[0];
+    ASSERT_TRUE(stepUntil([&] { return !bullet || bullet->hasCollided(); }, 1000));
+    EXPECT_EQ(asteroid->getSizeStep(), Asteroid::InitialSizeStep - 1);
+    EXPECT_EQ(player->getStatistics().getAsteroidKills(), 1u);
+    EXPECT_EQ(player->getStatistics().getHits(WeaponPhaser), 0u) << "only hits on ships count as hits";
 }
 
 TEST_F(ProjectileTest, ABulletFliesItsVelocityAndRetiresWhenItsLifeNoLongerCoversAStep)
