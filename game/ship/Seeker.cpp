@@ -75,7 +75,7 @@ void Seeker::initialize(const Point &pos, const Point &vel, F32 angle, VtObject 
 void Seeker::idle(IdlePath path)
 {
     MoveItem::idle(path);
-    // Clients draw a smoke trail here once there is a renderer.
+    // Clients only fly it: targets and explosions are the server's.
     if (path != IdlePathServer || isGhost()) return;
 
     const U32 dt = getCurrentMove().time;
