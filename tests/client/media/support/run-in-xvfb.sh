@@ -1,13 +1,39 @@
 #!/bin/sh
-# Runs a test program in an X server of its own (Xvfb on a free display)
-# with Mesa's software renderer, never on the user's display. Listing the
-# tests opens no window, so it runs without a server.
+# Runs a test program in an X server of its own with Mesa's software
+# renderer, never on the user's display. Listing the tests opens no window,
+# so it runs without a server.
+#
+#   run-in-xvfb.sh [--screen=WIDTHxHEIGHTxDEPTH] program [arguments]
+#
+# The screen is 1024x768x24 unless given. The server picks its own free
+# display number (-displayfd), so that suites started side by side never
+# share one.
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=1 SDL_VIDEODRIVER=x11
 here="$(cd "$(dirname "$0")" && pwd)"
 # Leaks of the X and GL libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$here/window-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset WAYLAND_DISPLAY
+screen=1024x768x24
+case "$1" in
+    --screen=*) screen="${1#--screen=}"; shift ;;
+esac
 for arg in "$@"; do
     [ "$arg" = "--gtest_list_tests" ] && exec "$@"
 done
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" 2>/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$display_file"' EXIT
+trap 'exit 130' INT TERM
+# The server writes its display number once it accepts connections.
+tries=0
+while [ ! -s "$display_file" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 $server 2>/dev/null; then
+        echo "run-in-xvfb.sh: Xvfb did not start" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+DISPLAY=":$(head -n 1 "$display_file")" "$@"
