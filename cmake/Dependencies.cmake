@@ -4,6 +4,7 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(ALURE REQUIRED IMPORTED_TARGET alure)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex)

@@ -75,6 +75,9 @@ struct IniSettings
     F32 musicVolume = 1;                            // 0..1; the file holds tenths
     SettingRegistry settings;                       // the ten typed Settings entries
     DisplayMode displayMode = DISPLAY_MODE_UNKNOWN; // copied from WindowMode when Settings is read
+    // The mode in force before the current change of "WindowMode"; never
+    // stored. Start-up sets it to unknown before the first display mode.
+    DisplayMode oldDisplayMode = DISPLAY_MODE_UNKNOWN;
     bool joystickLinuxUseOldDeviceSystem = false;
     bool alwaysStartInKeyboardMode = false;
 

@@ -61,6 +61,10 @@ class ScreenInfo
     Point canvasToWindow(F32 x, F32 y, DisplayMode mode) const;
     Point canvasToWindow(S32 x, S32 y, DisplayMode mode) const;
 
+    // Set once the video system has applied a display mode.
+    void setActualized() { mActualized = true; }
+    bool isActualized() const { return mActualized; }
+
     void setMousePos(S32 x, S32 y, DisplayMode mode);
     void setCanvasMousePos(S32 x, S32 y, DisplayMode mode);
     const Point &getMousePos() const { return mCanvasMousePos; }
@@ -83,6 +87,7 @@ class ScreenInfo
     F32 mSmallerRatio = 0; // min(screen / canvas) over both axes
     bool mSideBars = false;
     F32 mWindowScale = 1;
+    bool mActualized = false;
 };
 
 } // namespace Vyn

@@ -71,6 +71,9 @@ class LocalClientGame
     virtual void joinLocalGame(GameNetInterface *serverInterface) = 0;
     virtual void closeConnectionToGameServer() = 0;
     virtual void renderCurrentScreen() = 0;
+    // The display mode was applied again: the current screen, when there is
+    // one, adapts to the new geometry.
+    virtual void onDisplayModeChange() = 0;
 };
 
 // The client's window: drawing a frame and its pending events.

@@ -6,6 +6,7 @@
 #include "client/media/text/StrokeFont.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "config/IniSettings.h"
 #include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
 
@@ -100,11 +101,11 @@ void renderStrokeString(const StrokeFont &font, F32 size, const char *text)
     F32 modelView[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
     glLineWidth(getStrokeLineWidthFactor(size, getScalingRatio(), modelView[ModelViewXScale]) *
-                DefaultLineWidth);
+                gDefaultLineWidth);
     glScalef(size / FontUnitSize, -size / FontUnitSize, 1); // glyphs have y up, the canvas y down
     for (const char *c = text; *c; c++)
         renderStrokeGlyph(font, S32(S8(*c))); // bytes 128 to 255 are negative: no glyph
-    glLineWidth(DefaultLineWidth);
+    restoreDefaultLineWidth();
 }
 
 void renderAtlasString(const VtFont &font, F32 size, const char *text)

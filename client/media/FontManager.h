@@ -138,7 +138,8 @@ void popFontContext();
 // Draws text in the current font with its baseline on the x axis of the
 // current model-view transform, starting at the origin. Leaves the
 // model-view scaled (stroke fonts: also translated by the advances), so
-// callers push and pop the matrix around it; leaves the line width 2.
+// callers push and pop the matrix around it; leaves the program's default
+// line width (2 unless changed) set.
 void renderString(F32 size, const char *text);
 // Width of text at size 120 in the current font.
 S32 measureString(const char *text);
@@ -151,7 +152,7 @@ void renderTtfString(const VtFont *font, const char *text, F32 pixelSize);
 S32 getTtfStringWidth(const VtFont *font, const char *text);
 
 // The line width factor of stroke text: 0.05 * size * scalingRatio * xScale
-// clamped to 0.5 .. 1 (the line width is twice the factor).
+// clamped to 0.5 .. 1 (the line width is the factor times the default width).
 F32 getStrokeLineWidthFactor(F32 size, F32 scalingRatio, F32 xScale);
 
 // Clears the colour buffer, switching a scissor test off for the clear.

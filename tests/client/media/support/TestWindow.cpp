@@ -36,6 +36,18 @@ LitBox findLitBox(const Image &image, U8 threshold)
     return box;
 }
 
+S32 countWhitePixels(const Image &image, U8 threshold)
+{
+    S32 count = 0;
+    for (S32 y = 0; y < image.height; y++)
+        for (S32 x = 0; x < image.width; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            count += p[0] >= threshold && p[1] >= threshold && p[2] >= threshold;
+        }
+    return count;
+}
+
 S32 countLitPixels(const Image &image, U8 threshold)
 {
     S32 count = 0;
@@ -118,18 +130,23 @@ void TestWindow::clear()
 
 Image TestWindow::readPixels() const
 {
+    return readBackBuffer(mWidth, mHeight);
+}
+
+Image readBackBuffer(S32 width, S32 height)
+{
     Image image;
-    image.width = mWidth;
-    image.height = mHeight;
-    image.rgba.resize(size_t(mWidth) * size_t(mHeight) * 4);
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(size_t(width) * size_t(height) * 4);
     std::vector<U8> bottomUp(image.rgba.size());
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t rowBytes = size_t(mWidth) * 4;
-    for (S32 y = 0; y < mHeight; y++)
-        std::copy_n(&bottomUp[size_t(mHeight - 1 - y) * rowBytes], rowBytes,
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t rowBytes = size_t(width) * 4;
+    for (S32 y = 0; y < height; y++)
+        std::copy_n(&bottomUp[size_t(height - 1 - y) * rowBytes], rowBytes,
                     &image.rgba[size_t(y) * rowBytes]);
     return image;
 }

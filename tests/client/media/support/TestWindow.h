@@ -36,7 +36,13 @@ struct LitBox
 };
 
 LitBox findLitBox(const Image &image, U8 threshold = 0);
+// Pixels with every colour channel at or above the threshold.
+S32 countWhitePixels(const Image &image, U8 threshold = 250);
 S32 countLitPixels(const Image &image, U8 threshold = 0);
+
+// The back buffer of the current context as drawn so far, width by height
+// from its bottom-left corner.
+Image readBackBuffer(S32 width, S32 height);
 
 class TestWindow
 {

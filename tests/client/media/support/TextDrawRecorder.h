@@ -1,0 +1,25 @@
+// Records every string the text functions draw, for layout tests: install
+// one for the length of a test (it removes itself when destroyed).
+#pragma once
+
+#include "client/media/TextLayout.h"
+
+#include <vector>
+
+namespace Vyn::TestSupport
+{
+
+class TextDrawRecorder : public TextDrawListener
+{
+  public:
+    TextDrawRecorder() { setTextDrawListener(this); }
+    ~TextDrawRecorder() override { setTextDrawListener(nullptr); }
+    TextDrawRecorder(const TextDrawRecorder &) = delete;
+    TextDrawRecorder &operator=(const TextDrawRecorder &) = delete;
+
+    void onTextDrawn(const DrawnText &text) override { drawn.push_back(text); }
+
+    std::vector<DrawnText> drawn;
+};
+
+} // namespace Vyn::TestSupport
