@@ -27,6 +27,11 @@ void ProgramServices::consoleOutput(const char *text)
     gConsole.output("%s", text);
 }
 
+void ProgramServices::consoleDisplayRecreated()
+{
+    gConsole.onDisplayRecreated();
+}
+
 void ProgramServices::initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                                 TNL::F32 musicVolume)
 {

@@ -17,6 +17,7 @@ class ProgramServices : public NeighbourServices
     void shutdownLua() override;
     // A finished log line for the in-game script console.
     void consoleOutput(const char *text) override;
+    void consoleDisplayRecreated() override;
 
     // Clients and dedicated servers alike.
     void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,

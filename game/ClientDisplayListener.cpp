@@ -5,6 +5,11 @@
 namespace Vyn
 {
 
+void ClientDisplayListener::onDisplayRecreated()
+{
+    getNeighbourServices().consoleDisplayRecreated();
+}
+
 void ClientDisplayListener::onDisplayModeChange()
 {
     for (LocalClientGame *client : gClientGames)

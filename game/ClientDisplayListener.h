@@ -1,7 +1,8 @@
-// Hands the video system's display-mode notice to the current screen of
-// every client game. Start-up of a client installs one with
-// VideoSystem::setDisplayModeListener; the script console adds its re-layout
-// by overriding onDisplayRecreated. Main thread only.
+// Hands the video system's notices on: the rebuilt display to the script
+// console (through the neighbour services, since it lives above the game
+// core) and the new display mode to the current screen of every client
+// game. Start-up of a client installs one with
+// VideoSystem::setDisplayModeListener. Main thread only.
 #pragma once
 
 #include "client/media/VideoSystem.h"
@@ -12,6 +13,7 @@ namespace Vyn
 class ClientDisplayListener : public DisplayModeListener
 {
   public:
+    void onDisplayRecreated() override;
     void onDisplayModeChange() override;
 };
 

@@ -110,6 +110,9 @@ class NeighbourServices
     virtual void shutdownLua() {}
     // One finished log line for the in-game console.
     virtual void consoleOutput(const char *text) {}
+    // The display was rebuilt: the console, when it has a window, rebuilds
+    // its font texture and layout.
+    virtual void consoleDisplayRecreated() {}
     virtual void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                            TNL::F32 musicVolume)
     {
