@@ -1,5 +1,6 @@
 // Every primitive of the drawing toolkit and the text placements in one
-// 800 by 600 canvas, against its golden image.
+// 800 by 600 canvas, against its golden image; primitives asked for more
+// points than their buffers hold.
 #include "GoldenImage.h"
 #include "TestWindow.h"
 
@@ -14,6 +15,8 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
@@ -138,6 +141,39 @@ TEST(RenderGalleryTest, PrimitivesAndTextPlacementsMatchTheirGoldenImage)
 
     FontManager::cleanup();
     VideoSystem::setScreenInfo(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// Spans, sides and fractions past what the fixed point buffers hold are cut
+// to them (the address sanitizer sees any write beyond).
+TEST(RenderBoundsTest, PrimitivesPastTheirBuffersDrawCutAndNothingOdd)
+{
+    TestWindow window(800, 600);
+    ASSERT_TRUE(window.isOpen()) << window.error();
+    const F32 nan = std::numeric_limits<F32>::quiet_NaN();
+    const F32 inf = std::numeric_limits<F32>::infinity();
+    glColor(Colors::white);
+    drawArc(Point(100, 100), 50, 0, 1000);
+    drawFilledArc(Point(200, 100), 50, -inf, inf);
+    drawFilledSector(Point(300, 100), 50, 0, 1e9f);
+    drawArc(Point(400, 100), 50, nan, 1);
+    drawPolygon(Point(500, 100), 1000, 50, 0);
+    drawPolygon(Point(600, 100), -3, 50, 0);
+    drawStar(Point(700, 100), 1000, 50, 20);
+    drawFilledStar(Point(100, 300), 1000, 50, 20);
+    renderHealthBar(5, Point(300, 300), Point(1, 0), 100, 10);
+    renderHealthBar(nan, Point(300, 350), Point(1, 0), 100, 10);
+    renderHealthBar(-1, Point(300, 400), Point(1, 0), 100, 10);
+    drawDashedArc(Point(500, 300), 40, FloatTau, 0, 0.1f, 0);
+    const S8 bytes[2 * 300] = {};
+    drawVertexArray(bytes, 300, GL_LINE_STRIP); // more than the stack holds
+    drawVertexArray(bytes, -1, GL_LINE_STRIP);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(findLitBox(window.readPixels()).empty);
 }
 
 } // namespace
