@@ -32,6 +32,11 @@ void ProgramServices::consoleDisplayRecreated()
     gConsole.onDisplayRecreated();
 }
 
+void ProgramServices::consoleResized()
+{
+    gConsole.onResize();
+}
+
 void ProgramServices::initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                                 TNL::F32 musicVolume)
 {

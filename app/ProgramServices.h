@@ -18,6 +18,7 @@ class ProgramServices : public NeighbourServices
     // A finished log line for the in-game script console.
     void consoleOutput(const char *text) override;
     void consoleDisplayRecreated() override;
+    void consoleResized() override;
 
     // Clients and dedicated servers alike.
     void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,

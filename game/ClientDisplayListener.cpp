@@ -10,6 +10,11 @@ void ClientDisplayListener::onDisplayRecreated()
     getNeighbourServices().consoleDisplayRecreated();
 }
 
+void ClientDisplayListener::onWindowResized()
+{
+    getNeighbourServices().consoleResized();
+}
+
 void ClientDisplayListener::onDisplayModeChange()
 {
     for (LocalClientGame *client : gClientGames)

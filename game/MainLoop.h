@@ -113,6 +113,8 @@ class NeighbourServices
     // The display was rebuilt: the console, when it has a window, rebuilds
     // its font texture and layout.
     virtual void consoleDisplayRecreated() {}
+    // The user resized the window: the console re-lays itself out.
+    virtual void consoleResized() {}
     virtual void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                            TNL::F32 musicVolume)
     {

@@ -199,6 +199,11 @@ void VideoSystem::setDisplayModeListener(DisplayModeListener *listener)
     video().listener = listener;
 }
 
+DisplayModeListener *VideoSystem::getDisplayModeListener()
+{
+    return video().listener;
+}
+
 bool VideoSystem::initVideo()
 {
     VideoState &state = video();

@@ -40,6 +40,8 @@ class DisplayModeListener
     virtual void onDisplayRecreated() {}
     // The current screen of every client game adapts to the new geometry.
     virtual void onDisplayModeChange() {}
+    // The user resized the window: the script console re-lays itself out.
+    virtual void onWindowResized() {}
 };
 
 // Window size in pixels and the orthographic bounds of the canvas.
@@ -70,6 +72,7 @@ class VideoSystem
 
     // Not owned; null removes it.
     static void setDisplayModeListener(DisplayModeListener *listener);
+    static DisplayModeListener *getDisplayModeListener();
 
     // Initialises SDL video and opens the window ("Vantrel 019", centred, the
     // screen info's window size, resizable) with a double-buffered context
