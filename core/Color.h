@@ -37,6 +37,11 @@ class Color
     // this = a * t + b * (1 - t), per component.
     void interp(F32 t, const Color &a, const Color &b);
 
+    // Per component, unclamped.
+    constexpr Color operator*(F32 f) const { return Color(r * f, g * f, b * f); }
+    constexpr Color operator+(const Color &c) const { return Color(r + c.r, g + c.g, b + c.b); }
+    constexpr Color operator+(F32 f) const { return Color(r + f, g + f, b + f); }
+
     // R + (G << 8) + (B << 16) with each component times 255 truncated;
     // neither masked nor clamped, so a component above 1 spills over.
     U32 toU32() const;

@@ -75,6 +75,8 @@ class ClientGameHooks
     virtual void showActiveWeapon(S32 index) {}
     // The local player's ship ghost arrived.
     virtual void ownShipArrived() {}
+    // Ships show their coordinates (switched by a chat command).
+    virtual bool isShowingShipCoordinates() const { return false; }
 };
 
 } // namespace Vyn

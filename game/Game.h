@@ -121,7 +121,7 @@ class Game : public ObjectHost
     U32 getTimeUnconnectedToMaster() const { return mTimeUnconnectedToMaster; }
     const Rect &getWorldExtents() const { return mWorldExtents; }
     U32 getLevelDatabaseId() const { return mLevelDatabaseId; }
-    GameSettings *getSettings() const { return mSettings.get(); }
+    GameSettings *getSettings() const override { return mSettings.get(); }
     std::shared_ptr<GameSettings> getSettingsPtr() const { return mSettings; }
     GameNetInterface *getNetInterface() const { return mNetInterface; }
     GameType *getGameType() const;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Color.h"
+#include "core/MathUtils.h"
 #include "core/Point.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
@@ -26,9 +27,6 @@ using namespace TNL;
 
 // ---- Constants ----
 
-constexpr F32 FloatTau = 6.2831855f; // a full turn, radians
-constexpr F32 FloatPi = 3.14159265f;
-constexpr F32 FloatHalfPi = 1.57079633f;
 constexpr S32 CirclePointCount = 32;
 constexpr F32 CircleStep = FloatTau / CirclePointCount;
 constexpr F32 RadiansToDegrees = 57.29578f;

@@ -1,5 +1,6 @@
 #include "game/objects/Asteroid.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "core/MathUtils.h"
 #include "core/StringUtils.h"
 #include "game/objects/LevelObjectClasses.h"
@@ -240,6 +241,21 @@ void Asteroid::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stre
 void Asteroid::onExplodedOnClient()
 {
     if (mGame) mGame->playSoundEffect(SfxExplodeSmall, getRenderPos());
+}
+
+void Asteroid::setDesign(S32 design)
+{
+    mDesign = std::clamp(design, 0, DesignCount - 1);
+}
+
+void Asteroid::renderItem(const Point &pos)
+{
+    if (!mExploded) renderAsteroid(pos, mDesign, mItemRadius / AsteroidDesignRadius);
+}
+
+void Asteroid::renderDock()
+{
+    renderAsteroid(getActualPos(), DockDesign, DockScale);
 }
 
 } // namespace Vyn

@@ -32,6 +32,9 @@ class Asteroid : public VelocityItem
     static constexpr S32 MaxSizeStep = 5;
     static constexpr S32 SizeCount = 4; // what scripts are told
     static constexpr S32 DesignCount = 4;
+    // The dock shows this design at this scale.
+    static constexpr S32 DockDesign = 2;
+    static constexpr F32 DockScale = 0.1f;
     // Radius and mass of step 0; each step doubles both.
     static constexpr F64 BaseRadius = 8.90000057220459;
     static constexpr F32 BaseMass = 0.5f;
@@ -64,10 +67,16 @@ class Asteroid : public VelocityItem
     // What scripts read: 4 - step (1 for a new asteroid).
     S32 getSizeIndex() const { return SizeCount - mSizeStep; }
     S32 getDesign() const { return mDesign; }
+    // Kept within 0 .. DesignCount - 1.
+    void setDesign(S32 design);
     bool isExploded() const { return mExploded; }
 
     Asteroid *clone() const override { return new Asteroid(*this); }
     GridDatabase::TestFunc getCollisionFilter() const override;
+    // The design at scale radius / 89, until destroyed.
+    void renderItem(const Point &pos) override;
+    // Design 2 at scale 0.1.
+    void renderDock() override;
     // Not once destroyed; never with another asteroid; on a client not with
     // an unshielded ship (the server decides those contacts).
     bool collide(VtObject *other) override;

@@ -1,5 +1,7 @@
 #include "game/objects/Barrier.h"
 
+#include "client/media/render/WallRenderers.h"
+#include "config/GameSettings.h"
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
 #include "core/PolygonOps.h"
@@ -122,6 +124,19 @@ void Barrier::clearRenderItems()
 const Vector<Point> &Barrier::getBarrierEdges()
 {
     return gBarrierEdges;
+}
+
+void Barrier::render(S32 layerIndex)
+{
+    if (layerIndex != 0) return;
+    const GameSettings *settings = mGame ? mGame->getSettings() : nullptr;
+    const Color fillColor = settings ? settings->getWallFillColor() : IniSettings().wallFillColor;
+    renderWallFill(mRenderFillGeometry, fillColor, mSolid);
+}
+
+void Barrier::renderEdges(S32 layerIndex, const Color &color)
+{
+    if (layerIndex == 1) drawLineSegments(gBarrierEdges, color, 1);
 }
 
 } // namespace Vyn

@@ -42,6 +42,8 @@ class Barrier : public VtObject
         return mSolid ? &mPoints : &mRenderFillGeometry;
     }
     S32 getRenderSortValue() const override { return 0; }
+    // Layer 0: the fill in the settings' wall fill colour.
+    void render(S32 layerIndex) override;
     bool collide(VtObject *other) override { return true; }
     // Appends the outline grown by radius: the offset polygon, or an octagon
     // around a segment.
@@ -52,6 +54,8 @@ class Barrier : public VtObject
     static void prepareRenderingGeometry(ObjectHost *game);
     static void clearRenderItems();
     static const Vector<Point> &getBarrierEdges();
+    // Layer 1: the edges of the union in the colour.
+    static void renderEdges(S32 layerIndex, const Color &color);
 
   private:
     bool buildPolygon();

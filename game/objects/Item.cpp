@@ -1,5 +1,7 @@
 #include "game/objects/Item.h"
 
+#include "client/media/RenderUtils.h"
+#include "core/Colors.h"
 #include "game/objects/PointCompressor.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
@@ -12,6 +14,8 @@ namespace Vyn
 
 namespace
 {
+// The plain item's drawing.
+constexpr F32 ItemSquareHalfSize = 10;
 // Process-wide; starts at 1 and wraps to 0 after 65535.
 U16 gNextItemId = 1;
 // Level coordinates are scaled by the game's grid size; a level read outside
@@ -160,6 +164,11 @@ void Item::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
         readConnectionPoint(connection, pos, stream);
         setPos(pos);
     }
+}
+
+void Item::renderItem(const Point &pos)
+{
+    drawFilledSquare(pos, ItemSquareHalfSize, &Colors::cyan);
 }
 
 } // namespace Vyn

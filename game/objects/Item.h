@@ -43,8 +43,9 @@ class Item : public PointObject
     // The square of half side radius around the position, corners in the
     // order (-,-), (+,-), (+,+), (-,+). Subclasses draw other shapes.
     virtual void rebuildOutline();
-    // Draws the item at the position; the client's renderer fills it in.
-    virtual void renderItem(const Point &pos) {}
+    // Draws the item at the position: a cyan square here; subclasses draw
+    // themselves.
+    virtual void renderItem(const Point &pos);
 
     using PointObject::render;
     const Vector<Point> *getOutline() const override { return &mOutline; }

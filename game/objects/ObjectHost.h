@@ -17,6 +17,7 @@ using TNL::F32;
 using TNL::S32;
 using TNL::U32;
 
+class GameSettings;
 class GridDatabase;
 class MountableItem;
 class MoveObject;
@@ -37,6 +38,8 @@ class ObjectHost
     // The database of the level's objects; never null.
     virtual GridDatabase *getGameObjDatabase() const = 0;
     virtual Color getTeamColor(S32 teamIndex) const = 0;
+    // The settings the game runs with; null for a stand-in without any.
+    virtual GameSettings *getSettings() const { return nullptr; }
 
     // The object is deleted once the delay has run out during an idle step;
     // the game keeps only a weak reference to it.

@@ -1,5 +1,7 @@
 #include "game/objects/PolyWall.h"
 
+#include "client/media/render/ZoneRenderers.h"
+#include "config/GameSettings.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/WallRec.h"
 #include "game/objects/WallSegmentManager.h"
@@ -93,6 +95,13 @@ bool PolyWall::processArguments(S32 argc, const char **argv, ObjectHost *game)
 std::string PolyWall::toLevelCode() const
 {
     return appendId(getNetClassRep()->getClassName()) + " " + geomToLevelCode();
+}
+
+void PolyWall::renderDock()
+{
+    const GameSettings *settings = mGame ? mGame->getSettings() : nullptr;
+    const Color outline = settings ? settings->getWallOutlineColor() : IniSettings().wallOutlineColor;
+    renderPolygon(*getFill(), *getOutline(), PolyWallDockFill, outline, 1);
 }
 
 } // namespace Vyn

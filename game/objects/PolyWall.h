@@ -14,6 +14,8 @@ namespace Vyn
 constexpr S32 MinPolyWallWords = 7;
 constexpr F32 PolyWallEditorRadius = 5;
 constexpr S32 PolyWallRenderSortValue = -1;
+// The dock icon's fill.
+inline constexpr Color PolyWallDockFill(0.5f, 0.5f, 1);
 
 class PolyWall : public PolygonObject
 {
@@ -34,6 +36,8 @@ class PolyWall : public PolygonObject
     void addToGame(ObjectHost *game, GridDatabase *database) override;
     void onAddedToGame(ObjectHost *game) override;
     S32 getRenderSortValue() const override { return PolyWallRenderSortValue; }
+    // The fill in pale blue under the settings' wall outline colour.
+    void renderDock() override;
 
     // Words: "PolyWall" x y x y x y ..., or the old "BarrierMakerS" width
     // x y ... (the width is ignored); coordinates times the grid size.

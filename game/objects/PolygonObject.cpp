@@ -1,5 +1,9 @@
 #include "game/objects/PolygonObject.h"
 
+#include "client/media/RenderUtils.h"
+#include "client/media/render/ZoneRenderers.h"
+#include "core/Colors.h"
+#include "game/objects/EditorVertexView.h"
 namespace Vyn
 {
 
@@ -52,6 +56,17 @@ void PolygonObject::setPolygon(const Vector<Point> &points)
 {
     setGeom(points);
     onPointsChanged();
+}
+
+void PolygonObject::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    if (isSelected() || isLitUp()) renderPolygonHighlight();
+    renderVertexMarkers(EditorVertexView(*this), isLitUp(), scale);
+}
+
+void PolygonObject::renderPolygonHighlight() const
+{
+    renderPolygonOutline(*getOutline(), isSelected() ? Colors::yellow : Colors::white, 1, WideLineWidth);
 }
 
 } // namespace Vyn

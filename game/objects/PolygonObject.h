@@ -29,7 +29,12 @@ class PolygonObject : public CentroidObject
     Point getInitialPlacementOffset(F32 gridSize) const override;
     void prepareForDock(ObjectHost *game, const Point &point, S32 team) override;
     void newObjectFromDock(F32 gridSize) override;
+    // The highlight while selected or lit, then the vertex markers.
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
     void renderDock() override { renderEditor(1, false); }
+    void highlightDockItem() override { renderPolygonHighlight(); }
+    // The outline, yellow when selected, else white, at the wide line width.
+    void renderPolygonHighlight() const;
     Point getDockLabelPos() const override;
 
   protected:

@@ -1,5 +1,6 @@
 #include "game/objects/ResourceItem.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/ShipFace.h"
@@ -66,6 +67,23 @@ void ResourceItem::dismount(DismountReason reason)
     MoveObject *carrier = mCarrier;
     MountableItem::dismount(reason);
     if (!isGhost() && carrier) setActualVel(carrier->getActualVel() * DropSpeedFactor);
+}
+
+void ResourceItem::renderItem(const Point &pos)
+{
+    renderResourceItem(mOutline);
+}
+
+void ResourceItem::renderItemAlpha(const Point &pos, F32 alpha)
+{
+    renderResourceItem(mOutline, alpha);
+}
+
+void ResourceItem::renderDock()
+{
+    Vector<Point> star;
+    buildOutline(getActualPos(), DockScale, star);
+    renderResourceItem(star);
 }
 
 } // namespace Vyn

@@ -20,6 +20,7 @@ class ResourceItem : public MountableItem
     // A dropped item flies on at this multiple of the carrier's velocity.
     static constexpr F32 DropSpeedFactor = 1.5f;
     static constexpr S32 OutlinePointCount = 8;
+    static constexpr F32 DockScale = 0.4f;
 
     // At (0, 0), at rest, free. Built by a script, it may be given its
     // position (one point).
@@ -33,6 +34,11 @@ class ResourceItem : public MountableItem
     // Knock-back only.
     void damageObject(DamageInfo *damageInfo) override { applyImpulse(damageInfo); }
     void rebuildOutline() override { buildOutline(getRenderPos(), 1, mOutline); }
+    // The outline (which follows the carrier while carried); pos is not needed.
+    void renderItem(const Point &pos) override;
+    void renderItemAlpha(const Point &pos, F32 alpha) override;
+    // The star at scale 0.4 around the position.
+    void renderDock() override;
     bool makesCarrierVisible() const override { return false; }
     // Also the pickup test: a ship with the Engineer module that carries no
     // resource item takes it (on the server) instead of bouncing, unless a

@@ -1,5 +1,6 @@
 #include "game/objects/TestItem.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "core/MathUtils.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
@@ -66,6 +67,11 @@ void TestItem::rebuildOutline()
     mOutline.resize(OutlinePointCount);
     for (S32 i = 0; i < OutlinePointCount; i++)
         mOutline[i] = centre + unit.corners[i] * mItemRadius;
+}
+
+void TestItem::renderItem(const Point &pos)
+{
+    renderTestItem(mOutline);
 }
 
 } // namespace Vyn

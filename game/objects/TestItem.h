@@ -29,6 +29,7 @@ class TestItem : public MoveItem
     void damageObject(DamageInfo *damageInfo) override { applyImpulse(damageInfo); }
     // Around the drawn position.
     void rebuildOutline() override;
+    void renderItem(const Point &pos) override;
 
     const char *getOnScreenName() const override { return "TestItem"; }
     const char *getPrettyNamePlural() const override { return "TestItems"; }

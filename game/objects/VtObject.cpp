@@ -1,5 +1,7 @@
 #include "game/objects/VtObject.h"
 
+#include "client/media/RenderUtils.h"
+#include "core/Colors.h"
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
 #include "core/SharedConstants.h"
@@ -107,6 +109,11 @@ void VtObject::removeFromGame(bool deleteObject)
 void VtObject::render(S32 layerIndex)
 {
     if (layerIndex == 1) render();
+}
+
+void VtObject::highlightDockItem()
+{
+    drawHollowSquare(getPos(), F32(getDockRadius()), &Colors::white);
 }
 
 Vector<Point> VtObject::getRepairLocations(const Point &repairOrigin)

@@ -164,7 +164,8 @@ class VtObject : public DatabaseObject, public TNL::NetObject, public EditorObje
     virtual void newObjectFromDock(F32 gridSize);
     virtual void renderDock() {}
     virtual Point getDockLabelPos() const;
-    virtual void highlightDockItem() {}
+    // A white square of the dock radius around the position.
+    virtual void highlightDockItem();
     virtual void unselectVerts() { GeomObject::unselectVerts(); }
     void onGeomChangedByEditor() override { onGeomChanged(); }
     // The vertex handles the editor draws: selected or highlighted vertices,

@@ -1,5 +1,7 @@
 #include "game/objects/WallItem.h"
 
+#include "client/media/render/ZoneRenderers.h"
+#include "game/objects/EditorVertexView.h"
 #include "core/PolygonOps.h"
 #include "core/StringUtils.h"
 #include "game/objects/WallRec.h"
@@ -155,6 +157,13 @@ void WallItem::fillAttributesVectors(Vector<std::string> &keys, Vector<std::stri
 {
     keys.push_back("Width");
     values.push_back(itos(mWidth));
+}
+
+void WallItem::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    const Color spine(WallSpineGrey);
+    renderLine(*getOutline(), isSelected() || isLitUp() ? nullptr : &spine);
+    renderVertexMarkers(EditorVertexView(*this), isLitUp(), scale);
 }
 
 } // namespace Vyn

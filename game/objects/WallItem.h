@@ -13,6 +13,8 @@ constexpr S32 MinWallWidth = 1;
 constexpr S32 MaxWallWidth = 2500;
 // Wall vertex handles keep this size at every zoom.
 constexpr F32 WallEditorRadius = 5;
+// The editor draws an unselected wall's spine in this grey.
+constexpr F32 WallSpineGrey = 0.5f;
 // The line: keyword, width, then at least two points.
 constexpr S32 MinWallItemWords = 6;
 
@@ -50,6 +52,9 @@ class WallItem : public CentroidObject
     void addToGame(ObjectHost *game, GridDatabase *database) override;
     void onAddedToGame(ObjectHost *game) override;
     void render() override {}
+    // The spine in grey (in the colour the editor set while the wall is
+    // selected or lit), then its vertex markers.
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
     bool canBeHostile() const override { return false; }
     bool canBeNeutral() const override { return false; }
     bool hasTeam() const override { return false; }

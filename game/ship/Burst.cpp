@@ -1,5 +1,6 @@
 #include "game/ship/Burst.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "game/ClientInfo.h"
 #include "game/ControlObjectConnection.h"
 #include "game/Game.h"
@@ -138,6 +139,13 @@ void Burst::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
     // Not kept: every update that carries the bit shows the blast.
     if (stream->readFlag()) showExplosion(getActualPos());
     if (stream->readFlag() && mGame) mGame->playSoundEffect(SfxGrenade, getActualPos(), getActualVel(), 1);
+}
+
+void Burst::renderItem(const Point &pos)
+{
+    if (mExploded) return;
+    const F32 lifetime = F32(getWeaponInfo(WeaponBurst).projectileLifeTime);
+    renderBurst(pos, (lifetime - F32(getAgeMs(this))) / lifetime);
 }
 
 } // namespace Vyn

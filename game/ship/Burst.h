@@ -68,6 +68,8 @@ class Burst : public MoveItem, public ProjectileWeapon
     bool collided(VtObject *other, U32 stateIndex) override;
     void damageObject(DamageInfo *info) override;
     bool canAddToEditor() const override { return false; }
+    // Client: the grenade with the share of its fuse left, until it explodes.
+    void renderItem(const Point &pos) override;
     // No level line: grenades are not level objects.
     std::string toLevelCode() const override { return std::string(); }
 

@@ -1,5 +1,7 @@
 #include "game/ship/Mine.h"
 
+#include "client/media/RenderUtils.h"
+#include "client/media/render/ItemRenderers.h"
 #include "game/Game.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
@@ -148,6 +150,25 @@ void Mine::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
         mGame->playSoundEffect(SfxDeploy, getActualPos());
     else if (!initial && !wasArmed && mArmed)
         mGame->playSoundEffect(SfxArm, getActualPos());
+}
+
+// ---- Drawing ----
+
+void Mine::renderItem(const Point &pos)
+{
+    if (mExploded) return;
+    const Look look = getLook();
+    renderMine(pos, look.armed, look.visible);
+}
+
+void Mine::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    renderMine(getPos(), true, true);
+}
+
+void Mine::renderDock()
+{
+    renderDockLetterIcon(getPos(), 'M');
 }
 
 } // namespace Vyn

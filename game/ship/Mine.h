@@ -49,6 +49,12 @@ class Mine : public Burst
     };
     Look getLook() const;
 
+    // Client: the mine as the local player sees it, until it explodes; the
+    // editor shows it armed and visible.
+    void renderItem(const Point &pos) override;
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
+    void renderDock() override;
+
     Mine *clone() const override { return new Mine(*this); }
     void idle(IdlePath path) override;
     // Server: a projectile sets it off; nothing is ever blocked by a mine.

@@ -1,5 +1,6 @@
 #include "game/ship/Projectile.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
@@ -281,6 +282,14 @@ void Projectile::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *st
 
     if (!wasCollided && mCollided) showExplosion(nullptr, getPos());
     if (!mCollided && initial && connection) mCatchUpMs = U32(connection->getRoundTripTime() * HalfRoundTrip);
+}
+
+void Projectile::renderItem(const Point &pos)
+{
+    if (mCollided || !mAlive) return;
+    const ProjectileInfo &kind = getProjectileInfo(mType);
+    const ProjectileLook look = {kind.projectileColors[0], kind.projectileColors[1], kind.scale};
+    renderProjectile(pos, look, getAgeMs(this));
 }
 
 } // namespace Vyn

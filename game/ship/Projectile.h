@@ -89,6 +89,10 @@ class Projectile : public VtObject, public ProjectileWeapon
     void showExplosion(VtObject *hitObject, const Point &collisionPoint);
 
     bool canAddToEditor() const override { return false; }
+    // Client: the bullet's star at its position, until it hit or retired.
+    using VtObject::render;
+    void render() override { renderItem(getPos()); }
+    void renderItem(const Point &pos);
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;

@@ -1,5 +1,6 @@
 #include "game/ship/Seeker.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "game/Game.h"
 #include "game/GameType.h"
 #include "game/objects/ObjType.h"
@@ -75,6 +76,11 @@ void Seeker::initialize(const Point &pos, const Point &vel, F32 angle, VtObject 
 void Seeker::idle(IdlePath path)
 {
     MoveItem::idle(path);
+    if (path == IdlePathClientRemote)
+    {
+        emitSmoke(getCurrentMove().time);
+        return;
+    }
     // Clients only fly it: targets and explosions are the server's.
     if (path != IdlePathServer || isGhost()) return;
 
@@ -275,6 +281,26 @@ void Seeker::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream
     }
     if (stream->readFlag() && mGame) mGame->playSoundEffect(SfxFire, getActualPos(), getActualVel(), 1);
     if (stream->readFlag()) setActualAngle(stream->readSignedFloat(AngleBitCount) * FloatPi);
+}
+
+// ---- Client ----
+
+void Seeker::emitSmoke(U32 dtMs)
+{
+    const Point vel = getActualVel();
+    const F32 speed = F32(getWeaponInfo(mWeaponType).projectileVelocity);
+    const F32 behind = SmokeOffset - SmokeSpeedOffset * vel.len() / speed;
+    const F32 heading = angleOf(vel);
+    mTrail.update(getRenderPos() + Point(std::cos(heading), std::sin(heading)) * behind, TrailSmoke);
+    mTrail.tick(dtMs);
+}
+
+void Seeker::renderItem(const Point &pos)
+{
+    if (!isCollisionEnabled()) return;
+    const WeaponInfo weapon = getWeaponInfo(mWeaponType);
+    const S32 remaining = weapon.projectileLifeTime - S32(getAgeMs(this));
+    renderSeeker(pos, getActualAngle(), getActualVel().len(), remaining, F32(weapon.projectileVelocity));
 }
 
 } // namespace Vyn

@@ -12,6 +12,7 @@
 // search shares two process-wide result lists.
 #pragma once
 
+#include "client/media/render/FxTrail.h"
 #include "core/MathUtils.h"
 #include "game/objects/MoveItem.h"
 #include "game/objects/WeaponInfo.h"
@@ -49,6 +50,10 @@ class Seeker : public MoveItem, public ProjectileWeapon
 
     static constexpr F32 BlastSize = 100;
     static constexpr U32 SfxFire = 50;
+    // The smoke leaves this far behind the missile, and farther at speed
+    // (units at the weapon's full speed).
+    static constexpr F32 SmokeOffset = -10;
+    static constexpr F32 SmokeSpeedOffset = 20;
 
     // At (0, 0), at rest, radius DefaultRadius, no shooter.
     Seeker();
@@ -76,6 +81,9 @@ class Seeker : public MoveItem, public ProjectileWeapon
     void damageObject(DamageInfo *info) override;
     bool canAddToEditor() const override { return false; }
     std::string toLevelCode() const override { return std::string(); }
+    // Client: the missile and its exhaust, while it still collides.
+    void renderItem(const Point &pos) override;
+    const FxTrail &getTrail() const { return mTrail; }
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
@@ -83,6 +91,8 @@ class Seeker : public MoveItem, public ProjectileWeapon
   private:
     void initialize(const Point &pos, const Point &vel, F32 angle, VtObject *shooter);
     void homeOn(VtObject *target, U32 dtMs);
+    // Client: a smoke point behind the missile, then the trail ages.
+    void emitSmoke(U32 dtMs);
     // Rules of the target search.
     bool isShootersTeammate(const VtObject *object) const;
     bool isBlockedFrom(const Point &pos, const Point &targetPos);
@@ -95,6 +105,8 @@ class Seeker : public MoveItem, public ProjectileWeapon
     bool mBounced = false;
     TNL::SafePtr<VtObject> mShooter;
     S32 mWeaponType = WeaponSeeker;
+    // Client: the smoke behind the missile.
+    FxTrail mTrail;
 };
 
 } // namespace Vyn

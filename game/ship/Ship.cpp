@@ -119,6 +119,7 @@ void Ship::resetShip(const Point &pos)
     updateExtentInDatabase();
     mHealth = 1.0f;
     mHasExploded = false;
+    clearTrails();
     mEnergy = SpawnEnergy;
     mLoadout = LoadoutTracker(LoadoutTracker::DefaultLoadoutText);
     mCooldownNeeded = false;

@@ -20,6 +20,7 @@
 // ShipEffects.cpp the client's visibility rules and effects.
 #pragma once
 
+#include "client/media/render/FxTrail.h"
 #include "core/Timer.h"
 #include "game/objects/LoadoutTracker.h"
 #include "game/objects/MoveObject.h"
@@ -262,8 +263,18 @@ class Ship : public MoveObject, public ShipFace
     F32 getRenderAlpha(const Ship *viewer) const;
     // The viewer is cloaked and this ship's Sensor is near enough to see it.
     bool canSeeCloakedShip(const Ship *viewer) const;
+    // The engine trails follow the hull points farthest out on either side
+    // of the flight, then sparks leave the thrusting sides.
     void emitThrustEffects();
+    // Both engine trails age by the current move's time.
+    void updateTrails();
     void updateModuleSounds();
+    const FxTrail &getTrail(S32 index) const { return mTrails[index]; }
+    // Client: nothing in layer 0 or once exploded; the ship in the other
+    // layers, with (in layer 1) its spawn-shield ring, repair beams and the
+    // items it carries.
+    using MoveObject::render;
+    void render(S32 layerIndex) override;
 
     // ---- VtObject and network ----
     Ship *clone() const override { return new Ship(*this); }
@@ -337,6 +348,14 @@ class Ship : public MoveObject, public ShipFace
     S32 mShapeIndex = 0;
     bool mHasExploded = false;
     Vector<TNL::SafePtr<VtObject>> mRepairTargets;
+    // Client: the two engine trails and the hull point each follows (-1: none yet).
+    static constexpr S32 TrailCount = 2;
+    FxTrail mTrails[TrailCount];
+    S32 mTrailPointIndex[TrailCount] = {-1, -1};
+
+  private:
+    void emitTrailPoints();
+    void clearTrails();
 };
 
 } // namespace Vyn

@@ -1,11 +1,15 @@
 // What a client shows of a ship: its transparency under the cloak as the
-// local player sees it, the Sensor's warning, thrust sparks and module
-// sounds. Drawing itself is the renderer's.
+// local player sees it, the Sensor's warning, engine trails, thrust sparks,
+// module sounds, and what it hands the ship renderer.
 #include "game/ship/Ship.h"
 
+#include "client/media/render/ShipRenderer.h"
 #include "core/Colors.h"
+#include "core/MathUtils.h"
 #include "game/ClientGameHooks.h"
+#include "game/ClientInfo.h"
 #include "game/Game.h"
+#include "game/objects/MountableItem.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>
@@ -56,6 +60,7 @@ void Ship::emitThrustEffects()
 {
     Game *owner = game();
     if (!owner || mHasExploded || getActualVel().lenSquared() < MinThrustEffectSpeedSquared) return;
+    emitTrailPoints();
     if (isModulePrimaryActive(ModuleCloak)) return;
 
     Point thrust(mCurrentMove.x, mCurrentMove.y);
@@ -76,6 +81,106 @@ void Ship::emitThrustEffects()
         owner->emitSpark(pos, -direction * SparkSpeed + spread, color,
                          U32(TNL::Random::readF() * SparkLifeMs), SparkKind);
     }
+}
+
+void Ship::emitTrailPoints()
+{
+    const ShipShapeInfo *shape = getShipShape(mShapeIndex);
+    if (!shape || shape->trailCount <= 0) return;
+
+    // The hull points as drawn: rotated with the ship and scaled while it warps in.
+    const F32 angle = getRenderAngle();
+    const F32 warpScale = F32(TeleportEffectMs - mTeleportEffectTimer.getCurrent()) / TeleportEffectMs;
+    Point points[ShipTrailPointCapacity];
+    for (S32 i = 0; i < shape->trailCount; i++)
+        points[i] = shape->trailPoints[i].rotate(angle) * warpScale;
+
+    Point heading = getActualVel();
+    heading.normalize();
+    const Point normals[TrailCount] = {Point(heading.y, -heading.x), Point(-heading.y, heading.x)};
+    S32 chosen[TrailCount];
+    for (S32 t = 0; t < TrailCount; t++)
+    {
+        chosen[t] = 0;
+        for (S32 i = 1; i < shape->trailCount; i++)
+            if (points[i].dot(normals[t]) > points[chosen[t]].dot(normals[t])) chosen[t] = i;
+    }
+    // Each trail stays on the point it followed when the two choices cross.
+    if (chosen[0] == mTrailPointIndex[1] || chosen[1] == mTrailPointIndex[0]) std::swap(chosen[0], chosen[1]);
+
+    const S32 type = isModulePrimaryActive(ModuleCloak)   ? TrailCloaked
+                     : isModulePrimaryActive(ModuleTurbo) ? TrailTurbo
+                                                          : TrailNormal;
+    for (S32 t = 0; t < TrailCount; t++)
+    {
+        mTrailPointIndex[t] = chosen[t];
+        mTrails[t].update(getRenderPos() + points[chosen[t]], type);
+    }
+}
+
+void Ship::updateTrails()
+{
+    for (FxTrail &trail : mTrails)
+        trail.tick(mCurrentMove.time);
+}
+
+void Ship::clearTrails()
+{
+    for (FxTrail &trail : mTrails)
+        trail.reset();
+}
+
+void Ship::render(S32 layerIndex)
+{
+    if (layerIndex == 0 || mHasExploded) return;
+    Game *owner = game();
+    const Ship *localShip = owner ? owner->getLocalPlayerShip() : nullptr;
+    ClientGameHooks *client = clientHooks();
+
+    ShipRenderInfo info;
+    info.renderPos = getRenderPos();
+    info.actualPos = getActualPos();
+    info.velocity = Point(mCurrentMove.x, mCurrentMove.y);
+    info.angle = getRenderAngle();
+    info.turnAmount = angleDifference(mPrevAngle, info.angle);
+    info.shapeIndex = mShapeIndex;
+    info.color = getColor();
+    info.alpha = getRenderAlpha(localShip);
+    info.time = owner ? owner->getCurrentTime() : 0;
+    info.warpScale = F32(TeleportEffectMs - mTeleportEffectTimer.getCurrent()) / TeleportEffectMs;
+    if (const ClientInfo *player = getClientInfo())
+    {
+        info.name = player->getName().getString();
+        info.underline = player->isAuthenticated();
+        info.brackets = player->isBusy();
+        info.placementRing = player->isEngineeringTeleporter();
+        info.nameColorSelector = player->getKillStreak();
+    }
+    info.hideName = owner && isLocalPlayerShip(owner);
+    info.showCoordinates = client && client->isShowingShipCoordinates();
+    info.health = mHealth;
+    info.radius = Radius;
+    info.boost = isModulePrimaryActive(ModuleTurbo);
+    info.rings[0] = isShieldActive();
+    info.rings[1] = isModulePrimaryActive(ModuleRepair) && mHealth < 1;
+    info.rings[2] = canSeeCloakedShip(localShip);
+    info.rings[3] = hasModule(ModuleArmor);
+    renderShip(layerIndex, info);
+    if (layerIndex != 1) return;
+
+    if (mSpawnShieldTimer.getCurrent() > 0)
+        renderShipTimerRing(info.renderPos, mSpawnShieldTimer.getCurrent(), info.time);
+    if (isModulePrimaryActive(ModuleRepair) && info.alpha != 0)
+    {
+        Vector<Point> repairPoints;
+        for (const TNL::SafePtr<VtObject> &target : mRepairTargets)
+            if (VtObject *object = target.getPointer(); object && object != this)
+                for (const Point &point : object->getRepairLocations(info.renderPos))
+                    repairPoints.push_back(point);
+        renderRepairBeams(info.renderPos, repairPoints, info.alpha);
+    }
+    for (const TNL::SafePtr<MountableItem> &item : mMountedItems)
+        if (MountableItem *mounted = item.getPointer()) mounted->renderItemAlpha(info.renderPos, info.alpha);
 }
 
 void Ship::updateModuleSounds()

@@ -247,6 +247,7 @@ void Ship::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
     {
         mSmoothing = false;
         copyMoveState(StateActual, StateRender);
+        clearTrails();
     }
     else
         mSmoothing = true;

@@ -133,6 +133,7 @@ void Ship::simulate(IdlePath path)
     {
         mTeleportEffectTimer.update(dt);
         emitThrustEffects();
+        updateTrails();
         updateModuleSounds();
     }
 }
@@ -390,6 +391,7 @@ void Ship::onMovesReplayed()
     const F32 distanceSquared = getActualPos().distSquared(getRenderPos());
     if (distanceSquared <= ReplaySnapDistanceSquared || distanceSquared > ReplayWarpDistanceSquared)
     {
+        if (distanceSquared > ReplayWarpDistanceSquared) clearTrails(); // a jump, not a flight
         copyMoveState(StateActual, StateRender);
         mSmoothing = false;
     }

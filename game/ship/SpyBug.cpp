@@ -1,5 +1,6 @@
 #include "game/ship/SpyBug.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "core/SharedConstants.h"
 #include "core/StringUtils.h"
 #include "game/ClientInfo.h"
@@ -104,6 +105,23 @@ void SpyBug::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream
     readTeam(stream);
     mIsOwnedByLocalPlayer = stream->readFlag();
     if (mGame) mGame->playSoundEffect(SfxDeploy, getActualPos());
+}
+
+// ---- Drawing ----
+
+void SpyBug::renderItem(const Point &pos)
+{
+    if (!mExploded) renderSpyBug(pos, getColor(), isDrawnVisible(), true);
+}
+
+void SpyBug::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    renderSpyBug(getPos(), getColor(), true, true);
+}
+
+void SpyBug::renderDock()
+{
+    renderDockLetterIcon(getPos(), 'S');
 }
 
 } // namespace Vyn

@@ -40,6 +40,12 @@ class SpyBug : public Burst
     // Client: drawn visible to the local player (else faintly).
     bool isDrawnVisible() const;
 
+    // Client: visible or faint for the local player, until it explodes;
+    // the editor shows it visible.
+    void renderItem(const Point &pos) override;
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
+    void renderDock() override;
+
     SpyBug *clone() const override { return new SpyBug(*this); }
     // Server: ghosted to every client wherever it is.
     void onAddedToGame(ObjectHost *game) override;

@@ -1,5 +1,7 @@
 #include "game/ship/Weapons.h"
 
+#include "client/media/RenderUtils.h"
+#include "client/media/render/ItemRenderers.h"
 #include "core/SharedConstants.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
@@ -159,6 +161,13 @@ void writeShotFlags(const VtObject *shot, bool exploded, bool firstUpdate, TNL::
 {
     stream->writeFlag(exploded);
     stream->writeFlag(firstUpdate && getAgeMs(shot) < FreshShotMs);
+}
+
+void renderDockLetterIcon(const Point &pos, char letter)
+{
+    const Color grey(ItemGrey);
+    drawCircle(pos, DockIconRadius, &grey);
+    renderLetter(letter, pos, grey, 1);
 }
 
 } // namespace Vyn

@@ -85,6 +85,7 @@ S32 getWeaponOfProjectile(VtObject *object);
 constexpr U32 ExplodedShotDeleteDelayMs = 100;
 constexpr U32 FreshShotMs = 500;
 constexpr U32 SfxShotExplode = 15;
+constexpr F32 DockIconRadius = 9;
 
 // Ms since the object joined its game; 0 outside a game.
 U32 getAgeMs(const VtObject *object);
@@ -108,6 +109,8 @@ void retireExplodedShot(VtObject *shot);
 // Client: the blast effect of the size at position, and the explosion sound
 // at soundPos.
 void showShotBlast(const VtObject *shot, const Point &position, F32 size, const Point &soundPos);
+// The editor's dock icon of mines and spy bugs: a grey ring round a letter.
+void renderDockLetterIcon(const Point &pos, char letter);
 // What grenades and seekers write after their moving-item section: the
 // exploded flag, then whether this is a first update within FreshShotMs of
 // the launch.
