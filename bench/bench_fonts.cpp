@@ -11,6 +11,7 @@
 // run-in-xvfb.sh). Each figure is the median of the repetitions, which run
 // interleaved; the ratios are of those medians.
 #include "TestWindow.h"
+#include "WindowBench.h"
 
 #include "client/media/FontManager.h"
 #include "client/media/GlyphAtlas.h"
@@ -34,7 +35,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Vyn;
@@ -251,39 +251,13 @@ class MedianReporter : public benchmark::ConsoleReporter
     std::map<std::string, F64> mMedians;
 };
 
-// The OpenGL figures need an X server: start again under an Xvfb of our own.
-void restartUnderXvfb(char **argv)
-{
-    if (std::getenv("VANTREL_BENCH_XVFB")) return;
-    setenv("VANTREL_BENCH_XVFB", "1", 1);
-    std::vector<char *> args = {const_cast<char *>(VANTREL_XVFB_RUN)};
-    for (char **a = argv; *a; a++)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execv(VANTREL_XVFB_RUN, args.data());
-    std::perror("cannot start " VANTREL_XVFB_RUN);
-    std::exit(1);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    restartUnderXvfb(argv);
-    // Repetitions of the atlas and of its floor interleave, so that a change
-    // in the machine's load falls on both; a later flag can turn it off.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    S32 argCount = S32(args.size());
-    benchmark::Initialize(&argCount, args.data());
-    TestSupport::TestWindow window(WindowWidth, WindowHeight);
-    if (!window.isOpen())
-    {
-        std::fprintf(stderr, "no OpenGL window: %s\n", window.error().c_str());
-        return 1;
-    }
-    gWindow = &window;
+    const auto window = startWindowBenchmarks(argc, argv, WindowWidth, WindowHeight);
+    if (!window) return 1;
+    gWindow = window.get();
 
     auto repeated = [](benchmark::internal::Benchmark *b)
     { b->Repetitions(Repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond); };

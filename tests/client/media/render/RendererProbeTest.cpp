@@ -8,6 +8,7 @@
 
 #include "client/media/RenderUtils.h"
 #include "client/media/render/FxManager.h"
+#include "client/media/render/FxTrail.h"
 #include "client/media/render/HudRenderers.h"
 #include "client/media/render/ItemRenderers.h"
 #include "client/media/render/ShipRenderer.h"
@@ -286,6 +287,26 @@ TEST_F(RendererProbe, ADeadCorePanelHasADimEdgeAndNoShadedSegment)
         }
     EXPECT_GT(liveGrey, 10);
     EXPECT_EQ(deadGrey, 0);
+}
+
+// Newest first: bright at the head, fading along the trail; a cloaked
+// trail shows nothing.
+TEST_F(RendererProbe, TrailsFadeFromTheirNewestPointAndCloakedOnesAreUnseen)
+{
+    FxTrail normal, cloaked;
+    for (S32 i = 0; i < TrailMaxNodes; i++)
+    {
+        normal.update(Point(100 + 20 * F32(i), 200), TrailNormal);
+        cloaked.update(Point(100 + 20 * F32(i), 400), TrailCloaked);
+    }
+    FxTrail::renderTrails();
+    const Image image = pixels();
+    // Node 0 (the newest, at x = 380) is white at 0.7; node 7 (x = 240)
+    // is blue, red and green gone, at 0.7 - 0.7 * 7 / 15.
+    EXPECT_TRUE(anyNear(image, 378, 200, {178, 178, 178}, 10));
+    EXPECT_TRUE(anyNear(image, 240, 200, {0, 0, S32(255 * (0.7f - 0.7f * 7 / 15))}, 12));
+    EXPECT_LE(findLitBox(image).maxY, 201); // nothing of the cloaked trail at y = 400
+    EXPECT_LE(findLitBox(image).minX, 110);
 }
 
 TEST_F(RendererProbe, BadgeTypeOneAndUnknownTypesDrawNothing)
