@@ -22,7 +22,7 @@
 // ratios of the medians are printed after the table.
 #include "core/GridDatabase.h"
 #include "game/GameConnection.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "game/objects/Move.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Projectile.h"

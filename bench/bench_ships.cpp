@@ -6,7 +6,7 @@
 // TicksPerRun ticks from the same start; the medians over the repetitions
 // and the ratio of the medians are printed.
 #include "game/GameConnection.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "game/ship/Ship.h"
 #include "tests/game/TestGame.h"
 #include "tests/game/objects/PhysicsArena.h"

@@ -19,3 +19,12 @@ function(vantrel_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     vantrel_warnings(${target})
 endfunction()
+
+# Every program that links the library keeps all of it: for libraries whose
+# classes register themselves from static initialisers no other code
+# references. One linker option per library, so that CMake's merging of
+# repeated options cannot drop the second library's.
+function(vantrel_link_whole target)
+    target_link_options(${target} INTERFACE
+        "LINKER:--whole-archive,$<TARGET_FILE:${target}>,--no-whole-archive")
+endfunction()

@@ -3,7 +3,6 @@
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
-#include "game/GameType.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
 
@@ -50,22 +49,12 @@ void Game::cleanUp()
     mActiveTeamManager->removeAllTeams();
     processDeleteList(std::numeric_limits<U32>::max());
 
-    GameType *gameType = mGameType;
+    GameTypeFace *gameType = mGameType;
     if (gameType && !gameType->isGhost())
     {
         mGameType = nullptr;
         delete gameType;
     }
-}
-
-GameType *Game::getGameType() const
-{
-    return mGameType;
-}
-
-void Game::setGameType(GameType *gameType)
-{
-    mGameType = gameType;
 }
 
 Color Game::getTeamColor(S32 teamIndex) const

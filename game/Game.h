@@ -12,6 +12,7 @@
 #include "core/Rect.h"
 #include "game/ClientInfo.h"
 #include "game/GameNetInterface.h"
+#include "game/GameTypeFace.h"
 #include "game/TeamManager.h"
 #include "game/objects/ObjectHost.h"
 #include "tnl/tnlAddress.h"
@@ -34,7 +35,6 @@ using TNL::U32;
 
 class ClientGameHooks;
 class GameSettings;
-class GameType;
 class ScriptEventSink;
 class GridDatabase;
 class Robot;
@@ -124,8 +124,13 @@ class Game : public ObjectHost
     GameSettings *getSettings() const override { return mSettings.get(); }
     std::shared_ptr<GameSettings> getSettingsPtr() const { return mSettings; }
     GameNetInterface *getNetInterface() const { return mNetInterface; }
-    GameType *getGameType() const;
-    void setGameType(GameType *gameType);
+    // The current game type, or null. Read as the game-type class by the
+    // layers that define it.
+    template <class GameTypeClass = GameTypeFace> GameTypeClass *getGameType() const
+    {
+        return static_cast<GameTypeClass *>(mGameType.getPointer());
+    }
+    void setGameType(GameTypeFace *gameType) { mGameType = gameType; }
     void setActiveTeamManager(TeamManager *teamManager) { mActiveTeamManager = teamManager; }
     void setReadyToConnectToMaster(bool ready) { mReadyToConnectToMaster = ready; }
     bool isReadyToConnectToMaster() const { return mReadyToConnectToMaster; }
@@ -266,7 +271,7 @@ class Game : public ObjectHost
     TNL::Vector<DeleteRef> mPendingDeleteObjects;
     TNL::Vector<SafePtr<TNL::Object>> mScopeAlwaysList;
     RefPtr<GameNetInterface> mNetInterface;
-    SafePtr<GameType> mGameType;
+    SafePtr<GameTypeFace> mGameType;
     std::shared_ptr<GameSettings> mSettings;
     TNL::Vector<RefPtr<ClientInfo>> mClientInfos;
     TeamManager mTeamManager;

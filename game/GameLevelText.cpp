@@ -2,7 +2,7 @@
 #include "core/FileUtils.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
-#include "game/GameType.h"
+#include "game/GameTypeFace.h"
 #include "game/LevelLoadException.h"
 #include "game/LogConsumers.h"
 #include "game/objects/LevelObjectClasses.h"
@@ -34,6 +34,16 @@ bool isGameTypeWord(const char *word)
     const size_t length = std::strlen(word);
     return length >= GameTypeSuffixLength &&
            std::strcmp(word + length - GameTypeSuffixLength, "GameType") == 0;
+}
+
+// A new game type of the registered class; null (nothing kept) when the
+// class is missing or is no game type.
+GameTypeFace *createGameType(const char *className)
+{
+    TNL::Object *object = TNL::NetClassRep::createByName(className);
+    GameTypeFace *gameType = dynamic_cast<GameTypeFace *>(object);
+    if (!gameType) delete object;
+    return gameType;
 }
 
 // Words from index first on, joined by single blanks.
@@ -176,14 +186,10 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
             return;
         }
 
-        // The canonical name is always a game-type class, so nothing else
-        // can be created from this line.
-        TNL::Object *object = TNL::NetClassRep::createByName(canonicalGameTypeName(argv[0]));
-        GameType *gameType = dynamic_cast<GameType *>(object);
+        GameTypeFace *gameType = createGameType(canonicalGameTypeName(argv[0]));
         if (!gameType)
         {
             TNL::logTyped(LogLevelError, "Could not create a GameType");
-            delete object;
             return;
         }
         if (!gameType->processArguments(argc - 1, argv + 1, this))
@@ -200,8 +206,8 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
     {
         TNL::logTyped(LogLevelError, "First line of level is missing GameType in level \"%s\"",
                       fileName.c_str());
-        GameType *gameType = new GameType(DefaultWinningScore);
-        gameType->addToGame(this, database);
+        // The registry's base game type has the default winning score.
+        if (GameTypeFace *gameType = createGameType("GameType")) gameType->addToGame(this, database);
         // A wall line before the game type line is still a wall: read as an
         // object of its class it would lose its first coordinate.
         if (processPseudoItem(argc, argv, fileName, database, id)) return;
@@ -230,7 +236,7 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
 
 bool Game::processLevelParam(S32 argc, const char **argv)
 {
-    GameType *gameType = getGameType();
+    GameTypeFace *gameType = getGameType();
     const char *keyword = argv[0];
 
     if (isKeyword(keyword, "Team"))
@@ -272,7 +278,7 @@ bool Game::processLevelParam(S32 argc, const char **argv)
 
 std::string Game::toLevelCode() const
 {
-    const GameType *gameType = getGameType();
+    const GameTypeFace *gameType = getGameType();
     std::string code = "LevelFormat " + itos(CurrentLevelFormat) + "\n";
     code += gameType->toLevelCode() + "\n";
     code += std::string("LevelName ") + quoteIfNeeded(gameType->getLevelName().getString()) + "\n";

@@ -5,7 +5,7 @@
 #include "core/Md5Wrapper.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
 

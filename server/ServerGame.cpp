@@ -6,7 +6,7 @@
 #include "core/GridDatabase.h"
 #include "game/DataConnection.h"
 #include "game/GameConnection.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/PolyWall.h"
@@ -69,7 +69,7 @@ void ServerGame::idle(U32 timeDelta)
     updateConnections(timeDelta);
     idleObjects(timeDelta);
     computeWorldObjectExtents();
-    if (GameType *gameType = getGameType()) gameType->advanceGameClock(timeDelta);
+    if (GameType *gameType = getGameType<GameType>()) gameType->advanceGameClock(timeDelta);
     processDeleteList(timeDelta);
 
     if (mLevelSwitchTimer.update(timeDelta))
@@ -310,7 +310,7 @@ void ServerGame::switchLevel(S32 code)
         break;
     }
 
-    getGameType()->addDefaultTeamIfNone();
+    getGameType<GameType>()->addDefaultTeamIfNone();
     computeWorldObjectExtents();
 
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
@@ -340,7 +340,7 @@ bool ServerGame::loadCurrentLevel()
         (new GameType(DefaultWinningScore))->addToGame(this, getGameObjDatabase());
     }
 
-    if (getGameType()->addDefaultTeamIfNone())
+    if (getGameType<GameType>()->addDefaultTeamIfNone())
         TNL::logTyped(TNL::LogWarning, "Warning: Missing Team in %s", description.c_str());
     return true;
 }

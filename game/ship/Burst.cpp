@@ -5,7 +5,7 @@
 #include "game/ControlObjectConnection.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
-#include "game/GameType.h"
+#include "game/GameTypeFace.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 #include "tnl/tnlBitStream.h"

@@ -2,7 +2,7 @@
 
 #include "client/media/render/ItemRenderers.h"
 #include "game/Game.h"
-#include "game/GameType.h"
+#include "game/GameTypeFace.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/ShipFace.h"
 #include "tnl/tnlBitStream.h"

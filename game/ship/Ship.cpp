@@ -5,7 +5,7 @@
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
-#include "game/GameType.h"
+#include "game/GameTypeFace.h"
 #include "game/ScriptEvents.h"
 #include "game/Statistics.h"
 #include "game/TeamManager.h"
@@ -268,7 +268,7 @@ void Ship::onKilled(DamageInfo *info)
 {
     if (isGhost()) return;
     if (Game *owner = game())
-        if (GameType *gameType = owner->getGameType())
+        if (GameTypeFace *gameType = owner->getGameType())
             gameType->onShipKilled(getClientInfo(), this, info->damagingObject);
     explode();
 }

@@ -8,7 +8,7 @@
 #include "game/ClientInfo.h"
 #include "game/ControlObjectConnection.h"
 #include "game/Game.h"
-#include "game/GameType.h"
+#include "game/GameTypeFace.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/PointCompressor.h"
 #include "tnl/tnlBitStream.h"

@@ -6,7 +6,6 @@
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
-#include "game/GameType.h"
 #include "game/Statistics.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Weapons.h"

@@ -4,8 +4,10 @@
 
 #include "config/GameSettings.h"
 #include "game/Game.h"
+#include "game/GameTypeFace.h"
 #include "game/Team.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlNetBase.h"
 
 #include <memory>
 
@@ -33,6 +35,22 @@ class TestGame : public Game
     bool isServer() const override { return mIsServer; }
     bool isDedicated() const override { return mDedicated; }
     void idle(U32 timeDelta) override { idleCalls.push_back(timeDelta); }
+
+    // The game type's rule unless the test refuses every hit.
+    bool objectCanDamageObject(VtObject *damager, VtObject *victim) const override
+    {
+        return !refusesDamage && Game::objectCanDamageObject(damager, victim);
+    }
+
+    // A game type of the registered class joins the game (tests of the
+    // layers below the game types link them and make one by name); null
+    // when the class is missing.
+    GameTypeFace *addGameType(const char *className = "GameType")
+    {
+        auto *gameType = dynamic_cast<GameTypeFace *>(TNL::NetClassRep::createByName(className));
+        if (gameType) gameType->addToGame(this, getGameObjDatabase());
+        return gameType;
+    }
 
     void setDedicated(bool dedicated) { mDedicated = dedicated; }
     void setSuspended(bool suspended) { mIsSuspended = suspended; }
@@ -64,6 +82,7 @@ class TestGame : public Game
     U32 scopeAlwaysCount = 0;
     // What a client game answers as its player's ship; not owned.
     Ship *localPlayerShip = nullptr;
+    bool refusesDamage = false;
 
   private:
     bool mIsServer;

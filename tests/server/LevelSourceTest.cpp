@@ -1,6 +1,6 @@
 #include "server/LevelSource.h"
 #include "core/Md5Wrapper.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "tests/config/CaseTitles.h"
 #include "tests/config/IniTestFiles.h"
 #include "tests/tnl/LogCapture.h"

@@ -3,7 +3,7 @@
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "core/Md5Wrapper.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "game/objects/Asteroid.h"
 #include "game/objects/ObjType.h"
 #include "server/LevelSource.h"
@@ -128,7 +128,7 @@ TEST_F(ServerGameTest, LevelWithoutGameTypeOrTeamGetsDefaults)
                           "Vanmatch)"));
     EXPECT_TRUE(warnings.contains("Warning: Missing Team in levelfile \"bare.level\""));
     EXPECT_STREQ(server.getTeamName(0).getString(), "Missing Team");
-    EXPECT_EQ(server.getGameType()->getWinningScore(), DefaultWinningScore);
+    EXPECT_EQ(server.getGameType<GameType>()->getWinningScore(), DefaultWinningScore);
 }
 
 struct LevelCodeCase
@@ -207,7 +207,7 @@ TEST_F(ServerGameTest, SuspendedServerDoesNotAdvanceItsClock)
     ASSERT_TRUE(server.startHosting());
     server.idle(50);
     EXPECT_EQ(server.getCurrentTime(), 0u);
-    EXPECT_EQ(server.getGameType()->getElapsedGameTimeInMs(), 0u);
+    EXPECT_EQ(server.getGameType<GameType>()->getElapsedGameTimeInMs(), 0u);
 }
 
 TEST_F(ServerGameTest, EachTickIdlesEveryObjectWithTheTickAsItsMove)

@@ -1,7 +1,7 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 #include "game/LogConsumers.h"
 #include "game/objects/Barrier.h"
 #include "game/objects/ObjType.h"
@@ -100,7 +100,7 @@ TEST_F(WallLevelTest, HandWrittenLevelLoadsItsWallsAndReportsEveryBadLine)
 
     EXPECT_EQ(game.getTeamCount(), 2);
     EXPECT_STREQ(game.getGameType()->getLevelName().getString(), "Wall Test");
-    ASSERT_EQ(game.getGameType()->getWallRecords().size(), 6);
+    ASSERT_EQ(game.getGameType<GameType>()->getWallRecords().size(), 6);
 
     // Two segments of the corner wall, one of the short wall, three polygons;
     // the flat polygon wall builds nothing.

@@ -2,7 +2,6 @@
 // the ship's own rules. Events and the moves a test flies are recorded.
 #pragma once
 
-#include "game/GameType.h"
 #include "game/ScriptEvents.h"
 #include "game/objects/Move.h"
 #include "game/ship/Ship.h"
@@ -48,7 +47,7 @@ class ShipArena : public ::testing::Test
 
     void SetUp() override
     {
-        (new GameType())->addToGame(&game, game.getGameObjDatabase());
+        ASSERT_NE(game.addGameType(), nullptr);
         game.setScriptEventSink(&events);
         player = game.addPlayer("Pilot");
         ship = addShip(player, Point(0, 0));

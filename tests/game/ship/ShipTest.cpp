@@ -74,12 +74,6 @@ const DamageCase DamageCases[] = {
     {"healing goes through the Shield", Plain, 0.5f, -0.25f, true, false, false, true, 0.75f},
 };
 
-class NoDamageGameType : public GameType
-{
-  public:
-    bool objectCanDamageObject(VtObject *damager, VtObject *target) const override { return false; }
-};
-
 class ShipDamageTest : public ShipArena, public ::testing::WithParamInterface<DamageCase>
 {
 };
@@ -92,11 +86,7 @@ TEST_P(ShipDamageTest, FollowsArmorShieldsOwnersAndTheGamesRule)
     wound.damageAmount = 1 - c.startHealth;
     ship->damageObject(&wound);
 
-    if (c.gameRefuses)
-    {
-        delete game.getGameType();
-        (new NoDamageGameType())->addToGame(&game, game.getGameObjDatabase());
-    }
+    game.refusesDamage = c.gameRefuses;
     if (c.shield) fly(holding(1)); // the Shield is in slot 1
     ASSERT_EQ(ship->isShieldActive(), c.shield);
     if (c.spawnShield) ship->getSpawnShieldTimer().reset();

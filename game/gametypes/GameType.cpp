@@ -1,4 +1,4 @@
-#include "game/GameType.h"
+#include "game/gametypes/GameType.h"
 
 #include "core/StringUtils.h"
 #include "game/Game.h"
@@ -13,33 +13,8 @@ TNL_IMPLEMENT_NETOBJECT(GameType);
 
 namespace
 {
-// The registry of game types, indexed by type id.
-constexpr const char *GameTypeClassNames[GameTypeCount] = {
-    "GameType",    "NexusGameType",    "RabbitGameType", "CTFGameType",         "CoreGameType",
-    "HTFGameType", "RetrieveGameType", "SoccerGameType", "ZoneControlGameType",
-};
-
-constexpr const char *GameTypeDisplayNames[GameTypeCount] = {
-    "Vanmatch",      "Nexus",    "Rabbit", "Capture the Flag", "Core",
-    "Hold the Flag", "Retrieve", "Soccer", "Zone Control",
-};
-
 constexpr U32 MsPerSecond = 1000;
 } // namespace
-
-const char *canonicalGameTypeName(const char *name)
-{
-    if (strcasecmp(name, "HuntersGameType") == 0) return "NexusGameType";
-    for (const char *className : GameTypeClassNames)
-        if (strcasecmp(name, className) == 0) return className;
-    return GameTypeClassNames[0];
-}
-
-const char *getGameTypeNameFromId(S32 id)
-{
-    TNLAssert(id >= 0 && id < GameTypeCount, "game type id out of range");
-    return GameTypeDisplayNames[id];
-}
 
 GameType::GameType(S32 winningScore) : mWinningScore(winningScore)
 {

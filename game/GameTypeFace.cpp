@@ -1,0 +1,38 @@
+#include "game/GameTypeFace.h"
+
+#include "tnl/tnlAssert.h"
+
+#include <strings.h>
+
+namespace Vyn
+{
+
+namespace
+{
+// The registry of game types, indexed by type id.
+constexpr const char *GameTypeClassNames[GameTypeCount] = {
+    "GameType",    "NexusGameType",    "RabbitGameType", "CTFGameType",         "CoreGameType",
+    "HTFGameType", "RetrieveGameType", "SoccerGameType", "ZoneControlGameType",
+};
+
+constexpr const char *GameTypeDisplayNames[GameTypeCount] = {
+    "Vanmatch",      "Nexus",    "Rabbit", "Capture the Flag", "Core",
+    "Hold the Flag", "Retrieve", "Soccer", "Zone Control",
+};
+} // namespace
+
+const char *canonicalGameTypeName(const char *name)
+{
+    if (strcasecmp(name, "HuntersGameType") == 0) return "NexusGameType";
+    for (const char *className : GameTypeClassNames)
+        if (strcasecmp(name, className) == 0) return className;
+    return GameTypeClassNames[0];
+}
+
+const char *getGameTypeNameFromId(S32 id)
+{
+    TNLAssert(id >= 0 && id < GameTypeCount, "game type id out of range");
+    return GameTypeDisplayNames[id];
+}
+
+} // namespace Vyn

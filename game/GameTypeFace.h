@@ -1,0 +1,101 @@
+// The game type as the game core and the ships see it. Every game holds one
+// game type, the rules object of its level; the game-type classes live in a
+// layer above this one (game/gametypes) and derive from this class, so the
+// game, its level reader, its player records and connections, and the
+// ships reach the rules through these operations alone. The level reader
+// makes a game type by class name through the network class registry; the
+// registry of the nine game-type names is kept here for it.
+//
+// Ownership: the game keeps a weak pointer and deletes its own game type
+// when it cleans up (Game::cleanUp); a client's game type is a ghost that
+// its connection owns. Main thread only.
+#pragma once
+
+#include "tnl/tnlNetObject.h"
+#include "tnl/tnlStringTable.h"
+#include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
+
+#include <cstddef>
+#include <string>
+
+namespace Vyn
+{
+using TNL::F32;
+using TNL::S32;
+using TNL::StringTableEntry;
+using TNL::U32;
+
+class ClientInfo;
+class Game;
+class GridDatabase;
+class Ship;
+class VtObject;
+class WallRec;
+
+constexpr S32 DefaultWinningScore = 8;
+constexpr S32 GameTypeCount = 9;
+
+// Level-text limits applied when a level is read.
+constexpr size_t MaxLevelNameLength = 32;
+constexpr size_t MaxLevelDescriptionLength = 60;
+constexpr size_t MaxLevelCreditsLength = 60;
+
+class GameTypeFace : public TNL::NetObject
+{
+  public:
+    // Remembers the game and becomes its game type; the database is unused.
+    virtual void addToGame(Game *game, GridDatabase *database) = 0;
+    // The words after the game-type word of a level's game-type line.
+    virtual bool processArguments(S32 argc, const char **argv, Game *game) = 0;
+    // The game-type line of the level file.
+    virtual std::string toLevelCode() const = 0;
+    // One word of the Specials line; false for a word that is no special.
+    virtual bool processSpecialsWord(const char *word) = 0;
+    virtual std::string toSpecialsLine() const = 0;
+    // Keeps the wall record (clients get the list) and builds its barriers
+    // in the game.
+    virtual void addWall(const WallRec &wallRec, Game *game) = 0;
+    // Whether the damaging object may hurt the target.
+    virtual bool objectCanDamageObject(VtObject *damager, VtObject *target) const = 0;
+    // Server: a ship was killed (its player's record or null, the damaging
+    // object or null).
+    virtual void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) = 0;
+    // The game has more than one team.
+    virtual bool isTeamGame() const = 0;
+    virtual bool levelHasLoadoutZone() const = 0;
+
+    // ---- The clock, in the level's terms ----
+    // The game lasts this long from now; 0 (or less than a ms): no limit.
+    virtual void setGameTime(F32 seconds) = 0;
+    virtual S32 getRemainingGameTime() const = 0; // whole seconds
+
+    // ---- Level texts, script and recommended player counts ----
+    virtual const StringTableEntry &getLevelName() const = 0;
+    virtual const StringTableEntry &getLevelDescription() const = 0;
+    virtual const StringTableEntry &getLevelCredits() const = 0;
+    virtual void setLevelName(const StringTableEntry &name) = 0;
+    virtual void setLevelDescription(const StringTableEntry &description) = 0;
+    virtual void setLevelCredits(const StringTableEntry &credits) = 0;
+    // First word the script name, the rest its arguments; the old arguments go.
+    virtual void setScript(const TNL::Vector<std::string> &words) = 0;
+    virtual const std::string &getScriptName() const = 0;
+    virtual const TNL::Vector<std::string> &getScriptArgs() const = 0;
+    // Script name and arguments, each argument after one space; empty
+    // without a script.
+    virtual std::string getScriptLine() const = 0;
+    virtual S32 getMinRecPlayers() const = 0;
+    virtual void setMinRecPlayers(S32 count) = 0;
+    virtual S32 getMaxRecPlayers() const = 0;
+    virtual void setMaxRecPlayers(S32 count) = 0;
+};
+
+// The game-type class name for a level's game-type word: "HuntersGameType"
+// (any case) gives "NexusGameType"; a class name of the registry, matched
+// ignoring case, gives the name as registered; anything else "GameType".
+const char *canonicalGameTypeName(const char *name);
+
+// Display name of a type id 0 to GameTypeCount - 1 ("Vanmatch" for 0).
+const char *getGameTypeNameFromId(S32 id);
+
+} // namespace Vyn
