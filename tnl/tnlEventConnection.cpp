@@ -530,7 +530,9 @@ bool EventConnection::isDirectionAllowed(const NetEvent *event) const
 
 void EventConnection::processEvent(NetEvent *event)
 {
-    if (getConnectionState() == Connected) event->process(this);
+    if (getConnectionState() != Connected) return;
+    onProcessEvent(event);
+    event->process(this);
 }
 
 // ---- settling ---------------------------------------------------------------------------

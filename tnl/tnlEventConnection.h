@@ -90,8 +90,11 @@ class EventConnection : public NetConnection
     // direction this side may not receive, fields that ran past the end of
     // the stream or an error text set while unpacking.
     RefPtr<NetEvent> readEvent(BitStream *stream);
-    // Runs the event on this connection, only while Connected.
+    // Runs the event on this connection, only while Connected; first
+    // onProcessEvent sees it.
     void processEvent(NetEvent *event);
+    // A received event, its fields read, is about to run. Nothing in the base.
+    virtual void onProcessEvent(NetEvent *event) {}
 
     // ---- handshake: the event class count ----
     void writeConnectRequest(BitStream *stream) override;

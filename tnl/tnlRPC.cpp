@@ -25,6 +25,13 @@ void RPCEvent::process(EventConnection *connection)
     if (matchesOwnerClass(connection)) mFunctor->dispatch(connection);
 }
 
+std::string RPCEvent::describeArguments() const
+{
+    std::string text;
+    if (mFunctor) mFunctor->describe(text);
+    return text;
+}
+
 // ---- calls on objects ------------------------------------------------------
 
 NetObjectRPCEvent::NetObjectRPCEvent(NetObject *target, GuaranteeType guaranteeType,

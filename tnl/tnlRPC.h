@@ -38,6 +38,7 @@
 #include "tnl/tnlRPCArgs.h"
 #include "tnl/tnlTypes.h"
 
+#include <string>
 #include <tuple>
 #include <type_traits>
 
@@ -57,6 +58,8 @@ class Functor
 
     virtual void read(BitStream *stream) = 0;
     virtual void write(BitStream *stream) = 0;
+    // Appends a blank and the text of each argument (describeRpcArg).
+    virtual void describe(std::string &text) const = 0;
     // Calls the handler on object; does nothing when object is not of the
     // declaring class.
     virtual void dispatch(Object *object) = 0;
@@ -83,6 +86,12 @@ template <class Owner, class... Args> class FunctorDecl<void (Owner::*)(Args...)
     void write(BitStream *stream) override
     {
         std::apply([stream](const auto &...arg) { (writeRpcArg(stream, arg), ...); }, mArgs);
+    }
+
+    void describe(std::string &text) const override
+    {
+        std::apply([&text](const auto &...arg) { ((text += ' ', text += describeRpcArgOrMark(arg)), ...); },
+                   mArgs);
     }
 
     // The handler gets copies of the stored values (a RefPtr argument takes
@@ -113,6 +122,8 @@ class RPCEvent : public NetEvent
 
     // True when object is an instance of the class that declared the call.
     virtual bool matchesOwnerClass(Object *object) = 0;
+    // The arguments as text, each after a blank (Functor::describe).
+    std::string describeArguments() const;
 
   protected:
     // The argument pack held inside the concrete event.

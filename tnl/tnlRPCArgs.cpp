@@ -1,5 +1,6 @@
 #include "tnl/tnlRPCArgs.h"
 
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -155,6 +156,57 @@ void readRpcArg(BitStream *stream, IPAddress &value)
 {
     value.netNum = stream->readInt(RpcIPAddressBitCount);
     value.port = U16(stream->readInt(RpcIPPortBitCount));
+}
+
+std::string describeRpcArg(bool value)
+{
+    return value ? "1" : "0";
+}
+std::string describeRpcArg(U8 value)
+{
+    return std::to_string(value);
+}
+std::string describeRpcArg(S8 value)
+{
+    return std::to_string(value);
+}
+std::string describeRpcArg(U16 value)
+{
+    return std::to_string(value);
+}
+std::string describeRpcArg(S16 value)
+{
+    return std::to_string(value);
+}
+std::string describeRpcArg(U32 value)
+{
+    return std::to_string(value);
+}
+std::string describeRpcArg(S32 value)
+{
+    return std::to_string(value);
+}
+std::string describeRpcArg(F32 value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+std::string describeRpcArg(const StringPtr &value)
+{
+    return std::string("\"") + value.getString() + "\"";
+}
+std::string describeRpcArg(const std::string &value)
+{
+    return "\"" + value + "\"";
+}
+std::string describeRpcArg(const StringTableEntry &value)
+{
+    return std::string("\"") + value.getString() + "\"";
+}
+std::string describeRpcArg(const RefPtr<ByteBuffer> &value)
+{
+    return "<" + std::to_string(value ? value->getBufferSize() : 0) + " bytes>";
 }
 
 void writeRpcRangedU32(BitStream *stream, U32 value, U32 rangeStart, U32 rangeEnd)

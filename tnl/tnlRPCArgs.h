@@ -21,6 +21,11 @@
 // Readers never fail loudly: a read past the end leaves the stream's error
 // flag set, and a value outside its declared range also sets it. Whatever a
 // reader stores stays within its type's limits.
+//
+// describeRpcArg gives the text of an argument for the lines a call leaves
+// in logs and tests: bool as 1 or 0, integers in decimal, floats as "%g",
+// texts in double quotes, a byte buffer as <N bytes>, a vector as [a,b].
+// A form without a text of its own shows as "?".
 #pragma once
 
 #include "tnl/tnlAddress.h"
@@ -32,6 +37,7 @@
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
+#include <concepts>
 #include <string>
 #include <utility>
 
@@ -174,6 +180,47 @@ template <RpcStreamable T> void writeRpcArg(BitStream *stream, const T &value)
 template <RpcStreamable T> void readRpcArg(BitStream *stream, T &value)
 {
     value.read(stream);
+}
+
+std::string describeRpcArg(bool value);
+std::string describeRpcArg(U8 value);
+std::string describeRpcArg(S8 value);
+std::string describeRpcArg(U16 value);
+std::string describeRpcArg(S16 value);
+std::string describeRpcArg(U32 value);
+std::string describeRpcArg(S32 value);
+std::string describeRpcArg(F32 value);
+std::string describeRpcArg(const StringPtr &value);
+std::string describeRpcArg(const std::string &value);
+std::string describeRpcArg(const StringTableEntry &value);
+std::string describeRpcArg(const RefPtr<ByteBuffer> &value);
+template <class T> std::string describeRpcArg(const RpcSizedValue<T> &value)
+{
+    return describeRpcArg(value.value);
+}
+
+template <class T>
+concept RpcDescribable = requires(const T &value)
+{
+    {
+        describeRpcArg(value)
+        } -> std::convertible_to<std::string>;
+};
+
+template <class T> std::string describeRpcArgOrMark(const T &value)
+{
+    if constexpr (RpcDescribable<T>)
+        return describeRpcArg(value);
+    else
+        return "?";
+}
+
+template <class T> std::string describeRpcArg(const Vector<T> &values)
+{
+    std::string text = "[";
+    for (S32 i = 0; i < values.size(); i++)
+        text += (i ? "," : "") + describeRpcArgOrMark(values[i]);
+    return text + "]";
 }
 
 // Vector counts, shared by every element type. The count written is at most

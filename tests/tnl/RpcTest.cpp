@@ -472,6 +472,24 @@ TEST_F(RpcTest, NewEventBuildsWithoutPosting)
     EXPECT_EQ(receiver.toServer, std::vector<U32>{77});
 }
 
+TEST_F(RpcTest, ACallDescribesItsArgumentsInOrder)
+{
+    RpcTestConnection sender;
+    Vector<F32> floats;
+    floats.push_back(0.5f);
+    floats.push_back(-2);
+    Vector<TestPoint> points;
+    points.push_back(TestPoint());
+    RefPtr<NetEvent> event = sender.rpcEveryArg_newEvent(
+        true, 7, -7, 300, -300, 70000, -70000, 1.25f, 31, -5, 999, 0.5f, "text", "std", StringTableEntry("entry"),
+        new ByteBuffer(12), IPAddress(), Vector<U8>(), Vector<S32>(), floats, Vector<RangedU32<0, 999>>(),
+        Vector<SignedFloat<8>>(), Vector<StringPtr>(), Vector<std::string>(), Vector<StringTableEntry>(),
+        Vector<IPAddress>(), points, TestPoint());
+    EXPECT_EQ(static_cast<RPCEvent *>(event.getPointer())->describeArguments(),
+              " 1 7 -7 300 -300 70000 -70000 1.25 31 -5 999 0.5 \"text\" \"std\" \"entry\" <12 bytes> ? [] [] "
+              "[0.5,-2] [] [] [] [] [] [] [?] ?");
+}
+
 TEST_F(RpcTest, ASenderThatMayNotSendPostsNothing)
 {
     RpcTestConnection sender;

@@ -10,52 +10,14 @@ namespace Vyn
 namespace
 {
 
-std::string describe(bool value)
-{
-    return value ? "1" : "0";
-}
-std::string describe(TNL::U8 value)
-{
-    return std::to_string(value);
-}
-std::string describe(U16 value)
-{
-    return std::to_string(value);
-}
-std::string describe(S32 value)
-{
-    return std::to_string(value);
-}
-std::string describe(U32 value)
-{
-    return std::to_string(value);
-}
-template <class T> std::string describe(const TNL::RpcSizedValue<T> &value)
-{
-    return std::to_string(value.value);
-}
-std::string describe(const StringTableEntry &value)
-{
-    return std::string("\"") + value.getString() + "\"";
-}
-std::string describe(const TNL::StringPtr &value)
-{
-    return std::string("\"") + value.getString() + "\"";
-}
+// The network library's text of each argument; a point as (x,y).
 std::string describe(const Point &value)
 {
     return "(" + std::to_string(value.x) + "," + std::to_string(value.y) + ")";
 }
-std::string describe(const RefPtr<TNL::ByteBuffer> &value)
+template <class T> std::string describe(const T &value)
 {
-    return "<" + std::to_string(value ? value->getBufferSize() : 0) + " bytes>";
-}
-template <class T> std::string describe(const TNL::Vector<T> &values)
-{
-    std::string text = "[";
-    for (S32 i = 0; i < values.size(); i++)
-        text += (i ? "," : "") + describe(values[i]);
-    return text + "]";
+    return TNL::describeRpcArg(value);
 }
 
 } // namespace
