@@ -9,6 +9,7 @@
 #include "core/Point.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlNonce.h"
+#include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 
 #include <string>
@@ -52,6 +53,25 @@ class ClientGameHooks
     virtual std::string getPlayerName() const { return ""; }
     // The help items' highlight value.
     virtual F32 getObjectiveArrowHighlightAlpha() const { return 0; }
+
+    // ---- What the game type tells of the game ----
+
+    // A player's record arrived: it joins the client list (and is the local
+    // player's when isLocalClient); showMessage shows the welcome or the
+    // join line, playAlert plays the player-joined sound.
+    virtual void onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool playAlert, bool showMessage)
+    {
+    }
+    // The named player's record leaves the client list, with the leave line
+    // and sound.
+    virtual void onPlayerQuit(const TNL::StringTableEntry &name) {}
+    // The level's information arrived; a new level's screens get ready.
+    virtual void onLevelInfoReceived(bool engineerEnabled) {}
+    // The initial sync is complete: the level is ready to play.
+    virtual void onSyncComplete() {}
+    virtual void onGameOver() {}
+    // The game type's ghost left (level change, disconnection).
+    virtual void onGameTypeRemoved() {}
 
     // ---- Effects, sounds and displays of ships and shots ----
 

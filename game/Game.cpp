@@ -45,16 +45,15 @@ void Game::onReadTeamParam(S32 argc, const char **argv)
 
 void Game::cleanUp()
 {
+    // The game's own game type goes last, and the objects leaving before it
+    // (ships dropping what they carry) no longer report to it.
+    GameTypeFace *ownGameType = mGameType && !mGameType->isGhost() ? mGameType.getPointer() : nullptr;
+    if (ownGameType) mGameType = nullptr;
+
     mGameObjDatabase->removeEverythingFromDatabase();
     mActiveTeamManager->removeAllTeams();
     processDeleteList(std::numeric_limits<U32>::max());
-
-    GameTypeFace *gameType = mGameType;
-    if (gameType && !gameType->isGhost())
-    {
-        mGameType = nullptr;
-        delete gameType;
-    }
+    delete ownGameType;
 }
 
 Color Game::getTeamColor(S32 teamIndex) const
@@ -381,6 +380,21 @@ void Game::countAsteroidHit(TNL::Object *playerRecord)
 void Game::addWall(const WallRec &wallRec)
 {
     mGameType->addWall(wallRec, this);
+}
+
+void Game::itemMounted(S32 carrierTeam)
+{
+    if (mGameType) mGameType->onFlagMounted(carrierTeam);
+}
+
+void Game::itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason)
+{
+    if (mGameType) mGameType->itemDropped(carrier, item, reason);
+}
+
+void Game::updateShipLoadout(VtObject *ship)
+{
+    if (mGameType) mGameType->updateShipLoadout(ship);
 }
 
 const std::string &Game::getScriptName() const

@@ -196,6 +196,9 @@ class Game : public ObjectHost
     void processDeleteList(U32 elapsedMs);
     S32 getDeleteListSize() const { return mPendingDeleteObjects.size(); }
     void addToScopeAlwaysList(TNL::Object *object) override;
+    // Weak: an entry is null once its object is gone.
+    const TNL::Vector<SafePtr<TNL::Object>> &getScopeAlwaysList() const { return mScopeAlwaysList; }
+    void clearScopeAlwaysList() { mScopeAlwaysList.clear(); }
     // The factor of the slip zone that holds the ship; 1 outside them.
     F32 getSlipFactor(const VtObject *ship) const { return 1.0f; }
     // Null: the game's script events go nowhere. Not owned.
@@ -242,6 +245,11 @@ class Game : public ObjectHost
     // The game type keeps the record and builds its barriers here; the game
     // type is required.
     void addWall(const WallRec &wallRec) override;
+    // The game type hears of items mounted and dropped (nothing without one).
+    void itemMounted(S32 carrierTeam) override;
+    void itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason) override;
+    // A ship entered a loadout zone: the game type's loadout rule.
+    void updateShipLoadout(VtObject *ship);
 
   protected:
     F32 mLegacyGridSize = DefaultLegacyGridSize;

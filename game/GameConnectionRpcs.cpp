@@ -72,6 +72,8 @@ void GameConnection::grantRole(S32 role)
     mBadPasswordCount = 0;
     mClientInfo->setRole(role);
     s2cSetRole(U32(role), true);
+    if (GameTypeFace *gameType = mServerGame ? mServerGame->getGame().getGameType() : nullptr)
+        gameType->announceRoleChange(mClientInfo);
     if (role >= RoleAdmin && mSettings->getIniSettings().allowAdminMapUpload)
         s2rSendableFlags(SendableLevelUploads);
 }
@@ -229,7 +231,11 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sRequestLoadout, (Vector<U8> bytes), (bytes)
 {
     // Bytes of any length or value give at worst the reset loadout, which
     // is not valid and is not taken.
-    if (mClientInfo) mClientInfo->requestLoadout(LoadoutTracker(bytes));
+    if (!mClientInfo) return;
+    const LoadoutTracker loadout(bytes);
+    mClientInfo->requestLoadout(loadout);
+    if (GameTypeFace *gameType = mServerGame ? mServerGame->getGame().getGameType() : nullptr)
+        gameType->clientRequestLoadout(mClientInfo, loadout);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageESI,

@@ -11,6 +11,7 @@
 // its connection owns. Main thread only.
 #pragma once
 
+#include "game/objects/Move.h"
 #include "tnl/tnlNetObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -29,9 +30,13 @@ using TNL::U32;
 class ClientInfo;
 class Game;
 class GridDatabase;
+class LoadoutTracker;
+class MountableItem;
+class MoveObject;
 class Ship;
 class VtObject;
 class WallRec;
+enum DismountReason : S32;
 
 constexpr S32 DefaultWinningScore = 8;
 constexpr S32 GameTypeCount = 9;
@@ -64,6 +69,21 @@ class GameTypeFace : public TNL::NetObject
     // The game has more than one team.
     virtual bool isTeamGame() const = 0;
     virtual bool levelHasLoadoutZone() const = 0;
+    // The per-tick step of the game's idle, on the server (IdlePathServer)
+    // or on a client (IdlePathClientRemote), with the tick's ms.
+    virtual void idle(IdlePath path, U32 timeDelta) = 0;
+
+    // ---- What the game, player records and connections report ----
+    // Server: a ship of the team picked up an item / a ship dropped one.
+    virtual void onFlagMounted(S32 team) = 0;
+    virtual void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) = 0;
+    // Server: a ship entered a loadout zone.
+    virtual void updateShipLoadout(VtObject *ship) = 0;
+    // Server: the player asked for the loadout (it is already on deck).
+    virtual void clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout) = 0;
+    // Server: the player gained the role its record now holds; every
+    // client is told.
+    virtual void announceRoleChange(ClientInfo *player) = 0;
 
     // ---- The clock, in the level's terms ----
     // The game lasts this long from now; 0 (or less than a ms): no limit.

@@ -6,9 +6,9 @@
 #include "core/GridDatabase.h"
 #include "game/DataConnection.h"
 #include "game/GameConnection.h"
-#include "game/gametypes/GameType.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
+#include "game/gametypes/GameType.h"
 #include "game/objects/PolyWall.h"
 #include "game/objects/VtObject.h"
 #include "game/objects/WallItem.h"
@@ -67,9 +67,9 @@ void ServerGame::idle(U32 timeDelta)
 
     mCurrentTime += timeDelta;
     updateConnections(timeDelta);
-    idleObjects(timeDelta);
     computeWorldObjectExtents();
-    if (GameType *gameType = getGameType<GameType>()) gameType->advanceGameClock(timeDelta);
+    idleObjects(timeDelta);
+    if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathServer, timeDelta);
     processDeleteList(timeDelta);
 
     if (mLevelSwitchTimer.update(timeDelta))
@@ -170,13 +170,17 @@ bool ServerGame::isReadyToShutdown(U32 elapsedMs)
 void ServerGame::addClient(ClientInfo *clientInfo)
 {
     addToClientList(clientInfo);
+    if (GameType *gameType = getGameType<GameType>()) gameType->serverAddClient(clientInfo);
     if (!clientInfo->isRobot()) mIsSuspended = false;
     if (mDedicated) SoundSystem::playSoundEffect(SFXPlayerJoined, 1.0f);
 }
 
 void ServerGame::removeClient(ClientInfo *clientInfo)
 {
-    removeFromClientList(clientInfo);
+    if (GameType *gameType = getGameType<GameType>())
+        gameType->removeClient(clientInfo);
+    else
+        removeFromClientList(clientInfo);
     if (mDedicated) SoundSystem::playSoundEffect(SFXPlayerLeft, 1.0f);
     if (getPlayerCount() == 0 && !mClosing) switchLevel(getDefaultLevelCode());
 }
@@ -184,6 +188,22 @@ void ServerGame::removeClient(ClientInfo *clientInfo)
 bool ServerGame::isServerFull() const
 {
     return U32(getPlayerCount()) >= getMaxPlayers();
+}
+
+void ServerGame::handPlayersToGameType()
+{
+    // Copies: the game type may change the list while it places players.
+    const TNL::Vector<RefPtr<ClientInfo>> players = getClientInfos();
+    GameType *gameType = getGameType<GameType>();
+    for (S32 i = players.size() - 1; i >= 0; i--)
+    {
+        gameType->serverAddClient(players[i]);
+        if (GameConnection *connection = players[i]->getConnection())
+        {
+            connection->setObjectMovedThisGame(false);
+            connection->activateGhosting();
+        }
+    }
 }
 
 void ServerGame::updateConnections(U32 timeDelta)
@@ -277,9 +297,12 @@ void ServerGame::switchLevel(S32 code)
 {
     cleanUp();
     mLevelSwitchTimer.clear();
+    clearScopeAlwaysList();
 
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
     {
+        // The clients drop every ghost of the old level.
+        if (GameConnection *connection = clientInfo->getConnection()) connection->resetGhosting();
         clientInfo->setScore(0);
         clientInfo->clearKillStreak();
     }
@@ -315,6 +338,7 @@ void ServerGame::switchLevel(S32 code)
 
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
         clientInfo->setTeamIndex(NoTeamIndex);
+    handPlayersToGameType();
 
     // Nobody plays until a player joins.
     mIsSuspended = getPlayerCount() == 0;
@@ -342,6 +366,7 @@ bool ServerGame::loadCurrentLevel()
 
     if (getGameType<GameType>()->addDefaultTeamIfNone())
         TNL::logTyped(TNL::LogWarning, "Warning: Missing Team in %s", description.c_str());
+    getGameType<GameType>()->onLevelLoaded();
     return true;
 }
 

@@ -94,6 +94,9 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     void startLevelSwitchTimer() { mLevelSwitchTimer.reset(); }
 
   private:
+    // At a level's start every player, from the last to the first, joins
+    // the new game type, and the humans' connections ghost anew.
+    void handPlayersToGameType();
     // Every player's connection does its per-tick update.
     void updateConnections(U32 timeDelta);
     // Every object of the level idles once with the tick as its move's time;

@@ -1,9 +1,21 @@
 #include "game/gametypes/GameType.h"
 
+#include "core/GridDatabase.h"
 #include "core/StringUtils.h"
+#include "game/ClientGameHooks.h"
+#include "game/ClientInfo.h"
 #include "game/Game.h"
+#include "game/GameConnection.h"
+#include "game/GameConnectionOwners.h"
 #include "game/Team.h"
+#include "game/objects/MountableItem.h"
+#include "game/objects/ObjType.h"
+#include "game/ship/Ship.h"
+#include "tnl/tnlBitStream.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <strings.h>
 
 namespace Vyn
@@ -16,17 +28,68 @@ namespace
 constexpr U32 MsPerSecond = 1000;
 } // namespace
 
-GameType::GameType(S32 winningScore) : mWinningScore(winningScore)
+GameType::GameType(S32 winningScore)
+    : mWinningScore(winningScore), mPingTimer(PingPeriodMs), mClockSyncTimer(ClockSyncPeriodMs),
+      mBotBalanceTimer(BotBalancePeriodMs), mTouchdownTimer(TouchdownGlowMs)
 {
     mNetFlags |= Ghostable;
+    mBotBalanceTimer.reset(FirstBotBalanceMs, BotBalancePeriodMs);
+    mTouchdownTimer.clear();
 }
 
 GameType::~GameType() = default;
+
+// ---- What kind of game this is ----
+
+TNL::Vector<std::string> GameType::getInstructionLines() const
+{
+    TNL::Vector<std::string> lines;
+    lines.push_back("Blast as many ships");
+    lines.push_back("as you can!");
+    return lines;
+}
+
+U32 GameType::getGameStartHelpItem() const
+{
+    return isTeamGame() ? HelpItemTeamGameStart : HelpItemSoloGameStart;
+}
 
 bool GameType::isTeamGame() const
 {
     return mGame && mGame->getTeamCount() > 1;
 }
+
+S32 GameType::getFlagCount() const
+{
+    return mGame ? mGame->getGameObjDatabase()->getObjectCountOfType(TypeNumber::Flag) : 0;
+}
+
+bool GameType::isCarryingItems(Ship *ship) const
+{
+    return ship->getMountedItemCount() > 0;
+}
+
+std::string GameType::getGameTypeName() const
+{
+    return getGameTypeNameFromId(getGameTypeId());
+}
+
+Color GameType::getObjectColor(const VtObject *object) const
+{
+    return getTeamColor(object->getTeam());
+}
+
+Color GameType::getTeamColor(S32 team) const
+{
+    return mGame->getTeamColor(team);
+}
+
+bool GameType::getTeamHasFlag(S32 team) const
+{
+    return mGame->getTeamHasFlag(team);
+}
+
+// ---- Joining a game ----
 
 void GameType::addToGame(Game *game, GridDatabase *database)
 {
@@ -42,6 +105,14 @@ bool GameType::addDefaultTeamIfNone()
     team->setColor(0, 0, 1);
     mGame->addTeam(team);
     return true;
+}
+
+void GameType::onLevelLoaded()
+{
+    const GridDatabase *database = mGame->getGameObjDatabase();
+    mLevelHasLoadoutZone = database->hasObjectOfType(TypeNumber::LoadoutZone);
+    mLevelHasFlag = database->hasObjectOfType(TypeNumber::Flag);
+    mLevelHasFlagSpawn = database->hasObjectOfType(TypeNumber::FlagSpawn);
 }
 
 bool GameType::processArguments(S32 argc, const char **argv, Game *game)
@@ -83,36 +154,8 @@ std::string GameType::toSpecialsLine() const
 
 void GameType::addWall(const WallRec &wallRec, Game *game)
 {
-    mWalls.push_back(wallRec);
+    mWallRecords.push_back(wallRec);
     wallRec.constructWalls(game);
-}
-
-void GameType::setTimeRemaining(U32 timeLeftMs, bool isUnlimited)
-{
-    mEndTime = isUnlimited ? 0 : mElapsedGameTime + timeLeftMs;
-}
-
-void GameType::setGameTime(F32 seconds)
-{
-    const U32 ms = U32(seconds * F32(MsPerSecond));
-    setTimeRemaining(ms, ms == 0);
-}
-
-U32 GameType::getRemainingGameTimeInMs() const
-{
-    if (mEndTime == 0) return 0;
-    const S32 remaining = S32(mEndTime - mElapsedGameTime);
-    return remaining < 1 ? 0 : U32(remaining);
-}
-
-S32 GameType::getRemainingGameTime() const
-{
-    return S32(getRemainingGameTimeInMs() / MsPerSecond);
-}
-
-std::string GameType::getRemainingGameTimeInMinutesString() const
-{
-    return ftos(F32(getRemainingGameTimeInMs()) * (1.0f / F32(MsPerMinute)));
 }
 
 void GameType::setScript(const TNL::Vector<std::string> &words)
@@ -132,9 +175,224 @@ std::string GameType::getScriptLine() const
     return line;
 }
 
-std::string GameType::getGameTypeName() const
+// ---- The clock ----
+
+void GameType::setTimeRemaining(U32 timeLeftMs, bool isUnlimited)
 {
-    return getGameTypeNameFromId(getGameTypeId());
+    mEndTime = isUnlimited ? 0 : mElapsedGameTime + std::min(timeLeftMs, MaxGameTimeMs);
+}
+
+void GameType::setGameTime(F32 seconds)
+{
+    // Level lines and commands may say anything: a time that is not a
+    // number or negative means no limit, and none is cast out of range.
+    const F64 ms = F64(seconds) * MsPerSecond;
+    const U32 limit = ms >= 1 ? (ms < F64(MaxGameTimeMs) ? U32(ms) : MaxGameTimeMs) : 0;
+    setTimeRemaining(limit, limit == 0);
+}
+
+void GameType::extendGameTime(U32 ms)
+{
+    const TNL::U64 extended = TNL::U64(getRemainingGameTimeInMs()) + ms;
+    setTimeRemaining(U32(std::min<TNL::U64>(extended, MaxGameTimeMs)), false);
+}
+
+void GameType::sendEndTime()
+{
+    s2cSetNewTimeRemaining(mEndTime);
+}
+
+U32 GameType::getRemainingGameTimeInMs() const
+{
+    if (mEndTime == 0) return 0;
+    const S32 remaining = S32(mEndTime - mElapsedGameTime);
+    return remaining < 1 ? 0 : U32(remaining);
+}
+
+S32 GameType::getRemainingGameTime() const
+{
+    return S32(getRemainingGameTimeInMs() / MsPerSecond);
+}
+
+std::string GameType::getRemainingGameTimeInMinutesString() const
+{
+    return ftos(F32(getRemainingGameTimeInMs()) * (1.0f / F32(MsPerMinute)));
+}
+
+// ---- The per-tick step ----
+
+void GameType::idle(IdlePath path, U32 timeDelta)
+{
+    mElapsedGameTime += timeDelta;
+    if (path == IdlePathClientRemote)
+        mTouchdownTimer.update(timeDelta);
+    else
+        idleServer(timeDelta);
+}
+
+void GameType::idleServer(U32 timeDelta)
+{
+    updateItemsOfInterest();
+    if (mPingTimer.update(timeDelta))
+    {
+        mPingTimer.reset();
+        updatePings();
+    }
+    for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
+        if (GameConnection *connection = client->getConnection()) connection->addIdleTime(timeDelta);
+
+    if (mClockSyncTimer.update(timeDelta))
+    {
+        markDirty(ClockMask);
+        mClockSyncTimer.reset();
+    }
+}
+
+void GameType::updatePings()
+{
+    for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
+    {
+        GameConnection *connection = client->getConnection();
+        if (!connection || connection->getConnectionState() != TNL::NetConnection::Connected) continue;
+        const F32 roundTrip = connection->getRoundTripTime();
+        const bool unknown = connection->lostContact() || !(roundTrip <= F32(MaxReportedPing));
+        client->setPing(unknown ? MaxReportedPing : S32(roundTrip));
+    }
+}
+
+void GameType::updateItemsOfInterest()
+{
+    static Vector<DatabaseObject *> ships;
+    for (S32 i = 0; i < mItemsOfInterest.size(); i++)
+    {
+        ItemOfInterest &interest = mItemsOfInterest[i];
+        if (!interest.item)
+        {
+            // A gone item's record is dropped, and the pass ends there for
+            // this tick.
+            mItemsOfInterest.erase(i);
+            return;
+        }
+        interest.teamMask = 0;
+        const Point pos = interest.item->getPos();
+        ships.clear();
+        const Point searchHalfSize(InterestSearchHalfWidth, InterestSearchHalfHeight);
+        mGame->getGameObjDatabase()->findObjects(isShipType, ships,
+                                                 Rect(pos - searchHalfSize, pos + searchHalfSize));
+        for (DatabaseObject *object : ships)
+        {
+            Ship *ship = dynamic_cast<Ship *>(static_cast<VtObject *>(object));
+            if (!ship || ship->getTeam() < 0 || ship->getTeam() >= S32(sizeof(U32) * 8)) continue;
+            const Point near =
+                ship->hasModule(ModuleSensor) ? searchHalfSize : Point(InterestHalfWidth, InterestHalfHeight);
+            const Point offset = ship->getActualPos() - pos;
+            if (std::fabs(offset.x) < near.x && std::fabs(offset.y) < near.y)
+                interest.teamMask |= U32(1) << ship->getTeam();
+        }
+    }
+}
+
+void GameType::addItemOfInterest(VtObject *item)
+{
+    mItemsOfInterest.push_back(ItemOfInterest{item, 0});
+}
+
+U32 GameType::getItemOfInterestTeams(const VtObject *item) const
+{
+    for (const ItemOfInterest &interest : mItemsOfInterest)
+        if (interest.item == item) return interest.teamMask;
+    return 0;
+}
+
+// ---- Ghosting ----
+
+F32 GameType::updatePriority(TNL::NetObject *scopeObject, U32 updateMask, U32 updateSkips)
+{
+    return MaxUpdatePriority;
+}
+
+U32 GameType::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream)
+{
+    stream->writeInt(mElapsedGameTime, ClockBitCount);
+    return 0;
+}
+
+void GameType::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
+{
+    mElapsedGameTime = stream->readInt(ClockBitCount);
+}
+
+bool GameType::onGhostAdded(TNL::GhostConnection *connection)
+{
+    GameConnection *gameConnection = dynamic_cast<GameConnection *>(connection);
+    ClientConnectionOwner *clientGame = gameConnection ? gameConnection->getClientGame() : nullptr;
+    if (!clientGame) return true; // the client game has gone: the ghost joins nothing
+    Game &game = clientGame->getGame();
+    addToGame(&game, game.getGameObjDatabase());
+    game.addInlineHelpItem(getGameStartHelpItem());
+    return true;
+}
+
+void GameType::onGhostRemoved()
+{
+    if (ClientGameHooks *hooks = clientHooks()) hooks->onGameTypeRemoved();
+}
+
+ClientGameHooks *GameType::clientHooks() const
+{
+    return mGame ? mGame->getClientHooks() : nullptr;
+}
+
+GameConnection *GameType::senderConnection()
+{
+    return dynamic_cast<GameConnection *>(TNL::NetObject::currentRpcConnection());
+}
+
+// ---- Flags and loadouts ----
+
+void GameType::itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason)
+{
+    if (item->getObjectTypeNumber() == TypeNumber::Flag) updateFlagPossession();
+}
+
+void GameType::updateShipLoadout(VtObject *object)
+{
+    Ship *ship = dynamic_cast<Ship *>(object);
+    if (ClientInfo *player = ship ? ship->getClientInfo() : nullptr)
+        player->updateLoadout(true, mEngineerEnabled, false);
+}
+
+void GameType::clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout)
+{
+    Ship *ship = player->getShip<Ship>();
+    if (!ship) return;
+    VtObject *zone = ship->findZoneAt(TypeNumber::LoadoutZone);
+    if (zone && (zone->getTeam() == ship->getTeam() || zone->getTeam() == NeutralTeamIndex))
+        player->updateLoadout(true, mEngineerEnabled, false);
+}
+
+void GameType::updateLeadingPlayers()
+{
+    mLeadingPlayerScore = mSecondLeadingPlayerScore = std::numeric_limits<S32>::min();
+    mLeadingPlayer = mSecondLeadingPlayer = -1;
+    const TNL::Vector<RefPtr<ClientInfo>> &clients = mGame->getClientInfos();
+    for (S32 i = 0; i < clients.size(); i++)
+    {
+        if (!clients[i]) continue;
+        const S32 score = clients[i]->getScore();
+        if (score > mLeadingPlayerScore)
+        {
+            mSecondLeadingPlayer = mLeadingPlayer;
+            mSecondLeadingPlayerScore = mLeadingPlayerScore;
+            mLeadingPlayer = i;
+            mLeadingPlayerScore = score;
+        }
+        else if (score > mSecondLeadingPlayerScore)
+        {
+            mSecondLeadingPlayer = i;
+            mSecondLeadingPlayerScore = score;
+        }
+    }
 }
 
 } // namespace Vyn

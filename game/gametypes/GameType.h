@@ -1,104 +1,279 @@
 // The rules object of a level: created by class name from the level's
-// game-type line on the server and ghosted to every client. This is the base
-// game type (type id 0, "Vanmatch"), itself playable; the other game types
-// derive from it. It holds the level's parameters (name, description,
-// credits, script, recommended player counts, specials) and the game clock.
-// Main thread only.
+// game-type line on the server and ghosted to every client as that client's
+// first ghost. This is the base game type (type id 0, "Vanmatch"), itself
+// playable; the other game types derive from it. It holds the level's
+// parameters, keeps the shared game clock, decides what each client may see
+// (it is the scope object of every client connection), brings a joining
+// client up to date before any level object reaches it, and carries the
+// game's 56 remote events between the server object and its ghosts.
+//
+// Events: each has a sender named like the event (to the one connection set
+// with TNL::NetObject::setRpcTargetConnection, else to every connection that
+// holds the ghost; from a ghost to its server), a builder (name_newEvent)
+// and a receiver (name_handler). s2c receivers run on clients, c2s receivers
+// on the server; a c2s receiver finds its sender with
+// TNL::NetObject::currentRpcConnection. Main thread only.
 #pragma once
 
+#include "core/Color.h"
+#include "core/Point.h"
+#include "core/Timer.h"
 #include "game/GameTypeFace.h"
 #include "game/objects/WallRec.h"
+#include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNetBase.h"
+#include "tnl/tnlRPC.h"
+#include "tnl/tnlStringPtr.h"
 
 #include <string>
 
+namespace TNL
+{
+class GhostConnection;
+}
+
 namespace Vyn
 {
+using TNL::RangedU32;
+using TNL::RefPtr;
+using TNL::StringPtr;
+using TNL::U16;
+
+class ClientGameHooks;
+class GameConnection;
+class MoveItem;
 
 constexpr U32 DefaultGameTimeMs = 10 * 60 * 1000;
 constexpr U32 MsPerMinute = 60 * 1000;
+// The longest time left the clock takes: the game ends when the end time
+// minus the clock, as a signed 32-bit value, falls to 0, so more would wrap.
+constexpr U32 MaxGameTimeMs = 0x7FFFFFFF;
+
+// Help items of the client's help table shown when a game starts.
+constexpr U32 HelpItemSoloGameStart = 41;
+constexpr U32 HelpItemTeamGameStart = 42;
 
 class GameType : public GameTypeFace
 {
     TNL_DECLARE_CLASS(GameType);
 
+  public:
+    // ---- Timers (ms) ----
+    static constexpr U32 PingPeriodMs = 3000;
+    static constexpr U32 ClockSyncPeriodMs = 30000;
+    static constexpr U32 BotBalancePeriodMs = 10000;
+    static constexpr U32 FirstBotBalanceMs = 2000;
+    static constexpr U32 TouchdownGlowMs = 800;
+
+    // ---- Ghosting ----
+    // Update bit of the clock; the clock travels in every update anyway.
+    static constexpr U32 ClockMask = TNL::BIT(0);
+    static constexpr U8 ClockBitCount = 32;
+    // Higher than any other object's: the clock is never starved.
+    static constexpr F32 MaxUpdatePriority = 3.4028235e38f;
+    // Half-size of the square around a spy bug that its players see.
+    static constexpr F32 SpyBugScopeHalfSize = 300;
+
+    // ---- Items of interest (flags): which teams' ships see them ----
+    static constexpr F32 InterestSearchHalfWidth = 800;
+    static constexpr F32 InterestSearchHalfHeight = 600;
+    static constexpr F32 InterestHalfWidth = 600;
+    static constexpr F32 InterestHalfHeight = 450;
+
+    // ---- Pings of the scoreboard ----
+    static constexpr S32 MaxReportedPing = 999;
+
+    // ---- Wire ranges of the events ----
+    static constexpr U32 MaxSentKillStreak = 4095;
+    static constexpr U32 MaxSentRole = 4;
+    static constexpr U32 MaxSentTeamIndex = 9;
+    static constexpr U32 MaxSentPing = 999;
+    static constexpr U32 MaxWeaponIndex = 3;
+
+    // Messages a client shows, in these colours.
+    static inline const Color PlayerListColor = Color(0.6f, 0.6f, 0.8f);
+    static inline const Color RoleColor = Color(0.0f, 1.0f, 1.0f);
+
+    // Every field takes its default; the registry builds a base game type
+    // with winning score DefaultWinningScore.
     explicit GameType(S32 winningScore = DefaultWinningScore);
     ~GameType() override;
 
+    // ---- What kind of game this is ----
     virtual S32 getGameTypeId() const { return 0; }
     virtual const char *getShortName() const { return "VM"; }
-    // The game has more than one team.
+    virtual TNL::Vector<std::string> getInstructionLines() const;
+    // HelpItemTeamGameStart in a team game, else HelpItemSoloGameStart.
+    virtual U32 getGameStartHelpItem() const;
     bool isTeamGame() const override;
+    virtual bool canBeTeamGame() const { return true; }
+    virtual bool canBeIndividualGame() const { return true; }
+    virtual bool teamHasFlag(S32 team) const { return false; }
+    virtual bool isFlagGame() const { return false; }
+    // Flags in the game's object database.
+    virtual S32 getFlagCount() const;
+    // The ship carries at least one item.
+    virtual bool isCarryingItems(Ship *ship) const;
+    virtual bool canConfigureShipByRespawning() const { return false; }
+    std::string getGameTypeName() const;
 
+    // ---- Joining a game ----
     // Remembers the game and becomes its game type; the database is unused.
     void addToGame(Game *game, GridDatabase *database) override;
-
     // Arguments of the game-type line: [minutes [winning score]]. Never
-    // refuses; further words are ignored.
+    // refuses; further words are ignored. Minutes that are negative or not
+    // a number give no limit, more than MaxGameTimeMs gives MaxGameTimeMs.
     bool processArguments(S32 argc, const char **argv, Game *game) override;
     // The game-type line: class name, remaining minutes, winning score.
     std::string toLevelCode() const override;
-    // One word of the Specials line, compared ignoring case; false for a
-    // word that is no special.
+    // One word of the Specials line, compared ignoring case.
     bool processSpecialsWord(const char *word) override;
     std::string toSpecialsLine() const override;
-
-    // Keeps the wall record (clients get the list) and builds its barriers
-    // in the game.
     void addWall(const WallRec &wallRec, Game *game) override;
-    const TNL::Vector<WallRec> &getWallRecords() const { return mWalls; }
-    // Whether the damaging object may hurt the target; the base game type
-    // lets everything hurt everything.
-    bool objectCanDamageObject(VtObject *damager, VtObject *target) const override { return true; }
-    // Server: a ship was killed (its player's record or null, the damaging
-    // object or null); the scoring and messages of the kill. Nothing here.
-    void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) override {}
-
+    const TNL::Vector<WallRec> &getWallRecords() const { return mWallRecords; }
     // Server, after a level loads: a level without teams gets one named
     // "Missing Team", blue. True when it was added.
     bool addDefaultTeamIfNone();
+    // Server, once the level is loaded: which special items it holds.
+    void onLevelLoaded();
 
-    Game *getGame() const { return mGame; }
+    // ---- The per-tick step ----
+    // Both sides advance the clock. The server then works its items of
+    // interest, pings, inactivity and clock resend; a client its touchdown
+    // glow.
+    void idle(IdlePath path, U32 timeDelta) override;
 
-    // The game clock: elapsed ms of this level and the clock value at which
-    // the game ends (0: no limit).
+    // ---- The clock: elapsed ms of this level, and the clock value at
+    // which the game ends (0: no limit) ----
+    // The end time becomes now + ms (at most MaxGameTimeMs on), or 0.
     void setTimeRemaining(U32 timeLeftMs, bool isUnlimited);
     void setEndTime(U32 endTimeMs) { mEndTime = endTimeMs; }
+    // seconds x 1000 ms from now; 0 ms (or fewer, or not a number): no limit.
     void setGameTime(F32 seconds) override;
+    // Server: every client learns the end time (s2cSetNewTimeRemaining).
+    void sendEndTime();
+    // The end time moves by ms past what is left now.
+    void extendGameTime(U32 ms);
     U32 getElapsedGameTimeInMs() const { return mElapsedGameTime; }
-    void advanceGameClock(U32 elapsedMs) { mElapsedGameTime += elapsedMs; }
-    U32 getRemainingGameTimeInMs() const; // never below 0
+    U32 getRemainingGameTimeInMs() const;      // 0 without a limit, never below 0
     S32 getRemainingGameTime() const override; // whole seconds
     std::string getRemainingGameTimeInMinutesString() const;
     U32 getEndTime() const { return mEndTime; }
     S32 getTotalGameTime() const { return S32(mEndTime / 1000); } // seconds
     bool isTimeUnlimited() const { return mEndTime == 0; }
 
+    // ---- Ghosting and scope ----
+    F32 updatePriority(TNL::NetObject *scopeObject, U32 updateMask, U32 updateSkips) override;
+    // The clock in 32 raw bits, whatever the mask.
+    U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
+    void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+    // What the connection's player may see: this object; once the player
+    // confirmed the initial sync also the always-in-scope objects (but
+    // carried flags), what the player's ship sees (performScopeQuery) and
+    // the ship itself, and what the spy bugs of the player see.
+    void scopeQuery(TNL::GhostConnection *connection) override;
+    // Around the player's ship; on the commander's map of a team game
+    // around every team mate's ship, team mates showing fewer kinds.
+    virtual void performScopeQuery(VtObject *controlObject, ClientInfo *player);
+    // Client: joins the client game and shows the game-start help item.
+    bool onGhostAdded(TNL::GhostConnection *connection) override;
+    void onGhostRemoved() override;
+    // Server: the client now holds this ghost; its initial sync is sent.
+    void onGhostDelivered(TNL::GhostConnection *connection) override;
+
+    // ---- Players ----
+    // Server: a record that just joined the client list (or every record,
+    // again, at the start of a level) is placed on the team with the
+    // fewest members, then the lowest rating, told to every client and
+    // given its ship.
+    void serverAddClient(ClientInfo *client);
+    // Server: the player leaves; the others are told.
+    void removeClient(ClientInfo *client);
+    // Server: the player (already given a unique name by the caller) is
+    // renamed, and every client told.
+    void updateClientChangedName(ClientInfo *client, const StringTableEntry &newName);
+    // Server: the connection confirmed the initial sync of this ghosting
+    // sequence; only the current sequence makes it ready for level objects.
+    void confirmInitialSync(GameConnection *connection, U32 sequence);
+    // Server: creates the player's ship at a spawn point. Nothing in the base
+    // yet.
+    virtual void spawnShipForClient(ClientInfo *client) {}
+    void announceRoleChange(ClientInfo *player) override;
+    // Client: leaders of the player scores.
+    void updateLeadingPlayers();
+
+    // ---- Flags and loadouts ----
+    // Server: clears and recounts which teams hold a flag from the flags
+    // mounted on ships, then tells the clients.
+    void updateFlagPossession();
+    // Server: every client learns the game's table of teams holding flags.
+    void updateWhichTeamsHaveFlags();
+    // Bit t set when team t holds a flag.
+    U16 getFlagPossessionBits() const;
+    void onFlagMounted(S32 team) override {}
+    // A flag leaving its ship recounts flag possession.
+    void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) override;
+    void updateShipLoadout(VtObject *ship) override;
+    // Applied now when the player's ship is in a loadout zone of its team or
+    // a neutral one; otherwise it waits on deck.
+    void clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout) override;
+    // Server: the item's visibility per team is worked out every tick.
+    void addItemOfInterest(VtObject *item);
+    // The team mask of a kept item of interest; 0 when it is not kept.
+    U32 getItemOfInterestTeams(const VtObject *item) const;
+
+    // ---- Rules of the later topics (nothing in the base yet) ----
+    bool objectCanDamageObject(VtObject *damager, VtObject *target) const override { return true; }
+    void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) override {}
+    virtual void addFlag(VtObject *flag) {}
+    virtual void shipTouchFlag(Ship *ship, VtObject *flag) {}
+    virtual void shipTouchZone(Ship *ship, VtObject *zone) {}
+    virtual void releaseFlags(const Point &pos, const Point &vel, S32 count) {}
+    virtual void onTouchdown(S32 team) {}
+    virtual Color getObjectColor(const VtObject *object) const;
+
+    // ---- Plain state ----
+    Game *getGame() const { return mGame; }
     S32 getWinningScore() const { return mWinningScore; }
     void setWinningScore(S32 score) { mWinningScore = score; }
     bool isGameOver() const { return mGameOver; }
+    bool isBetweenLevels() const { return mBetweenLevels; }
+    bool canSwitchTeams() const { return mCanSwitchTeams; }
     bool levelHasLoadoutZone() const override { return mLevelHasLoadoutZone; }
+    bool levelHasFlag() const { return mLevelHasFlag; }
+    bool levelHasFlagSpawn() const { return mLevelHasFlagSpawn; }
+    S32 getLevelObjectCount() const { return mLevelObjectCount; }
+    S32 getLeadingTeam() const { return mLeadingTeam; }
+    S32 getLeadingTeamScore() const { return mLeadingTeamScore; }
+    S32 getLeadingPlayer() const { return mLeadingPlayer; }
+    S32 getLeadingPlayerScore() const { return mLeadingPlayerScore; }
+    S32 getSecondLeadingPlayer() const { return mSecondLeadingPlayer; }
+    S32 getSecondLeadingPlayerScore() const { return mSecondLeadingPlayerScore; }
+    Color getTeamColor(S32 team) const;
+    bool getTeamHasFlag(S32 team) const;
+    bool isBotZoneCreationFailed() const { return mBotZoneCreationFailed; }
+    void setBotZoneCreationFailed(bool failed) { mBotZoneCreationFailed = failed; }
+    bool areBotsChangedManually() const { return mBotsChangedManually; }
+    Timer &getTouchdownTimer() { return mTouchdownTimer; }
+    S32 getTouchdownTeam() const { return mTouchdownTeam; }
 
     const StringTableEntry &getLevelName() const override { return mLevelName; }
     const StringTableEntry &getLevelDescription() const override { return mLevelDescription; }
     const StringTableEntry &getLevelCredits() const override { return mLevelCredits; }
     void setLevelName(const StringTableEntry &name) override { mLevelName = name; }
-    void setLevelDescription(const StringTableEntry &description) override { mLevelDescription = description; }
+    void setLevelDescription(const StringTableEntry &description) override
+    {
+        mLevelDescription = description;
+    }
     void setLevelCredits(const StringTableEntry &credits) override { mLevelCredits = credits; }
-
-    // First word the script name, the rest its arguments; the old arguments go.
     void setScript(const TNL::Vector<std::string> &words) override;
     const std::string &getScriptName() const override { return mScriptName; }
     const TNL::Vector<std::string> &getScriptArgs() const override { return mScriptArgs; }
-    // Script name and arguments, each argument after one space; empty
-    // without a script.
     std::string getScriptLine() const override;
-
     S32 getMinRecPlayers() const override { return mMinRecPlayers; }
     void setMinRecPlayers(S32 count) override { mMinRecPlayers = count; }
     S32 getMaxRecPlayers() const override { return mMaxRecPlayers; }
     void setMaxRecPlayers(S32 count) override { mMaxRecPlayers = count; }
-
     bool isEngineerEnabled() const { return mEngineerEnabled; }
     void setEngineerEnabled(bool enabled) { mEngineerEnabled = enabled; }
     bool isEngineerUnrestricted() const { return mEngineerUnrestricted; }
@@ -106,18 +281,125 @@ class GameType : public GameTypeFace
     bool areBotsAllowed() const { return mBotsAllowed; }
     void setBotsAllowed(bool allowed) { mBotsAllowed = allowed; }
 
-    std::string getGameTypeName() const;
+    // ---- The remote events, in registration order ----
+    TNL_DECLARE_RPC(s2cSetGameOver, (bool gameOver));
+    TNL_DECLARE_RPC(s2cCanSwitchTeams, (bool allowed));
+    TNL_DECLARE_RPC(s2cSetLevelInfo,
+                    (StringTableEntry levelName, StringTableEntry levelDescription, S32 winningScore,
+                     StringTableEntry levelCredits, S32 levelObjectCount, bool levelHasLoadoutZone,
+                     bool engineerEnabled, bool engineerUnrestricted, U32 levelDatabaseId));
+    TNL_DECLARE_RPC(c2sSetTime, (U32 time));
+    TNL_DECLARE_RPC(c2sAddTime, (U32 time));
+    TNL_DECLARE_RPC(c2sChangeTeams, (S32 team));
+    TNL_DECLARE_RPC(s2cAddClient, (StringTableEntry name, bool isAuthenticated, TNL::Int<32> badges,
+                                   U16 gamesPlayed, RangedU32<0, MaxSentKillStreak> killStreak,
+                                   bool isLocalClient, RangedU32<0, MaxSentRole> role, bool isRobot,
+                                   bool isSpawnDelayed, bool isBusy, bool playAlert, bool showMessage));
+    TNL_DECLARE_RPC(s2cRenameClient, (StringTableEntry oldName, StringTableEntry newName));
+    TNL_DECLARE_RPC(s2cRemoveClient, (StringTableEntry name));
+    TNL_DECLARE_RPC(s2cAddTeam,
+                    (StringTableEntry teamName, F32 red, F32 green, F32 blue, U32 score, bool firstTeam));
+    TNL_DECLARE_RPC(s2cSetTeamScore, (RangedU32<0, MaxSentTeamIndex> teamIndex, U32 score));
+    TNL_DECLARE_RPC(s2cSetPlayerScore, (U16 index, S32 score));
+    TNL_DECLARE_RPC(s2cSetNewTimeRemaining, (U32 endTimeMs));
+    TNL_DECLARE_RPC(s2cChangeScoreToWin, (U32 winningScore, StringTableEntry changer));
+    TNL_DECLARE_RPC(s2cClientJoinedTeam, (StringTableEntry clientName,
+                                          RangedU32<0, MaxSentTeamIndex> teamIndex, bool showMessage));
+    TNL_DECLARE_RPC(s2cClientChangedRoles, (StringTableEntry name, RangedU32<0, MaxSentRole> role));
+    TNL_DECLARE_RPC(s2cSyncMessagesComplete, (U32 sequence));
+    TNL_DECLARE_RPC(c2sSyncMessagesComplete, (U32 sequence));
+    TNL_DECLARE_RPC(s2cAddWalls, (TNL::Vector<F32> verts, F32 width, bool solid));
+    TNL_DECLARE_RPC(c2sAddBot, (TNL::Vector<StringTableEntry> args));
+    TNL_DECLARE_RPC(c2sAddBots, (U32 count, TNL::Vector<StringTableEntry> args));
+    TNL_DECLARE_RPC(c2sSetWinningScore, (U32 score));
+    TNL_DECLARE_RPC(c2sResetScore, ());
+    TNL_DECLARE_RPC(c2sKickBot, ());
+    TNL_DECLARE_RPC(c2sKickBots, ());
+    TNL_DECLARE_RPC(c2sShowBots, ());
+    TNL_DECLARE_RPC(c2sSetMaxBots, (S32 count));
+    TNL_DECLARE_RPC(c2sBanPlayer, (StringTableEntry playerName, U32 durationMinutes));
+    TNL_DECLARE_RPC(c2sBanIp, (StringTableEntry ipAddress, U32 durationMinutes));
+    TNL_DECLARE_RPC(c2sRenamePlayer, (StringTableEntry playerName, StringTableEntry newName));
+    TNL_DECLARE_RPC(c2sGlobalMutePlayer, (StringTableEntry playerName));
+    TNL_DECLARE_RPC(c2sClearScriptCache, ());
+    TNL_DECLARE_RPC(c2sTriggerTeamChange, (StringTableEntry playerName, S32 teamIndex));
+    TNL_DECLARE_RPC(c2sKickPlayer, (StringTableEntry playerName));
+    TNL_DECLARE_RPC(c2sSendCommand, (StringTableEntry command, TNL::Vector<StringPtr> args));
+    TNL_DECLARE_RPC(c2sSendAnnouncement, (std::string message));
+    TNL_DECLARE_RPC(c2sSendChatPM, (StringTableEntry toName, StringPtr message));
+    TNL_DECLARE_RPC(c2sSendChat, (bool global, StringPtr message));
+    TNL_DECLARE_RPC(c2sSendChatSTE, (bool global, StringTableEntry message));
+    TNL_DECLARE_RPC(s2cDisplayAnnouncement, (std::string message));
+    TNL_DECLARE_RPC(s2cDisplayChatPM,
+                    (StringTableEntry fromName, StringTableEntry toName, StringPtr message));
+    TNL_DECLARE_RPC(s2cDisplayChatMessage, (bool global, StringTableEntry clientName, StringPtr message));
+    TNL_DECLARE_RPC(c2sRequestScoreboardUpdates, (bool updates));
+    TNL_DECLARE_RPC(c2sChooseNextWeapon, ());
+    TNL_DECLARE_RPC(c2sChoosePrevWeapon, ());
+    TNL_DECLARE_RPC(c2sDropItem, ());
+    TNL_DECLARE_RPC(c2sResendItemStatus, (U16 itemId));
+    TNL_DECLARE_RPC(s2cAchievementMessage, (U32 achievement, StringTableEntry clientName));
+    TNL_DECLARE_RPC(c2sSelectWeapon, (RangedU32<0, MaxWeaponIndex> index));
+    TNL_DECLARE_RPC(s2cScoreboardUpdate, (TNL::Vector<RangedU32<0, MaxSentPing>> pingTimes,
+                                          TNL::Vector<TNL::SignedFloat<8>> ratings));
+    TNL_DECLARE_RPC(s2cKillMessage,
+                    (StringTableEntry victim, StringTableEntry killer, StringTableEntry killerDescr));
+    TNL_DECLARE_RPC(c2sVoiceChat, (bool echo, RefPtr<TNL::ByteBuffer> compressedVoice));
+    TNL_DECLARE_RPC(s2cVoiceChat, (StringTableEntry client, RefPtr<TNL::ByteBuffer> compressedVoice));
+    TNL_DECLARE_RPC(s2cSetIsSpawnDelayed, (StringTableEntry name, bool isDelayed));
+    TNL_DECLARE_RPC(s2cSetPlayerEngineeringTeleporter, (StringTableEntry name, bool isEngineering));
+    TNL_DECLARE_RPC(s2cSendFlagPossessionStatus, (U16 flags));
 
   protected:
+    // Client: the client game's hooks; null on a server.
+    ClientGameHooks *clientHooks() const;
+    // Server: the connection the c2s event being received came on.
+    static GameConnection *senderConnection();
+
     Game *mGame = nullptr;
 
   private:
+    struct ItemOfInterest
+    {
+        TNL::SafePtr<VtObject> item;
+        U32 teamMask; // bit t: team t sees the item
+    };
+
+    void idleServer(U32 timeDelta);
+    void updateItemsOfInterest();
+    void updatePings();
+    // The initial sync, in its order, to the one connection.
+    void sendInitialSync(GameConnection *connection);
+    void sendClientRecord(const ClientInfo *client, bool isLocalClient, bool announce);
+    // Client receivers of the player records.
+    void addRemoteClient(const StringTableEntry &name, bool isAuthenticated, U32 badges, U16 gamesPlayed,
+                         S32 killStreak, bool isLocalClient, S32 role, bool isRobot, bool isSpawnDelayed,
+                         bool isBusy, bool playAlert, bool showMessage);
+    void renameRemoteClient(const StringTableEntry &oldName, const StringTableEntry &newName);
+    void setRemoteClientRole(const StringTableEntry &name, S32 role);
+    void addWallsFromServer(const TNL::Vector<F32> &verts, F32 width, bool solid);
+    // Scope of the objects a box holds, with what ships among them carry.
+    void markFoundInScope(TNL::GhostConnection *connection) const;
+    void scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player) const;
+
     bool mLevelHasLoadoutZone = false;
+    bool mLevelHasFlag = false;
+    bool mLevelHasFlagSpawn = false;
+    TNL::Vector<WallRec> mWallRecords;
     S32 mWinningScore;
+    S32 mLeadingTeam = -1;
+    S32 mLeadingTeamScore = 0;
+    S32 mLeadingPlayer = -1;
+    S32 mLeadingPlayerScore = 0;
+    S32 mSecondLeadingPlayer = -1;
+    S32 mSecondLeadingPlayerScore = 0;
+    bool mCanSwitchTeams = true;
+    bool mBetweenLevels = true;
     bool mGameOver = false;
     bool mEngineerEnabled = false;
     bool mEngineerUnrestricted = false;
     bool mBotsAllowed = true;
+    bool mBotsChangedManually = false;
     StringTableEntry mLevelName;
     StringTableEntry mLevelDescription;
     StringTableEntry mLevelCredits;
@@ -125,9 +407,23 @@ class GameType : public GameTypeFace
     TNL::Vector<std::string> mScriptArgs;
     S32 mMinRecPlayers = 0;
     S32 mMaxRecPlayers = 0;
+    // Sized on first use by the item-status requests.
+    TNL::Vector<TNL::SafePtr<MoveItem>> mItemCache;
+    Timer mPingTimer;
     U32 mElapsedGameTime = 0;
     U32 mEndTime = DefaultGameTimeMs;
-    TNL::Vector<WallRec> mWalls;
+    Timer mClockSyncTimer;
+    Timer mBotBalanceTimer;
+    S32 mLevelObjectCount = 0;
+    TNL::Vector<ItemOfInterest> mItemsOfInterest;
+    bool mBotZoneCreationFailed = false;
+    Timer mTouchdownTimer;
+    S32 mTouchdownTeam = -1;
 };
+
+// Of the game's teams, the one with the fewest humans and robots; among
+// those, the lowest rating sum (the lowest index on a tie). The counts must
+// be current (Game::countTeamPlayers); 0 without teams.
+S32 chooseTeamForNewPlayer(const Game &game);
 
 } // namespace Vyn

@@ -77,6 +77,16 @@ class ServerLoopback : public IniTestFolder
         return pumpGames(games, limitMs, done, stepMs);
     }
 
+    // As pump, but the server's clock runs fast: each of its idle steps is
+    // serverStepMs long, as the main loop would pass it after a longer frame.
+    bool pumpFast(U32 limitMs, U32 serverStepMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> games = {server.get()};
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done, 1, FixedStep{server.get(), serverStepMs});
+    }
+
     bool connect(TestClient &client, const std::string &password)
     {
         client.connect(serverAddress(), password);

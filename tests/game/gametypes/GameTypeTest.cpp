@@ -57,11 +57,11 @@ TEST(GameType, ClockNeverGoesBelowZero)
     EXPECT_EQ(gameType.getRemainingGameTimeInMs(), 600000u);
     EXPECT_EQ(gameType.getTotalGameTime(), 600);
 
-    gameType.advanceGameClock(100000);
+    gameType.idle(IdlePathClientRemote, 100000);
     gameType.setTimeRemaining(60000, false);
     EXPECT_EQ(gameType.getEndTime(), 160000u);
 
-    gameType.advanceGameClock(70000);
+    gameType.idle(IdlePathClientRemote, 70000);
     EXPECT_EQ(gameType.getRemainingGameTimeInMs(), 0u);
 
     gameType.setGameTime(0);

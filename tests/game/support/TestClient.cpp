@@ -1,7 +1,9 @@
 #include "TestClient.h"
 
+#include "client/media/sound/SFXProfile.h"
 #include "core/GridDatabase.h"
 #include "game/DataConnection.h"
+#include "game/GameTypeFace.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/VtObject.h"
@@ -9,6 +11,7 @@
 #include "tnl/tnlPlatform.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 namespace Vyn
@@ -55,7 +58,7 @@ TestClientConnection *TestClient::connect(const TNL::Address &server, const std:
 {
     typedPassword = password;
     connectionEnd.reset();
-    mConnection = new TestClientConnection(this, &lines);
+    mConnection = new TestClientConnection(this, &lines, &gameTypeEvents);
     mLocalClientInfo->setConnection(mConnection);
     mConnection->connect(getNetInterface(), server);
     return mConnection;
@@ -64,7 +67,7 @@ TestClientConnection *TestClient::connect(const TNL::Address &server, const std:
 bool TestClient::connectLocal(TNL::NetInterface *serverInterface)
 {
     connectionEnd.reset();
-    mConnection = new TestClientConnection(this, &lines);
+    mConnection = new TestClientConnection(this, &lines, &gameTypeEvents);
     mLocalClientInfo->setConnection(mConnection);
     return mConnection->connectLocal(getNetInterface(), serverInterface);
 }
@@ -152,6 +155,7 @@ void TestClient::emitBlast(const Point &pos, F32 size)
 void TestClient::idle(U32 timeDelta)
 {
     getNetInterface()->checkIncomingPackets();
+    if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathClientRemote, timeDelta);
     makeScriptedMove(timeDelta);
     idleRemoteGhosts(timeDelta);
     getNetInterface()->processConnections();
@@ -204,7 +208,51 @@ void TestClient::gotQueryResponse(const TNL::Address &address, const TNL::Nonce 
     lines.push_back("query response");
 }
 
+void TestClient::addInlineHelpItem(U32 helpItem)
+{
+    lines.push_back("help item " + std::to_string(helpItem));
+}
+
+void TestClient::displayMessage(const Color &color, const char *format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    recordMessage(color, text);
+}
+
+namespace
+{
+const Color PlayerListColor(0.6f, 0.6f, 0.8f);
+}
+
+void TestClient::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool playAlert, bool showMessage)
+{
+    addToClientList(clientInfo);
+    if (isLocalClient) mLocalRemoteClientInfo = clientInfo;
+    if (showMessage && isLocalClient)
+        recordMessage(PlayerListColor, "Welcome to the game!");
+    else if (showMessage)
+        displayMessage(PlayerListColor, "%s joined the game.", clientInfo->getName().getString());
+    if (playAlert) playSoundEffect(SFXPlayerJoined, 1);
+}
+
+void TestClient::onPlayerQuit(const StringTableEntry &name)
+{
+    removeFromClientList(name);
+    displayMessage(PlayerListColor, "%s left the game.", name.getString());
+    playSoundEffect(SFXPlayerLeft, 1);
+}
+
 // ---- ClientConnectionOwner ----
+
+void TestClient::ghostingEnded()
+{
+    clearClientList();
+    lines.push_back("ghosting ended");
+}
 
 void TestClient::connectionEnded(const TNL::Address &address, U32 reason, const char *reasonText,
                                  bool established)
@@ -215,6 +263,11 @@ void TestClient::connectionEnded(const TNL::Address &address, U32 reason, const 
 }
 
 void TestClient::displayMessage(const Color &color, const char *text)
+{
+    recordMessage(color, text);
+}
+
+void TestClient::recordMessage(const Color &color, const char *text)
 {
     char line[64];
     std::snprintf(line, sizeof(line), "message (%g %g %g) ", color.r, color.g, color.b);
@@ -263,7 +316,8 @@ QuietStdoutLog::~QuietStdoutLog()
     gStdoutLog.setTypeMask(mSavedMask);
 }
 
-bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done, U32 stepMs)
+bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done, U32 stepMs,
+               FixedStep fixed)
 {
     const U32 start = TNL::getRealMilliseconds();
     std::vector<U32> lastIdle(games.size(), start);
@@ -274,7 +328,7 @@ bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::functio
         size_t i = 0;
         for (Game *game : games)
         {
-            game->idle(now - lastIdle[i]);
+            game->idle(game == fixed.game ? fixed.stepMs : now - lastIdle[i]);
             lastIdle[i++] = now;
         }
         TNL::platformSleep(stepMs);

@@ -1,10 +1,11 @@
 // The headless test client: a Game that is not a server, with the hooks a
-// client game gives its connection to a server. It connects, pings and
-// queries servers, makes the moves a script gives it each tick (applying
-// each locally before queueing it, as a player's client predicts), steps its
-// other ghosts, and keeps a line for everything it receives: calls,
-// messages, connection ends, ping and query answers. Loopback only. Main
-// thread only.
+// client game gives its connection to a server and the game type. It
+// connects, pings and queries servers, makes the moves a script gives it
+// each tick (applying each locally before queueing it, as a player's client
+// predicts), steps its other ghosts and its game type, keeps the player list
+// as a client game does, and keeps a line for everything it receives:
+// calls, game-type events, messages, connection ends, ping and query
+// answers. Loopback only. Main thread only.
 #pragma once
 
 #include "config/GameSettings.h"
@@ -82,7 +83,9 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     U32 moveCount = 0;
 
     // ---- what arrived ----
-    std::vector<std::string> lines; // calls, messages and ends, in order
+    std::vector<std::string> lines; // calls, events, messages and ends, in order
+    // The game type's events alone, in order ("s2cAddTeam \"Blue\" 0 0 1 0 1").
+    std::vector<std::string> gameTypeEvents;
     std::optional<PingReply> pingReply;
     std::optional<QueryReply> queryReply;
     std::optional<ConnectionEnd> connectionEnd;
@@ -105,10 +108,12 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     {
         return false;
     }
-    Ship *getLocalPlayerShip() const override { return nullptr; }
+    // The connection's control object.
+    Ship *getLocalPlayerShip() const override;
     bool isServer() const override { return false; }
     TNL::Object *getConnectionToServer() const override { return mConnection.getPointer(); }
     void playSoundEffect(U32 profile, const Point &pos, const Point &vel, F32 gain) override;
+    void addInlineHelpItem(U32 helpItem) override;
 
     // ---- ClientGameHooks ----
     void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) override;
@@ -117,6 +122,16 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
                           bool dedicated, bool test, bool passwordRequired) override;
     void emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount) override;
     void emitBlast(const Point &pos, F32 size) override;
+    [[gnu::format(printf, 3, 4)]] void displayMessage(const Color &color, const char *format, ...) override;
+    ClientInfo *getLocalRemoteClientInfo() const override { return mLocalRemoteClientInfo; }
+    // The records join and leave the player list with the lines a client shows.
+    void onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool playAlert,
+                        bool showMessage) override;
+    void onPlayerQuit(const StringTableEntry &name) override;
+    void onLevelInfoReceived(bool engineerEnabled) override { lines.push_back("level info received"); }
+    void onSyncComplete() override { lines.push_back("sync complete"); }
+    void onGameOver() override { lines.push_back("game over"); }
+    void onGameTypeRemoved() override { lines.push_back("game type removed"); }
 
     // ---- ClientConnectionOwner ----
     Game &getGame() override { return *this; }
@@ -126,7 +141,8 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     void connectionEnded(const TNL::Address &address, U32 reason, const char *reasonText,
                          bool established) override;
     void ghostingStarted() override { lines.push_back("ghosting started"); }
-    void ghostingEnded() override { lines.push_back("ghosting ended"); }
+    // A client's player list goes with the level's ghosts.
+    void ghostingEnded() override;
     void displayMessage(const Color &color, const char *text) override;
     void showSuccessLine(const char *text) override;
     void showErrorLine(const char *text) override;
@@ -136,11 +152,13 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     void setSuspended(bool suspended) override;
 
   private:
+    void recordMessage(const Color &color, const char *text);
     void makeScriptedMove(U32 timeDelta);
     // Every other ghost steps on its last move, as a client's game does.
     void idleRemoteGhosts(U32 timeDelta);
 
     RefPtr<ClientInfo> mLocalClientInfo;
+    TNL::SafePtr<ClientInfo> mLocalRemoteClientInfo;
     RefPtr<TestClientConnection> mConnection;
     TNL::Nonce mPingNonce;
 };
@@ -159,9 +177,18 @@ class QuietStdoutLog
     U32 mSavedMask;
 };
 
-// Calls each game's idle with the real time since its previous call, about
-// every stepMs, until done() holds or limitMs passed; done()'s last answer.
+// One game whose idle steps take a fixed time instead of the real one (a
+// server whose clock runs fast).
+struct FixedStep
+{
+    Game *game = nullptr;
+    U32 stepMs = 0;
+};
+
+// Calls each game's idle with the real time since its previous call (or the
+// fixed step), about every stepMs, until done() holds or limitMs passed;
+// done()'s last answer.
 bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done,
-               U32 stepMs = 1);
+               U32 stepMs = 1, FixedStep fixed = FixedStep());
 
 } // namespace Vyn

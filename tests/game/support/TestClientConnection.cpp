@@ -3,6 +3,7 @@
 #include "tnl/tnlBitStream.h"
 
 #include <string>
+#include <string_view>
 
 namespace Vyn
 {
@@ -22,9 +23,35 @@ template <class T> std::string describe(const T &value)
 
 } // namespace
 
-TestClientConnection::TestClientConnection(ClientConnectionOwner *clientGame, std::vector<std::string> *lines)
-    : GameConnection(clientGame), mLines(lines)
+TestClientConnection::TestClientConnection(ClientConnectionOwner *clientGame, std::vector<std::string> *lines,
+                                           std::vector<std::string> *gameTypeEvents)
+    : GameConnection(clientGame), mLines(lines), mGameTypeEvents(gameTypeEvents)
 {
+}
+
+void TestClientConnection::writeConnectRequest(TNL::BitStream *stream)
+{
+    const U32 start = stream->getBitPosition();
+    GameConnection::writeConnectRequest(stream);
+    if (declaredEventClassCount == 0) return;
+    // The event class count follows the class group and its check value,
+    // each a 32-bit word.
+    constexpr U32 WordBits = 32;
+    const U32 end = stream->getBitPosition();
+    stream->setBitPosition(start + 2 * WordBits);
+    stream->writeInt(declaredEventClassCount, WordBits);
+    stream->setBitPosition(end);
+}
+
+void TestClientConnection::onProcessEvent(TNL::NetEvent *event)
+{
+    static constexpr std::string_view Prefix = "RPCEV_GameType_";
+    auto *call = dynamic_cast<TNL::NetObjectRPCEvent *>(event);
+    const std::string_view name = event->getDebugName();
+    if (!call || !call->getTarget() || name.substr(0, Prefix.size()) != Prefix) return;
+    const std::string line = std::string(name.substr(Prefix.size())) + call->describeArguments();
+    mLines->push_back(line);
+    mGameTypeEvents->push_back(line);
 }
 
 template <class... Args> void TestClientConnection::record(const char *call, const Args &...args)

@@ -1,8 +1,10 @@
 // The test client's connection: a GameConnection that writes a line for
-// every call the server makes on it ("s2cSetRole 1 0") into its client's
-// record before the connection's own handler runs, and counts the bytes of
-// the packets it receives and sends. Its class is GameConnection's, so a server makes
-// a plain GameConnection for it.
+// every call the server makes on it ("s2cSetRole 1 0") and for every event
+// of the game type it receives ("s2cAddTeam \"Blue\" 0 0 1 0 1") into its
+// client's record before the handler runs, and counts the bytes of the
+// packets it receives and sends. It may declare fewer event classes than
+// the program has, as an older peer does. Its class is GameConnection's, so
+// a server makes a plain GameConnection for it.
 #pragma once
 
 #include "game/GameConnection.h"
@@ -16,10 +18,17 @@ namespace Vyn
 class TestClientConnection : public GameConnection
 {
   public:
-    // lines: where the calls are written; owned by the caller.
-    TestClientConnection(ClientConnectionOwner *clientGame, std::vector<std::string> *lines);
+    // lines: where the calls and events are written; gameTypeEvents: where
+    // the game type's events are written too. Owned by the caller.
+    TestClientConnection(ClientConnectionOwner *clientGame, std::vector<std::string> *lines,
+                         std::vector<std::string> *gameTypeEvents);
+
+    // Event classes the connect request declares; 0: all the program has.
+    U32 declaredEventClassCount = 0;
+    void writeConnectRequest(TNL::BitStream *stream) override;
 
     void readPacket(TNL::BitStream *stream) override;
+    void onProcessEvent(TNL::NetEvent *event) override;
     // Counts the bytes of each packet written, header included.
     void writePacket(TNL::BitStream *stream, TNL::PacketNotify *notify) override;
     U32 getBytesReceived() const { return mBytesReceived; }
@@ -66,6 +75,7 @@ class TestClientConnection : public GameConnection
     template <class... Args> void record(const char *call, const Args &...args);
 
     std::vector<std::string> *mLines;
+    std::vector<std::string> *mGameTypeEvents;
     U32 mBytesReceived = 0;
     U32 mPacketsReceived = 0;
     U32 mBytesSent = 0;
