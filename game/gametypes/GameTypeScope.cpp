@@ -9,6 +9,7 @@
 #include "game/objects/MountableItem.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "game/ship/SpyBug.h"
 
 namespace Vyn
 {
@@ -34,7 +35,8 @@ bool isCarriedFlag(TNL::Object *object)
 // Whether the player may use the spy bug's sight.
 bool spyBugServes(DatabaseObject *spyBug, const ClientInfo *player, bool teamGame)
 {
-    return false;
+    // The database's spy-bug list holds only spy bugs.
+    return static_cast<SpyBug *>(static_cast<VtObject *>(spyBug))->isVisibleToPlayer(player, teamGame);
 }
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
 #include "game/ship/Ship.h"
+#include "game/ship/SpyBug.h"
 #include "tests/config/CaseTitles.h"
 #include "tests/server/ServerLoopback.h"
 
@@ -306,6 +307,63 @@ const CommanderCase CommanderCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(GameType, GameTypeCommanderTest, ::testing::ValuesIn(CommanderCases),
                          CaseTitleName());
+
+struct SpyBugCase
+{
+    const char *title;
+    const char *team; // the spy bug's level word
+    bool shown;
+};
+
+void PrintTo(const SpyBugCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+class GameTypeSpyBugTest : public GameTypeLoopback, public ::testing::WithParamInterface<SpyBugCase>
+{
+};
+
+TEST_P(GameTypeSpyBugTest, AVisibleSpyBugShowsItsSquare)
+{
+    host();
+    TestClient &a = join("A");
+    giveShip("A", Point(0, 0));
+    const Point bugPos(4000, 4000);
+    SpyBug *spyBug = new SpyBug();
+    const char *words[] = {GetParam().team, "4000", "4000"};
+    ASSERT_TRUE(spyBug->processArguments(3, words, server.get()));
+    spyBug->addToGame(server.get(), server->getGameObjDatabase());
+
+    // Enemy ships: one inside the square, one whose extent stays outside it.
+    addMate("Near", 1);
+    Ship *near = giveShip("Near", bugPos + Point(290, 0));
+    addMate("Far", 1);
+    Ship *far = giveShip("Far", bugPos + Point(0, -400));
+    const auto holdsShipAt = [&](const Point &pos)
+    {
+        for (DatabaseObject *object : *a.getGameObjDatabase()->getObjectList())
+        {
+            Ship *ghost = dynamic_cast<Ship *>(static_cast<VtObject *>(object));
+            if (ghost && ghost != a.getLocalPlayerShip() && ghost->getActualPos() == pos) return true;
+        }
+        return false;
+    };
+    // Every spy bug reaches every client; the first one's update says so.
+    EXPECT_TRUE(
+        pump(WaitMs, [&] { return a.getGameObjDatabase()->getObjectCountOfType(TypeNumber::SpyBug) == 1; }));
+    if (GetParam().shown) pump(WaitMs, [&] { return holdsShipAt(near->getActualPos()); });
+    settle();
+    EXPECT_EQ(holdsShipAt(near->getActualPos()), GetParam().shown);
+    EXPECT_FALSE(holdsShipAt(far->getActualPos()));
+}
+
+const SpyBugCase SpyBugCases[] = {
+    {"of the team", "0", true},
+    {"of the other team", "1", false},
+    {"neutral", "-1", true},
+};
+INSTANTIATE_TEST_SUITE_P(GameType, GameTypeSpyBugTest, ::testing::ValuesIn(SpyBugCases), CaseTitleName());
 
 TEST_F(GameTypeLoopback, ASkewedClientClockIsPutRightByTheNextResend)
 {
