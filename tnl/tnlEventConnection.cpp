@@ -57,7 +57,11 @@ TNL_IMPLEMENT_RPC(EventConnection, s2rTNLSendDataParts, (U8 partKind, RefPtr<Byt
     if (partKind != LastPart || whole.empty() || whole.size() >= MaxPartsBufferBytes) return;
     BitStream stream(whole.data(), U32(whole.size()));
     // The part itself was processed only while Connected.
-    if (RefPtr<NetEvent> event = readEvent(&stream)) event->process(this);
+    if (RefPtr<NetEvent> event = readEvent(&stream))
+    {
+        onProcessEvent(event);
+        event->process(this);
+    }
 }
 
 // ---- notes and queues ------------------------------------------------------

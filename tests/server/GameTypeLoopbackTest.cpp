@@ -18,6 +18,7 @@
 #include "game/ship/SpyBug.h"
 #include "tests/config/CaseTitles.h"
 #include "tests/server/ServerLoopback.h"
+#include "tnl/tnlBitStream.h"
 
 #include "TestClient.h"
 
@@ -25,7 +26,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vyn
@@ -173,6 +176,29 @@ TEST_F(GameTypeLoopback, JoiningPlayersGoToTheSmallerTeamAndTheOthersAreTold)
     EXPECT_TRUE(pump(WaitMs, [&] { return a.hasLine("message (0.6 0.6 0.8) B left the game."); }));
     EXPECT_TRUE(a.hasLine("s2cRemoveClient \"B\""));
     EXPECT_EQ(a.getClientCount(), 1);
+}
+
+TEST_F(GameTypeLoopback, RenamesAndRolesReachTheOtherClients)
+{
+    host();
+    TestClient &a = join("A");
+    TestClient &b = join("B");
+    ClientInfo *record = server->findClientInfo(StringTableEntry("B"));
+    gameType()->updateClientChangedName(record, StringTableEntry("Bee"));
+    record->setRole(RoleAdmin);
+    gameType()->announceRoleChange(record);
+    EXPECT_TRUE(pump(WaitMs, [&] { return countEvents(b, "s2cClientChangedRoles") == 1; }));
+    EXPECT_TRUE(pump(WaitMs, [&] { return countEvents(a, "s2cClientChangedRoles") == 1; }));
+
+    // Who renamed whom is not told: the line says what changed.
+    EXPECT_TRUE(a.hasLine("message (0.6 0.6 0.8) B is now known as Bee"));
+    EXPECT_TRUE(b.hasLine("message (0.6 0.6 0.8) B is now known as Bee"));
+    ClientInfo *seenByA = a.findClientInfo(StringTableEntry("Bee"));
+    ASSERT_NE(seenByA, nullptr);
+    EXPECT_EQ(seenByA->getRole(), RoleAdmin);
+    EXPECT_TRUE(a.hasLine("message (0 1 1) Bee has been granted administrator access."));
+    // The player's own client does not tell it of itself.
+    EXPECT_EQ(b.countLines("message (0 1 1)"), 0u);
 }
 
 TEST_F(GameTypeLoopback, OnlyTheGameTypeIsInScopeUntilTheCurrentSequenceIsConfirmed)
@@ -442,6 +468,58 @@ TEST_F(GameTypeLoopback, APeerKnowingOnlyTheFirstVersionStaysConnectedWithoutAnn
     EXPECT_TRUE(a.hasLine("s2cDisplayAnnouncement \"hello\""));
     EXPECT_EQ(countEvents(old, "s2cDisplayAnnouncement"), 0u);
     EXPECT_TRUE(old.isConnected());
+}
+
+// Random arguments reach every receiver of the game type: each event aimed
+// at the client's ghost, and at the server's object, with random bytes after
+// the ghost index.
+TEST_F(GameTypeLoopback, RandomArgumentsToEveryEventRunClean)
+{
+    constexpr U32 SeedsPerEvent = 12;
+    constexpr U32 MaxArgumentBytes = 96;
+    constexpr std::string_view Prefix = "RPCEV_GameType_";
+    host();
+    TestClient &a = join("A");
+    TestClient *client = &a;
+    GameConnection *toServer = a.getConnection();
+    GameConnection *toClient = serverConnectionOf("A");
+    const S32 ghostIndex = toServer->getGhostIndex(a.getGameType());
+    ASSERT_GE(ghostIndex, 0);
+
+    const U32 count = TNL::NetClassRep::getNetClassCount(TNL::NetClassGroupGame, TNL::NetClassTypeEvent);
+    U32 events = 0;
+    for (U32 id = 0; id < count; id++)
+    {
+        for (U32 seed = 1; seed <= SeedsPerEvent; seed++)
+        {
+            TNL::RefPtr<TNL::NetEvent> event = dynamic_cast<TNL::NetEvent *>(
+                TNL::NetClassRep::createById(TNL::NetClassGroupGame, TNL::NetClassTypeEvent, id));
+            if (!event || std::string_view(event->getDebugName()).substr(0, Prefix.size()) != Prefix) break;
+            std::mt19937 rng(seed * 977 + id);
+            TNL::BitStream stream;
+            stream.writeFlag(true);
+            stream.writeInt(U32(ghostIndex), TNL::GhostConnection::GhostIdBitSize);
+            const U32 bytes = rng() % MaxArgumentBytes;
+            for (U32 i = 0; i < bytes; i++)
+                stream.writeInt(rng() & 0xFF, 8);
+            const U32 written = stream.getBitPosition();
+            // s2c events run on the client's ghost, c2s events on the server's
+            // object; the direction check turns the others away.
+            for (GameConnection *receiver : {toServer, toClient})
+            {
+                TNL::BitStream in(stream.getBuffer(), (written + 7) / 8);
+                in.setStringTable(receiver->getStringTable());
+                event->unpack(receiver, &in);
+                if (in.isValid() && !TNL::NetConnection::getErrorText()[0]) event->process(receiver);
+                TNL::NetConnection::clearErrorText();
+            }
+            events++;
+        }
+    }
+    EXPECT_EQ(events, 56 * SeedsPerEvent);
+    // The game goes on.
+    settle();
+    EXPECT_TRUE(client->isConnected());
 }
 
 } // namespace
