@@ -419,6 +419,8 @@ TEST_F(GameTypeLoopback, ASkewedClientClockIsPutRightByTheNextResend)
     const U32 clientClock = clientGameType->getElapsedGameTimeInMs();
     EXPECT_GE(clientClock, GameType::ClockSyncPeriodMs);
     EXPECT_LE(clientClock, gameType()->getElapsedGameTimeInMs());
+    // The player moved nothing meanwhile: its inactivity grew with the clock.
+    EXPECT_GE(serverConnectionOf("A")->getIdleTime(), GameType::ClockSyncPeriodMs);
 }
 
 TEST_F(GameTypeLoopback, AnEventAimedAtOneClientReachesOnlyIt)
