@@ -1,8 +1,10 @@
 // The game type between a real server game and headless test clients over
-// 127.0.0.1: the joining client's sync and its confirmation, what each
-// client may see around its ship (the test gives the ships), the commander's
-// map, the clock resend, events aimed at one client, events of the wrong
-// direction and a peer that knows only the first class version.
+// 127.0.0.1: players joining and leaving, renames and roles, the joining
+// client's sync and its confirmation, what each client may see around its
+// ship (the test gives the ships), the commander's map and spy bugs, the
+// clock resend, events aimed at one client, events of the wrong direction, a
+// peer that knows only the first class version, and random arguments to
+// every event.
 //
 // Its own program: the scope probes are a network class of this program
 // alone, which a real server process would not know.
@@ -167,6 +169,8 @@ TEST_F(GameTypeLoopback, JoiningPlayersGoToTheSmallerTeamAndTheOthersAreTold)
     EXPECT_TRUE(a.hasLine("s2cClientJoinedTeam \"B\" 1 1"));
     EXPECT_EQ(b.countLines("message"), 0u);
     EXPECT_EQ(countEvents(b, "s2cAddClient"), 2u);
+    // A level without walls still clears the client's walls.
+    EXPECT_EQ(countEvents(b, "s2cAddWalls"), 1u);
     EXPECT_EQ(b.getClientCount(), 2);
     EXPECT_EQ(b.getLocalRemoteClientInfo(), b.findClientInfo(StringTableEntry("B")));
     EXPECT_EQ(b.getTeamCount(), 2);
