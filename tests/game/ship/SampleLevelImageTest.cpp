@@ -7,7 +7,6 @@
 #include "TestWindow.h"
 
 #include "config/GameSettings.h"
-#include "game/GameType.h"
 #include "game/objects/Asteroid.h"
 #include "game/objects/Barrier.h"
 #include "game/objects/ObjType.h"
