@@ -79,6 +79,8 @@ void MainLoop::run()
 
 void MainLoop::runFrame()
 {
+    // Workers (the statistics writer) log through the main thread.
+    TNL::deliverWorkerLogLines();
     advanceHosting();
 
     mPacer.addElapsed(mClock.getRealMilliseconds());

@@ -2,9 +2,26 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 namespace Vyn
 {
+
+namespace
+{
+F32 rate(U32 hits, U32 shots)
+{
+    return shots == 0 ? 0.0f : F32(hits) / F32(shots);
+}
+
+TNL::Vector<U32> weaponVector(const U32 (&counters)[Statistics::WeaponCount])
+{
+    TNL::Vector<U32> values;
+    for (U32 value : counters)
+        values.push_back(value);
+    return values;
+}
+} // namespace
 
 Statistics::Statistics()
 {
@@ -13,51 +30,75 @@ Statistics::Statistics()
 
 void Statistics::resetStatistics()
 {
-    mKills = 0;
-    mDeaths = 0;
-    mSuicides = 0;
-    mLoadoutCodes.clear();
-    std::fill(std::begin(mShots), std::end(mShots), 0);
-    std::fill(std::begin(mHits), std::end(mHits), 0);
-    std::fill(std::begin(mHitBy), std::end(mHitBy), 0);
-    std::fill(std::begin(mModuleUsedMs), std::end(mModuleUsedMs), 0);
-    mDistanceScaled = 0;
-    mFlightTimeMs = 0;
-    mAsteroidCrashes = 0;
-    mAsteroidKills = 0;
-    mLoadoutChanges = 0;
-}
-
-void Statistics::accumulateDistance(F32 distance)
-{
-    if (!(distance > 0)) return; // moves have no negative length
-    mDistanceScaled += U64(double(distance) * DistanceScale);
-}
-
-U32 Statistics::getDistanceTraveled() const
-{
-    constexpr U64 TenUnits = U64(DistanceScale) * 10;
-    if (mDistanceScaled / U64(DistanceScale) > 0xFFFFFFFFull) return 0xFFFFFFFF;
-    return U32(mDistanceScaled / TenUnits);
+    mGame = GameCounters();
 }
 
 void Statistics::addKill(U32 killStreak)
 {
-    mKills++;
+    mGame.kills++;
     mTotalKills++;
     mLongestKillStreak = std::max(mLongestKillStreak, killStreak);
 }
 
 void Statistics::addDeath()
 {
-    mDeaths++;
+    mGame.deaths++;
     mTotalDeaths++;
 }
 
 void Statistics::addSuicide()
 {
-    mSuicides++;
+    mGame.suicides++;
     mTotalSuicides++;
+}
+
+void Statistics::addTeamKill()
+{
+    mGame.teamKills++;
+    mTotalTeamKills++;
+}
+
+void Statistics::accumulateDistance(F32 distance)
+{
+    if (!(distance > 0)) return; // moves have no negative length
+    mGame.distanceScaled += U64(double(distance) * DistanceScale);
+}
+
+U32 Statistics::getDistanceTraveled() const
+{
+    constexpr U64 TenUnits = U64(DistanceScale) * 10;
+    if (mGame.distanceScaled / U64(DistanceScale) > 0xFFFFFFFFull) return 0xFFFFFFFF;
+    return U32(mGame.distanceScaled / TenUnits);
+}
+
+U32 Statistics::getTotalShots() const
+{
+    return std::accumulate(std::begin(mGame.shots), std::end(mGame.shots), U32(0));
+}
+
+U32 Statistics::getTotalHits() const
+{
+    return std::accumulate(std::begin(mGame.hits), std::end(mGame.hits), U32(0));
+}
+
+F32 Statistics::getHitRate() const
+{
+    return rate(getTotalHits(), getTotalShots());
+}
+
+F32 Statistics::getHitRate(U32 weaponType) const
+{
+    return rate(mGame.hits[weaponType], mGame.shots[weaponType]);
+}
+
+TNL::Vector<U32> Statistics::getShotsVector() const
+{
+    return weaponVector(mGame.shots);
+}
+
+TNL::Vector<U32> Statistics::getHitsVector() const
+{
+    return weaponVector(mGame.hits);
 }
 
 } // namespace Vyn

@@ -2,8 +2,12 @@
 
 #include "tnl/tnlPlatform.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace TNL
 {
@@ -23,11 +27,51 @@ std::tm localNow()
     return local;
 }
 
+// A type mask of 0 stands for "every sink with a mask" (logAnyType).
+constexpr U32 AnyTypeMask = 0;
+
+thread_local bool tIsWorkerThread = false;
+std::mutex gWorkerLinesMutex;
+std::vector<std::pair<U32, std::string>> gWorkerLines;
+// Spares the main thread's log calls the lock while no worker has logged.
+std::atomic<bool> gHasWorkerLines{false};
+
 std::string formatShared(const char *format, va_list args) TNL_PRINTF(1, 0);
 std::string formatShared(const char *format, va_list args)
 {
     S32 length = formatIntoBufferV(gLogBuffer, sizeof(gLogBuffer), format, args);
     return std::string(gLogBuffer, size_t(length));
+}
+
+// Workers format into a buffer of their own: the shared one is the main thread's.
+std::string formatOwn(const char *format, va_list args) TNL_PRINTF(1, 0);
+std::string formatOwn(const char *format, va_list args)
+{
+    std::vector<char> buffer(LogBufferSize);
+    S32 length = formatIntoBufferV(buffer.data(), LogBufferSize, format, args);
+    return std::string(buffer.data(), size_t(length));
+}
+
+void dispatch(U32 typeMask, const std::string &text)
+{
+    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
+        if (typeMask == AnyTypeMask ? sink->getTypeMask() != 0 : (sink->getTypeMask() & typeMask) != 0)
+            sink->logLine(text);
+}
+
+void logFormatted(U32 typeMask, const char *format, va_list args) TNL_PRINTF(2, 0);
+void logFormatted(U32 typeMask, const char *format, va_list args)
+{
+    if (tIsWorkerThread)
+    {
+        std::string text = formatOwn(format, args);
+        std::lock_guard<std::mutex> lock(gWorkerLinesMutex);
+        gWorkerLines.emplace_back(typeMask, std::move(text));
+        gHasWorkerLines.store(true, std::memory_order_release);
+        return;
+    }
+    deliverWorkerLogLines();
+    dispatch(typeMask, formatShared(format, args));
 }
 } // namespace
 
@@ -107,26 +151,37 @@ bool isLogTypeEnabled(U32 typeMask)
 
 void logTyped(U32 typeMask, const char *format, ...)
 {
+    if (typeMask == AnyTypeMask) return; // reaches no sink
     va_list args;
     va_start(args, format);
-    std::string text = formatShared(format, args);
+    logFormatted(typeMask, format, args);
     va_end(args);
-
-    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
-        if (sink->getTypeMask() & typeMask)
-            sink->logLine(text);
 }
 
 void logAnyType(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = formatShared(format, args);
+    logFormatted(AnyTypeMask, format, args);
     va_end(args);
+}
 
-    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
-        if (sink->getTypeMask())
-            sink->logLine(text);
+void markWorkerThread()
+{
+    tIsWorkerThread = true;
+}
+
+void deliverWorkerLogLines()
+{
+    if (!gHasWorkerLines.load(std::memory_order_acquire)) return;
+    std::vector<std::pair<U32, std::string>> lines;
+    {
+        std::lock_guard<std::mutex> lock(gWorkerLinesMutex);
+        lines.swap(gWorkerLines);
+        gHasWorkerLines.store(false, std::memory_order_relaxed);
+    }
+    for (const auto &[typeMask, text] : lines)
+        dispatch(typeMask, text);
 }
 
 void logToConsumer(LogConsumer *consumer, const char *format, ...)

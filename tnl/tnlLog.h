@@ -1,7 +1,10 @@
 // One printf-style log call routed by a 32-bit type mask to every sink whose
 // mask shares a bit with it. Nothing is added to a line: no timestamp, no type
 // name, no prefix. A line ending in a backslash continues without a line feed.
-// Sinks and the shared buffer are unguarded: log from the main thread only.
+// Sinks and the shared buffer belong to the main thread: a thread marked as a
+// worker (markWorkerThread; every Thread body is) may call logTyped and
+// logAnyType, whose lines wait in a locked queue until the main thread
+// delivers them, at its next log call or deliverWorkerLogLines.
 #pragma once
 
 #include "tnl/tnlTypes.h"
@@ -101,8 +104,15 @@ class StdoutLogConsumer : public LogConsumer
 bool isLogTypeEnabled(U32 typeMask);
 
 void logTyped(U32 typeMask, const char *format, ...) TNL_PRINTF(2, 3);
+// Every type mask: reaches each sink whose mask is not 0.
 void logAnyType(const char *format, ...) TNL_PRINTF(1, 2);
 void logToConsumer(LogConsumer *consumer, const char *format, ...) TNL_PRINTF(2, 3);
+
+// The calling thread's log lines go through the worker queue from now on.
+void markWorkerThread();
+// Main thread: hands the queued lines of worker threads to the sinks, in the
+// order they were logged.
+void deliverWorkerLogLines();
 
 // Below 0x20, or 0x7F: the bytes that can break a log line or drive a terminal.
 bool isControlByte(char c);

@@ -1,6 +1,7 @@
 #include "tnl/tnlThread.h"
 
 #include "tnl/tnlAssert.h"
+#include "tnl/tnlLog.h"
 
 namespace TNL
 {
@@ -26,9 +27,16 @@ void Thread::start()
     mThread = std::thread(
         [this, state]
         {
+            // A body may delete its object: it must not start before the
+            // handle is stored, or that store would hit freed memory.
+            state->launched.wait(false, std::memory_order_acquire);
+            markWorkerThread();
             state->exitCode = run();
             state->finished.store(true, std::memory_order_release);
         });
+    // Through the local copy: once launched, this object may be gone.
+    state->launched.store(true, std::memory_order_release);
+    state->launched.notify_one();
 }
 
 bool Thread::getExitCode(U32 &exitCode) const

@@ -5,6 +5,9 @@
 // completion flag of its own class as its last access to the object; the
 // owner polls that flag from the main loop, reads the results, then deletes
 // the object. Deleting it while the body can still touch it is an error.
+// A fire-and-forget worker instead deletes itself as the last act of its
+// run(); nobody else may then keep or delete it. Bodies log through the
+// worker queue of the log (markWorkerThread).
 #pragma once
 
 #include "tnl/tnlObject.h"
@@ -46,6 +49,7 @@ class Thread : public Object
     // may already have deleted.
     struct RunState
     {
+        std::atomic<bool> launched{false}; // start() has stored the handle
         std::atomic<bool> finished{false};
         U32 exitCode = 0;
     };

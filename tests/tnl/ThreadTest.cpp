@@ -1,11 +1,16 @@
 #include "tnl/tnlThread.h"
 
+#include "tnl/tnlLog.h"
 #include "tnl/tnlPlatform.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace TNL;
 
@@ -131,4 +136,68 @@ TEST(ThreadDeathTest, SecondStartIsAnError)
             worker.start();
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+namespace
+{
+// Deletes itself at once: its body may end before start() has returned.
+class SelfDeletingThread : public Thread
+{
+  public:
+    explicit SelfDeletingThread(std::atomic<U32> *finished) : mFinished(finished) {}
+    U32 run() override
+    {
+        std::atomic<U32> *finished = mFinished;
+        delete this;
+        finished->fetch_add(1);
+        return 0;
+    }
+
+  private:
+    std::atomic<U32> *mFinished;
+};
+
+// Logs from its body, then says so.
+class LoggingThread : public Thread
+{
+  public:
+    explicit LoggingThread(std::atomic<bool> *done) : mDone(done) {}
+    U32 run() override
+    {
+        logTyped(LogError, "from the worker %d", 1);
+        logTyped(LogError, "from the worker %d", 2);
+        mDone->store(true);
+        return 0;
+    }
+
+  private:
+    std::atomic<bool> *mDone;
+};
+} // namespace
+
+TEST(Thread, BodyMayDeleteItsObjectAtOnce)
+{
+    // Fire and forget: nothing leaks, nothing is touched after the delete.
+    constexpr U32 Workers = 100;
+    std::atomic<U32> finished{0};
+    for (U32 i = 0; i < Workers; i++)
+        (new SelfDeletingThread(&finished))->start();
+    EXPECT_TRUE(waitFor([&] { return finished.load() == Workers; }));
+}
+
+TEST(Thread, BodyLinesReachTheSinksThroughTheMainThread)
+{
+    LogCapture capture(LogError);
+    std::atomic<bool> done{false};
+    auto *worker = new LoggingThread(&done);
+    worker->start();
+    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    EXPECT_TRUE(capture.lines.empty()); // queued, not written from the worker
+
+    logTyped(LogError, "main");
+    EXPECT_EQ(capture.lines, (std::vector<std::string>{"from the worker 1", "from the worker 2", "main"}));
+    deliverWorkerLogLines();
+    EXPECT_EQ(capture.lines.size(), 3u);
+    ASSERT_TRUE(waitFor([&] { U32 code; return worker->getExitCode(code); }));
+    delete worker;
 }
