@@ -371,7 +371,7 @@ bool Game::objectCanDamageObject(VtObject *damager, VtObject *victim) const
     return mGameType ? mGameType->objectCanDamageObject(damager, victim) : true;
 }
 
-void Game::countAsteroidHit(TNL::Object *playerRecord)
+void Game::addAsteroidKill(TNL::Object *playerRecord)
 {
     if (ClientInfo *clientInfo = dynamic_cast<ClientInfo *>(playerRecord))
         clientInfo->getStatistics().addAsteroidKill();

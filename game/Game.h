@@ -241,7 +241,7 @@ class Game : public ObjectHost
     // The game type's damage rule; true without a game type.
     bool objectCanDamageObject(VtObject *damager, VtObject *victim) const override;
     // The record's statistics count one more asteroid struck.
-    void countAsteroidHit(TNL::Object *playerRecord) override;
+    void addAsteroidKill(TNL::Object *playerRecord) override;
     // The game type keeps the record and builds its barriers here; the game
     // type is required.
     void addWall(const WallRec &wallRec) override;

@@ -132,7 +132,7 @@ void Asteroid::damageObject(DamageInfo *damageInfo)
 
     if (damageInfo->damagingObject && mGame)
         if (TNL::Object *owner = damageInfo->damagingObject->getOwner<TNL::Object>())
-            mGame->countAsteroidHit(owner);
+            mGame->addAsteroidKill(owner);
 
     mSizeStep--;
     if (mSizeStep <= 0)

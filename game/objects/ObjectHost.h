@@ -75,7 +75,7 @@ class ObjectHost
     virtual void itemMounted(S32 carrierTeam) {}
     virtual void itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason) {}
     // Server: the player record (a ClientInfo) whose object hit an asteroid.
-    virtual void countAsteroidHit(TNL::Object *playerRecord) {}
+    virtual void addAsteroidKill(TNL::Object *playerRecord) {}
 
     // ---- Player records (ClientInfo) for the objects' Lua faces ----
 

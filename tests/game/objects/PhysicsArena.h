@@ -112,7 +112,7 @@ class ArenaHost : public TestHost
     {
         drops.push_back({carrier, item, reason});
     }
-    void countAsteroidHit(TNL::Object *playerRecord) override { asteroidHits.push_back(playerRecord); }
+    void addAsteroidKill(TNL::Object *playerRecord) override { asteroidHits.push_back(playerRecord); }
 
     std::vector<Sound> sounds;
     S32 sparks = 0;
