@@ -87,6 +87,8 @@ class Game : public ObjectHost
     virtual bool reportsTestServer() const { return false; }
     virtual bool isTestServer() const { return false; }
     virtual bool isDedicated() const { return false; }
+    // A game that sends and stores no statistics; none is today.
+    virtual bool isExcludedFromStats() const { return false; }
     Color getTeamColor(S32 teamIndex) const override;
     // Keeps the order of the master list that worked.
     virtual void onConnectedToMaster();

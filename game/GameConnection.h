@@ -186,6 +186,10 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     U32 getVoteWaitMs() const { return mVoteWaitMs; }
     void setVoteWaitMs(U32 ms) { mVoteWaitMs = ms; }
     Timer &getTeamChangeTimer() { return mTeamChangeTimer; }
+    // Team switches of this level, for the game's statistics; 0 at every
+    // level change.
+    U16 getSwitchedTeamCount() const { return mSwitchedTeamCount; }
+    void resetSwitchedTeamCount() { mSwitchedTeamCount = 0; }
     TNL::U8 getReservedByte() const { return mReservedByte; }
     const std::string &getSentServerPasswordHash() const { return mSentServerPasswordHash; }
 
@@ -280,6 +284,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     U32 mMasterCheckCount = 0;
     U32 mVoteWaitMs = 0;
     Timer mTeamChangeTimer;
+    U16 mSwitchedTeamCount = 0;
     TNL::U8 mPeerSendableFlags = 0;
     RefPtr<TNL::ByteBuffer> mIncomingLevelData;
     RefPtr<TNL::ByteBuffer> mIncomingLevelgenData;

@@ -74,6 +74,8 @@ void ServerGame::idle(U32 timeDelta)
 
     if (mLevelSwitchTimer.update(timeDelta))
     {
+        // The ended game's statistics are out; everyone starts the next from zero.
+        if (GameType *gameType = getGameType<GameType>()) gameType->rollStatisticsToNextGame();
         switchLevel(mNextLevelCode);
         mNextLevelCode = getDefaultLevelCode();
     }
@@ -301,8 +303,13 @@ void ServerGame::switchLevel(S32 code)
 
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
     {
-        // The clients drop every ghost of the old level.
-        if (GameConnection *connection = clientInfo->getConnection()) connection->resetGhosting();
+        if (GameConnection *connection = clientInfo->getConnection())
+        {
+            // The clients drop every ghost of the old level.
+            connection->resetGhosting();
+            connection->resetSwitchedTeamCount();
+            connection->setObjectMovedThisGame(false); // the statistics count who plays this game
+        }
         clientInfo->setScore(0);
         clientInfo->clearKillStreak();
     }

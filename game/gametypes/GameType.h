@@ -42,6 +42,7 @@ using TNL::U16;
 class ClientGameHooks;
 class GameConnection;
 class MoveItem;
+struct VersionedGameStats;
 
 constexpr U32 DefaultGameTimeMs = 10 * 60 * 1000;
 constexpr U32 MsPerMinute = 60 * 1000;
@@ -116,6 +117,20 @@ class GameType : public GameTypeFace
     virtual bool isCarryingItems(Ship *ship) const;
     virtual bool canConfigureShipByRespawning() const { return false; }
     std::string getGameTypeName() const;
+
+    // ---- Statistics of the game ----
+    // Fills the record of the game ending now (its counters still hold the
+    // game): the game, one team record per team in index order, and in each
+    // the team's robots and the humans whose connection saw a significant
+    // move this game, in player-list order.
+    void getGameStats(VersionedGameStats &stats) const;
+    // Once, when the game is declared over: nothing for a game excluded from
+    // statistics; with LogStats on, a ranked copy of the record goes to a
+    // new statistics worker, which writes it into the statistics database.
+    void saveGameStats();
+    // Before the next level: every player has played one more game and
+    // starts the next from zero.
+    void rollStatisticsToNextGame();
 
     // ---- Joining a game ----
     // Remembers the game and becomes its game type; the database is unused.
