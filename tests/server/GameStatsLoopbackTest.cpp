@@ -31,8 +31,8 @@ class GameStatsLoopback : public ShipLoopbackBase
                "BarrierMaker 50 -600 -600 600 -600 600 600 -600 600 -600 -600\n";
     }
 
-    // O'Neil (firing) and Back\slash fly on teams 0 and 1; Idle joins team 0
-    // and never moves.
+    // O'Neil (firing along his row) and Back\slash (keeping out of it) fly on
+    // teams 0 and 1; Idle joins team 0 and never moves.
     void playAGame()
     {
         host({"-logdir", path(""), "-hostname", "Stats Host"});
@@ -60,7 +60,7 @@ class GameStatsLoopback : public ShipLoopbackBase
         backslash.moveScript = [](U32 index)
         {
             Move move;
-            if (index < FlightMoves) move.set(0, -1, 1);
+            if (index < FlightMoves) move.set(0, 1, 1); // away from O'Neil's line of fire
             return move;
         };
         ASSERT_TRUE(pump(
