@@ -9,9 +9,11 @@
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "game/objects/ObjType.h"
 #include "game/objects/PolyWall.h"
 #include "game/objects/VtObject.h"
 #include "game/objects/WallItem.h"
+#include "scripting/navigation/BotZoneBuilder.h"
 #include "server/Hosting.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlRandom.h"
@@ -29,6 +31,7 @@ ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
 {
     mNextLevelCode = getDefaultLevelCode();
     mLevelSwitchTimer.clear();
+    createBotZoneDatabase();
     getNetInterface()->setAllowsConnections(true);
     mIsSuspended = true;
 }
@@ -42,6 +45,7 @@ ServerGame::~ServerGame()
         if (GameConnection *gameConnection = dynamic_cast<GameConnection *>(connection.getPointer()))
             gameConnection->disconnect(ReasonSelfDisconnect, "");
     cleanUp();
+    deleteBotZoneDatabase();
 }
 
 S32 ServerGame::getDefaultLevelCode() const
@@ -342,6 +346,7 @@ void ServerGame::switchLevel(S32 code)
 
     getGameType<GameType>()->addDefaultTeamIfNone();
     computeWorldObjectExtents();
+    buildBotZones();
 
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
         clientInfo->setTeamIndex(NoTeamIndex);
@@ -349,6 +354,29 @@ void ServerGame::switchLevel(S32 code)
 
     // Nobody plays until a player joins.
     mIsSuspended = getPlayerCount() == 0;
+}
+
+namespace
+{
+// The level's teleporters, as origins with their destinations. No class
+// makes teleporter objects yet, so a level has none; once one does, each
+// object of type Teleporter gives its position and destinations here.
+TNL::Vector<TeleporterPath> collectTeleporterPaths()
+{
+    return TNL::Vector<TeleporterPath>();
+}
+} // namespace
+
+void ServerGame::buildBotZones()
+{
+    GridDatabase &database = *getGameObjDatabase();
+    const Rect &extents = getWorldExtents();
+    TNL::Vector<DatabaseObject *> walls, turrets, projectors;
+    database.findObjects(isWallType, walls, extents);
+    database.findObjects(TypeNumber::Turret, turrets, extents);
+    database.findObjects(TypeNumber::ForceFieldProjector, projectors, extents);
+    if (!buildBotNavMeshZones(extents, walls, turrets, projectors, collectTeleporterPaths(), !mDedicated))
+        getGameType<GameType>()->setBotZoneCreationFailed(true);
 }
 
 bool ServerGame::loadCurrentLevel()

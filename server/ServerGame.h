@@ -105,6 +105,9 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool levelFitsPlayers(S32 index, S32 players) const;
     S32 countPlayersForLevelChoice() const;
     S32 getDefaultLevelCode() const;
+    // The navigation zones of the level just loaded; a failed build keeps
+    // robots out of the level.
+    void buildBotZones();
 
     std::shared_ptr<LevelSource> mLevelSource;
     S32 mLevelIndex = 0;

@@ -46,6 +46,8 @@ struct VersionedGameStats;
 
 constexpr U32 DefaultGameTimeMs = 10 * 60 * 1000;
 constexpr U32 MsPerMinute = 60 * 1000;
+// Why robots cannot join a level whose navigation zones could not be built.
+inline constexpr const char *ZoneCreationFailedMessage = "!!! Zone creation failed for this level -- bots disabled";
 // The longest time left the clock takes: the game ends when the end time
 // minus the clock, as a signed 32-bit value, falls to 0, so more would wrap.
 constexpr U32 MaxGameTimeMs = 0x7FFFFFFF;
@@ -268,6 +270,9 @@ class GameType : public GameTypeFace
     bool getTeamHasFlag(S32 team) const;
     bool isBotZoneCreationFailed() const { return mBotZoneCreationFailed; }
     void setBotZoneCreationFailed(bool failed) { mBotZoneCreationFailed = failed; }
+    // Why adding a robot is refused on this level ("!!! " first); empty when
+    // it is not.
+    std::string getAddRobotRefusal() const { return mBotZoneCreationFailed ? ZoneCreationFailedMessage : ""; }
     bool areBotsChangedManually() const { return mBotsChangedManually; }
     Timer &getTouchdownTimer() { return mTouchdownTimer; }
     S32 getTouchdownTeam() const { return mTouchdownTeam; }
