@@ -375,8 +375,8 @@ void ServerGame::buildBotZones()
     database.findObjects(isWallType, walls, extents);
     database.findObjects(TypeNumber::Turret, turrets, extents);
     database.findObjects(TypeNumber::ForceFieldProjector, projectors, extents);
-    if (!buildBotNavMeshZones(extents, walls, turrets, projectors, collectTeleporterPaths(), !mDedicated))
-        getGameType<GameType>()->setBotZoneCreationFailed(true);
+    const bool built = buildBotNavMeshZones(extents, walls, turrets, projectors, collectTeleporterPaths(), !mDedicated);
+    if (GameType *gameType = getGameType<GameType>(); !built && gameType) gameType->setBotZoneCreationFailed(true);
 }
 
 bool ServerGame::loadCurrentLevel()

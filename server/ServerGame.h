@@ -89,6 +89,9 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // Loads the level at the current index; false when it cannot be loaded.
     bool loadCurrentLevel();
     void removeLevel(S32 index);
+    // Rebuilds the navigation zones from the level's objects within the
+    // world extents; a failed build keeps robots out of the level.
+    void buildBotZones();
 
     void setHostingPhase(S32 phase) { mHostingPhase = phase; }
     void startLevelSwitchTimer() { mLevelSwitchTimer.reset(); }
@@ -105,9 +108,6 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool levelFitsPlayers(S32 index, S32 players) const;
     S32 countPlayersForLevelChoice() const;
     S32 getDefaultLevelCode() const;
-    // The navigation zones of the level just loaded; a failed build keeps
-    // robots out of the level.
-    void buildBotZones();
 
     std::shared_ptr<LevelSource> mLevelSource;
     S32 mLevelIndex = 0;

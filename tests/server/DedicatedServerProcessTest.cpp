@@ -136,6 +136,10 @@ TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
           "Loading Square Arena [levelfile \"arena.level\"]... ", "Bye!\n"})
         EXPECT_NE(serverLog.find(line), std::string::npos) << line;
 
+    // The level's navigation zones were built without complaint.
+    for (const char *zoneMessage : {"for zone generation", "bot nav zone creation"})
+        EXPECT_EQ(serverLog.find(zoneMessage), std::string::npos) << zoneMessage;
+
     const std::string mainLog = VantrelProcess::readAll(userFile("vantrel.log"));
     EXPECT_EQ(mainLog.rfind("------ Vantrel Log File ------\n", 0), 0u);
     EXPECT_NE(mainLog.find("Bye!\n"), std::string::npos);

@@ -1,17 +1,20 @@
-// Mutated level files through the level reader of a real server game, and
-// their walls through the wall outline model, under the sanitizers. Nothing
-// may crash, hang or leak, whatever the file holds.
+// Mutated level files through the level reader of a real server game, their
+// walls through the wall outline model and the level through the navigation
+// zones' builder, under the sanitizers. Nothing may crash, hang or leak,
+// whatever the file holds.
 #include "config/GameSettings.h"
 #include "core/FileUtils.h"
 #include "core/GridDatabase.h"
 #include "game/LogConsumers.h"
 #include "game/objects/WallSegmentManager.h"
+#include "scripting/navigation/BotNavMeshZone.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -24,6 +27,8 @@ namespace
 {
 
 constexpr U32 Seeds[] = {1, 2, 3, 17, 4242};
+constexpr U32 ZoneSeeds[] = {5, 6, 7};
+constexpr S32 ZoneMutantsPerSeed = 30;
 constexpr S32 MutantsPerSeed = 60;
 constexpr S32 MaxEditsPerMutant = 12;
 
@@ -131,7 +136,10 @@ std::vector<std::string> seedLevels()
     return levels;
 }
 
-TEST(LevelFuzz, MutatedLevelsNeverBreakTheReaderOrTheWallModel)
+// Reads mutants of the seed levels, mutantsPerSeed per seed, into one server
+// game and hands it to check after each; the level is cleaned up between.
+template <size_t SeedCount>
+void forEachMutant(const U32 (&seeds)[SeedCount], S32 mutantsPerSeed, const std::function<void(ServerGame &)> &check)
 {
     const std::vector<std::string> levels = seedLevels();
     for (const std::string &level : levels)
@@ -141,31 +149,47 @@ TEST(LevelFuzz, MutatedLevelsNeverBreakTheReaderOrTheWallModel)
     auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{}, "");
     ServerGame game(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
 
-    for (U32 seed : Seeds)
+    for (U32 seed : seeds)
     {
         Mutator mutator(seed);
-        for (S32 i = 0; i < MutantsPerSeed; i++)
+        for (S32 i = 0; i < mutantsPerSeed; i++)
         {
             const std::string text = mutator.mutate(levels[size_t(i) % levels.size()]);
             game.resetLevelInfo();
             game.parseLevelText(text, game.getGameObjDatabase(), "fuzz.level");
-            // Whatever was read writes back as a header when a game type exists.
-            if (game.getGameType())
-            {
-                EXPECT_FALSE(game.toLevelCode().empty());
-            }
-
-            {
-                // The editor's view of the same walls: copies in a database
-                // with the outline model.
-                GridDatabase editorLevel(std::make_unique<WallSegmentManager>());
-                editorLevel.copyFrom(*game.getGameObjDatabase());
-                WallSegmentManager::of(&editorLevel)->recomputeAllWallGeometry(&editorLevel);
-            }
-
+            check(game);
             game.cleanUp();
         }
     }
+}
+
+TEST(LevelFuzz, MutatedLevelsNeverBreakTheReaderOrTheWallModel)
+{
+    forEachMutant(Seeds, MutantsPerSeed, [](ServerGame &game) {
+        // Whatever was read writes back as a header when a game type exists.
+        if (game.getGameType())
+        {
+            EXPECT_FALSE(game.toLevelCode().empty());
+        }
+
+        // The editor's view of the same walls: copies in a database with the
+        // outline model.
+        GridDatabase editorLevel(std::make_unique<WallSegmentManager>());
+        editorLevel.copyFrom(*game.getGameObjDatabase());
+        WallSegmentManager::of(&editorLevel)->recomputeAllWallGeometry(&editorLevel);
+    });
+}
+
+TEST(LevelFuzz, MutatedLevelsGiveZonesOrACleanRefusal)
+{
+    forEachMutant(ZoneSeeds, ZoneMutantsPerSeed, [](ServerGame &game) {
+        game.computeWorldObjectExtents();
+        game.buildBotZones();
+        const BotZoneList &zones = getBotZoneList();
+        ASSERT_LE(zones.size(), MaxZoneCount);
+        for (S32 id = 0; id < zones.size(); id++)
+            ASSERT_EQ(zones[id]->getZoneId(), id);
+    });
 }
 
 } // namespace
