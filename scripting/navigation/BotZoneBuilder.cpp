@@ -22,6 +22,8 @@ constexpr F32 SharedEdgeToleranceSquared = 1; // level units, squared
 // touch (within the rectangle tolerance) are found too.
 constexpr F32 NeighbourQueryMargin = 10 * Rect::IntersectTolerance;
 constexpr S32 PointsPerTriangle = 3;
+constexpr S32 UnionLeafSize = 32; // obstacles the clipper unites in one go
+constexpr F32 SpatialKeyCells = 65535; // cells per axis of the spatial order
 
 bool isFinite(const Point &p)
 {
@@ -72,6 +74,69 @@ Vector<Vector<Point>> collectObstacles(const Vector<DatabaseObject *> &barriers,
     for (const DatabaseObject *projector : forceFieldProjectors)
         addObstacleOutline(projector, outlines);
     return outlines;
+}
+
+// ---- Uniting the obstacles ----
+
+// The 16 bits spread to the even bits of the result.
+U32 spreadBits(U32 value)
+{
+    value &= 0xffff;
+    value = (value | (value << 8)) & 0x00ff00ff;
+    value = (value | (value << 4)) & 0x0f0f0f0f;
+    value = (value | (value << 2)) & 0x33333333;
+    return (value | (value << 1)) & 0x55555555;
+}
+
+// Outlines near each other in the plane get near keys (the interleaved bits
+// of the cell of their box's centre).
+U32 spatialKey(const Vector<Point> &outline, const Rect &bounds)
+{
+    const Point centre = Rect(outline).getCenter();
+    const auto cell = [](F32 value, F32 min, F32 size) {
+        return U32(std::clamp((value - min) / size, 0.0f, 1.0f) * SpatialKeyCells);
+    };
+    return spreadBits(cell(centre.x, bounds.min.x, bounds.getWidth())) |
+           spreadBits(cell(centre.y, bounds.min.y, bounds.getHeight())) << 1;
+}
+
+// Unites outlines[begin, end) half by half, the halves being neighbourhoods
+// in the plane: a pile of overlapping obstacles then never reaches the
+// clipper at once, whose work grows with the square of the crossings it
+// meets in one sweep, and halves that lie side by side meet only where they
+// touch.
+bool uniteByHalves(const Vector<const Vector<Point> *> &outlines, S32 begin, S32 end,
+                   Vector<Vector<Point>> &united)
+{
+    Vector<const Vector<Point> *> group;
+    if (end - begin <= UnionLeafSize)
+    {
+        for (S32 i = begin; i < end; i++)
+            group.push_back(outlines[i]);
+        return unionPolygons(group, united);
+    }
+    const S32 middle = begin + (end - begin) / 2;
+    Vector<Vector<Point>> first, second;
+    if (!uniteByHalves(outlines, begin, middle, first) || !uniteByHalves(outlines, middle, end, second))
+        return false;
+    for (const Vector<Point> &outline : first)
+        group.push_back(&outline);
+    for (const Vector<Point> &outline : second)
+        group.push_back(&outline);
+    return unionPolygons(group, united);
+}
+
+bool uniteObstacleOutlines(const Vector<Vector<Point>> &outlines, const Rect &bounds,
+                           Vector<Vector<Point>> &united)
+{
+    std::vector<std::pair<U32, S32>> order;
+    for (S32 i = 0; i < outlines.size(); i++)
+        order.push_back({spatialKey(outlines[i], bounds), i});
+    std::sort(order.begin(), order.end());
+    Vector<const Vector<Point> *> sorted;
+    for (const auto &[key, index] : order)
+        sorted.push_back(&outlines[index]);
+    return uniteByHalves(sorted, 0, sorted.size(), united);
 }
 
 // ---- Zones from the merged mesh ----
@@ -300,14 +365,16 @@ bool BotZoneBuilder::start()
 bool BotZoneBuilder::uniteObstacles(const Vector<DatabaseObject *> &barriers, const Vector<DatabaseObject *> &turrets,
                                     const Vector<DatabaseObject *> &forceFieldProjectors)
 {
+    Vector<Vector<Point>> united;
+    if (!uniteObstacleOutlines(collectObstacles(barriers, turrets, forceFieldProjectors), mBounds, united))
+        return false;
     // Cut at the bounds too: an obstacle reaching past them would otherwise
     // leave free space outside the level.
     Vector<Point> corners;
     mBounds.getCorners(corners);
     Vector<Vector<Point>> boundsOutline;
     boundsOutline.push_back(corners);
-    return clipPolygonsToTree(ClipIntersection, collectObstacles(barriers, turrets, forceFieldProjectors),
-                              boundsOutline, mObstacles);
+    return clipPolygonsToTree(ClipIntersection, united, boundsOutline, mObstacles);
 }
 
 bool BotZoneBuilder::triangulate()

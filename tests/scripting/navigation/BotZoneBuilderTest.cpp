@@ -71,6 +71,8 @@ const LevelCase LevelCases[] = {
          return level;
      }},
     {"Maze", [] { return makeMaze(6, 200, 20, 7); }},
+    // Enough overlapping obstacles that the union goes by neighbourhoods.
+    {"ObstacleField", [] { return makeObstacleField(300, 5); }},
     {"EngineeredItems",
      [] {
          auto level = std::make_unique<ZoneLevel>();
@@ -83,6 +85,14 @@ const LevelCase LevelCases[] = {
     {"TeleporterPair", makeTeleporterPair},
     {"Widest", [] { return makeWideLevel(65534); }},
 };
+
+std::unique_ptr<ZoneLevel> makeLevelCase(const std::string &name)
+{
+    for (const LevelCase &level : LevelCases)
+        if (name == level.name) return level.make();
+    ADD_FAILURE() << "no level case " << name;
+    return std::make_unique<ZoneLevel>();
+}
 
 class ZoneBuild : public testing::Test
 {
@@ -124,7 +134,7 @@ TEST_F(ZoneBuild, BoundsGrowByFiftyAndRoundOutward)
 
 TEST_F(ZoneBuild, ObstaclesKeepTheirBufferFree)
 {
-    std::unique_ptr<ZoneLevel> level = LevelCases[3].make();
+    std::unique_ptr<ZoneLevel> level = makeLevelCase("EngineeredItems");
     ASSERT_TRUE(level->buildZones());
     GridDatabase *zones = getBotZoneDatabase();
     for (const Point &inside : {Point(120, 115), Point(100 - 23, 115), Point(530 + 23, 310)})
@@ -134,7 +144,7 @@ TEST_F(ZoneBuild, ObstaclesKeepTheirBufferFree)
 
 TEST_F(ZoneBuild, MeshNeighboursShareTheirBorderAtNoCost)
 {
-    std::unique_ptr<ZoneLevel> level = LevelCases[1].make();
+    std::unique_ptr<ZoneLevel> level = makeLevelCase("OneWall");
     ASSERT_TRUE(level->buildZones());
     S32 links = 0;
     for (BotNavMeshZone *zone : getBotZoneList())
@@ -214,7 +224,7 @@ TEST_F(ZoneBuild, LevelsAsWideAsTheMeshRangeAreRefused)
 // one zone per triangle, linked by shared edges at the distance to the border.
 TEST_F(ZoneBuild, FailedMeshFallsBackToOneZonePerTriangle)
 {
-    std::unique_ptr<ZoneLevel> level = LevelCases[1].make();
+    std::unique_ptr<ZoneLevel> level = makeLevelCase("OneWall");
     setMeshAllocFunctions([](size_t, MeshAllocHint) -> void * { return nullptr; }, nullptr);
     LogCapture levelErrors(TNL::LogLevelError);
     const bool built = level->buildZones();
