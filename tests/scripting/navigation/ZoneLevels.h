@@ -122,17 +122,19 @@ class ZoneLevel
     void add(VtObject *object) { object->addToDatabase(&objects); }
 };
 
-// A square maze of cells x cells, each cellSize wide, walled by segments of
-// the given width: a depth-first carve from the first cell, so every cell is
-// reachable and the corridors wind.
-inline std::unique_ptr<ZoneLevel> makeMaze(S32 cells, F32 cellSize, F32 wallWidth, U32 seed)
+// The passages of a maze of columns by rows cells, carved depth first from
+// the first cell so that every cell is reachable: right[x][y] opens the wall
+// between (x, y) and (x + 1, y), down[x][y] the one between (x, y) and (x, y + 1).
+struct MazeCarving
 {
-    auto level = std::make_unique<ZoneLevel>();
-    const S32 n = cells;
-    // Open walls: right[x][y] between (x, y) and (x + 1, y); down[x][y] between (x, y) and (x, y + 1).
-    std::vector<std::vector<bool>> right(size_t(n), std::vector<bool>(size_t(n), false));
-    std::vector<std::vector<bool>> down = right;
-    std::vector<std::vector<bool>> seen = right;
+    std::vector<std::vector<bool>> right, down;
+};
+
+inline MazeCarving carveMaze(S32 columns, S32 rows, U32 seed)
+{
+    const std::vector<std::vector<bool>> closed(size_t(columns), std::vector<bool>(size_t(rows), false));
+    MazeCarving maze{closed, closed};
+    std::vector<std::vector<bool>> seen = closed;
     std::mt19937 random(seed);
 
     std::vector<std::pair<S32, S32>> stack = {{0, 0}};
@@ -144,7 +146,8 @@ inline std::unique_ptr<ZoneLevel> makeMaze(S32 cells, F32 cellSize, F32 wallWidt
         for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
         {
             const S32 nx = x + dx, ny = y + dy;
-            if (nx >= 0 && ny >= 0 && nx < n && ny < n && !seen[size_t(nx)][size_t(ny)]) next.push_back({nx, ny});
+            if (nx >= 0 && ny >= 0 && nx < columns && ny < rows && !seen[size_t(nx)][size_t(ny)])
+                next.push_back({nx, ny});
         }
         if (next.empty())
         {
@@ -153,24 +156,32 @@ inline std::unique_ptr<ZoneLevel> makeMaze(S32 cells, F32 cellSize, F32 wallWidt
         }
         auto [nx, ny] = next[random() % next.size()];
         if (nx != x)
-            right[size_t(std::min(x, nx))][size_t(y)] = true;
+            maze.right[size_t(std::min(x, nx))][size_t(y)] = true;
         else
-            down[size_t(x)][size_t(std::min(y, ny))] = true;
+            maze.down[size_t(x)][size_t(std::min(y, ny))] = true;
         seen[size_t(nx)][size_t(ny)] = true;
         stack.push_back({nx, ny});
     }
+    return maze;
+}
 
-    const F32 size = cellSize * F32(n);
+// A square maze of cells x cells, each cellSize wide, walled by segments of
+// the given width.
+inline std::unique_ptr<ZoneLevel> makeMaze(S32 cells, F32 cellSize, F32 wallWidth, U32 seed)
+{
+    auto level = std::make_unique<ZoneLevel>();
+    const MazeCarving maze = carveMaze(cells, cells, seed);
+    const F32 size = cellSize * F32(cells);
     for (const auto &[a, b] : {std::pair{Point(0, 0), Point(size, 0)}, std::pair{Point(size, 0), Point(size, size)},
                                std::pair{Point(size, size), Point(0, size)}, std::pair{Point(0, size), Point(0, 0)}})
         level->addSegmentWall(a, b, wallWidth);
-    for (S32 x = 0; x < n; x++)
-        for (S32 y = 0; y < n; y++)
+    for (S32 x = 0; x < cells; x++)
+        for (S32 y = 0; y < cells; y++)
         {
             const F32 x0 = cellSize * F32(x), y0 = cellSize * F32(y);
-            if (x + 1 < n && !right[size_t(x)][size_t(y)])
+            if (x + 1 < cells && !maze.right[size_t(x)][size_t(y)])
                 level->addSegmentWall(Point(x0 + cellSize, y0), Point(x0 + cellSize, y0 + cellSize), wallWidth);
-            if (y + 1 < n && !down[size_t(x)][size_t(y)])
+            if (y + 1 < cells && !maze.down[size_t(x)][size_t(y)])
                 level->addSegmentWall(Point(x0, y0 + cellSize), Point(x0 + cellSize, y0 + cellSize), wallWidth);
         }
     return level;
