@@ -1,0 +1,160 @@
+// The screens of one client game: each screen class has one screen, made on
+// first request and kept until the manager is destroyed. The manager knows
+// the current screen and a stack of previous ones; screens switch by
+// activation (the old screen hears onDeactivate, the new one onActivate,
+// the old one is pushed unless told not to) or by a return (the screen
+// returned to hears onReactivate, the one left nothing). Each frame it
+// renders the current screen and idles it, and the play screen under a menu
+// too; it chooses where the music plays and forwards sounds.
+//
+// Screens of the layers above (the play screen, the editor, the lobby chat)
+// are known here by their class alone: the manager asks for them by key, and
+// the layer that defines a class it must make (the main menu for a return
+// with an empty stack, the diagnostics and lobby chat screens, the splash)
+// gives it a factory. The client game owns the manager. Main thread only.
+#pragma once
+
+#include "client/media/ScreenShooter.h"
+#include "client/media/sound/SoundSystem.h"
+#include "client/ui/ScreenKey.h"
+#include "core/Point.h"
+#include "tnl/tnlTypes.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Vyn
+{
+
+using namespace TNL;
+
+class ErrorMessageUserInterface;
+class GameSettings;
+class UIClientGame;
+class UserInterface;
+
+// Screens this layer refers to by class; they are defined with the menus,
+// the play screen, the editor and the other screens.
+class ChatUserInterface;
+class CreditsUserInterface;
+class DiagnosticUserInterface;
+class EditorUserInterface;
+class GameParamUserInterface;
+class GameUserInterface;
+class MainMenuUserInterface;
+class NameEntryUserInterface;
+class SplashUserInterface;
+
+constexpr F32 GameScreenDimAlpha = 0.75f; // over the play screen beneath a menu
+
+// Makes the screen of one class for a client game.
+using ScreenFactory = std::function<UserInterface *(UIClientGame *game)>;
+
+class UIManager : public ScreenshotScreens
+{
+  public:
+    UIManager();
+    ~UIManager() override; // deletes every screen
+    UIManager(const UIManager &) = delete;
+    UIManager &operator=(const UIManager &) = delete;
+
+    // Once, by the client game's constructor.
+    void setClientGame(UIClientGame *game);
+    UIClientGame *getClientGame() const { return mClientGame; }
+    GameSettings *getSettings() const { return mSettings; }
+    // The master connection succeeded: its failure may be told again.
+    void onConnectedToMaster();
+    bool isMasterFailureShown() const { return mMasterFailureShown; }
+    void setMasterFailureShown(bool shown) { mMasterFailureShown = shown; }
+
+    // ---- The screens ----
+
+    // The screen of the class, made on first request (by its factory when
+    // one was given, which must then make a ScreenClass).
+    template <class ScreenClass> ScreenClass *getScreen()
+    {
+        return static_cast<ScreenClass *>(getScreen(screenKeyOf<ScreenClass>(), [](UIClientGame *game) -> UserInterface * {
+            return new ScreenClass(game);
+        }));
+    }
+    // The screen of the key, made by its factory on first request; null
+    // when it has not been made and there is no factory.
+    UserInterface *getScreen(const ScreenKey &key);
+    // The screen of the key when it has been made, else null.
+    UserInterface *findScreen(const ScreenKey &key) const;
+    void setScreenFactory(const ScreenKey &key, ScreenFactory factory);
+
+    ErrorMessageUserInterface *getErrorMessageUserInterface();
+    void activateErrorMessageScreen(bool rememberCurrent = true);
+
+    // ---- Switching ----
+
+    template <class ScreenClass> void activate(bool rememberCurrent = true)
+    {
+        activateScreen(getScreen<ScreenClass>(), rememberCurrent);
+    }
+    // Pushes the current screen (when remembering), makes screen current and
+    // tells the old one and the new one. Activating the current screen with
+    // remembering pushes it on its own stack.
+    void activateScreen(UserInterface *screen, bool rememberCurrent = true);
+    // The top of the stack becomes current again; with an empty stack only
+    // the main menu (made when needed) hears onReactivate and nothing changes.
+    void returnToPreviousScreen();
+    // Pops until target is on top, then returns to it; a target not on the
+    // stack empties it.
+    void returnToScreen(UserInterface *target);
+
+    UserInterface *getCurrentScreen() const { return mCurrentScreen; }
+    UserInterface *getLastScreen() const { return mLastScreen; }
+    UserInterface *getPrevScreen() const; // the top of the stack, or null
+    bool hasPrevScreen() const { return !mPrevScreens.empty(); }
+    S32 getPrevScreenCount() const { return S32(mPrevScreens.size()); }
+    template <class ScreenClass> bool isScreenInStack() const { return isScreenInStack(screenKeyOf<ScreenClass>()); }
+    bool isScreenInStack(const ScreenKey &key) const;
+    // The screen of the key exists and is current.
+    bool isCurrentScreen(const ScreenKey &key) const;
+    // Current, or somewhere on the stack.
+    bool isScreenActive(const ScreenKey &key) const;
+
+    // ---- Each frame ----
+
+    // The current screen, the key dump and the master status.
+    void renderCurrentScreen() override;
+    bool isLevelEditorCurrent() const override;
+    // The screen beneath screen: the top of the stack when screen is
+    // current, else the element below screen on the stack; nothing when
+    // there is none.
+    void renderPrevScreen(UserInterface *screen);
+    // The play screen, when it exists, darkened.
+    void renderGameScreenDimmed();
+    // Sound, the current screen, and the play screen when it is on the stack.
+    void idle(U32 timeDelta);
+
+    // ---- Sound ----
+
+    MusicLocation getMusicLocation() const;
+    void updateSound(U32 timeDelta);
+    RefPtr<SoundEffect> playSoundEffect(U32 profile, F32 gain);
+    RefPtr<SoundEffect> playSoundEffect(U32 profile, const Point &position);
+    RefPtr<SoundEffect> playSoundEffect(U32 profile, const Point &position, const Point &velocity, F32 gain);
+    void setMovementParams(SoundEffect *effect, const Point &position, const Point &velocity);
+    void stopSoundEffect(SoundEffect *effect);
+    void setListenerParams(const Point &position, const Point &velocity);
+
+  private:
+    UserInterface *getScreen(const ScreenKey &key, const ScreenFactory &fallback);
+    UserInterface *makeScreen(const ScreenKey &key, const ScreenFactory &factory);
+
+    std::map<const ScreenKey *, std::unique_ptr<UserInterface>> mScreens;
+    std::map<const ScreenKey *, ScreenFactory> mFactories;
+    UIClientGame *mClientGame = nullptr;
+    std::vector<UserInterface *> mPrevScreens;
+    UserInterface *mCurrentScreen = nullptr;
+    GameSettings *mSettings = nullptr;
+    bool mMasterFailureShown = false;
+    UserInterface *mLastScreen = nullptr;
+};
+
+} // namespace Vyn
