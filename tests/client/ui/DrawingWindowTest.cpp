@@ -1,0 +1,157 @@
+// Drawing of the framework's smaller parts in the client's window: the
+// scroller's scissor boxes half-way through a transition, the slide-out
+// frame only on a screen edge, the menu's fading notice, the value items'
+// label and value colours, the text items' empty-value text and mask, and
+// the footer of joystick mode.
+#include "TextDrawRecorder.h"
+#include "support/UiWindowFixture.h"
+
+#include "client/ui/AToBScroller.h"
+#include "client/ui/CounterMenuItem.h"
+#include "client/ui/MenuUserInterface.h"
+#include "client/ui/SlideOutWidget.h"
+#include "client/ui/TextEntryMenuItem.h"
+#include "core/Colors.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+using namespace Vyn;
+using namespace Vyn::TestSupport;
+
+namespace
+{
+
+std::array<GLint, 4> scissorBox()
+{
+    std::array<GLint, 4> box{};
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+    return box;
+}
+
+class DrawingWindowTest : public UiWindowFixture
+{
+  protected:
+    const DrawnText *find(const std::string &text) const
+    {
+        const auto found = std::find_if(recorder.drawn.begin(), recorder.drawn.end(),
+                                        [&](const DrawnText &drawn) { return drawn.text == text; });
+        return found == recorder.drawn.end() ? nullptr : &*found;
+    }
+
+    TextDrawRecorder recorder;
+};
+
+TEST_F(DrawingWindowTest, HalfWayTheScrollerClipsTheOldContentAboveTheNew)
+{
+    UI::AToBScroller scroller;
+    const std::array<GLint, 4> before = scissorBox();
+    scroller.resetScrollTimer();
+    scroller.idle(75);
+
+    // Heights 40 to 60: the old block shows its lower 25 rows, moved up by 20.
+    EXPECT_EQ(scroller.prepareToRenderFromDisplay(DISPLAY_MODE_WINDOWED, 100, 40, 60), 80);
+    EXPECT_EQ(scissorBox(), (std::array<GLint, 4>{0, 600 - 100 - 25, 800, 25}));
+    scroller.doneRendering();
+    EXPECT_EQ(scissorBox(), before);
+
+    EXPECT_EQ(scroller.prepareToRenderToDisplay(DISPLAY_MODE_WINDOWED, 100, 40, 60), 120);
+    EXPECT_EQ(scissorBox(), (std::array<GLint, 4>{0, 600 - 123 - 29, 800, 29}));
+    scroller.doneRendering();
+    EXPECT_EQ(scissorBox(), before);
+}
+
+TEST_F(DrawingWindowTest, SlideOutFramesAreDrawnOnlyOnAScreenEdge)
+{
+    const struct
+    {
+        S32 x, y;
+        bool drawn;
+    } cases[] = {{20, 40, false}, {20, 0, true}, {0, 40, true}, {600, 40, true}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        clearScreen();
+        UI::SlideOutWidget::renderSlideoutWidgetFrame(c.x, c.y, 200, 100, Colors::yellow);
+        EXPECT_EQ(countLitPixels(readWindow(), 100) > 0, c.drawn);
+    }
+}
+
+TEST_F(DrawingWindowTest, ANoticeIsOpaqueUntilItsLastSecondAndThenFades)
+{
+    MenuUserInterface &menu = *manager().getScreen<MenuUserInterface>();
+    manager().activateScreen(&menu);
+    menu.showFadingNotice(4000, 200, "Settings saved");
+    const struct
+    {
+        U32 step;
+        F32 alpha;
+    } steps[] = {{0, 1}, {2999, 1}, {501, 0.5f}, {499, 0.001f}};
+    for (const auto &step : steps)
+    {
+        menu.idle(step.step);
+        recorder.drawn.clear();
+        drawFrame();
+        const DrawnText *notice = find("Settings saved");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NEAR(notice->alpha, step.alpha, 1e-4);
+        EXPECT_EQ(notice->size, 25);
+    }
+    menu.idle(1);
+    recorder.drawn.clear();
+    drawFrame();
+    EXPECT_EQ(find("Settings saved"), nullptr);
+}
+
+TEST_F(DrawingWindowTest, ValueItemsDrawTheirLabelAndValueInTheirColours)
+{
+    CounterMenuItem counter("VOLUME", 7, 1, 0, 10, "steps", "", "");
+    counter.render(400, 100, 23, true);
+    ASSERT_NE(find("VOLUME"), nullptr);
+    ASSERT_NE(find("7 steps"), nullptr);
+    EXPECT_FLOAT_EQ(find("VOLUME")->color.b, 0); // yellow, selected
+    EXPECT_FLOAT_EQ(find("7 steps")->color.g, 1); // cyan
+    EXPECT_FLOAT_EQ(find("7 steps")->color.r, 0);
+    EXPECT_GT(find("7 steps")->x, find("VOLUME")->x);
+
+    recorder.drawn.clear();
+    TextEntryMenuItem empty("LEVEL NAME", "", "none", "", 20);
+    empty.render(400, 100, 23, false);
+    ASSERT_NE(find("none"), nullptr);
+    EXPECT_FLOAT_EQ(find("none")->color.r, 0.4f);
+    EXPECT_FLOAT_EQ(find("none")->color.g, 0.4f);
+
+    recorder.drawn.clear();
+    MaskedTextEntryMenuItem password("PASSWORD", "abc", "", "", 20);
+    password.render(400, 100, 23, true);
+    ASSERT_NE(find("***"), nullptr);
+    EXPECT_FLOAT_EQ(find("***")->color.r, 1); // red while selected
+    EXPECT_EQ(find("abc"), nullptr);
+}
+
+TEST_F(DrawingWindowTest, TheJoystickFooterNamesTheButtonsInItsHint)
+{
+    settings().getInputCodeManager().setInputMode(INPUT_MODE_JOYSTICK);
+    MenuUserInterface &menu = *manager().getScreen<MenuUserInterface>();
+    manager().activateScreen(&menu);
+    drawFrame();
+    const DrawnText *choose = find("to choose | ");
+    const DrawnText *select = find("to select | ");
+    const DrawnText *exits = find("exits menu");
+    ASSERT_NE(choose, nullptr);
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(exits, nullptr);
+    EXPECT_LT(choose->x, select->x);
+    EXPECT_LT(select->x, exits->x);
+    EXPECT_EQ(find("UP, DOWN to choose | ENTER to select | ESC exits menu"), nullptr);
+    // The generic preset's Start button, labelled 10, between the two.
+    const DrawnText *start = find("10");
+    ASSERT_NE(start, nullptr);
+    EXPECT_GT(start->x, choose->x);
+    EXPECT_LT(start->x, select->x);
+}
+
+} // namespace
