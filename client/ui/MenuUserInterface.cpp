@@ -7,7 +7,7 @@
 #include "client/media/RenderUtils.h"
 #include "client/media/TextLayout.h"
 #include "client/media/VideoSystem.h"
-#include "client/ui/IconRenderers.h"
+#include "client/media/render/Logo.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"

@@ -3,7 +3,7 @@
 #include "client/media/JoystickRender.h"
 #include "client/media/RenderUtils.h"
 #include "client/media/TextLayout.h"
-#include "client/ui/IconRenderers.h"
+#include "client/media/render/ZoneRenderers.h"
 #include "core/Colors.h"
 #include "tnl/tnlPlatform.h"
 
@@ -245,21 +245,21 @@ F32 SymbolGear::getIconRadius() const
 
 void SymbolGear::render(const Point &center) const
 {
-    renderLoadoutIcon(getIconCenter(center), getIconRadius());
+    renderLoadoutSymbol(getIconCenter(center), getIconRadius(), 0);
 }
 
 SymbolGoal::SymbolGoal(S32 size) : SymbolGear(size) {}
 
 void SymbolGoal::render(const Point &center) const
 {
-    renderGoalIcon(getIconCenter(center), getIconRadius());
+    renderGoalSymbol(getIconCenter(center), getIconRadius(), 0);
 }
 
 SymbolNexus::SymbolNexus(S32 size) : SymbolGear(size) {}
 
 void SymbolNexus::render(const Point &center) const
 {
-    renderNexusIcon(getIconCenter(center), getIconRadius());
+    renderNexusSymbol(getIconCenter(center), getIconRadius(), 0);
 }
 
 SymbolSpinner::SymbolSpinner(S32 size, const Color *color) : SymbolCircle(size / 2, color) {}

@@ -35,12 +35,7 @@ std::array<GLint, 4> scissorBox()
 class DrawingWindowTest : public UiWindowFixture
 {
   protected:
-    const DrawnText *find(const std::string &text) const
-    {
-        const auto found = std::find_if(recorder.drawn.begin(), recorder.drawn.end(),
-                                        [&](const DrawnText &drawn) { return drawn.text == text; });
-        return found == recorder.drawn.end() ? nullptr : &*found;
-    }
+    const DrawnText *find(const std::string &text) const { return recorder.find(text); }
 
     TextDrawRecorder recorder;
 };

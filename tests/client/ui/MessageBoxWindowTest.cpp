@@ -37,12 +37,7 @@ class FilledScreen : public UserInterface
 class MessageBoxWindowTest : public UiWindowFixture
 {
   protected:
-    const DrawnText *find(const std::string &text) const
-    {
-        const auto found = std::find_if(recorder.drawn.begin(), recorder.drawn.end(),
-                                        [&](const DrawnText &drawn) { return drawn.text == text; });
-        return found == recorder.drawn.end() ? nullptr : &*found;
-    }
+    const DrawnText *find(const std::string &text) const { return recorder.find(text); }
 
     TextDrawRecorder recorder;
 };

@@ -4,6 +4,8 @@
 
 #include "client/media/TextLayout.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace Vyn::TestSupport
@@ -18,6 +20,14 @@ class TextDrawRecorder : public TextDrawListener
     TextDrawRecorder &operator=(const TextDrawRecorder &) = delete;
 
     void onTextDrawn(const DrawnText &text) override { drawn.push_back(text); }
+
+    // The first string drawn with exactly this text, or null.
+    const DrawnText *find(const std::string &text) const
+    {
+        const auto found = std::find_if(drawn.begin(), drawn.end(),
+                                        [&](const DrawnText &item) { return item.text == text; });
+        return found == drawn.end() ? nullptr : &*found;
+    }
 
     std::vector<DrawnText> drawn;
 };
