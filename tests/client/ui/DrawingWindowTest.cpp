@@ -2,7 +2,8 @@
 // scroller's scissor boxes half-way through a transition, the slide-out
 // frame only on a screen edge, the menu's fading notice, the value items'
 // label and value colours, the text items' empty-value text and mask, and
-// the footer of joystick mode.
+// the footer of joystick mode, and the introductory menu's logo over its
+// fade from black.
 #include "TextDrawRecorder.h"
 #include "support/UiWindowFixture.h"
 
@@ -18,12 +19,39 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
 
 namespace
 {
+
+// Pixels of the rows [top, bottom) whose colour is plainly green or plainly white.
+struct Tally
+{
+    S32 green = 0;
+    S32 white = 0;
+};
+
+Tally tally(const Image &image, S32 top, S32 bottom)
+{
+    Tally result;
+    for (S32 y = top; y < bottom; y++)
+        for (S32 x = 0; x < image.width; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            if (p[1] > 200 && p[0] < 60 && p[2] < 60) result.green++;
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) result.white++;
+        }
+    return result;
+}
+
+class IntroMenu : public MenuUserInterfaceWithIntroductoryAnimation
+{
+  public:
+    explicit IntroMenu(UIClientGame *game) : MenuUserInterfaceWithIntroductoryAnimation(game) {}
+};
 
 std::array<GLint, 4> scissorBox()
 {
@@ -147,6 +175,35 @@ TEST_F(DrawingWindowTest, TheJoystickFooterNamesTheButtonsInItsHint)
     ASSERT_NE(start, nullptr);
     EXPECT_GT(start->x, choose->x);
     EXPECT_LT(start->x, select->x);
+}
+
+TEST_F(DrawingWindowTest, TheIntroductoryMenuShowsTheLogoOverItsFadeFromBlack)
+{
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(true);
+    manager().activate<IntroMenu>();
+    IntroMenu &menu = *manager().getScreen<IntroMenu>();
+    menu.addMenuItem(new MenuItem("PLAY"));
+
+    // At the start the black covers the menu but not the logo drawn over it.
+    drawFrame();
+    const Tally dark = tally(readWindow(), 0, 130);
+    EXPECT_GT(dark.green, 500);
+    EXPECT_EQ(dark.white, 0);
+    const DrawnText *release = find("Release 019");
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(release->size, 10);
+    EXPECT_FLOAT_EQ(release->color.g, 1);
+    EXPECT_FLOAT_EQ(release->color.r, 0);
+
+    // Once the fade is over the title shows beside the same logo.
+    menu.idle(IntroFadeInMs);
+    recorder.drawn.clear();
+    drawFrame();
+    const Tally clear = tally(readWindow(), 0, 130);
+    EXPECT_NEAR(clear.green, dark.green, dark.green / 20);
+    EXPECT_GT(clear.white, 50);
+    ASSERT_NE(find("Menu:"), nullptr);
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
 }
 
 } // namespace
