@@ -11,6 +11,7 @@
 #include "config/InputCodeManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
+#include "scripting/Console.h"
 
 #include <GL/gl.h>
 
@@ -320,6 +321,15 @@ void drawMessageBoxFrame(S32 y, S32 height, S32 xInset, S32 cornerInset, const C
 {
     drawFilledCutCornerBox(xInset, y, screenInfo().getGameCanvasWidth() - xInset, y + height, cornerInset, fillColor,
                            fillAlpha, borderColor);
+}
+
+void renderConsole()
+{
+    // The console spans the whole window, whatever box a screen clips to.
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissored) glDisable(GL_SCISSOR_TEST);
+    gConsole.render();
+    if (scissored) glEnable(GL_SCISSOR_TEST);
 }
 
 void renderDumpKeys(GameSettings *settings)

@@ -138,6 +138,8 @@ void drawMenuItemHighlight(S32 x1, S32 y1, S32 x2, S32 y2, bool isSelected);
 // A cut-corner box from (xInset, y) to (canvas width - xInset, y + height).
 void drawMessageBoxFrame(S32 y, S32 height, S32 xInset, S32 cornerInset, const Color &fillColor, F32 fillAlpha,
                          const Color &borderColor);
+// The Lua command console, drawn with the scissor test off.
+void renderConsole();
 // With the DumpKeys setting on: the names of the codes held down and the raw
 // joystick buttons down, across the middle of the canvas.
 void renderDumpKeys(GameSettings *settings);

@@ -3,7 +3,7 @@
 // frame only on a screen edge, the menu's fading notice, the value items'
 // label and value colours, the text items' empty-value text and mask, and
 // the footer of joystick mode, and the introductory menu's logo over its
-// fade from black.
+// fade from black, and the console drawn over a clipped screen.
 #include "TextDrawRecorder.h"
 #include "support/UiWindowFixture.h"
 
@@ -13,6 +13,7 @@
 #include "client/ui/SlideOutWidget.h"
 #include "client/ui/TextEntryMenuItem.h"
 #include "core/Colors.h"
+#include "scripting/Console.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -46,6 +47,26 @@ Tally tally(const Image &image, S32 top, S32 bottom)
         }
     return result;
 }
+
+// Notes whether the scissor test was on while it was drawn.
+class ScissorProbeWindow : public ConsoleWindow
+{
+  public:
+    explicit ScissorProbeWindow(std::vector<bool> &seen) : mSeen(seen) {}
+    void appendText(const char *) override {}
+    bool onChar(char) override { return false; }
+    bool onKeyDown(S32, bool) override { return false; }
+    void render(bool) override { mSeen.push_back(glIsEnabled(GL_SCISSOR_TEST)); }
+    bool isVisible() const override { return true; }
+    void show() override {}
+    void hide() override {}
+    void setEnteredLineHandler(std::function<void(const std::string &)>) override {}
+    void recreateFontTexture() override {}
+    void onResize() override {}
+
+  private:
+    std::vector<bool> &mSeen;
+};
 
 class IntroMenu : public MenuUserInterfaceWithIntroductoryAnimation
 {
@@ -204,6 +225,23 @@ TEST_F(DrawingWindowTest, TheIntroductoryMenuShowsTheLogoOverItsFadeFromBlack)
     EXPECT_GT(clear.white, 50);
     ASSERT_NE(find("Menu:"), nullptr);
     MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
+}
+
+TEST_F(DrawingWindowTest, TheConsoleIsDrawnUnclippedAndTheClipComesBack)
+{
+    std::vector<bool> scissorWhileDrawn;
+    gConsole.setWindowFactory([&] { return std::make_unique<ScissorProbeWindow>(scissorWhileDrawn); });
+    gConsole.initialize();
+    for (bool clipped : {true, false})
+    {
+        if (clipped) glEnable(GL_SCISSOR_TEST);
+        renderConsole();
+        EXPECT_EQ(bool(glIsEnabled(GL_SCISSOR_TEST)), clipped);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    gConsole.quit();
+    gConsole.setWindowFactory(nullptr);
+    EXPECT_EQ(scissorWhileDrawn, (std::vector<bool>{false, false}));
 }
 
 } // namespace
