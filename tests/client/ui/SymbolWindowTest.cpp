@@ -139,6 +139,12 @@ TEST_F(SymbolWindowTest, NamedTokensAndWhatTheyNeed)
     const std::string longName(400, 'q');
     EXPECT_EQ(textOf(parse("[[" + longName + "]]")[1]), "Unknown Symbol: " + std::string(126, 'q'));
     EXPECT_EQ(textOf(parse("[[ Tab : x ]]")[1]), "Tab");
+    for (const char *empty : {"[[]]", "[[ : ]]", "[[\x01\x7f]]"})
+    {
+        const SymbolList symbols = parse(empty);
+        ASSERT_EQ(symbols.size(), 3u) << empty;
+        EXPECT_EQ(textOf(symbols[1]).rfind("Unknown Symbol: ", 0), 0u) << textOf(symbols[1]);
+    }
 }
 
 TEST_F(SymbolWindowTest, TabStopsFillUpToTheirPosition)
