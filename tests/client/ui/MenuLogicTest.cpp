@@ -203,6 +203,35 @@ TEST_F(MenuLogicTest, TheWheelScrollsLongMenusAndStepsShortOnes)
     EXPECT_EQ(menu().getFirstVisibleItem(), 0);
 }
 
+TEST_F(MenuLogicTest, AnItemMayRebuildItsMenuFromItsCallback)
+{
+    std::vector<std::string> notes;
+    // Menus rebuild their lists from their items' callbacks; the item being
+    // handled outlives the list it came from.
+    for (InputCode code : {KEY_ENTER, KEY_R, MOUSE_LEFT})
+    {
+        SCOPED_TRACE(code);
+        menu().fill(4);
+        // The callback reads what it holds after the list it lives in is gone.
+        const std::string note = "refilled by " + std::to_string(code);
+        menu().addMenuItem(new MenuItem(
+            9, "REFILL",
+            [this, &notes, note](UIClientGame *, S32) {
+                menu().fill(2);
+                notes.push_back(note);
+            },
+            "", KEY_R));
+        menu().activate();
+        press(KEY_UP); // the last item
+        EXPECT_EQ(menu().getSelectedIndex(), 4);
+        EXPECT_TRUE(menu().onKeyDown(code));
+        menu().onKeyUp(code);
+        EXPECT_EQ(menu().getMenuItemCount(), 2);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.back(), note);
+    }
+}
+
 TEST_F(MenuLogicTest, ShortcutsActivateTheUpperItemUnlessTextIsBeingTyped)
 {
     menu().clearMenuItems();

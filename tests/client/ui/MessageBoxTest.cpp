@@ -146,6 +146,19 @@ TEST_F(ErrorMessageTest, EscReturnsAndKeyCallbacksRunWhileTheBoxStays)
     // Not current, it answers the current screen's mode.
     EXPECT_TRUE(box().usesEditorScreenMode());
 
+    // A callback may clear the box it runs in, callbacks and all.
+    manager().activateErrorMessageScreen();
+    std::vector<std::string> cleared;
+    const std::string note = "cleared";
+    box().addKeyCallback(KEY_C, [this, &cleared, note](UIClientGame *) {
+        box().clearMessage();
+        cleared.push_back(note); // read after the map that held it was emptied
+    });
+    EXPECT_TRUE(box().onKeyDown(KEY_C));
+    EXPECT_FALSE(box().onKeyDown(KEY_C));
+    EXPECT_EQ(cleared, std::vector<std::string>{"cleared"});
+    box().quit();
+
     // clearMessage forgets the callbacks.
     box().clearMessage();
     manager().activateErrorMessageScreen();
