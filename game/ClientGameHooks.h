@@ -8,6 +8,7 @@
 #include "core/Color.h"
 #include "core/Point.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNonce.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -72,6 +73,19 @@ class ClientGameHooks
     virtual void onGameOver() {}
     // The game type's ghost left (level change, disconnection).
     virtual void onGameTypeRemoved() {}
+
+    // ---- What players say ----
+
+    // A chat line to everybody (global) or to the local player's team.
+    virtual void displayChat(const TNL::StringTableEntry &senderName, const char *message, bool global) {}
+    // A private message; the local player sent it, receives it, or both.
+    virtual void displayPrivateChat(const TNL::StringTableEntry &fromName, const TNL::StringTableEntry &toName,
+                                    const char *message)
+    {
+    }
+    virtual void displayAnnouncement(const std::string &message) {}
+    // Encoded voice frames of the named player, to be decoded and played.
+    virtual void playVoice(const TNL::StringTableEntry &senderName, TNL::ByteBuffer *voice) {}
 
     // ---- Effects, sounds and displays of ships and shots ----
 

@@ -397,6 +397,23 @@ void Game::updateShipLoadout(VtObject *ship)
     if (mGameType) mGameType->updateShipLoadout(ship);
 }
 
+void Game::sendChat(const StringTableEntry &senderName, ClientInfo *sender, const TNL::StringPtr &message,
+                    bool global, S32 team)
+{
+    if (mGameType) mGameType->sendChat(senderName, sender, message, global, team);
+}
+
+void Game::sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                           const TNL::StringPtr &message)
+{
+    if (mGameType) mGameType->sendPrivateChat(fromName, toName, message);
+}
+
+void Game::sendAnnouncement(const std::string &message)
+{
+    if (mGameType) mGameType->sendAnnouncementToAll(message);
+}
+
 const std::string &Game::getScriptName() const
 {
     return mGameType->getScriptName();

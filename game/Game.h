@@ -252,6 +252,12 @@ class Game : public ObjectHost
     void itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason) override;
     // A ship entered a loadout zone: the game type's loadout rule.
     void updateShipLoadout(VtObject *ship);
+    // Scripts' talk goes through the game type; nothing without one.
+    void sendChat(const StringTableEntry &senderName, ClientInfo *sender, const TNL::StringPtr &message,
+                  bool global, S32 team);
+    void sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                         const TNL::StringPtr &message);
+    void sendAnnouncement(const std::string &message);
 
   protected:
     F32 mLegacyGridSize = DefaultLegacyGridSize;

@@ -80,11 +80,14 @@ std::string cleanPlayerName(const char *name);
 std::string getConnectionEndMessage(U32 reason, const char *reasonText);
 
 // The colours the server's message calls name by index: white, red, green,
-// blue, cyan, yellow, pale green. Index 7 and above show white.
-constexpr U32 MessageColorCount = 7;
+// blue, cyan, yellow, pale green, dark red. An index beyond shows white.
+constexpr U32 MessageColorCount = 8;
 Color getMessageColor(U32 index);
 // The sound id that plays nothing.
 constexpr U32 SilentSoundId = 1;
+// The message colour of success lines and touchdowns.
+constexpr U32 SuccessMessageColor = 6;
+inline constexpr const char *TouchdownText = "Touchdown!";
 
 class GameConnection : public ControlObjectConnection, public ChatCheck, public GhostGameSource
 {
@@ -192,6 +195,10 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void resetSwitchedTeamCount() { mSwitchedTeamCount = 0; }
     TNL::U8 getReservedByte() const { return mReservedByte; }
     const std::string &getSentServerPasswordHash() const { return mSentServerPasswordHash; }
+
+    // Client: the text in the message area in the colour of the index,
+    // with the sound at full gain unless it is SilentSoundId.
+    void showMessage(U32 color, U32 sound, const char *text);
 
     // ---- remote procedure calls, in wire-table order ----
     TNL_DECLARE_RPC(s2rSetSuspendGame, (bool suspend));

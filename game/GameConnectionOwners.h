@@ -5,7 +5,9 @@
 
 #include "core/Color.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
 
 #include <string>
 
@@ -42,6 +44,11 @@ class ClientConnectionOwner
     virtual void displayMessage(const Color &color, const char *text) = 0;
     virtual void showSuccessLine(const char *text) = 0;
     virtual void showErrorLine(const char *text) = 0;
+    // The message box screen with its title, instructions and lines.
+    virtual void showMessageBox(const char *title, const char *instructions,
+                                const TNL::Vector<TNL::StringTableEntry> &lines)
+    {
+    }
     // A sound without position. The message calls never pass id 1, which
     // means "no sound" in a message.
     virtual void playSoundEffect(U32 soundId, TNL::F32 gain) {}

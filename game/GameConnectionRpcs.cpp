@@ -5,10 +5,12 @@
 #include "config/GameSettings.h"
 #include "core/Colors.h"
 #include "core/Md5Wrapper.h"
+#include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
+#include "game/MessageFormat.h"
 #include "game/objects/LoadoutTracker.h"
 #include "game/objects/ShipFace.h"
 #include "tnl/tnlLog.h"
@@ -29,7 +31,7 @@ namespace
 {
 constexpr Color MessageColors[MessageColorCount] = {
     Colors::white, Colors::red,    Colors::green,        Colors::blue,
-    Colors::cyan,  Colors::yellow, Color(0.6f, 1, 0.8f),
+    Colors::cyan,  Colors::yellow, Color(0.6f, 1, 0.8f), Color(0.8f, 0, 0),
 };
 
 // What each role lets the player do, as the grant line names it.
@@ -39,6 +41,13 @@ const char *const GrantedPermissions[] = {"", "level change", "admin", "owner"};
 Color getMessageColor(U32 index)
 {
     return index < MessageColorCount ? MessageColors[index] : Colors::white;
+}
+
+void GameConnection::showMessage(U32 color, U32 sound, const char *text)
+{
+    if (!mClientGame) return;
+    mClientGame->displayMessage(getMessageColor(color), text);
+    if (sound != SilentSoundId) mClientGame->playSoundEffect(sound, 1);
 }
 
 // ---- passwords ----
@@ -244,6 +253,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageESI,
                   (color, sound, formatString, e, s, i), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
+    showMessage(color, sound, expandMessageESI(formatString.getString(), e, s, i).c_str());
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageE,
@@ -252,6 +262,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageE,
                   (color, sound, formatString, e), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
+    showMessage(color, sound, expandMessageE(formatString.getString(), e).c_str());
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cTouchdownScored,
@@ -260,6 +271,16 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cTouchdownScored,
                   (sound, team, formatString, e, scorePos), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
+    if (!mClientGame) return;
+    if (formatString.getString()[0])
+        showMessage(SuccessMessageColor, sound, expandMessageE(formatString.getString(), e).c_str());
+
+    Game &game = mClientGame->getGame();
+    GameTypeFace *gameType = game.getGameType();
+    if (!gameType) return;
+    gameType->onTouchdown(team);
+    if (ClientGameHooks *hooks = game.getClientHooks())
+        hooks->emitTextEffect(TouchdownText, game.getTeamColor(team), scorePos);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessage,
@@ -267,11 +288,10 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessage,
                   (color, sound, formatString), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
-    if (!mClientGame) return;
-    mClientGame->displayMessage(getMessageColor(color), formatString.getString());
-    if (sound.value != SilentSoundId) mClientGame->playSoundEffect(sound, 1);
+    showMessage(color, sound, formatString.getString());
 }
 
+// Success and error lines are plain text: a "%" in them is shown as it is.
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisplaySuccessMessage, (StringTableEntry formatString), (formatString),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
 {
@@ -289,6 +309,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageBox,
                   (title, instruction, lines), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
+    if (mClientGame) mClientGame->showMessageBox(title.getString(), instruction.getString(), lines);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cAddLevel, (StringTableEntry name, RangedU32<0, 10> type), (name, type),

@@ -13,6 +13,7 @@
 
 #include "game/objects/Move.h"
 #include "tnl/tnlNetObject.h"
+#include "tnl/tnlStringPtr.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
@@ -84,6 +85,19 @@ class GameTypeFace : public TNL::NetObject
     // Server: the player gained the role its record now holds; every
     // client is told.
     virtual void announceRoleChange(ClientInfo *player) = 0;
+    // Client: a touchdown was scored for the team.
+    virtual void onTouchdown(S32 team) = 0;
+
+    // ---- Talk that scripts send (the game forwards it) ----
+    // One chat line to everybody, or to the team's players; sender is the
+    // speaker's record, or null for a speaker without one.
+    virtual void sendChat(const StringTableEntry &senderName, ClientInfo *sender,
+                          const TNL::StringPtr &message, bool global, S32 team) = 0;
+    // To the named player only; nothing when nobody has the name.
+    virtual void sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                                 const TNL::StringPtr &message) = 0;
+    // On every human player's screen.
+    virtual void sendAnnouncementToAll(const std::string &message) = 0;
 
     // ---- The clock, in the level's terms ----
     // The game lasts this long from now; 0 (or less than a ms): no limit.

@@ -30,6 +30,7 @@
 namespace TNL
 {
 class GhostConnection;
+class NetEvent;
 }
 
 namespace Vyn
@@ -246,8 +247,25 @@ class GameType : public GameTypeFace
     virtual void shipTouchFlag(Ship *ship, VtObject *flag) {}
     virtual void shipTouchZone(Ship *ship, VtObject *zone) {}
     virtual void releaseFlags(const Point &pos, const Point &vel, S32 count) {}
-    virtual void onTouchdown(S32 team) {}
+    void onTouchdown(S32 team) override {}
     virtual Color getObjectColor(const VtObject *object) const;
+
+    // ---- Chat, announcements and messages to every player (server) ----
+    // One s2cDisplayChatMessage to every player with a connection, or only
+    // to those of the team unless global; the human sender hears its own.
+    void sendChat(const StringTableEntry &senderName, ClientInfo *sender, const StringPtr &message,
+                  bool global, S32 team) override;
+    // To the named player's connection; a robot or an unknown name gets
+    // nothing.
+    void sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                         const StringPtr &message) override;
+    void sendAnnouncementToAll(const std::string &message) override;
+    // s2cDisplayMessageE (the format's "%e0", "%e1" ... take the arguments)
+    // / s2cDisplayMessage to every human player; nothing once the game is
+    // over. Colour 0 to 7, sound 0 to 52.
+    void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
+                          const TNL::Vector<StringTableEntry> &args);
+    void broadcastPlainMessage(U32 color, U32 sound, const StringTableEntry &message);
 
     // ---- Plain state ----
     Game *getGame() const { return mGame; }
@@ -386,6 +404,11 @@ class GameType : public GameTypeFace
     };
 
     void idleServer(U32 timeDelta);
+    // The chat line of the sender connection, through its flood check.
+    void receiveChat(bool global, const StringPtr &message);
+    // Every human player's connection gets the event.
+    void postToEveryHuman(TNL::NetEvent *event) const;
+    bool isServerVoiceChatEnabled() const;
     void updateItemsOfInterest();
     void updatePings();
     // The initial sync, in its order, to the one connection.

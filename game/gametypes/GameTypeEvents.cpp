@@ -1,8 +1,9 @@
-// The game type's 56 remote events, in registration order, with their
-// guarantee classes, directions and class versions. Receivers whose rules
-// belong to later topics (teams, spawning, chat, scoring, commands) do
-// nothing yet.
+// The game type's remote events, in registration order, with their
+// guarantee classes, directions and class versions; those of chat, voice
+// and announcements live in GameTypeChat.cpp. Receivers whose rules belong
+// to later topics (teams, spawning, scoring, commands) do nothing yet.
 #include "game/gametypes/GameType.h"
+#include "game/gametypes/GameTypeEvent.h"
 
 #include "game/ClientGameHooks.h"
 #include "game/Game.h"
@@ -188,8 +189,6 @@ GAMETYPE_EVENT(c2sRenamePlayer, (StringTableEntry playerName, StringTableEntry n
 {
 }
 
-GAMETYPE_EVENT(c2sGlobalMutePlayer, (StringTableEntry playerName), (playerName), OrderedGuaranteed, C2S, 0) {}
-
 GAMETYPE_EVENT(c2sClearScriptCache, (), (), OrderedGuaranteed, C2S, 0) {}
 
 GAMETYPE_EVENT(c2sTriggerTeamChange, (StringTableEntry playerName, S32 teamIndex), (playerName, teamIndex),
@@ -201,34 +200,6 @@ GAMETYPE_EVENT(c2sKickPlayer, (StringTableEntry playerName), (playerName), Order
 
 GAMETYPE_EVENT(c2sSendCommand, (StringTableEntry command, TNL::Vector<StringPtr> args), (command, args),
                OrderedGuaranteed, C2S, 0)
-{
-}
-
-// The announcements carry class version 1: a peer that knows only the
-// version-0 classes never receives one.
-GAMETYPE_EVENT(c2sSendAnnouncement, (std::string message), (message), OrderedGuaranteed, C2S, 1) {}
-
-GAMETYPE_EVENT(c2sSendChatPM, (StringTableEntry toName, StringPtr message), (toName, message),
-               OrderedGuaranteed, C2S, 0)
-{
-}
-
-GAMETYPE_EVENT(c2sSendChat, (bool global, StringPtr message), (global, message), OrderedGuaranteed, C2S, 0) {}
-
-GAMETYPE_EVENT(c2sSendChatSTE, (bool global, StringTableEntry message), (global, message), OrderedGuaranteed,
-               C2S, 0)
-{
-}
-
-GAMETYPE_EVENT(s2cDisplayAnnouncement, (std::string message), (message), OrderedGuaranteed, S2C, 1) {}
-
-GAMETYPE_EVENT(s2cDisplayChatPM, (StringTableEntry fromName, StringTableEntry toName, StringPtr message),
-               (fromName, toName, message), OrderedGuaranteed, S2C, 0)
-{
-}
-
-GAMETYPE_EVENT(s2cDisplayChatMessage, (bool global, StringTableEntry clientName, StringPtr message),
-               (global, clientName, message), OrderedGuaranteed, S2C, 0)
 {
 }
 
@@ -258,16 +229,6 @@ GAMETYPE_EVENT(s2cScoreboardUpdate,
 GAMETYPE_EVENT(s2cKillMessage,
                (StringTableEntry victim, StringTableEntry killer, StringTableEntry killerDescr),
                (victim, killer, killerDescr), OrderedGuaranteed, S2C, 0)
-{
-}
-
-GAMETYPE_EVENT(c2sVoiceChat, (bool echo, RefPtr<ByteBuffer> compressedVoice), (echo, compressedVoice),
-               Unguaranteed, C2S, 0)
-{
-}
-
-GAMETYPE_EVENT(s2cVoiceChat, (StringTableEntry client, RefPtr<ByteBuffer> compressedVoice),
-               (client, compressedVoice), Unguaranteed, S2C, 0)
 {
 }
 

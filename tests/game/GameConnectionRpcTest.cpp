@@ -307,7 +307,7 @@ TEST_F(ClientCalls, MessagesReachTheClientGameInTheirColours)
     connection.s2cDisplaySuccessMessage_handler(STE("good"));
     const std::vector<std::string> expected = {
         "message (0.6 1 0.8) hello", "message (1 0 0) boop", "sound 43",
-        "message (1 1 1) seven",     "error !!! bad",        "success good"};
+        "message (0.8 0 0) seven",   "error !!! bad",        "success good"};
     EXPECT_EQ(owner.lines, expected);
 }
 

@@ -239,6 +239,38 @@ void TestClient::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool
     if (playAlert) playSoundEffect(SFXPlayerJoined, 1);
 }
 
+void TestClient::displayChat(const StringTableEntry &senderName, const char *message, bool global)
+{
+    lines.push_back(std::string(global ? "chat " : "team chat ") + senderName.getString() + ": " + message);
+}
+
+void TestClient::displayPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                                    const char *message)
+{
+    lines.push_back(std::string("private chat ") + fromName.getString() + " to " + toName.getString() + ": " +
+                    message);
+}
+
+void TestClient::displayAnnouncement(const std::string &message)
+{
+    lines.push_back("announcement " + message);
+}
+
+void TestClient::playVoice(const StringTableEntry &senderName, TNL::ByteBuffer *voice)
+{
+    const TNL::U8 *bytes = voice->getBuffer();
+    voiceFrames.push_back(VoiceFrame{senderName.getString(), {bytes, bytes + voice->getBufferSize()}});
+    lines.push_back(std::string("voice ") + senderName.getString() + " " + std::to_string(voice->getBufferSize()));
+}
+
+void TestClient::emitTextEffect(const std::string &text, const Color &color, const Point &pos)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "text effect %s (%g %g %g) (%g,%g)", text.c_str(), color.r, color.g,
+                  color.b, pos.x, pos.y);
+    lines.push_back(line);
+}
+
 void TestClient::onPlayerQuit(const StringTableEntry &name)
 {
     removeFromClientList(name);
@@ -272,6 +304,15 @@ void TestClient::recordMessage(const Color &color, const char *text)
     char line[64];
     std::snprintf(line, sizeof(line), "message (%g %g %g) ", color.r, color.g, color.b);
     lines.push_back(line + std::string(text));
+}
+
+void TestClient::showMessageBox(const char *title, const char *instructions,
+                                const TNL::Vector<TNL::StringTableEntry> &boxLines)
+{
+    std::string line = std::string("message box ") + title + " | " + instructions;
+    for (const StringTableEntry &boxLine : boxLines)
+        line += std::string(" | ") + boxLine.getString();
+    lines.push_back(line);
 }
 
 void TestClient::showSuccessLine(const char *text)

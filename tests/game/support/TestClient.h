@@ -96,6 +96,13 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     // place, by its row), "explosion 0.3", "blast 250".
     std::vector<std::string> effects;
     size_t countEffects(const std::string &prefix) const;
+    // The voice frames handed over for playback, in order, as they came.
+    struct VoiceFrame
+    {
+        std::string sender;
+        std::vector<TNL::U8> bytes;
+    };
+    std::vector<VoiceFrame> voiceFrames;
 
     std::string joinTargetName;
     std::string typedPassword;
@@ -132,6 +139,15 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     void onSyncComplete() override { lines.push_back("sync complete"); }
     void onGameOver() override { lines.push_back("game over"); }
     void onGameTypeRemoved() override { lines.push_back("game type removed"); }
+    // "chat A: hi" (global) or "team chat A: hi"; "private chat A to B: hi";
+    // "announcement hi"; "voice A 3" (bytes); "text effect Touchdown! (r g b)
+    // (x,y)".
+    void displayChat(const StringTableEntry &senderName, const char *message, bool global) override;
+    void displayPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                            const char *message) override;
+    void displayAnnouncement(const std::string &message) override;
+    void playVoice(const StringTableEntry &senderName, TNL::ByteBuffer *voice) override;
+    void emitTextEffect(const std::string &text, const Color &color, const Point &pos) override;
 
     // ---- ClientConnectionOwner ----
     Game &getGame() override { return *this; }
@@ -146,6 +162,9 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     void displayMessage(const Color &color, const char *text) override;
     void showSuccessLine(const char *text) override;
     void showErrorLine(const char *text) override;
+    // "message box Title | instructions | line | line"
+    void showMessageBox(const char *title, const char *instructions,
+                        const TNL::Vector<TNL::StringTableEntry> &lines) override;
     void playSoundEffect(U32 soundId, F32 gain) override;
     void showRoleGranted(S32 role) override;
     void showWrongPassword() override;
