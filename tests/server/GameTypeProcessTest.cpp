@@ -4,16 +4,10 @@
 // sync brings exactly the level, teams, players, walls and clock, in order.
 //
 // Bounds: the server start waits at most 20 s, each join at most 10 s.
-#include "VantrelProcess.h"
-#include "config/GameSettings.h"
-#include "tests/config/IniTestFiles.h"
-
-#include "TestClient.h"
+#include "tests/server/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +15,6 @@ using namespace Vyn;
 
 namespace
 {
-
-constexpr int ServerStartLimitMs = 20000;
-constexpr U32 JoinLimitMs = 10000;
 
 const char *const TwinHalls = "LevelFormat 2\n"
                               "GameType 10 8\n"
@@ -34,64 +25,20 @@ const char *const TwinHalls = "LevelFormat 2\n"
                               "BarrierMaker 40 -500 500 500 500\n"
                               "PolyWall -100 -100 100 -100 100 100 -100 100\n";
 
-class GameTypeProcessTest : public IniTestFolder
+class GameTypeProcessTest : public ServerProcess
 {
   protected:
     void SetUp() override
     {
-        IniTestFolder::SetUp();
-        makeFolder("levels");
-        writeText("levels/twin.level", TwinHalls);
-        const std::string address = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
-        mAddress = TNL::Address(address);
-        mServer = std::make_unique<VantrelProcess>(
-            std::vector<std::string>{"-dedicated", "-leveldir", path("levels"), "-hostaddr", address,
-                                     "-serverpassword", "pw"},
-            path("app"), path("output.txt"));
-        ASSERT_TRUE(
-            VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [", ServerStartLimitMs));
-        mClientSettings = std::make_shared<GameSettings>();
-        mClientSettings->readCmdLineParams({"-loss", "0.2", "-lag", "100"});
+        ServerProcess::SetUp();
+        startServer(TwinHalls, {"-serverpassword", "pw"});
     }
-
-    void TearDown() override
-    {
-        clients.clear();
-        mServer->signal(SIGTERM);
-        EXPECT_EQ(mServer->wait(), 0);
-        IniTestFolder::TearDown();
-    }
-
-    // Joins and waits for the end of its initial sync.
-    TestClient &join(const std::string &name)
-    {
-        clients.push_back(std::make_unique<TestClient>(name, mClientSettings));
-        TestClient &client = *clients.back();
-        client.connect(mAddress, "pw");
-        EXPECT_TRUE(pump(JoinLimitMs, [&] { return client.countLines("s2cSyncMessagesComplete") == 1; }))
-            << name << " was not brought up to date";
-        return client;
-    }
-
-    bool pump(U32 limitMs, const std::function<bool()> &done)
-    {
-        std::vector<Game *> games;
-        for (const std::unique_ptr<TestClient> &client : clients)
-            games.push_back(client.get());
-        return pumpGames(games, limitMs, done);
-    }
-
-    TNL::Address mAddress;
-    std::unique_ptr<VantrelProcess> mServer;
-    std::shared_ptr<GameSettings> mClientSettings;
-    std::vector<std::unique_ptr<TestClient>> clients;
-    QuietStdoutLog mQuietLog;
 };
 
 TEST_F(GameTypeProcessTest, TheSecondPlayerIsBroughtUpToDateAndTheFirstHearsOfIt)
 {
-    TestClient &a = join("A");
-    TestClient &b = join("B");
+    TestClient &a = join("A", "pw");
+    TestClient &b = join("B", "pw");
 
     // Nothing but the game type reached B before its sync was confirmed.
     ASSERT_NE(b.getGameType(), nullptr);

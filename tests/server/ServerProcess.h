@@ -1,0 +1,104 @@
+// The real vantrel program as a dedicated server on one level, and headless
+// test clients in this process joining it over 127.0.0.1 at 20% loss and
+// 100 ms of latency. Shared by the process suites that play against it.
+//
+// Bounds: the server start waits at most 20 s, each join at most 10 s.
+#pragma once
+
+#include "VantrelProcess.h"
+#include "config/GameSettings.h"
+#include "tests/config/IniTestFiles.h"
+
+#include "TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+class ServerProcess : public IniTestFolder
+{
+  protected:
+    static constexpr int ServerStartLimitMs = 20000;
+    static constexpr U32 JoinLimitMs = 10000;
+
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        mClientSettings = std::make_shared<GameSettings>();
+        mClientSettings->readCmdLineParams({"-loss", "0.2", "-lag", "100"});
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        if (mServer)
+        {
+            mServer->signal(SIGTERM);
+            EXPECT_EQ(mServer->wait(), 0);
+        }
+        IniTestFolder::TearDown();
+    }
+
+    // Starts the server on a folder holding the one level, with the options
+    // after -dedicated, -leveldir and -hostaddr; iniText, when not empty, is
+    // its vantrel.ini.
+    void startServer(const std::string &levelText, const std::vector<std::string> &options,
+                     const std::string &iniText = "")
+    {
+        makeFolder("levels");
+        writeText("levels/only.level", levelText);
+        if (!iniText.empty())
+        {
+            makeFolder("app");
+            makeFolder("app/Vantrel");
+            writeText("app/Vantrel/vantrel.ini", iniText);
+        }
+        const std::string address = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
+        mAddress = TNL::Address(address);
+        std::vector<std::string> args = {"-dedicated", "-leveldir", path("levels"), "-hostaddr", address};
+        args.insert(args.end(), options.begin(), options.end());
+        mServer = std::make_unique<VantrelProcess>(args, path("app"), path("output.txt"));
+        ASSERT_TRUE(
+            VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [", ServerStartLimitMs));
+    }
+
+    // Joins and waits for the end of its initial sync.
+    TestClient &join(const std::string &name, const std::string &password = "")
+    {
+        clients.push_back(std::make_unique<TestClient>(name, mClientSettings));
+        TestClient &client = *clients.back();
+        client.connect(mAddress, password);
+        EXPECT_TRUE(pump(JoinLimitMs, [&] { return client.countLines("s2cSyncMessagesComplete") == 1; }))
+            << name << " was not brought up to date";
+        return client;
+    }
+
+    // Runs every client until done() or the limit; done()'s last answer.
+    bool pump(U32 limitMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> games;
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done);
+    }
+
+    void settle(U32 ms)
+    {
+        pump(ms, [] { return false; });
+    }
+
+    TNL::Address mAddress;
+    std::unique_ptr<VantrelProcess> mServer;
+    std::shared_ptr<GameSettings> mClientSettings;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QuietStdoutLog mQuietLog;
+};
+
+} // namespace Vyn
