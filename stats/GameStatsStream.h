@@ -23,7 +23,7 @@ constexpr U32 MaxStatsListCount = StatsListEscape + 0xFFFF;
 constexpr U32 StatsVersionBits = 8;
 constexpr U32 StatsChecksumBits = 32;
 constexpr U32 StatsColorBits = 24;
-constexpr U32 StatsSmallBits = 8; // the short forms of the compressed integers
+constexpr U32 StatsSmallBits = 8;     // the short forms of the compressed integers
 constexpr U32 StatsEntryTypeBits = 8; // weapon and module numbers
 // Version 0 fields.
 constexpr U32 StatsV0CountBits = 16;
@@ -55,5 +55,15 @@ void writeVersionedGameStats(TNL::BitStream &stream, const VersionedGameStats &s
 // error, a record without teams or a wrong checksum leave valid false; what
 // was read stays.
 void readVersionedGameStats(TNL::BitStream &stream, VersionedGameStats &stats);
+
+// The record as an argument of a remote procedure call: the form above.
+inline void writeRpcArg(TNL::BitStream *stream, const VersionedGameStats &stats)
+{
+    writeVersionedGameStats(*stream, stats);
+}
+inline void readRpcArg(TNL::BitStream *stream, VersionedGameStats &stats)
+{
+    readVersionedGameStats(*stream, stats);
+}
 
 } // namespace Vyn

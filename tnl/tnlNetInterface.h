@@ -109,6 +109,10 @@ class NetInterface : public Object
     virtual void processPacket(const Address &address, BitStream *stream);
     // Info packets of type 8 and above; nothing in the base.
     virtual void handleInfoPacket(const Address &address, U8 packetType, BitStream *stream);
+    // The connection a connect request asks for by class name; null drops
+    // the request. The base makes the registered class of that name that a
+    // peer may ask for (NetConnection::create).
+    virtual NetConnection *createConnection(const char *className);
 
     // Milliseconds, refreshed at the start of each receive pass and tick.
     U32 getCurrentTime() const { return mCurrentTime; }

@@ -334,12 +334,17 @@ bool NetInterface::readClientKeyExchange(ConnectionParameters &params, BitStream
     return true;
 }
 
+NetConnection *NetInterface::createConnection(const char *className)
+{
+    return NetConnection::create(className);
+}
+
 void NetInterface::acceptConnectRequest(const Address &address, const ConnectionParameters &params,
                                         U32 initialSequence, BitStream *stream)
 {
     char className[StringBufferSize];
     stream->readString(className);
-    RefPtr<NetConnection> connection = NetConnection::create(className);
+    RefPtr<NetConnection> connection = createConnection(className);
     if (!connection) return;
 
     connection->getConnectionParameters() = params;

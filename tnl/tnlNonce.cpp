@@ -44,4 +44,22 @@ void Nonce::read(BitStream *stream)
     if (mValid) std::memcpy(mData, bytes, NonceSize);
 }
 
+Vector<U8> Nonce::toBytes() const
+{
+    Vector<U8> bytes;
+    if (!mValid) return bytes;
+    for (U32 i = 0; i < NonceSize; i++)
+        bytes.push_back(mData[i]);
+    return bytes;
+}
+
+Nonce Nonce::fromBytes(const Vector<U8> &bytes)
+{
+    if (U32(bytes.size()) != NonceSize) return Nonce();
+    U8 data[NonceSize];
+    for (U32 i = 0; i < NonceSize; i++)
+        data[i] = bytes[S32(i)];
+    return Nonce(data);
+}
+
 } // namespace TNL

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
 
 namespace TNL
 {
@@ -38,6 +39,13 @@ class Nonce
     // end of the stream sets its error flag and leaves the nonce invalid.
     void write(BitStream *stream) const;
     void read(BitStream *stream);
+
+    // The byte-list form of a player identity in the master protocol: the
+    // NonceSize bytes in order, or none for an invalid nonce.
+    Vector<U8> toBytes() const;
+    // Valid only from exactly NonceSize bytes; any other length leaves an
+    // invalid nonce, which matches nothing.
+    static Nonce fromBytes(const Vector<U8> &bytes);
 
   private:
     bool mValid = false;
