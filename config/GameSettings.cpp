@@ -511,6 +511,12 @@ std::vector<std::string> GameSettings::getConfigurationErrors() const
     return mConfigurationErrors;
 }
 
+void GameSettings::rotateMasterServerList()
+{
+    if (mMasterServerList.size() > 1)
+        std::rotate(mMasterServerList.begin(), mMasterServerList.begin() + 1, mMasterServerList.end());
+}
+
 void GameSettings::saveMasterAddressListInIni()
 {
     if (!mMasterAddressSpecifiedOnCmdLine && mMasterServerList.size() > 1)

@@ -188,6 +188,8 @@ class GameSettings
     std::vector<std::string> getConfigurationErrors() const;
 
     const std::vector<std::string> &getMasterServerList() const { return mMasterServerList; }
+    // The first master address goes to the end of the list.
+    void rotateMasterServerList();
     // Keeps the order of the master list that worked, unless -master gave it.
     void saveMasterAddressListInIni();
 

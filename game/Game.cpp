@@ -3,6 +3,7 @@
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
+#include "game/NameToAddressThread.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
 
@@ -23,10 +24,17 @@ Game::Game(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> 
 
 Game::~Game()
 {
+    mNameToAddressThread.reset();
+    // The interface ends the master connections below, when only this base
+    // is left to hear of it.
+    if (mConnectionToMaster) mConnectionToMaster->detachGame();
+    if (mAnonymousMasterConnection) mAnonymousMasterConnection->detachGame();
     mTeamManager.removeAllTeams();
     mClientInfos.clear();
     mSettings.reset();
     mGameType = nullptr;
+    mConnectionToMaster = nullptr;
+    mAnonymousMasterConnection = nullptr;
     mNetInterface = nullptr;
     mScopeAlwaysList.clear();
     mPendingDeleteObjects.clear();

@@ -13,6 +13,7 @@
 #include "game/ClientInfo.h"
 #include "game/GameNetInterface.h"
 #include "game/GameTypeFace.h"
+#include "game/MasterServerConnection.h"
 #include "game/TeamManager.h"
 #include "game/objects/ObjectHost.h"
 #include "tnl/tnlAddress.h"
@@ -35,12 +36,16 @@ using TNL::U32;
 
 class ClientGameHooks;
 class GameSettings;
+class MasterClientOwner;
+class NameToAddressThread;
 class ScriptEventSink;
 class GridDatabase;
 class Robot;
 class Ship;
 
 constexpr S32 MaxTeams = 9;
+// Time between master connection attempts, in ms.
+constexpr U32 MasterRetryDelayMs = 10000;
 constexpr F32 DefaultLegacyGridSize = 1.0f;
 constexpr S32 CurrentLevelFormat = 2;
 // Longest level line read: a wall of the editor's 64 vertices needs about 1 KiB.
@@ -110,6 +115,27 @@ class Game : public ObjectHost
     // itself in when it is built.
     ClientGameHooks *getClientHooks() const { return mClientHooks; }
     void setClientHooks(ClientGameHooks *hooks) { mClientHooks = hooks; }
+    // What the master tells a client game; null on a server.
+    MasterClientOwner *getMasterClient() const { return mMasterClient; }
+    void setMasterClient(MasterClientOwner *owner) { mMasterClient = owner; }
+
+    // ---- The master-server link ----
+
+    // Once per idle step: keeps a master connection while one is wanted,
+    // resolving the listed addresses in turn on a worker thread, one
+    // attempt every MasterRetryDelayMs; counts the time spent unconnected.
+    void checkConnectionToMaster(U32 timeDelta);
+    // The master connection in any state, or null.
+    MasterServerConnection *getConnectionToMaster() const { return mConnectionToMaster; }
+    // Connected (state 7).
+    bool isConnectedToMaster() const;
+    // Builds an anonymous master connection holding the callback and keeps
+    // it apart from the master connection; it is not connected here.
+    AnonymousMasterServerConnection *startAnonymousMasterConnection(AnonymousMasterServerConnection::Callback callback);
+    AnonymousMasterServerConnection *getAnonymousMasterConnection() const
+    {
+        return mAnonymousMasterConnection;
+    }
 
     // ---- Plain state ----
 
@@ -183,6 +209,9 @@ class Game : public ObjectHost
     // The name when free; else name.0, name.1, ... cut so the whole stays
     // within MaxPlayerNameLength. An empty name is DefaultPlayerName.
     std::string makeUniqueName(const std::string &name) const;
+    // The game type renames the player and tells every client; nothing
+    // without a game type.
+    void changeClientName(ClientInfo *clientInfo, const std::string &newName);
 
     // ---- Robots ----
 
@@ -292,6 +321,16 @@ class Game : public ObjectHost
     TNL::Vector<RefPtr<ClientInfo>> mClientInfos;
     TeamManager mTeamManager;
     ClientGameHooks *mClientHooks = nullptr;
+    MasterClientOwner *mMasterClient = nullptr;
+
+    // The master upkeep.
+    bool mMasterAttemptMade = false;
+    U32 mMasterRetryDelay = 0;
+    std::unique_ptr<NameToAddressThread> mNameToAddressThread;
+    SafePtr<MasterServerConnection> mConnectionToMaster;
+    RefPtr<AnonymousMasterServerConnection> mAnonymousMasterConnection;
+    void beginMasterAttempt();
+    void connectToResolvedMaster();
 };
 
 // Feeds the shared random generator a block of the millisecond clock (least

@@ -425,8 +425,14 @@ void GameConnection::makeLocalHostOwner()
 
 void GameConnection::requestAuthenticationVerification()
 {
-    // The master-server connection asks the master; without one the name
-    // stays unverified and the player plays on unverified.
+    // Without a connected master the name stays unverified and the player
+    // plays on unverified.
+    if (!mServerGame || !mClientInfo || mClientInfo->isAuthenticated()) return;
+    if (!mClientInfo->getNeedToCheckAuthenticationWithMaster()) return;
+    MasterServerConnection *master = mServerGame->getGame().getConnectionToMaster();
+    if (!master || !master->isConnected()) return;
+    // The name the player asked for, not the unique one it was given.
+    master->askToVerifyPlayer(mRequestedName, *mClientInfo->getId());
 }
 
 void GameConnection::scheduleAuthenticationRetry()

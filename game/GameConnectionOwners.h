@@ -18,6 +18,7 @@ using TNL::U32;
 
 class ClientInfo;
 class Game;
+class GameConnection;
 
 // The client game, owner of its connection to a server.
 class ClientConnectionOwner
@@ -70,6 +71,48 @@ class ServerConnectionOwner
     virtual void removeClient(ClientInfo *clientInfo) = 0;
     // As many players as the maximum-players setting allows.
     virtual bool isServerFull() const = 0;
+};
+
+// The client game, as its master-server connection reaches it: what the
+// master tells a client goes to the screens through these. The client game
+// hands itself to its Game base (Game::setMasterClient). Each default does
+// nothing.
+class MasterClientOwner
+{
+  public:
+    virtual ~MasterClientOwner() = default;
+
+    // The client's own player record; never null.
+    virtual ClientInfo *getLocalClientInfo() = 0;
+    // The first joystick found at start-up; "" when none.
+    virtual std::string getJoystickName() const { return ""; }
+    // The game connection to a server, or null.
+    virtual GameConnection *getGameConnectionToServer() const = 0;
+    // A new client-side game connection, made the client game's connection
+    // to its server, for an arranged connection to start on.
+    virtual GameConnection *makeConnectionToServer() = 0;
+
+    // The attempt failed (established false) or the connection ended.
+    virtual void onMasterConnectionEnded(U32 reason, const char *reasonText, bool established) {}
+    virtual void gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers) {}
+    virtual void setMOTD(const char *message) {}
+    virtual void setNeedToUpgrade(bool needToUpgrade) {}
+    virtual void setPlayerNameFromMaster(const char *name) {}
+    virtual void gotGlobalChatMessage(const char *sender, const char *message, bool isPrivate) {}
+    virtual void playerJoinedGlobalChat(const TNL::StringTableEntry &name) {}
+    virtual void playerLeftGlobalChat(const TNL::StringTableEntry &name) {}
+    virtual void setPlayersInGlobalChat(const TNL::Vector<TNL::StringTableEntry> &names) {}
+    // Group i owns entries i * n to i * n + n - 1 of names and scores, with
+    // n = names.size() / groups.size().
+    virtual void gotHighScores(const TNL::Vector<TNL::StringTableEntry> &groups,
+                               const TNL::Vector<std::string> &names, const TNL::Vector<std::string> &scores)
+    {
+    }
+    // The current level's ratings: the player's own (-1, 0, 1) and the total.
+    virtual void setPlayerLevelRating(S32 rating) {}
+    virtual void setTotalLevelRating(TNL::S16 rating) {}
+    // The master or the server refused the arranged connection.
+    virtual void arrangedConnectionRejected(const char *reason) {}
 };
 
 } // namespace Vyn

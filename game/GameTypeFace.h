@@ -105,6 +105,11 @@ class GameTypeFace : public TNL::NetObject
     virtual S32 getRemainingGameTime() const = 0; // whole seconds
 
     // ---- Level texts, script and recommended player counts ----
+    // The display name of the game type ("Vanmatch").
+    virtual std::string getGameTypeName() const = 0;
+    // Server: the player (already given a unique name) is renamed, and
+    // every client told.
+    virtual void updateClientChangedName(ClientInfo *client, const StringTableEntry &newName) = 0;
     virtual const StringTableEntry &getLevelName() const = 0;
     virtual const StringTableEntry &getLevelDescription() const = 0;
     virtual const StringTableEntry &getLevelCredits() const = 0;

@@ -38,6 +38,7 @@ ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
 
 ServerGame::~ServerGame()
 {
+    if (MasterServerConnection *master = getConnectionToMaster()) master->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
     // The players' connections close while this game can still see them leave.
     mClosing = true;
     const TNL::Vector<RefPtr<TNL::NetConnection>> connections = getNetInterface()->getConnectionList();
@@ -61,6 +62,7 @@ void ServerGame::idle(U32 timeDelta)
     if (timeDelta > MaxSimulatedStepMs) timeDelta = StallReplacementMs;
 
     getNetInterface()->checkIncomingPackets();
+    checkConnectionToMaster(timeDelta);
     getNetInterface()->processConnections();
     // Resource transfers are served while nobody plays too.
     stepDataSenders(*getNetInterface());

@@ -39,6 +39,11 @@ void Thread::start()
     state->launched.notify_one();
 }
 
+void Thread::join()
+{
+    if (mThread.joinable() && mThread.get_id() != std::this_thread::get_id()) mThread.join();
+}
+
 bool Thread::getExitCode(U32 &exitCode) const
 {
     if (!mState || !mState->finished.load(std::memory_order_acquire)) return false;

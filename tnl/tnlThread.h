@@ -40,6 +40,9 @@ class Thread : public Object
     // The thread body.
     virtual U32 run() = 0;
 
+    // Waits until the operating-system thread has ended; nothing for a
+    // thread never started or already joined, or when called from its body.
+    void join();
     // True, with the exit code, once run() has returned.
     bool getExitCode(U32 &exitCode) const;
 

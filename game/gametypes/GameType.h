@@ -119,7 +119,7 @@ class GameType : public GameTypeFace
     // The ship carries at least one item.
     virtual bool isCarryingItems(Ship *ship) const;
     virtual bool canConfigureShipByRespawning() const { return false; }
-    std::string getGameTypeName() const;
+    std::string getGameTypeName() const override;
 
     // ---- Statistics of the game ----
     // Fills the record of the game ending now (its counters still hold the
@@ -209,7 +209,7 @@ class GameType : public GameTypeFace
     void removeClient(ClientInfo *client);
     // Server: the player (already given a unique name by the caller) is
     // renamed, and every client told.
-    void updateClientChangedName(ClientInfo *client, const StringTableEntry &newName);
+    void updateClientChangedName(ClientInfo *client, const StringTableEntry &newName) override;
     // Server: the connection confirmed the initial sync of this ghosting
     // sequence; only the current sequence makes it ready for level objects.
     void confirmInitialSync(GameConnection *connection, U32 sequence);

@@ -125,6 +125,8 @@ void GameType::saveGameStats()
     if (mGame->isExcludedFromStats()) return;
     VersionedGameStats stats;
     getGameStats(stats);
+    // Its state is not asked: a call posted before connecting is queued.
+    if (MasterServerConnection *master = mGame->getConnectionToMaster()) master->s2mSendStatistics(stats);
     if (!mGame->getSettings()->getIniSettings().logStats) return;
     rankGameStats(stats.gameStats);
     (new InsertStatsToDatabaseThread(stats))->start(); // it deletes itself

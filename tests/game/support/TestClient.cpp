@@ -35,6 +35,7 @@ TestClient::TestClient(const std::string &playerName, std::shared_ptr<GameSettin
     mLocalClientInfo->getId()->getRandom();
     joinTargetName = playerName + "#" + std::to_string(gNextClientNumber++);
     setClientHooks(this);
+    setMasterClient(this);
 }
 
 TestClient::~TestClient()
@@ -155,6 +156,7 @@ void TestClient::emitBlast(const Point &pos, F32 size)
 void TestClient::idle(U32 timeDelta)
 {
     getNetInterface()->checkIncomingPackets();
+    checkConnectionToMaster(timeDelta);
     if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathClientRemote, timeDelta);
     makeScriptedMove(timeDelta);
     idleRemoteGhosts(timeDelta);
@@ -375,6 +377,120 @@ bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::functio
         TNL::platformSleep(stepMs);
     }
     return true;
+}
+
+// ---- the master link ----
+
+void TestClient::useMasters(const std::vector<std::string> &addresses, bool fromCommandLine)
+{
+    std::string list;
+    for (const std::string &address : addresses)
+        list += (list.empty() ? "" : ",") + address;
+    if (fromCommandLine)
+        getSettings()->readCmdLineParams({"-master", list});
+    else
+        getSettings()->getIniSettings().masterServerAddressList = list;
+    getSettings()->onFinishedLoading();
+    setReadyToConnectToMaster(true);
+}
+
+bool TestClient::hasMasterLine(const std::string &line) const
+{
+    return std::find(masterLines.begin(), masterLines.end(), line) != masterLines.end();
+}
+
+GameConnection *TestClient::makeConnectionToServer()
+{
+    connectionEnd.reset();
+    mConnection = new TestClientConnection(this, &lines, &gameTypeEvents);
+    mLocalClientInfo->setConnection(mConnection);
+    return mConnection;
+}
+
+void TestClient::onMasterConnectionEnded(U32 reason, const char *reasonText, bool established)
+{
+    masterLines.push_back("master ended " + std::to_string(reason) + " " + (established ? "1" : "0"));
+}
+
+void TestClient::onConnectedToMaster()
+{
+    Game::onConnectedToMaster();
+    masterLines.push_back("master connected");
+}
+
+void TestClient::gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers)
+{
+    serverList.assign(servers.begin(), servers.end());
+    masterLines.push_back("servers " + std::to_string(servers.size()));
+}
+
+void TestClient::setMOTD(const char *message)
+{
+    masterLines.push_back(std::string("motd ") + message);
+}
+
+void TestClient::setNeedToUpgrade(bool needToUpgrade)
+{
+    masterLines.push_back(std::string("upgrade ") + (needToUpgrade ? "1" : "0"));
+}
+
+void TestClient::setPlayerNameFromMaster(const char *name)
+{
+    mLocalClientInfo->setName(StringTableEntry(name));
+    masterLines.push_back(std::string("name from master ") + name);
+}
+
+void TestClient::gotGlobalChatMessage(const char *sender, const char *message, bool isPrivate)
+{
+    masterLines.push_back(std::string("chat ") + sender + " " + (isPrivate ? "1" : "0") + " " + message);
+}
+
+void TestClient::playerJoinedGlobalChat(const StringTableEntry &name)
+{
+    masterLines.push_back(std::string("joined ") + name.getString());
+}
+
+void TestClient::playerLeftGlobalChat(const StringTableEntry &name)
+{
+    masterLines.push_back(std::string("left ") + name.getString());
+}
+
+void TestClient::setPlayersInGlobalChat(const TNL::Vector<StringTableEntry> &names)
+{
+    std::string line = "players ";
+    for (S32 i = 0; i < names.size(); i++)
+        line += (i ? "," : "") + std::string(names[i].getString());
+    masterLines.push_back(line);
+}
+
+void TestClient::gotHighScores(const TNL::Vector<StringTableEntry> &groups, const TNL::Vector<std::string> &names,
+                               const TNL::Vector<std::string> &scores)
+{
+    // The grouping the high-scores screen uses.
+    std::string line = "high scores";
+    const S32 perGroup = groups.empty() ? 0 : names.size() / groups.size();
+    for (S32 group = 0; group < groups.size(); group++)
+    {
+        line += std::string(group ? "; " : " ") + groups[group].getString() + ":";
+        for (S32 i = group * perGroup; i < (group + 1) * perGroup && i < scores.size(); i++)
+            line += (i > group * perGroup ? ", " : " ") + names[i] + " " + scores[i];
+    }
+    masterLines.push_back(line);
+}
+
+void TestClient::setPlayerLevelRating(S32 rating)
+{
+    masterLines.push_back("own rating " + std::to_string(rating));
+}
+
+void TestClient::setTotalLevelRating(TNL::S16 rating)
+{
+    masterLines.push_back("total rating " + std::to_string(rating));
+}
+
+void TestClient::arrangedConnectionRejected(const char *reason)
+{
+    masterLines.push_back(std::string("rejected ") + reason);
 }
 
 } // namespace Vyn

@@ -5,7 +5,9 @@
 // predicts), steps its other ghosts and its game type, keeps the player list
 // as a client game does, and keeps a line for everything it receives:
 // calls, game-type events, messages, connection ends, ping and query
-// answers. Loopback only. Main thread only.
+// answers. It keeps its master-server link as a client game does, with a
+// line in masterLines for everything the master tells it. Loopback only.
+// Main thread only.
 #pragma once
 
 #include "config/GameSettings.h"
@@ -28,7 +30,7 @@
 namespace Vyn
 {
 
-class TestClient : public Game, public ClientConnectionOwner, public ClientGameHooks
+class TestClient : public Game, public ClientConnectionOwner, public ClientGameHooks, public MasterClientOwner
 {
   public:
     struct PingReply
@@ -107,6 +109,20 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     std::string joinTargetName;
     std::string typedPassword;
 
+    // ---- the master link ----
+    // "motd <text>", "servers <count>", "chat <sender> <private> <text>",
+    // "upgrade <flag>", "joined <name>", "left <name>", "players <a,b>",
+    // "high scores <group>: <name> <score>, ...; ...", "own rating <r>",
+    // "total rating <r>", "rejected <reason>", "master ended <reason>
+    // <established>", "master connected", "name from master <name>".
+    std::vector<std::string> masterLines;
+    bool hasMasterLine(const std::string &line) const;
+    std::vector<TNL::IPAddress> serverList; // the last list from the master
+    std::string joystickName;
+    // Master contact through the real upkeep, with this list of addresses
+    // given as -master does, or as the INI list.
+    void useMasters(const std::vector<std::string> &addresses, bool fromCommandLine = true);
+
     // ---- Game ----
     // Network in, the scripted move, network out.
     void idle(U32 timeDelta) override;
@@ -169,6 +185,26 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     void showRoleGranted(S32 role) override;
     void showWrongPassword() override;
     void setSuspended(bool suspended) override;
+
+    // ---- MasterClientOwner ----
+    std::string getJoystickName() const override { return joystickName; }
+    GameConnection *getGameConnectionToServer() const override { return mConnection.getPointer(); }
+    GameConnection *makeConnectionToServer() override;
+    void onMasterConnectionEnded(U32 reason, const char *reasonText, bool established) override;
+    void onConnectedToMaster() override;
+    void gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers) override;
+    void setMOTD(const char *message) override;
+    void setNeedToUpgrade(bool needToUpgrade) override;
+    void setPlayerNameFromMaster(const char *name) override;
+    void gotGlobalChatMessage(const char *sender, const char *message, bool isPrivate) override;
+    void playerJoinedGlobalChat(const StringTableEntry &name) override;
+    void playerLeftGlobalChat(const StringTableEntry &name) override;
+    void setPlayersInGlobalChat(const TNL::Vector<StringTableEntry> &names) override;
+    void gotHighScores(const TNL::Vector<StringTableEntry> &groups, const TNL::Vector<std::string> &names,
+                       const TNL::Vector<std::string> &scores) override;
+    void setPlayerLevelRating(S32 rating) override;
+    void setTotalLevelRating(TNL::S16 rating) override;
+    void arrangedConnectionRejected(const char *reason) override;
 
   private:
     void recordMessage(const Color &color, const char *text);
