@@ -75,7 +75,8 @@ enum AuthenticationStatus : U32
 };
 
 // A level rating travels as the rating plus one (0 dislike, 1 none, 2 like).
-using RatingWire = RangedU32<0, 2>;
+constexpr U32 RatingWireMax = 2;
+using RatingWire = RangedU32<0, RatingWireMax>;
 using AuthStatusWire = RangedU32<0, 4>;
 constexpr S32 RatingWireOffset = 1;
 
