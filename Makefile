@@ -13,7 +13,7 @@ release: deps
 
 # run starts a dedicated server on the sample levels.
 run: release
-	./build/release/vantrel -dedicated -leveldir $(CURDIR)/resources/levels $(ARGS)
+	./build/release/vantrel -dedicated -leveldir $(CURDIR)/resources/levels -master IP:127.0.0.1:25955 $(ARGS)
 
 test: deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \

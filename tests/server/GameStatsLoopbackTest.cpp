@@ -1,13 +1,15 @@
 // The statistics of a game played by headless test clients on a real server
 // game over 127.0.0.1: the record the game type builds from the players'
-// counters, its way into a real SQLite file with LogStats on, and the
-// counters' roll-over at the level switch.
+// counters, its way to the master and into a real SQLite file with LogStats
+// on, and the counters' roll-over at the level switch.
 //
 // Bounds: every wait has its own limit (at most 20 s); each flight is 120
 // moves of about 10 ms.
 #include "game/gametypes/GameType.h"
 #include "stats/GameStats.h"
 #include "tests/server/ShipLoopback.h"
+
+#include "StandInMaster.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -158,6 +160,36 @@ TEST_F(GameStatsLoopback, WithLogStatsTheRankedGameReachesTheDatabase)
     EXPECT_EQ(queryOne("SELECT group_concat(player_name || '=' || result, ',') FROM stats_player"),
               "O'Neil=W,Back\\\\slash=L");
     EXPECT_EQ(queryOne("SELECT count(*) FROM stats_player_shots"), "1");
+}
+
+TEST_F(GameStatsLoopback, TheRecordReachesTheMasterWhole)
+{
+    playAGame();
+    StandInMaster master;
+    settings->readCmdLineParams({"-master", master.getAddressText()});
+    settings->onFinishedLoading();
+    server->setReadyToConnectToMaster(true);
+    auto pumpWithMaster = [&](const std::function<bool()> &done)
+    {
+        return pump(WorkerLimitMs, [&] {
+            master.tick();
+            return done();
+        });
+    };
+    ASSERT_TRUE(pumpWithMaster([&] { return server->isConnectedToMaster() && master.findConnection(1); }));
+    StandInMasterConnection *end = master.findConnection(1);
+
+    server->getGameType<GameType>()->saveGameStats();
+    ASSERT_TRUE(pumpWithMaster([&] { return !end->statistics.empty(); }));
+    const VersionedGameStats &stats = end->statistics.front();
+    EXPECT_TRUE(stats.valid);
+    EXPECT_EQ(stats.gameStats.levelName, "Hangar");
+    EXPECT_EQ(stats.gameStats.playerCount, 2u);
+    ASSERT_EQ(stats.gameStats.teamStats.size(), 2u);
+    ASSERT_EQ(stats.gameStats.teamStats[0].playerStats.size(), 1u);
+    EXPECT_EQ(stats.gameStats.teamStats[0].playerStats[0].name, "O'Neil");
+    EXPECT_EQ(stats.gameStats.teamStats[0].playerStats[0].weaponStats.size(), 1u);
+    EXPECT_EQ(stats.gameStats.teamStats[1].playerStats[0].name, "Back\\slash");
 }
 
 TEST_F(GameStatsLoopback, CountersRollIntoTheNextGameAtTheLevelSwitch)

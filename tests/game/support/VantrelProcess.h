@@ -1,12 +1,15 @@
 // Runs the real vantrel executable as a child process in a test folder, with
 // its standard output and error in a file and a bounded wait for its end.
 // Its sound goes to OpenAL's null device unless the test set ALSOFT_DRIVERS.
+// A dedicated server not given -master looks for its master on a loopback
+// port where nothing answers, never at the shipped addresses.
 // The user of this header defines VANTREL_EXECUTABLE as the program's path.
 #pragma once
 
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlSocket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -41,8 +44,12 @@ class VantrelProcess
         // The program's sound goes nowhere unless a test chose an output.
         if (!std::getenv("ALSOFT_DRIVERS")) env.push_back("ALSOFT_DRIVERS=null");
 
+        mArgs = args;
+        const bool dedicated = std::find(args.begin(), args.end(), "-dedicated") != args.end();
+        if (dedicated && std::find(args.begin(), args.end(), "-master") == args.end())
+            mArgs.insert(mArgs.end(), {"-master", "IP:127.0.0.1:" + std::to_string(freeLoopbackPort())});
         std::vector<char *> argv = {const_cast<char *>(VANTREL_EXECUTABLE)};
-        for (const std::string &arg : args)
+        for (const std::string &arg : mArgs)
             argv.push_back(const_cast<char *>(arg.c_str()));
         argv.push_back(nullptr);
         std::vector<char *> envp;
@@ -134,6 +141,7 @@ class VantrelProcess
   private:
     pid_t mPid = -1;
     bool mFinished = false;
+    std::vector<std::string> mArgs;
     std::string mOutputFile;
 };
 
