@@ -131,7 +131,8 @@ class Game : public ObjectHost
     bool isConnectedToMaster() const;
     // Builds an anonymous master connection holding the callback and keeps
     // it apart from the master connection; it is not connected here.
-    AnonymousMasterServerConnection *startAnonymousMasterConnection(AnonymousMasterServerConnection::Callback callback);
+    AnonymousMasterServerConnection *
+    startAnonymousMasterConnection(AnonymousMasterServerConnection::Callback callback);
     AnonymousMasterServerConnection *getAnonymousMasterConnection() const
     {
         return mAnonymousMasterConnection;

@@ -218,7 +218,8 @@ void MasterServerConnection::m2sClientRequestedArrangedConnection_handler(
     RefPtr<GameConnection> connection = new GameConnection();
     connection->setNetAddress(addresses[0]);
     TNL::logTyped(TNL::LogConnection, "Accepting arranged connection from %s", addresses[0].toString());
-    RefPtr<TNL::ByteBuffer> secret = bufferOf(bytes + ArrangedSecretOffset, ArrangedDataBytes - ArrangedSecretOffset);
+    RefPtr<TNL::ByteBuffer> secret =
+        bufferOf(bytes + ArrangedSecretOffset, ArrangedDataBytes - ArrangedSecretOffset);
     connection->connectArranged(mGame->getNetInterface(), addresses, nonceAt(*data, 0),
                                 nonceAt(*data, TNL::Nonce::NonceSize), secret, false, false, false);
 }
@@ -278,7 +279,8 @@ void MasterServerConnection::m2cSendChat_handler(StringTableEntry clientName, bo
                                                  TNL::StringPtr message)
 {
     if (isClientGame())
-        mGame->getMasterClient()->gotGlobalChatMessage(clientName.getString(), message.getString(), isPrivate);
+        mGame->getMasterClient()->gotGlobalChatMessage(clientName.getString(), message.getString(),
+                                                       isPrivate);
 }
 
 void MasterServerConnection::m2cSendUpdgradeStatus_handler(bool needToUpgrade)
@@ -342,8 +344,8 @@ void MasterServerConnection::m2cSetAuthenticated_019_handler(Master::AuthStatusW
 }
 
 void MasterServerConnection::m2sSetAuthenticated_019_handler(Vector<TNL::U8> id, StringTableEntry name,
-                                                             Master::AuthStatusWire status, TNL::Int<32> badges,
-                                                             TNL::U16 gamesPlayed)
+                                                             Master::AuthStatusWire status,
+                                                             TNL::Int<32> badges, TNL::U16 gamesPlayed)
 {
     if (!mGame || !mGame->isServer()) return;
     const TNL::Nonce nonce = TNL::Nonce::fromBytes(id);
@@ -358,22 +360,22 @@ void MasterServerConnection::m2sSetAuthenticated_019_handler(Vector<TNL::U8> id,
 
     switch (status.value)
     {
-        case Master::AuthenticationSucceeded:
-            verifyPlayer(player, name, U32(badges.value), gamesPlayed);
-            break;
-        case Master::AuthenticationUnknown:
-            retryVerification(player, true);
-            break;
-        case Master::AuthenticationTryAgain:
-            retryVerification(player, false);
-            break;
-        default:
-            break;
+    case Master::AuthenticationSucceeded:
+        verifyPlayer(player, name, U32(badges.value), gamesPlayed);
+        break;
+    case Master::AuthenticationUnknown:
+        retryVerification(player, true);
+        break;
+    case Master::AuthenticationTryAgain:
+        retryVerification(player, false);
+        break;
+    default:
+        break;
     }
 }
 
-void MasterServerConnection::verifyPlayer(ClientInfo *player, const StringTableEntry &verifiedName, U32 badges,
-                                          TNL::U16 gamesPlayed)
+void MasterServerConnection::verifyPlayer(ClientInfo *player, const StringTableEntry &verifiedName,
+                                          U32 badges, TNL::U16 gamesPlayed)
 {
     RefPtr<ClientInfo> holder = player;
     player->setAuthenticated(true, badges, gamesPlayed);

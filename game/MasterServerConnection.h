@@ -132,7 +132,8 @@ class MasterServerConnection : public Master::MasterServerInterface
     void writeClientRequest(TNL::BitStream *stream) const;
     bool isClientGame() const;
     // The server's verification answer for one player record.
-    void verifyPlayer(ClientInfo *player, const StringTableEntry &verifiedName, U32 badges, TNL::U16 gamesPlayed);
+    void verifyPlayer(ClientInfo *player, const StringTableEntry &verifiedName, U32 badges,
+                      TNL::U16 gamesPlayed);
     void retryVerification(ClientInfo *player, bool giveUpAfterRetries);
 
     U32 mQueryId = 0;

@@ -38,7 +38,8 @@ ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
 
 ServerGame::~ServerGame()
 {
-    if (MasterServerConnection *master = getConnectionToMaster()) master->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
+    if (MasterServerConnection *master = getConnectionToMaster())
+        master->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
     // The players' connections close while this game can still see them leave.
     mClosing = true;
     const TNL::Vector<RefPtr<TNL::NetConnection>> connections = getNetInterface()->getConnectionList();

@@ -59,13 +59,18 @@ class MasterLink : public testing::Test
         std::vector<Game *> games;
         for (const std::unique_ptr<TestClient> &client : clients)
             games.push_back(client.get());
-        return pumpGames(games, limitMs, [&] {
-            master.tick();
-            return done();
-        });
+        return pumpGames(games, limitMs,
+                         [&]
+                         {
+                             master.tick();
+                             return done();
+                         });
     }
 
-    void settle() { pump([] { return false; }, QuietMs); }
+    void settle()
+    {
+        pump([] { return false; }, QuietMs);
+    }
 
     // The client's master connection, established, and the stand-in's end.
     StandInMasterConnection *link(TestClient &client)
@@ -252,10 +257,11 @@ TEST_P(MasterClassCount, OnlyACountAtAVersionBorderIsAccepted)
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, MasterClassCount,
-    testing::Values(CountCase{29, true, ""},
-                    CountCase{27, false, "Connection to master failed due to incompatible versions."},
-                    CountCase{37, false,
-                              "Connection to master failed due to a disagreement on the number of RPCs supported."}));
+    testing::Values(
+        CountCase{29, true, ""},
+        CountCase{27, false, "Connection to master failed due to incompatible versions."},
+        CountCase{37, false,
+                  "Connection to master failed due to a disagreement on the number of RPCs supported."}));
 
 TEST_F(MasterLink, AClientAskedToAcceptRefusesAndTheAskerHearsWhy)
 {
@@ -346,16 +352,26 @@ TEST_F(MasterLink, RandomCallsFromTheMasterLeaveTheClientUp)
         const U32 status = number(8); // the raw field holds up to 7
         switch (call % 6)
         {
-            case 0: end->m2cSetAuthenticated_019(status, S32(random()), U16(random()), "Zed"); break;
-            case 1: end->m2sSetAuthenticated_019(id, StringTableEntry("Zed"), status, 1, 2); break;
-            case 2:
-                end->m2sClientRequestedArrangedConnection(number(4), addressList(number(3), Loopback), bytes(number(64)));
-                break;
-            case 3:
-                end->m2cArrangedConnectionAccepted(number(4), addressList(number(3), Loopback), bytes(number(80)));
-                break;
-            case 4: end->m2cSendPlayerLevelRating(0, status % 4); break;
-            default: end->m2cQueryServersResponse(number(3), addressList(number(40))); break;
+        case 0:
+            end->m2cSetAuthenticated_019(status, S32(random()), U16(random()), "Zed");
+            break;
+        case 1:
+            end->m2sSetAuthenticated_019(id, StringTableEntry("Zed"), status, 1, 2);
+            break;
+        case 2:
+            end->m2sClientRequestedArrangedConnection(number(4), addressList(number(3), Loopback),
+                                                      bytes(number(64)));
+            break;
+        case 3:
+            end->m2cArrangedConnectionAccepted(number(4), addressList(number(3), Loopback),
+                                               bytes(number(80)));
+            break;
+        case 4:
+            end->m2cSendPlayerLevelRating(0, status % 4);
+            break;
+        default:
+            end->m2cQueryServersResponse(number(3), addressList(number(40)));
+            break;
         }
     }
     settle();
@@ -425,15 +441,17 @@ TEST_F(MasterLink, TheMasterThatAnsweredStandsFirstInTheIniList)
     SilentMaster silent;
     TestClient &client = addClient("Pilot");
     client.useMasters({silent.text(), master.getAddressText(), "IP:127.0.0.1:9"}, false);
-    const bool connected = pumpGames({&client}, LinkLimitMs,
-                                     [&] {
-                                         master.tick();
-                                         if (MasterServerConnection *pending = client.getConnectionToMaster())
-                                             if (pending->getRemoteAddress() == silent.socket.getBoundAddress())
-                                                 pending->disconnect(TNL::NetConnection::CodeTimeout, "");
-                                         return client.isConnectedToMaster();
-                                     },
-                                     1, FixedStep{&client, 1000});
+    const bool connected = pumpGames(
+        {&client}, LinkLimitMs,
+        [&]
+        {
+            master.tick();
+            if (MasterServerConnection *pending = client.getConnectionToMaster())
+                if (pending->getRemoteAddress() == silent.socket.getBoundAddress())
+                    pending->disconnect(TNL::NetConnection::CodeTimeout, "");
+            return client.isConnectedToMaster();
+        },
+        1, FixedStep{&client, 1000});
     ASSERT_TRUE(connected);
     EXPECT_EQ(client.getSettings()->getIniSettings().masterServerAddressList,
               master.getAddressText() + ",IP:127.0.0.1:9," + silent.text());

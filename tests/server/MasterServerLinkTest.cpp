@@ -26,6 +26,8 @@ namespace
 
 constexpr int ServerStartLimitMs = 20000;
 constexpr U32 LinkLimitMs = 8000;
+// Server steps of a fast clock, so the 11 s verification retry comes soon.
+constexpr U32 RetryStepMs = 500;
 
 class DedicatedMasterLink : public IniTestFolder
 {
@@ -37,9 +39,9 @@ class DedicatedMasterLink : public IniTestFolder
         ASSERT_TRUE(VantrelProcess::copySampleLevel(path("levels")));
         mAddressText = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
         mServer = std::make_unique<VantrelProcess>(
-            std::vector<std::string>{"-dedicated", "-leveldir", path("levels"), "-hostaddr", mAddressText, "-master",
-                                     master.getAddressText(), "-hostname", "Link Host", "-hostdescr",
-                                     "Link Descr", "-maxplayers", "12"},
+            std::vector<std::string>{"-dedicated", "-leveldir", path("levels"), "-hostaddr", mAddressText,
+                                     "-master", master.getAddressText(), "-hostname", "Link Host",
+                                     "-hostdescr", "Link Descr", "-maxplayers", "12"},
             path("app"), path("output.txt"));
     }
 
@@ -55,10 +57,12 @@ class DedicatedMasterLink : public IniTestFolder
     {
         std::vector<Game *> games;
         if (client) games.push_back(client.get());
-        return pumpGames(games, limitMs, [&] {
-            master.tick();
-            return done();
-        });
+        return pumpGames(games, limitMs,
+                         [&]
+                         {
+                             master.tick();
+                             return done();
+                         });
     }
 
     std::string serverLog() const { return path("app/Vantrel/vantrel_server.log"); }
@@ -90,8 +94,8 @@ TEST_F(DedicatedMasterLink, TheServerAnnouncesItselfAndAcceptsAnArrangedConnecti
     EXPECT_EQ(request.gameTypeName, "Vanmatch");
     EXPECT_EQ(request.serverName, "Link Host");
     EXPECT_EQ(request.serverDescription, "Link Descr");
-    EXPECT_TRUE(
-        VantrelProcess::waitForText(mainLog(), "Server connecting to master [" + master.getAddressText() + "]", 2000))
+    EXPECT_TRUE(VantrelProcess::waitForText(
+        mainLog(), "Server connecting to master [" + master.getAddressText() + "]", 2000))
         << VantrelProcess::readAll(mainLog());
 
     client = std::make_unique<TestClient>("Arranged");
@@ -102,7 +106,8 @@ TEST_F(DedicatedMasterLink, TheServerAnnouncesItselfAndAcceptsAnArrangedConnecti
 
     EXPECT_TRUE(serverEnd->hasLine("s2mAcceptArrangedConnection 1000 48"));
     const std::string clientAddress = client->getNetInterface()->getLocalAddress().toString();
-    EXPECT_TRUE(VantrelProcess::waitForText(mainLog(), "Accepting arranged connection from " + clientAddress, 2000))
+    EXPECT_TRUE(
+        VantrelProcess::waitForText(mainLog(), "Accepting arranged connection from " + clientAddress, 2000))
         << VantrelProcess::readAll(mainLog());
     EXPECT_TRUE(VantrelProcess::waitForText(serverLog(), "Arranged [" + clientAddress + "] joined [", 2000))
         << VantrelProcess::readAll(serverLog());
@@ -121,20 +126,25 @@ class ServerMasterLink : public ServerLoopback
     {
         host({"-master", master.getAddressText()});
         server->setReadyToConnectToMaster(true);
-        return pumpWithMaster(LinkLimitMs, [&] {
-            return server->isConnectedToMaster() && master.findConnection(MasterLinkServer);
-        });
+        return pumpWithMaster(
+            LinkLimitMs,
+            [&] { return server->isConnectedToMaster() && master.findConnection(MasterLinkServer); });
     }
 
     bool pumpWithMaster(U32 limitMs, const std::function<bool()> &done)
     {
-        return pump(limitMs, [&] {
-            master.tick();
-            return done();
-        });
+        return pump(limitMs,
+                    [&]
+                    {
+                        master.tick();
+                        return done();
+                    });
     }
 
-    void settleWithMaster() { pumpWithMaster(QuietMs, [] { return false; }); }
+    void settleWithMaster()
+    {
+        pumpWithMaster(QuietMs, [] { return false; });
+    }
 
     // A player who claims to be logged in, admitted.
     TestClient &addClaimant(const std::string &name)
@@ -167,7 +177,8 @@ TEST_F(ServerMasterLink, ClaimedNamesAreVerifiedWithTheMaster)
     TestClient &plain = addClient("Plain");
     ASSERT_TRUE(connect(plain, "pw"));
 
-    ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return end->countLines("s2mRequestAuthentication") == 1; }));
+    ASSERT_TRUE(
+        pumpWithMaster(LinkLimitMs, [&] { return end->countLines("s2mRequestAuthentication") == 1; }));
     std::string idText;
     for (U8 byte : idOf(ace))
         idText += (idText.empty() ? "" : ".") + std::to_string(byte);
@@ -186,7 +197,8 @@ TEST_F(ServerMasterLink, AVerifiedNameIsKeptTakenFromOthersOrEndsADuplicateLogin
     ASSERT_STREQ(record(second)->getName().getString(), "Ace.0");
 
     // The second is verified as "Bee": the unverified Bee gives way.
-    end->m2sSetAuthenticated_019(idOf(second), StringTableEntry("Bee"), Master::AuthenticationSucceeded, 3, 9);
+    end->m2sSetAuthenticated_019(idOf(second), StringTableEntry("Bee"), Master::AuthenticationSucceeded, 3,
+                                 9);
     ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return record(second)->isAuthenticated(); }));
     settleWithMaster();
     EXPECT_STREQ(record(second)->getName().getString(), "Bee");
@@ -209,25 +221,43 @@ TEST_F(ServerMasterLink, UnknownAnswersRetryThenGiveUpAndTryAgainAlwaysRetries)
     TestClient &ace = addClaimant("Ace");
     GameConnection *connection = serverConnectionOf("Ace");
     ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(
+        pumpWithMaster(LinkLimitMs, [&] { return end->countLines("s2mRequestAuthentication") == 1; }));
+    auto answer = [&](U32 status)
+    { end->m2sSetAuthenticated_019(idOf(ace), StringTableEntry("Ace"), status, 0, 0); };
 
-    for (U32 attempt = 1; attempt <= 2; attempt++)
-    {
-        end->m2sSetAuthenticated_019(idOf(ace), StringTableEntry("Ace"), Master::AuthenticationUnknown, 0, 0);
-        ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return connection->getAuthenticationAttempts() == attempt; }));
-    }
-    record(ace)->setAuthenticated(true, 1, 1); // as a server would have it while it waits
-    end->m2sSetAuthenticated_019(idOf(ace), StringTableEntry("Ace"), Master::AuthenticationUnknown, 0, 0);
-    ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return !record(ace)->isAuthenticated(); }));
+    // Try again: the server asks once more when the 11 s retry timer runs out.
+    answer(Master::AuthenticationTryAgain);
+    ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return connection->getAuthenticationAttempts() == 1; }));
+    U32 serverSteps = 0;
+    ASSERT_TRUE(pumpFast(LinkLimitMs, RetryStepMs,
+                         [&]
+                         {
+                             master.tick();
+                             if (end->countLines("s2mRequestAuthentication") == 2) return true;
+                             serverSteps++;
+                             return false;
+                         }));
+    EXPECT_GE(serverSteps * RetryStepMs, GameConnection::AuthenticationRetryMs - RetryStepMs);
+    EXPECT_LE(serverSteps * RetryStepMs, GameConnection::AuthenticationRetryMs + 4 * RetryStepMs);
+
+    // Unknown: once more while at most one attempt is counted, then given up.
+    answer(Master::AuthenticationUnknown);
+    ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return connection->getAuthenticationAttempts() == 2; }));
+    answer(Master::AuthenticationUnknown);
+    ASSERT_TRUE(
+        pumpWithMaster(LinkLimitMs, [&] { return !record(ace)->getNeedToCheckAuthenticationWithMaster(); }));
     EXPECT_EQ(connection->getAuthenticationAttempts(), 2u);
+    EXPECT_FALSE(record(ace)->isAuthenticated());
 
-    end->m2sSetAuthenticated_019(idOf(ace), StringTableEntry("Ace"), Master::AuthenticationTryAgain, 0, 0);
+    // Try again retries whatever the count; a wrong-length identity matches
+    // nobody and an unnamed status does nothing.
+    answer(Master::AuthenticationTryAgain);
     ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return connection->getAuthenticationAttempts() == 3; }));
-
-    // An identity of the wrong length matches nobody; an unnamed status does nothing.
     Vector<U8> seven = idOf(ace);
     seven.pop_back();
     end->m2sSetAuthenticated_019(seven, StringTableEntry("Ace"), Master::AuthenticationTryAgain, 0, 0);
-    end->m2sSetAuthenticated_019(idOf(ace), StringTableEntry("Ace"), 5, 0, 0);
+    answer(5);
     settleWithMaster();
     EXPECT_EQ(connection->getAuthenticationAttempts(), 3u);
 }
@@ -259,7 +289,8 @@ TEST_F(ServerMasterLink, ClientCallsAndRandomCallsLeaveTheServerUp)
         end->m2sSetAuthenticated_019(id, StringTableEntry("Ace"), random() % 8, S32(random()), U16(random()));
         end->m2cQueryServersResponse(random() % 3, Vector<IPAddress>());
     }
-    ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return end->countLines("s2mAcceptArrangedConnection 8") == 1; }));
+    ASSERT_TRUE(
+        pumpWithMaster(LinkLimitMs, [&] { return end->countLines("s2mAcceptArrangedConnection 8") == 1; }));
     settleWithMaster();
 
     EXPECT_TRUE(server->isConnectedToMaster());

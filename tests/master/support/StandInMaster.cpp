@@ -120,14 +120,14 @@ void StandInMasterConnection::c2mQueryServers_handler(U32 queryId)
     lines.push_back("c2mQueryServers " + std::to_string(queryId));
 }
 
-void StandInMasterConnection::c2mRequestArrangedConnection_handler(U32 requestId, IPAddress remoteAddress,
-                                                                   IPAddress internalAddress,
-                                                                   RefPtr<TNL::ByteBuffer> connectionParameters)
+void StandInMasterConnection::c2mRequestArrangedConnection_handler(
+    U32 requestId, IPAddress remoteAddress, IPAddress internalAddress,
+    RefPtr<TNL::ByteBuffer> connectionParameters)
 {
     const TNL::Address target(remoteAddress);
-    lines.push_back("c2mRequestArrangedConnection " + std::to_string(requestId) + " " + target.toString() + " " +
-                    std::to_string(connectionParameters ? connectionParameters->getBufferSize() : 0) + " " +
-                    textOf(connectionParameters));
+    lines.push_back("c2mRequestArrangedConnection " + std::to_string(requestId) + " " + target.toString() +
+                    " " + std::to_string(connectionParameters ? connectionParameters->getBufferSize() : 0) +
+                    " " + textOf(connectionParameters));
     StandInMasterConnection *answerer = mMaster ? mMaster->findConnectionAt(target) : nullptr;
     // Without a peer there the test answers, if it wants.
     if (!answerer) return;
@@ -152,7 +152,8 @@ void StandInMasterConnection::s2mAcceptArrangedConnection_handler(U32 requestId,
     asked->asker->m2cArrangedConnectionAccepted(asked->askerRequestId, addresses, connectionData);
 }
 
-void StandInMasterConnection::s2mRejectArrangedConnection_handler(U32 requestId, RefPtr<TNL::ByteBuffer> rejectData)
+void StandInMasterConnection::s2mRejectArrangedConnection_handler(U32 requestId,
+                                                                  RefPtr<TNL::ByteBuffer> rejectData)
 {
     lines.push_back("s2mRejectArrangedConnection " + std::to_string(requestId) + " " +
                     std::to_string(rejectData ? rejectData->getBufferSize() : 0) + " " + textOf(rejectData));
@@ -160,13 +161,14 @@ void StandInMasterConnection::s2mRejectArrangedConnection_handler(U32 requestId,
     if (asked) asked->asker->m2cArrangedConnectionRejected(asked->askerRequestId, rejectData);
 }
 
-void StandInMasterConnection::s2mUpdateServerStatus_handler(StringTableEntry levelName, StringTableEntry levelType,
-                                                            U32 botCount, U32 playerCount, U32 maxPlayers,
-                                                            U32 infoFlags)
+void StandInMasterConnection::s2mUpdateServerStatus_handler(StringTableEntry levelName,
+                                                            StringTableEntry levelType, U32 botCount,
+                                                            U32 playerCount, U32 maxPlayers, U32 infoFlags)
 {
-    lines.push_back(std::string("s2mUpdateServerStatus ") + levelName.getString() + " " + levelType.getString() +
-                    " " + std::to_string(botCount) + " " + std::to_string(playerCount) + " " +
-                    std::to_string(maxPlayers) + " " + std::to_string(infoFlags));
+    lines.push_back(std::string("s2mUpdateServerStatus ") + levelName.getString() + " " +
+                    levelType.getString() + " " + std::to_string(botCount) + " " +
+                    std::to_string(playerCount) + " " + std::to_string(maxPlayers) + " " +
+                    std::to_string(infoFlags));
 }
 
 void StandInMasterConnection::c2mRequestMOTD_handler()
@@ -205,14 +207,15 @@ void StandInMasterConnection::s2mAcheivementAchieved_handler(TNL::U8 badgeId, St
     lines.push_back("s2mAcheivementAchieved " + std::to_string(badgeId) + " " + playerNick.getString());
 }
 
-void StandInMasterConnection::s2mSendLevelInfo_handler(std::string hash, std::string levelName, std::string creator,
-                                                       StringTableEntry gameType, bool hasLevelGen,
-                                                       TNL::U8 teamCount, S32 winningScore,
+void StandInMasterConnection::s2mSendLevelInfo_handler(std::string hash, std::string levelName,
+                                                       std::string creator, StringTableEntry gameType,
+                                                       bool hasLevelGen, TNL::U8 teamCount, S32 winningScore,
                                                        S32 gameDurationInSeconds)
 {
-    lines.push_back("s2mSendLevelInfo " + hash + " " + levelName + " " + creator + " " + gameType.getString() +
-                    " " + std::to_string(hasLevelGen) + " " + std::to_string(teamCount) + " " +
-                    std::to_string(winningScore) + " " + std::to_string(gameDurationInSeconds));
+    lines.push_back("s2mSendLevelInfo " + hash + " " + levelName + " " + creator + " " +
+                    gameType.getString() + " " + std::to_string(hasLevelGen) + " " +
+                    std::to_string(teamCount) + " " + std::to_string(winningScore) + " " +
+                    std::to_string(gameDurationInSeconds));
 }
 
 void StandInMasterConnection::c2mRequestHighScores_handler()

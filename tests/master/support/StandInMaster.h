@@ -64,7 +64,8 @@ class StandInMasterConnection : public Master::MasterServerInterface
     void onConnectionEstablished() override;
 
     void c2mQueryServers_handler(U32 queryId) override;
-    void c2mRequestArrangedConnection_handler(U32 requestId, IPAddress remoteAddress, IPAddress internalAddress,
+    void c2mRequestArrangedConnection_handler(U32 requestId, IPAddress remoteAddress,
+                                              IPAddress internalAddress,
                                               RefPtr<TNL::ByteBuffer> connectionParameters) override;
     void s2mAcceptArrangedConnection_handler(U32 requestId, IPAddress internalAddress,
                                              RefPtr<TNL::ByteBuffer> connectionData) override;
@@ -79,8 +80,8 @@ class StandInMasterConnection : public Master::MasterServerInterface
     void s2mSendStatistics_handler(VersionedGameStats stats) override;
     void s2mAcheivementAchieved_handler(TNL::U8 badgeId, StringTableEntry playerNick) override;
     void s2mSendLevelInfo_handler(std::string hash, std::string levelName, std::string creator,
-                                  StringTableEntry gameType, bool hasLevelGen, TNL::U8 teamCount, S32 winningScore,
-                                  S32 gameDurationInSeconds) override;
+                                  StringTableEntry gameType, bool hasLevelGen, TNL::U8 teamCount,
+                                  S32 winningScore, S32 gameDurationInSeconds) override;
     void c2mRequestHighScores_handler() override;
     void c2mSetLevelRating_handler(U32 databaseId, Master::RatingWire rating) override;
     void c2mRequestLevelRating_handler(U32 databaseId) override;
