@@ -390,7 +390,7 @@ void MasterServerConnection::verifyPlayer(ClientInfo *player, const StringTableE
         if (other->isAuthenticated())
         {
             if (GameConnection *connection = other->getConnection())
-                connection->disconnect(ReasonDuplicateLogin, DuplicateLoginText);
+                connection->disconnect(ReasonAnotherLogin, DuplicateLoginText);
         }
         else
             mGame->changeClientName(other, mGame->makeUniqueName(textOf(other->getName())));

@@ -39,9 +39,10 @@ constexpr U32 MasterRequestReservedBits = 8;
 // Server info flags of the connect request and the status report.
 constexpr U32 ServerInfoTestMode = 1;
 
-// Reasons of the master link (the network library's codes are below 11).
+// The reason an anonymous connection closes with once its work is done.
 constexpr U32 ReasonAnonymousDone = 18;
-constexpr U32 ReasonDuplicateLogin = 20;
+// Sent with ReasonAnotherLogin to a verified player whose name another
+// verified player took.
 inline constexpr const char *DuplicateLoginText = "Another login was detected";
 
 // Arranged connections: the request's parameters and the acceptance data.

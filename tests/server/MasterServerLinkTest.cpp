@@ -209,7 +209,7 @@ TEST_F(ServerMasterLink, AVerifiedNameIsKeptTakenFromOthersOrEndsADuplicateLogin
     // The first is verified as "Bee" too: the second, verified, must go.
     end->m2sSetAuthenticated_019(idOf(first), StringTableEntry("Bee"), Master::AuthenticationSucceeded, 1, 1);
     ASSERT_TRUE(pumpWithMaster(LinkLimitMs, [&] { return second.connectionEnd.has_value(); }));
-    EXPECT_EQ(second.connectionEnd->reason, ReasonDuplicateLogin);
+    EXPECT_EQ(second.connectionEnd->reason, ReasonAnotherLogin);
     EXPECT_EQ(second.connectionEnd->text, DuplicateLoginText);
     EXPECT_TRUE(record(first)->isAuthenticated());
 }
