@@ -1,6 +1,7 @@
 #include "app/ProgramServices.h"
 
 #include "client/media/sound/SoundSystem.h"
+#include "game/gametypes/GameType.h"
 #include "scripting/Console.h"
 #include "scripting/LuaState.h"
 
@@ -46,6 +47,11 @@ void ProgramServices::initSound(SfxSet sfxSet, const std::string &sfxDir, const 
 void ProgramServices::shutdownSound()
 {
     SoundSystem::shutdown();
+}
+
+void ProgramCmdLineServices::printRules()
+{
+    Vyn::printRules();
 }
 
 } // namespace Vyn

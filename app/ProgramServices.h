@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/MainLoop.h"
+#include "game/TransferResource.h"
 
 namespace Vyn
 {
@@ -24,6 +25,13 @@ class ProgramServices : public NeighbourServices
     void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                    TNL::F32 musicVolume) override;
     void shutdownSound() override;
+};
+
+// The run-and-exit commands, with the rules text of the game types.
+class ProgramCmdLineServices : public GameCmdLineServices
+{
+  public:
+    void printRules() override;
 };
 
 } // namespace Vyn

@@ -6,7 +6,6 @@
 #include "config/GameSettings.h"
 #include "game/MainLoop.h"
 #include "game/Startup.h"
-#include "game/TransferResource.h"
 #include "server/Hosting.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -24,7 +23,7 @@ int main(int argc, char **argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     static Vyn::ProgramServices services;
     Vyn::setNeighbourServices(&services);
-    static Vyn::GameCmdLineServices cmdLineServices;
+    static Vyn::ProgramCmdLineServices cmdLineServices;
     std::shared_ptr<Vyn::GameSettings> settings = Vyn::startUp(args, &cmdLineServices);
 
     if (!settings->isDedicatedServer())

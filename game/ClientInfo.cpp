@@ -1,5 +1,6 @@
 #include "game/ClientInfo.h"
 
+#include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/objects/ShipFace.h"
 
@@ -142,6 +143,23 @@ void FullClientInfo::setSpawnDelayed(bool spawnDelayed)
 {
     if (mSpawnDelayed == spawnDelayed) return;
     mSpawnDelayed = spawnDelayed;
+    if (!mGame || !mGame->isServer()) return;
+    if (mConnection)
+    {
+        if (spawnDelayed)
+            mConnection->s2cPlayerSpawnDelayed(0);
+        else
+            mConnection->s2cPlayerSpawnUndelayed();
+    }
+    if (GameTypeFace *gameType = mGame->getGameType()) gameType->onSpawnDelayChanged(this);
+}
+
+void FullClientInfo::setEngineeringTeleporter(bool engineering)
+{
+    if (mEngineeringRelayed == engineering) return;
+    mEngineeringRelayed = engineering;
+    if (!mGame || !mGame->isServer()) return;
+    if (GameTypeFace *gameType = mGame->getGameType()) gameType->onEngineeringTeleporterChanged(this);
 }
 
 bool FullClientInfo::isEngineeringTeleporter() const

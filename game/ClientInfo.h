@@ -58,6 +58,9 @@ class ClientInfo : public TNL::Object
     virtual void setConnection(GameConnection *connection) = 0;
     virtual void setSpawnDelayed(bool spawnDelayed) = 0;
     virtual bool isPlayerInactive() const { return false; }
+    // The spawn waits: the player has been inactive (a human without input
+    // for more than InactivePlayerMs).
+    bool shouldDelaySpawn() const { return isPlayerInactive(); }
     virtual void setSpawnDelayValue(S32 value) {}
     virtual S32 getSpawnDelayValue() const { return NoSpawnDelayValue; }
     virtual void setRating(F32 rating) = 0;
@@ -206,7 +209,8 @@ class FullClientInfo : public ClientInfo
     void setConnection(GameConnection *connection) override { mConnection = connection; }
     // A human whose connection saw no significant move for InactivePlayerMs.
     bool isPlayerInactive() const override;
-    // Nothing when the flag already has the value.
+    // Nothing when the flag already has the value; on a server the player
+    // hears of it, then every client through the game type.
     void setSpawnDelayed(bool spawnDelayed) override;
     void setSpawnDelayValue(S32 value) override { mSpawnDelayValue = value; }
     S32 getSpawnDelayValue() const override { return mSpawnDelayValue; }
@@ -215,10 +219,12 @@ class FullClientInfo : public ClientInfo
     F32 getRating() const override;
     // The player's ship waits to place a teleporter exit.
     bool isEngineeringTeleporter() const override;
-    void setEngineeringTeleporter(bool engineering) override {}
+    // On a change every client is told through the game type.
+    void setEngineeringTeleporter(bool engineering) override;
 
   private:
     GameConnection *mConnection;
+    bool mEngineeringRelayed = false; // what the clients were last told
     S32 mSpawnDelayValue = NoSpawnDelayValue;
 };
 

@@ -422,6 +422,11 @@ void Game::sendAnnouncement(const std::string &message)
     if (mGameType) mGameType->sendAnnouncementToAll(message);
 }
 
+void Game::releaseFlag(const Point &pos, const Point &vel, S32 count)
+{
+    if (mGameType) mGameType->releaseFlags(pos, vel, count);
+}
+
 const std::string &Game::getScriptName() const
 {
     return mGameType->getScriptName();

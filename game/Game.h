@@ -288,6 +288,28 @@ class Game : public ObjectHost
     void sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
                          const TNL::StringPtr &message);
     void sendAnnouncement(const std::string &message);
+    // A flag spawn released a flag: the game type's flag rule (nothing
+    // without one).
+    void releaseFlag(const Point &pos, const Point &vel, S32 count);
+
+    // ---- What the game type asks of the server game ----
+
+    // The game is over: the next level follows after a countdown. Nothing
+    // in a game that switches no levels.
+    virtual void startLevelChangeCountdown() {}
+    // Vote kinds of voteStart.
+    enum VoteKind : S32
+    {
+        VoteAddTime = 1,
+        VoteSetTime = 2,
+        VoteWinningScore = 3,
+        VoteChangeTeam = 4,
+        VoteResetScore = 5,
+    };
+    // True when the request became a vote (or was refused with a message to
+    // the player): the caller does nothing more. False when voting is off:
+    // the caller acts at once.
+    virtual bool voteStart(ClientInfo *player, S32 kind, S32 value) { return false; }
 
   protected:
     F32 mLegacyGridSize = DefaultLegacyGridSize;

@@ -193,6 +193,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     // level change.
     U16 getSwitchedTeamCount() const { return mSwitchedTeamCount; }
     void resetSwitchedTeamCount() { mSwitchedTeamCount = 0; }
+    void addSwitchedTeam() { mSwitchedTeamCount++; }
     TNL::U8 getReservedByte() const { return mReservedByte; }
     const std::string &getSentServerPasswordHash() const { return mSentServerPasswordHash; }
 

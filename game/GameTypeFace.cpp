@@ -29,6 +29,12 @@ const char *canonicalGameTypeName(const char *name)
     return GameTypeClassNames[0];
 }
 
+const char *getGameTypeClassName(S32 id)
+{
+    TNLAssert(id >= 0 && id < GameTypeCount, "game type id out of range");
+    return GameTypeClassNames[id];
+}
+
 const char *getGameTypeNameFromId(S32 id)
 {
     TNLAssert(id >= 0 && id < GameTypeCount, "game type id out of range");

@@ -11,6 +11,7 @@
 // its connection owns. Main thread only.
 #pragma once
 
+#include "core/Point.h"
 #include "game/objects/Move.h"
 #include "tnl/tnlNetObject.h"
 #include "tnl/tnlStringPtr.h"
@@ -98,6 +99,13 @@ class GameTypeFace : public TNL::NetObject
                                  const TNL::StringPtr &message) = 0;
     // On every human player's screen.
     virtual void sendAnnouncementToAll(const std::string &message) = 0;
+    // Server: the player's spawn-delayed / engineering-teleporter flag
+    // changed; every client is told.
+    virtual void onSpawnDelayChanged(ClientInfo *player) = 0;
+    virtual void onEngineeringTeleporterChanged(ClientInfo *player) = 0;
+    // Server: a flag spawn's countdown ran out here (only some game types
+    // make flags).
+    virtual void releaseFlags(const Point &pos, const Point &vel, S32 count) = 0;
 
     // ---- The clock, in the level's terms ----
     // The game lasts this long from now; 0 (or less than a ms): no limit.
@@ -133,6 +141,9 @@ class GameTypeFace : public TNL::NetObject
 // (any case) gives "NexusGameType"; a class name of the registry, matched
 // ignoring case, gives the name as registered; anything else "GameType".
 const char *canonicalGameTypeName(const char *name);
+
+// Class name of a type id 0 to GameTypeCount - 1 ("GameType" for 0).
+const char *getGameTypeClassName(S32 id);
 
 // Display name of a type id 0 to GameTypeCount - 1 ("Vanmatch" for 0).
 const char *getGameTypeNameFromId(S32 id);

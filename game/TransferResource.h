@@ -41,7 +41,7 @@ class GameCmdLineServices : public CmdLineServices
     void transferResource(GameSettings &settings, const std::string &serverAddress,
                           const std::string &adminPassword, const std::string &resourceName,
                           const std::string &resourceType, TNL::S32 direction) override;
-    // No game type has rules text, so this prints nothing.
+    // The game types print the rules; the program's own services do.
     void printRules() override {}
 };
 

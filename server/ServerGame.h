@@ -94,7 +94,10 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     void buildBotZones();
 
     void setHostingPhase(S32 phase) { mHostingPhase = phase; }
-    void startLevelSwitchTimer() { mLevelSwitchTimer.reset(); }
+    // The level switches LevelSwitchDelayMs from now.
+    void startLevelChangeCountdown() override { mLevelSwitchTimer.reset(); }
+    // Voting is off: every request is carried out at once.
+    bool voteStart(ClientInfo *player, S32 kind, S32 value) override { return false; }
 
   private:
     // At a level's start every player, from the last to the first, joins

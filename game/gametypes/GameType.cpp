@@ -1,5 +1,6 @@
 #include "game/gametypes/GameType.h"
 
+#include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/ClientGameHooks.h"
@@ -233,31 +234,50 @@ void GameType::idle(IdlePath path, U32 timeDelta)
 void GameType::idleServer(U32 timeDelta)
 {
     updateItemsOfInterest();
-    if (mPingTimer.update(timeDelta))
-    {
-        mPingTimer.reset();
-        updatePings();
-    }
-    for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
-        if (GameConnection *connection = client->getConnection()) connection->addIdleTime(timeDelta);
+    const bool pingTick = mPingTimer.update(timeDelta);
+    if (pingTick) mPingTimer.reset();
+    idlePlayers(timeDelta, pingTick);
 
     if (mClockSyncTimer.update(timeDelta))
     {
         markDirty(ClockMask);
         mClockSyncTimer.reset();
     }
+
+    // The clock ends the game; a grace window keeps a long-gone end time
+    // (a wrapped clock) from ending a new one.
+    const S32 untilEnd = S32(mEndTime - mElapsedGameTime);
+    if (mEndTime != 0 && untilEnd <= 0 && untilEnd >= -EndTimeGraceMs) endGame();
 }
 
-void GameType::updatePings()
+void GameType::idlePlayers(U32 timeDelta, bool pingTick)
 {
-    for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
+    // A copy: a spawn may change the list.
+    const TNL::Vector<RefPtr<ClientInfo>> clients = mGame->getClientInfos();
+    const bool allowTeamChanging = mGame->getSettings()->getIniSettings().allowTeamChanging;
+    for (const RefPtr<ClientInfo> &client : clients)
     {
+        if (client->getRespawnTimer().update(timeDelta)) spawnShipForClient(client);
         GameConnection *connection = client->getConnection();
-        if (!connection || connection->getConnectionState() != TNL::NetConnection::Connected) continue;
-        const F32 roundTrip = connection->getRoundTripTime();
-        const bool unknown = connection->lostContact() || !(roundTrip <= F32(MaxReportedPing));
-        client->setPing(unknown ? MaxReportedPing : S32(roundTrip));
+        if (client->isRobot() || !connection) continue;
+        if (pingTick)
+        {
+            updatePing(client, connection);
+            if (mGameOver || connection->getWantsScoreboardUpdates()) sendScoreboardUpdate(client);
+        }
+        Timer &switchTimer = connection->getTeamChangeTimer();
+        if (allowTeamChanging && switchTimer.getCurrent() > 0 && switchTimer.update(timeDelta))
+            sendCanSwitchTeams(connection, true);
+        connection->addIdleTime(timeDelta);
     }
+}
+
+void GameType::updatePing(ClientInfo *client, GameConnection *connection)
+{
+    if (connection->getConnectionState() != TNL::NetConnection::Connected) return;
+    const F32 roundTrip = connection->getRoundTripTime();
+    const bool unknown = connection->lostContact() || !(roundTrip <= F32(MaxReportedPing));
+    client->setPing(unknown ? MaxReportedPing : S32(roundTrip));
 }
 
 void GameType::updateItemsOfInterest()
@@ -346,6 +366,11 @@ ClientGameHooks *GameType::clientHooks() const
 GameConnection *GameType::senderConnection()
 {
     return dynamic_cast<GameConnection *>(TNL::NetObject::currentRpcConnection());
+}
+
+ClientInfo *GameType::senderRecord(GameConnection *connection)
+{
+    return connection ? connection->getClientInfo() : nullptr;
 }
 
 // ---- Flags and loadouts ----

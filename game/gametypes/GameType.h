@@ -19,6 +19,7 @@
 #include "core/Point.h"
 #include "core/Timer.h"
 #include "game/GameTypeFace.h"
+#include "game/gametypes/ScoringEvent.h"
 #include "game/objects/WallRec.h"
 #include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNetBase.h"
@@ -43,6 +44,7 @@ using TNL::U16;
 class ClientGameHooks;
 class GameConnection;
 class MoveItem;
+class Team;
 struct VersionedGameStats;
 
 constexpr U32 DefaultGameTimeMs = 10 * 60 * 1000;
@@ -68,6 +70,10 @@ class GameType : public GameTypeFace
     static constexpr U32 BotBalancePeriodMs = 10000;
     static constexpr U32 FirstBotBalanceMs = 2000;
     static constexpr U32 TouchdownGlowMs = 800;
+    static constexpr U32 RespawnDelayMs = 1500;
+    static constexpr U32 TeamSwitchDelayMs = 60000;
+    // How long past the end time the clock still ends the game.
+    static constexpr S32 EndTimeGraceMs = 5000;
 
     // ---- Ghosting ----
     // Update bit of the clock; the clock travels in every update anyway.
@@ -97,6 +103,17 @@ class GameType : public GameTypeFace
     // Messages a client shows, in these colours.
     static inline const Color PlayerListColor = Color(0.6f, 0.6f, 0.8f);
     static inline const Color RoleColor = Color(0.0f, 1.0f, 1.0f);
+    static inline const Color KillMessageColor = Color(1.0f, 1.0f, 0.8f);
+    static inline const Color ScoreMessageColor = Color(0.6f, 1.0f, 0.8f);
+    static inline const Color StreakColor = Color(1.0f, 1.0f, 0.0f);
+
+    // Message colour and sound indexes of the server's broadcasts.
+    static constexpr U32 MessageColorRed = 1;
+    static constexpr U32 MessageColorLightGreen = 6;
+    static constexpr U32 NoSound = 1;
+    static constexpr U32 SoundFlagCapture = 32;
+    static constexpr U32 SoundFlagDrop = 33;
+    static constexpr U32 SoundBadge = 51;
 
     // Every field takes its default; the registry builds a base game type
     // with winning score DefaultWinningScore.
@@ -120,6 +137,8 @@ class GameType : public GameTypeFace
     virtual bool isCarryingItems(Ship *ship) const;
     virtual bool canConfigureShipByRespawning() const { return false; }
     std::string getGameTypeName() const override;
+    // The nine display names in type-id order.
+    static TNL::Vector<std::string> getDisplayNameList();
 
     // ---- Statistics of the game ----
     // Fills the record of the game ending now (its counters still hold the
@@ -213,9 +232,6 @@ class GameType : public GameTypeFace
     // Server: the connection confirmed the initial sync of this ghosting
     // sequence; only the current sequence makes it ready for level objects.
     void confirmInitialSync(GameConnection *connection, U32 sequence);
-    // Server: creates the player's ship at a spawn point. Nothing in the base
-    // yet.
-    virtual void spawnShipForClient(ClientInfo *client) {}
     void announceRoleChange(ClientInfo *player) override;
     // Client: leaders of the player scores.
     void updateLeadingPlayers();
@@ -240,13 +256,71 @@ class GameType : public GameTypeFace
     // The team mask of a kept item of interest; 0 when it is not kept.
     U32 getItemOfInterestTeams(const VtObject *item) const;
 
+    // ---- Spawning and deaths (server) ----
+    // No damager, an ownerless target or an asteroid: yes. Same owner: when
+    // the weapon hurts its own. Otherwise different teams, a spy bug target,
+    // or in a team game the weapon's teammate flag.
+    bool objectCanDamageObject(VtObject *damager, VtObject *target) const override;
+    // The death, the kill or suicide with its points and kill message, and
+    // the victim's respawn RespawnDelayMs later. Nothing once the game is over.
+    void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) override;
+    // A human gets a new ship at a spawn point of the team, a robot its
+    // ship back; false when nothing spawned (spawn delayed, idle, a robot
+    // without a ship).
+    virtual bool spawnShipForClient(ClientInfo *client);
+    virtual void spawnRobotShip(Ship *ship);
+    // The ship spawns of objectType in the game's object list, in list
+    // order: in a team game those of the team or neutral, otherwise all.
+    TNL::Vector<VtObject *> getSpawnPoints(U8 objectType, S32 team) const;
+    // A uniform pick among the team's ship spawns; (0, 0) when none or the
+    // team is not in the list.
+    Point pickSpawnPoint(S32 team) const;
+    // Server: a player's spawn-delay flag / engineering flag changed; every
+    // client is told.
+    void onSpawnDelayChanged(ClientInfo *client) override;
+    void onEngineeringTeleporterChanged(ClientInfo *client) override;
+
+    // ---- Teams (server) ----
+    // Moves the player to the team (negative: the next one) and spawns a
+    // ship there; nothing with fewer than 2 teams, a team past the list or
+    // the current one.
+    virtual void moveClientToTeam(ClientInfo *client, S32 team);
+    // The player's own request (c2sChangeTeams) and an admin's order.
+    void changeTeamsRequested(ClientInfo *client, GameConnection *connection, S32 team);
+    void triggerTeamChange(ClientInfo *admin, const StringTableEntry &name, S32 team);
+
+    // ---- Scoring ----
+    // Points of the event for the group, or NotApplicablePoints.
+    virtual S32 getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const;
+    // Server: the event's points to the player and the team (nothing once
+    // the game is over); the game ends when the new score reaches the
+    // winning score.
+    virtual void scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 data);
+    void scorePlayerEvent(ClientInfo *player, ScoringEvent event, S32 data);
+    void scoreTeamEvent(S32 team, ScoringEvent event, S32 data);
+    // Through the ship that did it: its owner and its team.
+    void updateScore(Ship *ship, ScoringEvent event, S32 data);
+    // The team's players (everyone in an individual game), highest score first.
+    void getSortedPlayers(S32 team, TNL::Vector<ClientInfo *> &players) const;
+    void updateLeadingTeam();
+    // Server: the winner or a tie is announced, then the game is over,
+    // the level-change countdown starts, the statistics are saved and
+    // humans who never moved are disconnected. Once only.
+    void endGame();
+    virtual void announceWinner();
+    // Server: one player's scoreboard (pings and ratings of everybody).
+    void sendScoreboardUpdate(ClientInfo *player);
+    // Client: the streak text at the player's ship, for multiples of 5.
+    void showKillStreakMessage(ClientInfo *player);
+    // Server, the score requests of a player (c2sSetWinningScore, c2sResetScore).
+    void setWinningScoreRequested(ClientInfo *sender, U32 score);
+    void resetScoreRequested(ClientInfo *sender);
+
     // ---- Rules of the later topics (nothing in the base yet) ----
-    bool objectCanDamageObject(VtObject *damager, VtObject *target) const override { return true; }
-    void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) override {}
     virtual void addFlag(VtObject *flag) {}
     virtual void shipTouchFlag(Ship *ship, VtObject *flag) {}
     virtual void shipTouchZone(Ship *ship, VtObject *zone) {}
-    virtual void releaseFlags(const Point &pos, const Point &vel, S32 count) {}
+    void releaseFlags(const Point &pos, const Point &vel, S32 count) override {}
     void onTouchdown(S32 team) override {}
     virtual Color getObjectColor(const VtObject *object) const;
 
@@ -393,6 +467,8 @@ class GameType : public GameTypeFace
     ClientGameHooks *clientHooks() const;
     // Server: the connection the c2s event being received came on.
     static GameConnection *senderConnection();
+    // Server: the player record of a sender connection, or null.
+    static ClientInfo *senderRecord(GameConnection *connection);
 
     Game *mGame = nullptr;
 
@@ -409,8 +485,28 @@ class GameType : public GameTypeFace
     // Every human player's connection gets the event.
     void postToEveryHuman(TNL::NetEvent *event) const;
     bool isServerVoiceChatEnabled() const;
+    // Respawns, scoreboards, team-switch permissions and inactivity of the
+    // tick, in client-list order.
+    void idlePlayers(U32 timeDelta, bool pingTick);
+    // Client receivers.
+    void showKillMessage(const StringTableEntry &victim, const StringTableEntry &killer,
+                         const StringTableEntry &description);
+    void showBadge(U32 badge, const StringTableEntry &name);
+    void setRemoteSpawnDelayed(const StringTableEntry &name, bool delayed);
+    void setRemoteEngineering(const StringTableEntry &name, bool engineering);
+    void setRemoteClientTeam(const StringTableEntry &name, S32 team, bool showMessage);
+    void setRemoteTeamScore(U32 team, S32 score);
+    void setRemotePlayerScore(U32 index, S32 score);
+    void applyScoreboard(const TNL::Vector<RangedU32<0, MaxSentPing>> &pings,
+                         const TNL::Vector<TNL::SignedFloat<8>> &ratings);
+    void onKilledWithoutKiller(ClientInfo *victim, Ship *ship, VtObject *damager);
+    void addTeamScore(S32 team, S32 points);
+    void disconnectIdlePlayers();
+    void playClientSound(U32 sound) const;
+    // s2cCanSwitchTeams to that connection alone.
+    void sendCanSwitchTeams(GameConnection *connection, bool allowed);
     void updateItemsOfInterest();
-    void updatePings();
+    void updatePing(ClientInfo *client, GameConnection *connection);
     // The initial sync, in its order, to the one connection.
     void sendInitialSync(GameConnection *connection);
     void sendClientRecord(const ClientInfo *client, bool isLocalClient, bool announce);
@@ -463,6 +559,14 @@ class GameType : public GameTypeFace
     Timer mTouchdownTimer;
     S32 mTouchdownTeam = -1;
 };
+
+// The rules summary on standard output: the weapon table, then each game
+// type this program holds with its points per score event.
+void printRules();
+
+// The text a kill streak shows at the killer's ship; empty for a streak
+// that is no multiple of 5 (and for 0).
+std::string getKillStreakText(S32 streak);
 
 // Of the game's teams, the one with the fewest humans and robots; among
 // those, the lowest rating sum (the lowest index on a tie). The counts must

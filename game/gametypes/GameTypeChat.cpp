@@ -25,12 +25,6 @@ inline constexpr const char *PlayerMutedText = "Player is muted";
 inline constexpr const char *PlayerUnmutedText = "Player is unmuted";
 constexpr U32 MuteReplyColor = 1; // red
 
-// The record of the connection a c2s event came on; null without one.
-ClientInfo *senderRecord(GameConnection *connection)
-{
-    return connection ? connection->getClientInfo() : nullptr;
-}
-
 // Calls reach(connection) for every human player's connection, in list order.
 template <class Reach> void forEachHumanConnection(const Game &game, const Reach &reach)
 {

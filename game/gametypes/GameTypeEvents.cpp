@@ -1,11 +1,12 @@
 // The game type's remote events, in registration order, with their
 // guarantee classes, directions and class versions; those of chat, voice
 // and announcements live in GameTypeChat.cpp. Receivers whose rules belong
-// to later topics (teams, spawning, scoring, commands) do nothing yet.
+// to later topics (robots, commands) do nothing yet.
 #include "game/gametypes/GameType.h"
 #include "game/gametypes/GameTypeEvent.h"
 
 #include "game/ClientGameHooks.h"
+#include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/Team.h"
@@ -64,7 +65,11 @@ GAMETYPE_EVENT(c2sSetTime, (U32 time), (time), OrderedGuaranteed, C2S, 0) {}
 
 GAMETYPE_EVENT(c2sAddTime, (U32 time), (time), OrderedGuaranteed, C2S, 0) {}
 
-GAMETYPE_EVENT(c2sChangeTeams, (S32 team), (team), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sChangeTeams, (S32 team), (team), OrderedGuaranteed, C2S, 0)
+{
+    GameConnection *sender = senderConnection();
+    if (ClientInfo *client = senderRecord(sender)) changeTeamsRequested(client, sender, team);
+}
 
 GAMETYPE_EVENT(s2cAddClient,
                (StringTableEntry name, bool isAuthenticated, Int<32> badges, U16 gamesPlayed,
@@ -109,9 +114,13 @@ GAMETYPE_EVENT(s2cAddTeam,
 GAMETYPE_EVENT(s2cSetTeamScore, (RangedU32<0, MaxSentTeamIndex> teamIndex, U32 score), (teamIndex, score),
                OrderedGuaranteed, S2C, 0)
 {
+    if (mGame) setRemoteTeamScore(teamIndex.value, S32(score));
 }
 
-GAMETYPE_EVENT(s2cSetPlayerScore, (U16 index, S32 score), (index, score), OrderedGuaranteed, S2C, 0) {}
+GAMETYPE_EVENT(s2cSetPlayerScore, (U16 index, S32 score), (index, score), OrderedGuaranteed, S2C, 0)
+{
+    if (mGame) setRemotePlayerScore(index, score);
+}
 
 GAMETYPE_EVENT(s2cSetNewTimeRemaining, (U32 endTimeMs), (endTimeMs), OrderedGuaranteed, S2C, 0)
 {
@@ -121,12 +130,17 @@ GAMETYPE_EVENT(s2cSetNewTimeRemaining, (U32 endTimeMs), (endTimeMs), OrderedGuar
 GAMETYPE_EVENT(s2cChangeScoreToWin, (U32 winningScore, StringTableEntry changer), (winningScore, changer),
                OrderedGuaranteed, S2C, 0)
 {
+    mWinningScore = S32(winningScore);
+    if (ClientGameHooks *hooks = clientHooks())
+        hooks->displayMessage(ScoreMessageColor, "%s changed the winning score to %d.", changer.getString(),
+                              mWinningScore);
 }
 
 GAMETYPE_EVENT(s2cClientJoinedTeam,
                (StringTableEntry clientName, RangedU32<0, MaxSentTeamIndex> teamIndex, bool showMessage),
                (clientName, teamIndex, showMessage), OrderedGuaranteed, S2C, 0)
 {
+    if (mGame) setRemoteClientTeam(clientName, S32(teamIndex.value), showMessage);
 }
 
 GAMETYPE_EVENT(s2cClientChangedRoles, (StringTableEntry name, RangedU32<0, MaxSentRole> role), (name, role),
@@ -162,9 +176,15 @@ GAMETYPE_EVENT(c2sAddBots, (U32 count, TNL::Vector<StringTableEntry> args), (cou
 {
 }
 
-GAMETYPE_EVENT(c2sSetWinningScore, (U32 score), (score), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sSetWinningScore, (U32 score), (score), OrderedGuaranteed, C2S, 0)
+{
+    if (ClientInfo *sender = senderRecord(senderConnection())) setWinningScoreRequested(sender, score);
+}
 
-GAMETYPE_EVENT(c2sResetScore, (), (), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sResetScore, (), (), OrderedGuaranteed, C2S, 0)
+{
+    if (ClientInfo *sender = senderRecord(senderConnection())) resetScoreRequested(sender);
+}
 
 GAMETYPE_EVENT(c2sKickBot, (), (), OrderedGuaranteed, C2S, 0) {}
 
@@ -194,6 +214,7 @@ GAMETYPE_EVENT(c2sClearScriptCache, (), (), OrderedGuaranteed, C2S, 0) {}
 GAMETYPE_EVENT(c2sTriggerTeamChange, (StringTableEntry playerName, S32 teamIndex), (playerName, teamIndex),
                OrderedGuaranteed, C2S, 0)
 {
+    if (ClientInfo *sender = senderRecord(senderConnection())) triggerTeamChange(sender, playerName, teamIndex);
 }
 
 GAMETYPE_EVENT(c2sKickPlayer, (StringTableEntry playerName), (playerName), OrderedGuaranteed, C2S, 0) {}
@@ -203,7 +224,14 @@ GAMETYPE_EVENT(c2sSendCommand, (StringTableEntry command, TNL::Vector<StringPtr>
 {
 }
 
-GAMETYPE_EVENT(c2sRequestScoreboardUpdates, (bool updates), (updates), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sRequestScoreboardUpdates, (bool updates), (updates), OrderedGuaranteed, C2S, 0)
+{
+    GameConnection *sender = senderConnection();
+    ClientInfo *client = senderRecord(sender);
+    if (!client) return;
+    sender->setWantsScoreboardUpdates(updates);
+    if (updates) sendScoreboardUpdate(client);
+}
 
 GAMETYPE_EVENT(c2sChooseNextWeapon, (), (), OrderedGuaranteed, C2S, 0) {}
 
@@ -216,6 +244,7 @@ GAMETYPE_EVENT(c2sResendItemStatus, (U16 itemId), (itemId), UnorderedGuaranteed,
 GAMETYPE_EVENT(s2cAchievementMessage, (U32 achievement, StringTableEntry clientName),
                (achievement, clientName), UnorderedGuaranteed, S2C, 0)
 {
+    if (mGame) showBadge(achievement, clientName);
 }
 
 GAMETYPE_EVENT(c2sSelectWeapon, (RangedU32<0, MaxWeaponIndex> index), (index), OrderedGuaranteed, C2S, 0) {}
@@ -224,22 +253,26 @@ GAMETYPE_EVENT(s2cScoreboardUpdate,
                (TNL::Vector<RangedU32<0, MaxSentPing>> pingTimes, TNL::Vector<SignedFloat<8>> ratings),
                (pingTimes, ratings), SentInParts, S2C, 0)
 {
+    if (mGame) applyScoreboard(pingTimes, ratings);
 }
 
 GAMETYPE_EVENT(s2cKillMessage,
                (StringTableEntry victim, StringTableEntry killer, StringTableEntry killerDescr),
                (victim, killer, killerDescr), OrderedGuaranteed, S2C, 0)
 {
+    if (mGame) showKillMessage(victim, killer, killerDescr);
 }
 
 GAMETYPE_EVENT(s2cSetIsSpawnDelayed, (StringTableEntry name, bool isDelayed), (name, isDelayed),
                OrderedGuaranteed, S2C, 0)
 {
+    if (mGame) setRemoteSpawnDelayed(name, isDelayed);
 }
 
 GAMETYPE_EVENT(s2cSetPlayerEngineeringTeleporter, (StringTableEntry name, bool isEngineering),
                (name, isEngineering), UnorderedGuaranteed, S2C, 0)
 {
+    if (mGame) setRemoteEngineering(name, isEngineering);
 }
 
 GAMETYPE_EVENT(s2cSendFlagPossessionStatus, (U16 flags), (flags), OrderedGuaranteed, S2C, 0)

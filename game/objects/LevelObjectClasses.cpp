@@ -25,6 +25,14 @@ bool LevelObjectClasses::add(TNL::NetClassRep *classRep)
     return true;
 }
 
+bool LevelObjectClasses::addNameOnly(TNL::NetClassRep *classRep)
+{
+    if (!classRep || classRep->getClassType() != TNL::NetClassTypeNone || classRep->getClassGroupMask() != 0)
+        return false;
+    registeredClasses().push_back(classRep);
+    return true;
+}
+
 TNL::NetClassRep *LevelObjectClasses::find(const char *className)
 {
     for (TNL::NetClassRep *classRep : registeredClasses())

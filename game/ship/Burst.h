@@ -56,6 +56,9 @@ class Burst : public MoveItem, public ProjectileWeapon
     VtObject *getShooter() const { return mShooter; }
     // Client: the server said the object belongs to the local player.
     bool isOwnedByLocalPlayer() const { return mIsOwnedByLocalPlayer; }
+    // Client: the local player changed team; the shot is no longer shown as
+    // the player's own.
+    void clearOwnedByLocalPlayer() { mIsOwnedByLocalPlayer = false; }
 
     // Server: the blast (once); then no collisions and off the game after
     // ExplodedShotDeleteDelayMs.

@@ -91,6 +91,7 @@ class GameTypeLoopback : public ServerLoopback
                    const char *loadout = LoadoutTracker::DefaultLoadoutText)
     {
         ClientInfo *player = server->findClientInfo(StringTableEntry(name.c_str()));
+        removeSpawnedShip(player);
         Ship *ship = new Ship(player, player->getTeamIndex(), pos, false);
         ship->setLoadout(LoadoutTracker(loadout), true);
         ship->addToGame(server.get(), server->getGameObjDatabase());

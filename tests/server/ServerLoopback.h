@@ -100,6 +100,13 @@ class ServerLoopback : public IniTestFolder
         pump(ms, [] { return false; });
     }
 
+    // The ship the game type spawned for the player leaves the game, so a
+    // test can place its own.
+    static void removeSpawnedShip(ClientInfo *player)
+    {
+        if (VtObject *ship = player ? player->getShip<VtObject>() : nullptr) ship->deleteObject();
+    }
+
     std::vector<std::string> serverNames() const
     {
         std::vector<std::string> names;

@@ -48,6 +48,7 @@ class ShipLoopbackBase : public ServerLoopback
         EXPECT_TRUE(connect(client, "pw"));
         GameConnection *connection = serverConnectionOf(client.getLocalClientInfo()->getName().getString());
         if (!connection) return nullptr;
+        removeSpawnedShip(connection->getClientInfo());
         Ship *ship = new Ship(connection->getClientInfo(), 0, pos, false);
         ship->setOwner(connection->getClientInfo());
         ship->addToGame(server.get(), server->getGameObjDatabase());

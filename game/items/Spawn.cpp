@@ -1,0 +1,200 @@
+#include "game/items/Spawn.h"
+
+#include "core/GridDatabase.h"
+#include "core/StringUtils.h"
+#include "game/Game.h"
+#include "game/objects/Asteroid.h"
+#include "game/objects/LevelObjectClasses.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/PointCompressor.h"
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlRandom.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Vyn
+{
+
+TNL_IMPLEMENT_CLASS(Spawn);
+VYN_NAME_ONLY_LEVEL_OBJECT_CLASS(Spawn);
+TNL_IMPLEMENT_NETOBJECT(AsteroidSpawn);
+VYN_LEVEL_OBJECT_CLASS(AsteroidSpawn);
+TNL_IMPLEMENT_CLASS(FlagSpawn);
+VYN_NAME_ONLY_LEVEL_OBJECT_CLASS(FlagSpawn);
+
+namespace
+{
+F32 gridSizeOf(const ObjectHost *game)
+{
+    return game ? game->getLegacyGridSize() : 1.0f;
+}
+
+constexpr F32 FullTurn = 6.28318530717958647692f;
+
+// The time left as the event carries it.
+S32 timeLeftOf(const Timer &timer)
+{
+    return S32(std::min<U32>(timer.getCurrent(), U32(std::numeric_limits<S32>::max())));
+}
+
+// The team inserted after the keyword of a spawn's line.
+std::string withTeam(const std::string &baseLine, S32 team)
+{
+    const size_t afterKeyword = baseLine.find(' ');
+    return baseLine.substr(0, afterKeyword) + " " + itos(team) + baseLine.substr(afterKeyword);
+}
+} // namespace
+
+// ---- AbstractSpawn ----
+
+AbstractSpawn::AbstractSpawn(const Point &pos, S32 spawnTimeSeconds) : PointObject(SpawnRadius), mTimer(0)
+{
+    setPos(pos);
+    AbstractSpawn::setSpawnTime(spawnTimeSeconds);
+}
+
+U32 AbstractSpawn::spawnPeriodMs(S32 seconds)
+{
+    constexpr U32 Longest = std::numeric_limits<U32>::max();
+    if (seconds < 0) return Longest;
+    return U32(std::min<TNL::U64>(TNL::U64(seconds) * MsPerSecond, Longest));
+}
+
+void AbstractSpawn::setSpawnTime(S32 seconds)
+{
+    mSpawnTime = seconds;
+    const U32 period = spawnPeriodMs(seconds);
+    mTimer.reset(period, period);
+}
+
+bool AbstractSpawn::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc < 2) return false;
+    Point pos;
+    pos.read(argv[0], argv[1]);
+    pos *= gridSizeOf(game);
+    setPos(pos);
+    setSpawnTime(argc > 2 ? Vyn::stoi(argv[2]) : getDefaultSpawnTime());
+    updateExtentInDatabase();
+    return true;
+}
+
+std::string AbstractSpawn::toLevelCode() const
+{
+    return appendId(getClassName()) + " " + geomToLevelCode() + " " + itos(mSpawnTime);
+}
+
+// ---- Spawn ----
+
+Spawn::Spawn(const Point &pos) : AbstractSpawn(pos, 0)
+{
+    setObjectTypeNumber(TypeNumber::ShipSpawn);
+}
+
+bool Spawn::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc < 3) return false;
+    setTeam(Vyn::stoi(argv[0]));
+    return AbstractSpawn::processArguments(argc - 1, argv + 1, game);
+}
+
+std::string Spawn::toLevelCode() const
+{
+    return appendId(getClassName()) + " " + itos(getTeam()) + " " + geomToLevelCode();
+}
+
+// ---- ItemSpawn ----
+
+ItemSpawn::ItemSpawn(const Point &pos, S32 spawnTimeSeconds) : AbstractSpawn(pos, spawnTimeSeconds) {}
+
+void ItemSpawn::idle(IdlePath path)
+{
+    if (mTimer.update(getCurrentMove().time) && path == IdlePathServer) spawnItem();
+}
+
+void ItemSpawn::spawnItem()
+{
+    mTimer.reset();
+}
+
+// ---- AsteroidSpawn ----
+
+AsteroidSpawn::AsteroidSpawn(const Point &pos, S32 spawnTimeSeconds) : ItemSpawn(pos, spawnTimeSeconds)
+{
+    mNetFlags |= Ghostable;
+    setObjectTypeNumber(TypeNumber::AsteroidSpawn);
+}
+
+void AsteroidSpawn::setSpawnTime(S32 seconds)
+{
+    AbstractSpawn::setSpawnTime(seconds);
+    if (!isGhost()) s2cSetTimeUntilSpawn(timeLeftOf(mTimer));
+}
+
+void AsteroidSpawn::spawnItem()
+{
+    ItemSpawn::spawnItem();
+    Asteroid *asteroid = new Asteroid();
+    const F32 angle = TNL::Random::readF() * FullTurn;
+    asteroid->setPosAng(getPos(), angle);
+    asteroid->addToGame(mGame, mGame->getGameObjDatabase());
+    s2cSetTimeUntilSpawn(timeLeftOf(mTimer));
+}
+
+U32 AsteroidSpawn::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream)
+{
+    if (stream->writeFlag(updateMask & PositionMask)) writeConnectionPoint(connection, getPos(), stream);
+    return 0;
+}
+
+void AsteroidSpawn::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
+{
+    if (!stream->readFlag()) return;
+    Point pos;
+    readConnectionPoint(connection, pos, stream);
+    setPos(pos);
+}
+
+void AsteroidSpawn::onGhostDelivered(TNL::GhostConnection *connection)
+{
+    // To the one client that now holds the ghost.
+    TNL::NetObject::setRpcTargetConnection(connection);
+    s2cSetTimeUntilSpawn(timeLeftOf(mTimer));
+    TNL::NetObject::setRpcTargetConnection(nullptr);
+}
+
+TNL_IMPLEMENT_NETOBJECT_RPC(AsteroidSpawn, s2cSetTimeUntilSpawn, (S32 timeLeftMs), (timeLeftMs),
+                            TNL::NetClassGroupGameMask, OrderedGuaranteed, ObjectCallToGhosts, 0)
+{
+    const U32 ms = timeLeftMs > 0 ? U32(timeLeftMs) : 0;
+    mTimer.reset(ms, ms);
+}
+
+// ---- FlagSpawn ----
+
+FlagSpawn::FlagSpawn(const Point &pos, S32 spawnTimeSeconds, S32 team) : ItemSpawn(pos, spawnTimeSeconds)
+{
+    setObjectTypeNumber(TypeNumber::FlagSpawn);
+    if (team != NoTeamGiven) setTeam(team);
+}
+
+bool FlagSpawn::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc < 3) return false;
+    setTeam(Vyn::stoi(argv[0]));
+    return AbstractSpawn::processArguments(argc - 1, argv + 1, game);
+}
+
+std::string FlagSpawn::toLevelCode() const
+{
+    return withTeam(AbstractSpawn::toLevelCode(), getTeam());
+}
+
+void FlagSpawn::spawnItem()
+{
+    ItemSpawn::spawnItem();
+    if (Game *game = getGame()) game->releaseFlag(getPos(), Point(0, 0), 1);
+}
+
+} // namespace Vyn
