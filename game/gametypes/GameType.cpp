@@ -119,7 +119,12 @@ void GameType::onLevelLoaded()
 bool GameType::processArguments(S32 argc, const char **argv, Game *game)
 {
     if (argc > 0) setGameTime(Vyn::stof(argv[0]) * 60);
-    if (argc > 1) mWinningScore = Vyn::stoi(argv[1]);
+    if (argc < 2) return true;
+    // A winning score below 1 would end the game at its first event: the
+    // line is refused (the reader reports it) and the score stays.
+    const S32 winningScore = Vyn::stoi(argv[1]);
+    if (winningScore < 1) return false;
+    mWinningScore = winningScore;
     return true;
 }
 

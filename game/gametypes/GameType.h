@@ -157,9 +157,10 @@ class GameType : public GameTypeFace
     // ---- Joining a game ----
     // Remembers the game and becomes its game type; the database is unused.
     void addToGame(Game *game, GridDatabase *database) override;
-    // Arguments of the game-type line: [minutes [winning score]]. Never
-    // refuses; further words are ignored. Minutes that are negative or not
-    // a number give no limit, more than MaxGameTimeMs gives MaxGameTimeMs.
+    // Arguments of the game-type line: [minutes [winning score]]; further
+    // words are ignored. Minutes that are negative or not a number give no
+    // limit, more than MaxGameTimeMs gives MaxGameTimeMs. A winning score
+    // below 1 is refused (false) and the score stays.
     bool processArguments(S32 argc, const char **argv, Game *game) override;
     // The game-type line: class name, remaining minutes, winning score.
     std::string toLevelCode() const override;
