@@ -313,6 +313,10 @@ class GameType : public GameTypeFace
     void sendScoreboardUpdate(ClientInfo *player);
     // Client: the streak text at the player's ship, for multiples of 5.
     void showKillStreakMessage(ClientInfo *player);
+    // Client: the line of a kill (s2cKillMessage); the killer's streak grows
+    // when another player killed, and the victim's ends.
+    void showKillMessage(const StringTableEntry &victim, const StringTableEntry &killer,
+                         const StringTableEntry &description);
     // Server, the score requests of a player (c2sSetWinningScore, c2sResetScore).
     void setWinningScoreRequested(ClientInfo *sender, U32 score);
     void resetScoreRequested(ClientInfo *sender);
@@ -490,8 +494,6 @@ class GameType : public GameTypeFace
     // tick, in client-list order.
     void idlePlayers(U32 timeDelta, bool pingTick);
     // Client receivers.
-    void showKillMessage(const StringTableEntry &victim, const StringTableEntry &killer,
-                         const StringTableEntry &description);
     void showBadge(U32 badge, const StringTableEntry &name);
     void setRemoteSpawnDelayed(const StringTableEntry &name, bool delayed);
     void setRemoteEngineering(const StringTableEntry &name, bool engineering);

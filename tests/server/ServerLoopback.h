@@ -52,12 +52,18 @@ class ServerLoopback : public IniTestFolder
         settings->readCmdLineParams(args);
         settings->onFinishedLoading();
         auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"arena.level"}, path(""));
-        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+        server = makeServer(source);
         server->setHostingPhase(LoadingLevels);
         while (server->getHostingPhase() == LoadingLevels)
             server->loadNextLevelInfo();
         EXPECT_TRUE(server->startHosting());
         return *server;
+    }
+
+    // The server game the fixture hosts on; a suite may stand in its own.
+    virtual std::unique_ptr<ServerGame> makeServer(const std::shared_ptr<LevelSource> &source)
+    {
+        return std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
     }
 
     TNL::Address serverAddress() const { return server->getNetInterface()->getLocalAddress(); }

@@ -1,6 +1,7 @@
 // The base game type's rules without clients: the points of each score
 // event, who may damage whom, where ships spawn, kill-streak texts, the
 // names of the game types, and the winning score of the level line.
+#include "game/ClientGameHooks.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
@@ -16,7 +17,11 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <cstdarg>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace Vyn;
 
@@ -232,6 +237,62 @@ TEST_F(GameTypeRules, ALevelsWinningScoreBelowOneIsRefusedAndTheDefaultStays)
         EXPECT_EQ(fresh.processArguments(2, words, &game), entry.accepted) << entry.score;
         EXPECT_EQ(fresh.getWinningScore(), entry.winningScore) << entry.score;
     }
+}
+
+// The lines a client game shows.
+class RecordingHooks : public ClientGameHooks
+{
+  public:
+    void displayMessage(const Color &color, const char *format, ...) override
+    {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST(KillMessages, EachCaseAndTheStreaksItLeaves)
+{
+    TestGame client(false);
+    RecordingHooks hooks;
+    client.setClientHooks(&hooks);
+    client.addTeamLine("Blue");
+    GameType *gameType = static_cast<GameType *>(client.addGameType());
+    auto *a = new RemoteClientInfo(&client, StringTableEntry("A"), false, 0, 0, 0, false, 0, false, false);
+    auto *b = new RemoteClientInfo(&client, StringTableEntry("B"), false, 0, 0, 3, false, 0, false, false);
+    client.addToClientList(a);
+    client.addToClientList(b);
+
+    const struct
+    {
+        const char *victim;
+        const char *killer;
+        const char *description;
+        const char *line;
+    } cases[] = {
+        {"B", "A", "mine", "B was destroyed by mine laid by A"},
+        {"B", "A", "phaser", "A zapped B"},
+        {"B", "B", "mine", "B was destroyed by own mine"},
+        {"B", "B", "", "B zapped self"},
+        {"B", "", "mine", "B got blown up by a mine"},
+        {"B", "", "crashed into an asteroid", "B crashed into an asteroid"},
+        {"B", "", "", "B got zapped"},
+    };
+    for (const auto &entry : cases)
+    {
+        hooks.lines.clear();
+        gameType->showKillMessage(StringTableEntry(entry.victim), StringTableEntry(entry.killer),
+                                  StringTableEntry(entry.description));
+        EXPECT_EQ(hooks.lines, std::vector<std::string>{entry.line}) << entry.line;
+    }
+    // Two kills by A; the victim's streak ended each time.
+    EXPECT_EQ(a->getKillStreak(), 2);
+    EXPECT_EQ(b->getKillStreak(), 0);
+    client.setClientHooks(nullptr);
 }
 
 } // namespace
