@@ -78,7 +78,9 @@ void printRules()
     std::printf("\n\n");
     std::printf("Game Types:\n\n");
     // Every game-type class of the registry that this program holds, in
-    // registry order.
+    // registry order. The run-and-exit command comes before the network
+    // classes are set up.
+    if (!TNL::NetClassRep::isInitialized()) TNL::NetClassRep::initialize();
     for (S32 id = 0; id < GameTypeCount; id++)
     {
         TNL::Object *object = TNL::NetClassRep::createByName(getGameTypeClassName(id));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -155,6 +156,29 @@ TEST_F(WallLevelTest, WallLinesBeforeTheGameTypeAreStillWalls)
     const LoadedWalls walls = wallsOf(game);
     EXPECT_EQ(walls.barriers, 2);
     EXPECT_EQ(walls.objectLines[0], "PolyWall 0 0 100 0 100 100 0 100");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WallLevelTest, TheSampleLevelsHoldOnlyObjectsTheProgramKnows)
+{
+    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+    ASSERT_NE(resources, nullptr);
+    S32 spawns = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(resources) + "/levels"))
+    {
+        const std::string name = entry.path().filename().string();
+        std::filesystem::copy_file(entry.path(), path(name));
+        std::vector<std::string> errors;
+        ServerGame &game = load(name, &errors);
+        EXPECT_TRUE(errors.empty()) << name << ": " << (errors.empty() ? "" : errors[0]);
+        for (DatabaseObject *object : *game.getGameObjDatabase()->getObjectList())
+            spawns += object->getObjectTypeNumber() == TypeNumber::ShipSpawn;
+    }
+    EXPECT_GT(spawns, 0);
 }
 
 } // namespace

@@ -1,0 +1,202 @@
+// A game played to its end on the real dedicated server: two test clients
+// at 20% loss and 100 ms of latency on a level of two spawn points; A aims
+// at B's ghost and fires the Phaser. Each kill is told to both, B spawns
+// again 1500 ms after each death at a spawn point, the third kill wins the
+// game, and after the countdown the next level comes.
+//
+// Bounds: the server start waits at most 20 s, every later wait at most
+// 20 s; the whole game takes about 15 s.
+#include "VantrelProcess.h"
+#include "config/GameSettings.h"
+#include "game/ship/Ship.h"
+#include "tests/config/IniTestFiles.h"
+
+#include "TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr int ServerStartLimitMs = 20000;
+constexpr U32 WaitMs = 20000;
+constexpr F32 SpawnX = 150;
+
+const char *const Duel = "LevelFormat 2\n"
+                         "GameType 10 3\n"
+                         "LevelName Duel\n"
+                         "Team Blue 0 0 1\n"
+                         "Spawn -1 -150 0\n"
+                         "Spawn -1 150 0\n";
+const char *const Afterwards = "LevelFormat 2\nGameType 10 8\nLevelName Afterwards\nTeam Blue 0 0 1\n";
+
+Ship *controlledShip(TestClient &client)
+{
+    return client.getConnection() ? dynamic_cast<Ship *>(client.getConnection()->getControlObject()) : nullptr;
+}
+
+// The ghost of the ship the client does not control.
+Ship *otherShip(TestClient &client)
+{
+    for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())
+    {
+        Ship *ship = dynamic_cast<Ship *>(static_cast<VtObject *>(object));
+        if (ship && ship != controlledShip(client) && !ship->hasExploded()) return ship;
+    }
+    return nullptr;
+}
+
+class GameOverProcessTest : public IniTestFolder
+{
+  protected:
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        makeFolder("levels");
+        writeText("levels/a_duel.level", Duel);
+        writeText("levels/b_afterwards.level", Afterwards);
+        const std::string address = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
+        mAddress = TNL::Address(address);
+        mServer = std::make_unique<VantrelProcess>(
+            std::vector<std::string>{"-dedicated", "-leveldir", path("levels"), "-hostaddr", address,
+                                     "-serverpassword", "pw"},
+            path("app"), path("output.txt"));
+        ASSERT_TRUE(
+            VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [", ServerStartLimitMs));
+        mClientSettings = std::make_shared<GameSettings>();
+        mClientSettings->readCmdLineParams({"-loss", "0.2", "-lag", "100"});
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        mServer->signal(SIGTERM);
+        EXPECT_EQ(mServer->wait(), 0);
+        IniTestFolder::TearDown();
+    }
+
+    TestClient &join(const std::string &name)
+    {
+        clients.push_back(std::make_unique<TestClient>(name, mClientSettings));
+        TestClient &client = *clients.back();
+        client.connect(mAddress, "pw");
+        EXPECT_TRUE(pump(WaitMs, [&] { return client.hasLine("sync complete"); })) << name;
+        return client;
+    }
+
+    bool pump(U32 limitMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> games;
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done);
+    }
+
+    bool bothHave(const std::string &line)
+    {
+        return clients[0]->countLines(line) > 0 && clients[1]->countLines(line) > 0;
+    }
+
+    TNL::Address mAddress;
+    std::unique_ptr<VantrelProcess> mServer;
+    std::shared_ptr<GameSettings> mClientSettings;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    QuietStdoutLog mQuietLog;
+};
+
+TEST_F(GameOverProcessTest, ThreePhaserKillsWinTheGameAndTheNextLevelFollows)
+{
+    TestClient &a = join("A");
+    TestClient &b = join("B");
+
+    // A rocks a little (so that it counts as playing) and fires at B's ghost.
+    a.moveScript = [&a](U32 index)
+    {
+        Move move;
+        Ship *own = controlledShip(a);
+        Ship *target = otherShip(a);
+        F32 angle = 0;
+        if (own && target)
+        {
+            const Point toTarget = target->getRenderPos() - own->getRenderPos();
+            angle = std::atan2(toTarget.y, toTarget.x);
+        }
+        move.set(index % 40 < 2 ? 0.3f : 0.0f, 0, angle);
+        move.fire = own && target;
+        return move;
+    };
+    // B nudges now and then, which ends the protection of each new ship.
+    b.moveScript = [](U32 index)
+    {
+        Move move;
+        move.set(0, index % 40 < 2 ? 0.3f : 0.0f, 0);
+        return move;
+    };
+
+    const std::string firstKill = "message (1 1 0.8) A zapped B";
+    ASSERT_TRUE(pump(WaitMs, [&] { return bothHave(firstKill); }));
+    const auto killedAt = std::chrono::steady_clock::now();
+    Ship *deadShip = controlledShip(b);
+
+    // B's next ship arrives after the respawn delay, at a spawn point.
+    ASSERT_TRUE(pump(WaitMs, [&] { return controlledShip(b) && controlledShip(b) != deadShip; }));
+    const auto respawnMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killedAt).count();
+    EXPECT_GE(respawnMs, 1200);
+    const Point spawned = controlledShip(b)->getActualPos();
+    EXPECT_NEAR(std::fabs(spawned.x), SpawnX, 30.0f);
+    EXPECT_NEAR(spawned.y, 0.0f, 30.0f);
+
+    ASSERT_TRUE(pump(WaitMs, [&] { return bothHave("game over"); }));
+    for (TestClient *client : {&a, &b})
+    {
+        EXPECT_EQ(client->countLines(firstKill), 3u);
+        EXPECT_TRUE(client->hasLine("message (0.6 1 0.8) A wins the game!"));
+        // Scores went out before game over, and none after it.
+        const std::vector<std::string> &events = client->gameTypeEvents;
+        size_t over = 0;
+        while (over < events.size() && events[over] != "s2cSetGameOver 1")
+            over++;
+        ASSERT_LT(over, events.size());
+        EXPECT_TRUE(std::find(events.begin(), events.begin() + over, "s2cSetPlayerScore 0 3") !=
+                    events.begin() + over);
+        for (size_t i = over; i < events.size(); i++)
+            EXPECT_NE(events[i].rfind("s2cSetPlayerScore", 0), 0u) << events[i];
+    }
+
+    ASSERT_TRUE(pump(WaitMs, [&]
+                     { return a.countLines("s2cSetLevelInfo \"Afterwards\"") && b.countLines("game type removed"); }));
+}
+
+} // namespace
+
+namespace
+{
+
+class RulesProcessTest : public IniTestFolder
+{
+};
+
+TEST_F(RulesProcessTest, PrintsTheWeaponsAndTheGameTypesPointsAndExitsWithZero)
+{
+    VantrelProcess rules({"-rules"}, path("app"), path("output.txt"));
+    ASSERT_EQ(rules.wait(), 0);
+    const std::string golden = VantrelProcess::readAll(std::string(VANTREL_GAME_TEST_DATA) + "/rules.txt");
+    const std::string output = rules.output();
+    ASSERT_FALSE(golden.empty());
+    // After the start-up lines, the rules and nothing else.
+    ASSERT_GE(output.size(), golden.size());
+    EXPECT_EQ(output.substr(output.size() - golden.size()), golden);
+}
+
+} // namespace
