@@ -6,19 +6,14 @@
 //
 // Bounds: the server start waits at most 20 s, every later wait at most
 // 20 s; the whole game takes about 15 s.
-#include "VantrelProcess.h"
-#include "config/GameSettings.h"
 #include "game/ship/Ship.h"
-#include "tests/config/IniTestFiles.h"
-
-#include "TestClient.h"
+#include "tests/server/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +23,6 @@ using namespace Vyn;
 namespace
 {
 
-constexpr int ServerStartLimitMs = 20000;
 constexpr U32 WaitMs = 20000;
 constexpr F32 SpawnX = 150;
 
@@ -56,50 +50,13 @@ Ship *otherShip(TestClient &client)
     return nullptr;
 }
 
-class GameOverProcessTest : public IniTestFolder
+class GameOverProcessTest : public ServerProcess
 {
   protected:
     void SetUp() override
     {
-        IniTestFolder::SetUp();
-        makeFolder("levels");
-        writeText("levels/a_duel.level", Duel);
-        writeText("levels/b_afterwards.level", Afterwards);
-        const std::string address = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
-        mAddress = TNL::Address(address);
-        mServer = std::make_unique<VantrelProcess>(
-            std::vector<std::string>{"-dedicated", "-leveldir", path("levels"), "-hostaddr", address,
-                                     "-serverpassword", "pw"},
-            path("app"), path("output.txt"));
-        ASSERT_TRUE(
-            VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [", ServerStartLimitMs));
-        mClientSettings = std::make_shared<GameSettings>();
-        mClientSettings->readCmdLineParams({"-loss", "0.2", "-lag", "100"});
-    }
-
-    void TearDown() override
-    {
-        clients.clear();
-        mServer->signal(SIGTERM);
-        EXPECT_EQ(mServer->wait(), 0);
-        IniTestFolder::TearDown();
-    }
-
-    TestClient &join(const std::string &name)
-    {
-        clients.push_back(std::make_unique<TestClient>(name, mClientSettings));
-        TestClient &client = *clients.back();
-        client.connect(mAddress, "pw");
-        EXPECT_TRUE(pump(WaitMs, [&] { return client.hasLine("sync complete"); })) << name;
-        return client;
-    }
-
-    bool pump(U32 limitMs, const std::function<bool()> &done)
-    {
-        std::vector<Game *> games;
-        for (const std::unique_ptr<TestClient> &client : clients)
-            games.push_back(client.get());
-        return pumpGames(games, limitMs, done);
+        ServerProcess::SetUp();
+        startServer({{"a_duel.level", Duel}, {"b_afterwards.level", Afterwards}}, {"-serverpassword", "pw"});
     }
 
     bool bothHave(const std::string &line)
@@ -107,17 +64,12 @@ class GameOverProcessTest : public IniTestFolder
         return clients[0]->countLines(line) > 0 && clients[1]->countLines(line) > 0;
     }
 
-    TNL::Address mAddress;
-    std::unique_ptr<VantrelProcess> mServer;
-    std::shared_ptr<GameSettings> mClientSettings;
-    std::vector<std::unique_ptr<TestClient>> clients;
-    QuietStdoutLog mQuietLog;
 };
 
 TEST_F(GameOverProcessTest, ThreePhaserKillsWinTheGameAndTheNextLevelFollows)
 {
-    TestClient &a = join("A");
-    TestClient &b = join("B");
+    TestClient &a = join("A", "pw");
+    TestClient &b = join("B", "pw");
 
     // A rocks a little (so that it counts as playing) and fires at B's ghost.
     a.moveScript = [&a](U32 index)

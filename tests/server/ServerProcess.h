@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vyn
@@ -52,8 +53,18 @@ class ServerProcess : public IniTestFolder
     void startServer(const std::string &levelText, const std::vector<std::string> &options,
                      const std::string &iniText = "")
     {
+        startServer(std::vector<std::pair<std::string, std::string>>{{"only.level", levelText}}, options,
+                    iniText);
+    }
+
+    // The same on a folder of several levels (file name, text), played in
+    // the order of their names.
+    void startServer(const std::vector<std::pair<std::string, std::string>> &levels,
+                     const std::vector<std::string> &options, const std::string &iniText = "")
+    {
         makeFolder("levels");
-        writeText("levels/only.level", levelText);
+        for (const auto &[name, text] : levels)
+            writeText("levels/" + name, text);
         if (!iniText.empty())
         {
             makeFolder("app");
