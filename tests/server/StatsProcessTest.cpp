@@ -5,10 +5,10 @@
 // Bounds: the server start waits at most 20 s, every later wait at most
 // 20 s; the two games and the level change between them take about 12 s.
 #include "tests/server/ServerProcess.h"
+#include "tests/stats/SqliteTool.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,15 +44,7 @@ class StatsProcessTest : public ServerProcess
     // What the sqlite3 tool prints for the command ("" without a file).
     std::string sqlite(const std::string &command) const
     {
-        if (!std::ifstream(dbPath())) return "";
-        const std::string line = "sqlite3 '" + dbPath() + "' \"" + command + "\" 2>/dev/null";
-        std::FILE *pipe = ::popen(line.c_str(), "r");
-        std::string output;
-        char buffer[4096];
-        while (pipe && std::fgets(buffer, sizeof(buffer), pipe))
-            output += buffer;
-        if (pipe) ::pclose(pipe);
-        return output;
+        return std::ifstream(dbPath()) ? runSqliteTool(dbPath(), command) : "";
     }
 };
 
@@ -61,7 +53,7 @@ TEST_F(StatsProcessTest, TwoShortGamesAreStoredWithTheirTeamsPlayersAndShots)
     TestClient &oneil = join("O'Neil");
     TestClient &backslash = join("Back\\slash");
 
-    // O'Neil fires along his row; Back\slash flies away from it, unarmed.
+    // O'Neil fires along his row; Back\slash, unarmed, keeps out of it.
     oneil.moveScript = [](U32 index)
     {
         Move move;

@@ -7,6 +7,8 @@
 
 #include "StatsFixtures.h"
 
+#include "tests/stats/SqliteTool.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -105,17 +107,7 @@ class StatsDatabaseTest : public TempFolder
     }
 
     // The output of the sqlite3 tool.
-    std::string sqliteTool(const std::string &command) const
-    {
-        const std::string line = "sqlite3 '" + dbPath() + "' '" + command + "'";
-        std::FILE *pipe = ::popen(line.c_str(), "r");
-        std::string output;
-        char buffer[4096];
-        while (pipe && std::fgets(buffer, sizeof(buffer), pipe))
-            output += buffer;
-        if (pipe) ::pclose(pipe);
-        return output;
-    }
+    std::string sqliteTool(const std::string &command) const { return runSqliteTool(dbPath(), command); }
 
     void writeGame(const GameStats &game)
     {
