@@ -219,11 +219,22 @@ TEST_F(GameRulesLoopback, TeamChangesOfALoneAndOfTwoPlayersAndTheirTimer)
     EXPECT_EQ(record("A")->getTeamIndex(), 0);
     EXPECT_EQ(votes().size(), 1u);
 
+    // An order from a player who is no admin changes nothing.
+    const S32 teamOfB = record("B")->getTeamIndex();
+    a.getGameType<GameType>()->c2sTriggerTeamChange(StringTableEntry("B"), 2);
+    settle();
+    EXPECT_EQ(record("B")->getTeamIndex(), teamOfB);
+
     // Then allowed again.
     ASSERT_TRUE(pumpFast(WaitMs, 500, [&] { return a.hasLine("s2cCanSwitchTeams 1"); }));
     EXPECT_TRUE(a.getGameType<GameType>()->canSwitchTeams());
     EXPECT_EQ(record("A")->getStatistics().getShots(0), 0u);
     EXPECT_EQ(serverConnectionOf("A")->getSwitchedTeamCount(), 2);
+    // Teams past the list change nothing either.
+    a.getGameType<GameType>()->c2sChangeTeams(3);
+    a.getGameType<GameType>()->c2sChangeTeams(99);
+    settle();
+    EXPECT_EQ(record("A")->getTeamIndex(), 0);
 }
 
 TEST_F(GameRulesLoopback, AnAsteroidSpawnReleasesAtItsTimeAndAClientJoiningMidwayLearnsTheTimeLeft)
@@ -266,6 +277,15 @@ TEST_F(GameRulesLoopback, AWinningScorePastTheSignedRangeIsRefused)
     EXPECT_EQ(countEvents(a, "s2cChangeScoreToWin"), 1u);
     EXPECT_EQ(gameType()->getWinningScore(), 5);
 
+    // Below level changer: ignored without a reply.
+    record("A")->setRole(RoleNone);
+    a.getGameType<GameType>()->c2sSetWinningScore(6);
+    a.getGameType<GameType>()->c2sResetScore();
+    settle();
+    EXPECT_EQ(gameType()->getWinningScore(), 5);
+    EXPECT_TRUE(votes().empty());
+
+    record("A")->setRole(RoleLevelChanger);
     record("A")->setScore(3);
     a.getGameType<GameType>()->c2sResetScore();
     ASSERT_TRUE(pump(WaitMs, [&] { return a.hasLine("message (0.6 1 0.8) A has reset the score of the game"); }));
