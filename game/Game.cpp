@@ -422,6 +422,11 @@ void Game::sendAnnouncement(const std::string &message)
     if (mGameType) mGameType->sendAnnouncementToAll(message);
 }
 
+void Game::shipTouchZone(Ship *ship, VtObject *zone)
+{
+    if (mGameType) mGameType->shipTouchZone(ship, zone);
+}
+
 void Game::releaseFlag(const Point &pos, const Point &vel, S32 count)
 {
     if (mGameType) mGameType->releaseFlags(pos, vel, count);

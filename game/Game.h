@@ -288,6 +288,12 @@ class Game : public ObjectHost
     void sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
                          const TNL::StringPtr &message);
     void sendAnnouncement(const std::string &message);
+    // A ship touched a goal zone: the game type's zone rule (nothing
+    // without one).
+    void shipTouchZone(Ship *ship, VtObject *zone);
+    // The file of the level being played; empty where no level source
+    // names one.
+    virtual std::string getCurrentLevelFileName() const { return ""; }
     // A flag spawn released a flag: the game type's flag rule (nothing
     // without one).
     void releaseFlag(const Point &pos, const Point &vel, S32 count);

@@ -81,6 +81,8 @@ class GameTypeFace : public TNL::NetObject
     virtual void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) = 0;
     // Server: a ship entered a loadout zone.
     virtual void updateShipLoadout(VtObject *ship) = 0;
+    // Server: a ship touched a zone that reports touches (a goal zone).
+    virtual void shipTouchZone(Ship *ship, VtObject *zone) = 0;
     // Server: the player asked for the loadout (it is already on deck).
     virtual void clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout) = 0;
     // Server: the player gained the role its record now holds; every

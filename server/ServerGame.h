@@ -79,7 +79,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     LevelSource &getLevelSource() { return *mLevelSource; }
     S32 getLevelCount() const { return mLevelSource->getLevelCount(); }
     S32 getCurrentLevelIndex() const { return mLevelIndex; }
-    std::string getCurrentLevelFileName() const { return mLevelSource->getLevelFileName(mLevelIndex); }
+    std::string getCurrentLevelFileName() const override { return mLevelSource->getLevelFileName(mLevelIndex); }
     const std::string &getLevelHash() const { return mLevelHash; }
     // The index a level code stands for (see LevelCode).
     S32 resolveLevelCode(S32 code) const;

@@ -324,7 +324,7 @@ class GameType : public GameTypeFace
     // ---- Rules of the later topics (nothing in the base yet) ----
     virtual void addFlag(VtObject *flag) {}
     virtual void shipTouchFlag(Ship *ship, VtObject *flag) {}
-    virtual void shipTouchZone(Ship *ship, VtObject *zone) {}
+    void shipTouchZone(Ship *ship, VtObject *zone) override {}
     void releaseFlags(const Point &pos, const Point &vel, S32 count) override {}
     void onTouchdown(S32 team) override {}
     virtual Color getObjectColor(const VtObject *object) const;

@@ -5,6 +5,7 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "tests/game/TestGame.h"
+#include "tests/game/items/LevelLine.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,6 @@ struct LineCase
     S32 spawnTime;
 };
 
-std::unique_ptr<AbstractSpawn> readLine(const std::string &line, TestGame &game)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    TNL::NetClassRep *classRep = LevelObjectClasses::find(words[0].c_str());
-    if (!classRep) return nullptr;
-    std::unique_ptr<AbstractSpawn> spawn(dynamic_cast<AbstractSpawn *>(classRep->create()));
-    std::vector<const char *> argv;
-    for (size_t i = 1; i < words.size(); i++)
-        argv.push_back(words[i].c_str());
-    if (!spawn || !spawn->processArguments(S32(argv.size()), argv.data(), &game)) return nullptr;
-    return spawn;
-}
-
 TEST(SpawnLines, ReadAndWrittenBack)
 {
     TestGame game;
@@ -61,7 +46,7 @@ TEST(SpawnLines, ReadAndWrittenBack)
     };
     for (const LineCase &entry : cases)
     {
-        std::unique_ptr<AbstractSpawn> spawn = readLine(entry.line, game);
+        std::unique_ptr<AbstractSpawn> spawn = readLevelLine<AbstractSpawn>(entry.line, &game);
         ASSERT_EQ(spawn != nullptr, entry.accepted) << entry.line;
         if (!spawn) continue;
         EXPECT_EQ(spawn->toLevelCode(), entry.written) << entry.line;
@@ -73,7 +58,7 @@ TEST(SpawnLines, CoordinatesScaleByTheGridSize)
 {
     TestGame game;
     game.setLegacyGridSize(255);
-    std::unique_ptr<AbstractSpawn> spawn = readLine("Spawn 0 1 2", game);
+    std::unique_ptr<AbstractSpawn> spawn = readLevelLine<AbstractSpawn>("Spawn 0 1 2", &game);
     ASSERT_NE(spawn, nullptr);
     EXPECT_EQ(spawn->getPos(), Point(255, 510));
 }

@@ -1,0 +1,234 @@
+#include "game/items/CTFGameType.h"
+
+#include "core/GridDatabase.h"
+#include "game/ClientInfo.h"
+#include "game/Game.h"
+#include "game/GameConnection.h"
+#include "game/Team.h"
+#include "game/items/FlagItem.h"
+#include "game/objects/ObjType.h"
+#include "game/ship/Ship.h"
+
+namespace Vyn
+{
+
+TNL_IMPLEMENT_NETOBJECT(CTFGameType);
+
+namespace
+{
+const StringTableEntry &capturedFormat()
+{
+    static const StringTableEntry text("%e0 captured the %e1 flag!");
+    return text;
+}
+const StringTableEntry &returnedFormat()
+{
+    static const StringTableEntry text("%e0 returned the %e1 flag.");
+    return text;
+}
+const StringTableEntry &tookFormat()
+{
+    static const StringTableEntry text("%e0 took the %e1 flag!");
+    return text;
+}
+const StringTableEntry &droppedFormat()
+{
+    static const StringTableEntry text("%e0 dropped the %e1 flag!");
+    return text;
+}
+
+const Vector<DatabaseObject *> &flagsOf(const Game *game)
+{
+    static const Vector<DatabaseObject *> none;
+    const Vector<DatabaseObject *> *flags = game->getGameObjDatabase()->getObjectListForType(TypeNumber::Flag);
+    return flags ? *flags : none;
+}
+
+FlagItem *asFlag(DatabaseObject *object)
+{
+    return dynamic_cast<FlagItem *>(static_cast<VtObject *>(object)); // the database holds game objects
+}
+} // namespace
+
+TNL::Vector<std::string> CTFGameType::getInstructionLines() const
+{
+    TNL::Vector<std::string> lines;
+    lines.push_back("Take the enemy flag");
+    lines.push_back("and touch it to yours!");
+    return lines;
+}
+
+bool CTFGameType::teamHasFlag(S32 team) const
+{
+    return mGame && mGame->getTeamHasFlag(team);
+}
+
+S32 CTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const
+{
+    const bool individual = group == IndividualScore;
+    switch (event)
+    {
+    case KillEnemy:
+    case KillEnemyTurret:
+        return individual ? 1 : 0;
+    case KillSelf:
+    case KillOwnTurret:
+    case KilledByAsteroid:
+    case KilledByTurret:
+        return individual ? -1 : 0;
+    case KillTeammate:
+        return 0;
+    case CaptureFlag:
+        return individual ? 5 : 1;
+    case ReturnTeamFlag:
+        return individual ? 1 : 0;
+    default:
+        return NotApplicablePoints;
+    }
+}
+
+// ---- Flag events (server) ----
+
+void CTFGameType::onFlagMounted(S32 team)
+{
+    if (!mGame) return;
+    mGame->setTeamHasFlag(team, true);
+    updateWhichTeamsHaveFlags();
+}
+
+void CTFGameType::addFlag(VtObject *flag)
+{
+    GameType::addFlag(flag);
+    if (!isGhost()) addItemOfInterest(flag);
+}
+
+void CTFGameType::announceFlagEvent(const StringTableEntry &format, U32 sound, const ClientInfo *player,
+                                    S32 flagTeam)
+{
+    TNL::Vector<StringTableEntry> args;
+    args.push_back(player->getName());
+    args.push_back(mGame->getTeamName(flagTeam));
+    broadcastMessage(MessageColorLightGreen, sound, format, args);
+}
+
+void CTFGameType::shipTouchFlag(Ship *ship, VtObject *flagObject)
+{
+    FlagItem *flag = dynamic_cast<FlagItem *>(flagObject);
+    ClientInfo *player = ship->getClientInfo();
+    if (!flag || !player) return;
+
+    if (flag->getTeam() != ship->getTeam())
+        takeFlag(flag, ship, player);
+    else if (flag->isInInitLoc())
+        captureFlags(ship, player);
+    else
+        returnFlag(flag, ship, player);
+}
+
+void CTFGameType::captureFlags(Ship *ship, ClientInfo *player)
+{
+    // A capture dismounts the flag, which shrinks the list.
+    for (S32 i = 0; i < ship->getMountedItemCount(); i++)
+    {
+        FlagItem *carried = dynamic_cast<FlagItem *>(ship->getMountedItem(i));
+        if (!carried) continue;
+        announceFlagEvent(capturedFormat(), SoundFlagCapture, player, carried->getTeam());
+        carried->dismount(DismountSilent);
+        carried->sendHome();
+        updateScore(ship, CaptureFlag, 0);
+        player->getStatistics().addFlagScore();
+        if (getRemainingGameTimeInMs() < FinalSecondMs)
+        {
+            mCapturedInFinalSecond = true;
+            mFinalSecondCapturer = player;
+        }
+        i--;
+    }
+}
+
+void CTFGameType::returnFlag(FlagItem *flag, Ship *ship, ClientInfo *player)
+{
+    announceFlagEvent(returnedFormat(), SoundFlagReturn, player, flag->getTeam());
+    flag->sendHome();
+    updateScore(ship, ReturnTeamFlag, 0);
+    player->getStatistics().addFlagReturn();
+}
+
+void CTFGameType::takeFlag(FlagItem *flag, Ship *ship, ClientInfo *player)
+{
+    if (ship->isCarryingItem(TypeNumber::Flag)) return;
+    announceFlagEvent(tookFormat(), SoundFlagSnatch, player, flag->getTeam());
+    flag->mountToShip(ship);
+    player->getStatistics().addFlagPickup();
+}
+
+void CTFGameType::itemDropped(MoveObject *shipObject, MountableItem *item, DismountReason reason)
+{
+    GameType::itemDropped(shipObject, item, reason);
+    if (item->getObjectTypeNumber() != TypeNumber::Flag || reason == DismountSilent) return;
+    Ship *ship = dynamic_cast<Ship *>(shipObject);
+    ClientInfo *player = ship ? ship->getClientInfo() : nullptr;
+    if (player) announceFlagEvent(droppedFormat(), SoundFlagDrop, player, item->getTeam());
+}
+
+// ---- Scope ----
+
+void CTFGameType::performScopeQuery(VtObject *controlObject, ClientInfo *player)
+{
+    GameType::performScopeQuery(controlObject, player);
+    GameConnection *connection = player->getConnection();
+    if (!connection) return;
+    for (DatabaseObject *object : flagsOf(mGame))
+    {
+        FlagItem *flag = asFlag(object);
+        if (!flag) continue;
+        if (flag->isInInitLoc() || flag->getZone())
+        {
+            connection->markInScope(flag);
+            continue;
+        }
+        MoveObject *carrier = flag->isMounted() ? flag->getMount() : nullptr;
+        if (carrier && carrier->getTeam() == controlObject->getTeam())
+        {
+            connection->markInScope(flag);
+            connection->markInScope(carrier);
+        }
+    }
+}
+
+// ---- Game over ----
+
+ClientInfo *CTFGameType::getFinalSecondCapturer() const
+{
+    return mFinalSecondCapturer.getPointer();
+}
+
+ClientInfo *CTFGameType::getLastSecondWinner() const
+{
+    ClientInfo *player = getFinalSecondCapturer();
+    if (!mCapturedInFinalSecond || !player || !mGame) return nullptr;
+    if (!player->isAuthenticated() || getLeadingTeam() != player->getTeamIndex()) return nullptr;
+    if (mGame->getPlayerCount() < LastSecondMinPlayers ||
+        mGame->getAuthenticatedPlayerCount() < LastSecondMinAuthenticated)
+        return nullptr;
+    if (player->hasBadge(S32(LastSecondWinBadge)) || mGame->getTeamCount() < 2) return nullptr;
+
+    const S32 leadingScore = getLeadingTeamScore();
+    bool oneBehind = false;
+    for (S32 team = 0; team < mGame->getTeamCount(); team++)
+    {
+        if (team == player->getTeamIndex()) continue;
+        const S32 score = static_cast<Team *>(mGame->getTeam(team))->getScore();
+        if (score == leadingScore) return nullptr;
+        if (score == leadingScore - 1) oneBehind = true;
+    }
+    return oneBehind ? player : nullptr;
+}
+
+void CTFGameType::announceWinner()
+{
+    GameType::announceWinner();
+    mLastSecondBadgeWinner = getLastSecondWinner();
+}
+
+} // namespace Vyn
