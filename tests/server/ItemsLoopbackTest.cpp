@@ -1,0 +1,197 @@
+// Level items between a real server game and headless clients over
+// 127.0.0.1: repair and energy pickups taken by flying over them and by
+// waiting on them, goal zones flashing on a team change, and which clients
+// see a carried flag.
+//
+// Bounds: each wait has its own limit of at most 10 s.
+#include "game/items/FlagItem.h"
+#include "game/items/GoalZone.h"
+#include "game/items/PickupItem.h"
+#include "game/gametypes/GameType.h"
+#include "game/ship/Ship.h"
+#include "tests/server/ServerLoopback.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 WaitLimitMs = 10000;
+
+template <class T> T *findFirst(const Game &game, S32 team = -99)
+{
+    for (DatabaseObject *object : *game.getGameObjDatabase()->getObjectList())
+    {
+        T *found = dynamic_cast<T *>(static_cast<VtObject *>(object));
+        if (found && (team == -99 || found->getTeam() == team)) return found;
+    }
+    return nullptr;
+}
+
+class ItemsLoopback : public ServerLoopback
+{
+  protected:
+    // The server on this level.
+    void hostLevel(const std::string &text)
+    {
+        writeText("arena.level", text);
+        host();
+    }
+
+    // Joins and waits for the player's ship on the server and its ghost.
+    Ship *join(TestClient &client)
+    {
+        EXPECT_TRUE(connect(client, "pw"));
+        Ship *ship = nullptr;
+        EXPECT_TRUE(pump(WaitLimitMs,
+                         [&]
+                         {
+                             ClientInfo *player = server->findClientInfo(client.getLocalClientInfo()->getName());
+                             ship = player ? player->getShip<Ship>() : nullptr;
+                             return ship && client.getConnection()->getControlObject();
+                         }));
+        return ship;
+    }
+
+    // Damage that the spawn shield does not stop.
+    static void hurt(Ship *ship, F32 amount)
+    {
+        ship->getSpawnShieldTimer().clear();
+        DamageInfo damage;
+        damage.damageAmount = amount;
+        ship->damageObject(&damage);
+    }
+};
+
+TEST_F(ItemsLoopback, ARepairItemHealsAShipFlyingOverItAndAWaitingOneWhenItReturns)
+{
+    hostLevel("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn 0 -150 0\nRepairItem 0 0 1\n");
+    TestClient &pilot = addClient("Pilot");
+    Ship *ship = join(pilot);
+    ASSERT_NE(ship, nullptr);
+    RepairItem *item = findFirst<RepairItem>(*server);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return findFirst<RepairItem>(pilot) != nullptr; }));
+
+    hurt(ship, 0.2f);
+    ASSERT_FLOAT_EQ(ship->getHealth(), 0.8f);
+    pilot.moveScript = [&](U32) {
+        Move move;
+        if (item->isVisible()) move.set(1, 0, 0);
+        return move;
+    };
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return !item->isVisible(); }));
+    EXPECT_FLOAT_EQ(ship->getHealth(), 1.0f);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return !findFirst<RepairItem>(pilot)->isVisible(); }));
+    settle();
+    EXPECT_EQ(pilot.countEffects("sound 22"), 1u);
+
+    // Waiting on the spot, hurt again: the item is taken the moment it returns.
+    ship->setPosVelAng(item->getPos(), Point(0, 0), 0);
+    hurt(ship, 0.3f);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return ship->getHealth() == 1.0f; }));
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_GT(item->getRegenTimer().getCurrent(), 0u);
+
+    // A ship at full health leaves it.
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return item->isVisible(); }));
+    settle();
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(findFirst<RepairItem>(pilot)->isVisible());
+}
+
+TEST_F(ItemsLoopback, AnEnergyItemFillsAShipAndCreditsItsClient)
+{
+    hostLevel("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn 0 0 0\nEnergyItem 0 0 1\n");
+    TestClient &pilot = addClient("Pilot");
+    Ship *ship = join(pilot);
+    ASSERT_NE(ship, nullptr);
+    EnergyItem *item = findFirst<EnergyItem>(*server);
+    ASSERT_NE(item, nullptr);
+
+    // At full energy the ship on it leaves it alone. (A new ship may have
+    // taken it already.)
+    ship->setPosVelAng(item->getPos(), Point(0, 0), 0);
+    ship->creditEnergy(Ship::EnergyMax);
+    item->hide();
+    settle();
+    const size_t credits = pilot.countLines("s2cCreditEnergy");
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return item->isVisible(); }));
+    settle();
+    EXPECT_EQ(pilot.countLines("s2cCreditEnergy"), credits);
+
+    item->hide();
+    ship->creditEnergy(-(Ship::EnergyMax - 99999));
+    ASSERT_EQ(ship->getEnergy(), 99999);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return ship->getEnergy() == Ship::EnergyMax; }));
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return pilot.countLines("s2cCreditEnergy") == credits + 1; }));
+    EXPECT_TRUE(pilot.hasLine("s2cCreditEnergy 50000"));
+}
+
+TEST_F(ItemsLoopback, AGoalZoneFlashesOnALaterTeamChangeOnly)
+{
+    hostLevel("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn -1 0 0\n"
+            "GoalZone 0 2000 2000 2100 2000 2100 2100\n");
+    TestClient &pilot = addClient("Pilot");
+    ASSERT_NE(join(pilot), nullptr);
+    GoalZone *zone = findFirst<GoalZone>(*server);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return findFirst<GoalZone>(pilot) != nullptr; }));
+    GoalZone *ghost = findFirst<GoalZone>(pilot);
+    EXPECT_EQ(ghost->getTeam(), 0);
+    EXPECT_FALSE(ghost->isFlashing()); // the first update does not flash
+
+    zone->setTeam(1);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return ghost->getTeam() == 1; }));
+    EXPECT_EQ(ghost->getFlashCount(), GoalZone::FlashHalfPeriods);
+    EXPECT_EQ(ghost->getFlashTimer().getPeriod(), GoalZone::FlashHalfPeriodMs);
+    EXPECT_TRUE(ghost->getFlashPhase());
+    // Five half-periods of 500 ms, then dark.
+    EXPECT_FALSE(pump(2300, [&] { return !ghost->isFlashing(); }));
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return !ghost->isFlashing(); }));
+
+    zone->setTeam(-1);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return ghost->getTeam() == -1; }));
+    EXPECT_FALSE(ghost->isFlashing());
+}
+
+TEST_F(ItemsLoopback, AFarTeamMateSeesTheCarriedFlagAndAnEnemyDoesNot)
+{
+    hostLevel("LevelFormat 2\nCTFGameType 10 3\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+            "Spawn 0 -3000 0\nSpawn 1 3000 0\nFlagItem 0 -3000 3000\nFlagItem 1 0 -3000\n");
+    TestClient &carrier = addClient("Carrier");
+    TestClient &enemy = addClient("Enemy");
+    TestClient &mate = addClient("Mate");
+    Ship *carrierShip = join(carrier);
+    ASSERT_NE(join(enemy), nullptr);
+    ASSERT_NE(join(mate), nullptr);
+    ASSERT_NE(carrierShip, nullptr);
+    ClientInfo *mateRecord = server->findClientInfo(StringTableEntry("Mate"));
+    ClientInfo *enemyRecord = server->findClientInfo(StringTableEntry("Enemy"));
+    ASSERT_EQ(carrierShip->getTeam(), mateRecord->getTeamIndex());
+    ASSERT_NE(carrierShip->getTeam(), enemyRecord->getTeamIndex());
+
+    // The enemy flag, carried far from every other ship.
+    FlagItem *flag = findFirst<FlagItem>(*server, 1 - carrierShip->getTeam());
+    ASSERT_NE(flag, nullptr);
+    carrierShip->setPosVelAng(Point(0, 6000), Point(0, 0), 0);
+    flag->mountToShip(carrierShip);
+    ASSERT_TRUE(pump(WaitLimitMs,
+                     [&]
+                     {
+                         FlagItem *ghost = findFirst<FlagItem>(mate, flag->getTeam());
+                         return ghost && ghost->isMounted();
+                     }));
+    settle();
+    const FlagItem *enemyView = findFirst<FlagItem>(enemy, flag->getTeam());
+    EXPECT_TRUE(enemyView == nullptr || !enemyView->isMounted());
+    // Flags at home are seen wherever they are.
+    EXPECT_NE(findFirst<FlagItem>(enemy, carrierShip->getTeam()), nullptr);
+}
+
+} // namespace
