@@ -22,7 +22,8 @@ using namespace Vyn;
 namespace
 {
 
-const std::vector<std::string> SampleLevels = {"arena.level", "crossroads.level", "twin_halls.level"};
+const std::vector<std::string> SampleLevels = {"arena.level", "crossroads.level", "flag_run.level",
+                                               "twin_halls.level"};
 // What the zone builder's messages say; other level errors (items this build
 // does not know yet) are not the zones' concern.
 const char *const ZoneMessages[] = {"for zone generation", "bot nav zone creation"};
@@ -71,8 +72,8 @@ TEST_F(BotZoneLevelTest, SampleLevelsGetZonesWithoutErrors)
     const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
     ASSERT_NE(resources, nullptr);
     ServerGame &game = host(std::string(resources) + "/levels", SampleLevels);
-    ASSERT_EQ(game.getLevelCount(), 3);
-    for (S32 i = 0; i < 3; i++)
+    ASSERT_EQ(game.getLevelCount(), S32(SampleLevels.size()));
+    for (S32 i = 0; i < game.getLevelCount(); i++)
     {
         SCOPED_TRACE(SampleLevels[size_t(i)]);
         switchTo(i);

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -158,6 +162,28 @@ TEST(FlagLines, EachFlagIsAlsoASpawnOfItsTeam)
         if (object->getObjectTypeNumber() == TypeNumber::FlagSpawn)
             spawns.push_back(static_cast<FlagSpawn *>(static_cast<VtObject *>(object))->toLevelCode());
     EXPECT_EQ(spawns, (std::vector<std::string>{"FlagSpawn 1 10 20 30", "FlagSpawn 0 -5 -5 0"}));
+}
+
+TEST(SampleLevels, TheFlagLevelLoadsWhole)
+{
+    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+    ASSERT_NE(resources, nullptr);
+    std::ifstream in(std::string(resources) + "/levels/flag_run.level");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    LoadedLevel level(text, "flag_run.level");
+    // Walls are the server game's to read.
+    for (const std::string &line : level.errors.lines)
+        EXPECT_NE(line.find("\"BarrierMaker\""), std::string::npos) << line;
+    EXPECT_STREQ(level.game.getGameType<GameTypeFace>()->getNetClassRep()->getClassName(), "CTFGameType");
+    std::map<U8, S32> counts;
+    for (DatabaseObject *object : *level.game.getGameObjDatabase()->getObjectList())
+        counts[object->getObjectTypeNumber()]++;
+    EXPECT_EQ(counts[TypeNumber::Flag], 2);
+    EXPECT_EQ(counts[TypeNumber::FlagSpawn], 2);
+    EXPECT_EQ(counts[TypeNumber::ShipSpawn], 4);
+    EXPECT_EQ(counts[TypeNumber::RepairItem], 2);
+    EXPECT_EQ(counts[TypeNumber::EnergyItem], 2);
 }
 
 } // namespace
