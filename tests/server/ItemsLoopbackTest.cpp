@@ -194,4 +194,22 @@ TEST_F(ItemsLoopback, AFarTeamMateSeesTheCarriedFlagAndAnEnemyDoesNot)
     EXPECT_NE(findFirst<FlagItem>(enemy, carrierShip->getTeam()), nullptr);
 }
 
+TEST_F(ItemsLoopback, AFlagsLaterTeamChangeReachesTheClient)
+{
+    hostLevel("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn -1 0 0\n"
+              "FlagItem 0 100 0\n");
+    TestClient &pilot = addClient("Pilot");
+    ASSERT_NE(join(pilot), nullptr);
+    FlagItem *flag = findFirst<FlagItem>(*server);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return findFirst<FlagItem>(pilot) != nullptr; }));
+    FlagItem *ghost = findFirst<FlagItem>(pilot);
+    EXPECT_EQ(ghost->getTeam(), 0);
+
+    flag->setTeam(1);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return ghost->getTeam() == 1; }));
+    EXPECT_EQ(ghost->getItemId(), flag->getItemId());
+    EXPECT_EQ(ghost->getActualPos(), Point(100, 0));
+}
+
 } // namespace
