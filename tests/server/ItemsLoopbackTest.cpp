@@ -192,6 +192,16 @@ TEST_F(ItemsLoopback, AFarTeamMateSeesTheCarriedFlagAndAnEnemyDoesNot)
     EXPECT_TRUE(enemyView == nullptr || !enemyView->isMounted());
     // Flags at home are seen wherever they are.
     EXPECT_NE(findFirst<FlagItem>(enemy, carrierShip->getTeam()), nullptr);
+
+    // A drop is announced to everybody; the silent drop of a capture is not.
+    const std::string dropped = "s2cDisplayMessageE 6 33 \"%e0 dropped the %e1 flag!\" [\"Carrier\",\"" +
+                                std::string(server->getTeamName(flag->getTeam()).getString()) + "\"]";
+    flag->dismount(DismountNormal);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return mate.hasLine(dropped) && enemy.hasLine(dropped); }));
+    flag->mountToShip(carrierShip);
+    flag->dismount(DismountSilent);
+    settle();
+    EXPECT_EQ(mate.countLines("s2cDisplayMessageE 6 33"), 1u);
 }
 
 TEST_F(ItemsLoopback, AFlagsLaterTeamChangeReachesTheClient)
