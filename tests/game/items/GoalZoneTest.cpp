@@ -63,4 +63,14 @@ TEST(GoalZoneTouches, AFlagInAZoneMarksItUntilItLeaves)
     EXPECT_EQ(first.getScore(), 1);
 }
 
+TEST(GoalZoneTouches, ACapturerWhoLeftIsNoCapturer)
+{
+    TestGame game;
+    GoalZone zone;
+    zone.setCapturer(game.addPlayer("Alice"));
+    EXPECT_NE(zone.getCapturer(), nullptr);
+    game.removeFromClientList(zone.getCapturer());
+    EXPECT_EQ(zone.getCapturer(), nullptr);
+}
+
 } // namespace
