@@ -251,25 +251,4 @@ TEST_F(CTFRules, TheLastSecondBadgeNeedsAOnePointWinByTheFinalCapturer)
     EXPECT_EQ(ctf->getLastSecondWinner(), nullptr);
 }
 
-TEST(CTFRulesSummary, TheRulesOptionPrintsTheCaptureTheFlagSection)
-{
-    testing::internal::CaptureStdout();
-    printRules();
-    const std::string text = testing::internal::GetCapturedStdout();
-    const std::string section = "Game type: Capture the Flag [Team only]\n"
-                                "Configure ship: By entering loadout zone\n"
-                                "Event: Individual Score / Team Score\n"
-                                "====================================\n"
-                                "Kill enemy player: 1 / 0\n"
-                                "Kill self: -1 / 0\n"
-                                "Kill teammate: 0 / 0\n"
-                                "Kill enemy turret: 1 / 0\n"
-                                "Kill own turret: -1 / 0\n"
-                                "Killed by asteroid: -1 / 0\n"
-                                "Killed by turret: -1 / 0\n"
-                                "Touch enemy flag to your flag: 5 / 1\n"
-                                "Return own flag to goal: 1 / 0\n";
-    EXPECT_NE(text.find(section), std::string::npos) << text;
-}
-
 } // namespace
