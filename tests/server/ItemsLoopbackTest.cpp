@@ -222,4 +222,28 @@ TEST_F(ItemsLoopback, AFlagsLaterTeamChangeReachesTheClient)
     EXPECT_EQ(ghost->getActualPos(), Point(100, 0));
 }
 
+TEST_F(ItemsLoopback, AFlagInAGoalZoneReachesTheClientWithItsZone)
+{
+    hostLevel("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn -1 0 0\n"
+              "FlagItem 0 100 0\nGoalZone 0 50 -50 150 -50 150 50 50 50\n");
+    FlagItem *flag = findFirst<FlagItem>(*server);
+    GoalZone *zone = findFirst<GoalZone>(*server);
+    ASSERT_TRUE(flag && zone);
+    // Placed before anyone joins: the flag's first update may come before
+    // the zone's ghost, and the link follows once the zone is there.
+    flag->setZone(zone);
+    EXPECT_TRUE(zone->hasFlag());
+
+    TestClient &pilot = addClient("Pilot");
+    ASSERT_NE(join(pilot), nullptr);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] {
+        FlagItem *ghost = findFirst<FlagItem>(pilot);
+        return ghost && ghost->getZone() && ghost->getZone() == findFirst<GoalZone>(pilot);
+    }));
+
+    flag->setZone(nullptr);
+    EXPECT_FALSE(zone->hasFlag());
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return findFirst<FlagItem>(pilot)->getZone() == nullptr; }));
+}
+
 } // namespace
