@@ -93,6 +93,8 @@ class ClientGameHooks
     virtual void emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount) {}
     // A ring of sparks and line sparks of the size (grenades, mines, seekers).
     virtual void emitBlast(const Point &pos, F32 size) {}
+    // A burst of sparks of the two colours, spread by scale (engineered items).
+    virtual void emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2) {}
 
     // The ship-explosion sound and sparks.
     virtual void emitShipExplosion(const Point &pos) {}

@@ -109,6 +109,20 @@ class GameTypeFace : public TNL::NetObject
     // make flags).
     virtual void releaseFlags(const Point &pos, const Point &vel, S32 count) = 0;
 
+    // ---- Engineering ----
+    // The level allows the Engineer module; unrestricted also skips the
+    // deploy check's wall and turret clearance tests.
+    virtual bool isEngineerEnabled() const = 0;
+    virtual bool isEngineerUnrestricted() const = 0;
+    // Server: the player's object disabled a turret; ownTurret when it was
+    // of the player's team in a team game (else an enemy's).
+    virtual void onTurretDisabled(ClientInfo *player, bool ownTurret) = 0;
+
+    // Server: s2cDisplayMessageE to every human player; nothing once the
+    // game is over.
+    virtual void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
+                                  const TNL::Vector<StringTableEntry> &args) = 0;
+
     // ---- The clock, in the level's terms ----
     // The game lasts this long from now; 0 (or less than a ms): no limit.
     virtual void setGameTime(F32 seconds) = 0;

@@ -322,6 +322,8 @@ class GameType : public GameTypeFace
     void resetScoreRequested(ClientInfo *sender);
 
     // ---- Rules of the later topics (nothing in the base yet) ----
+    // Server: the points of a disabled turret go to the player.
+    void onTurretDisabled(ClientInfo *player, bool ownTurret) override;
     virtual void addFlag(VtObject *flag) {}
     virtual void shipTouchFlag(Ship *ship, VtObject *flag) {}
     void shipTouchZone(Ship *ship, VtObject *zone) override {}
@@ -343,7 +345,7 @@ class GameType : public GameTypeFace
     // / s2cDisplayMessage to every human player; nothing once the game is
     // over. Colour 0 to 7, sound 0 to 52.
     void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
-                          const TNL::Vector<StringTableEntry> &args);
+                          const TNL::Vector<StringTableEntry> &args) override;
     void broadcastPlainMessage(U32 color, U32 sound, const StringTableEntry &message);
 
     // ---- Plain state ----
@@ -391,9 +393,9 @@ class GameType : public GameTypeFace
     void setMinRecPlayers(S32 count) override { mMinRecPlayers = count; }
     S32 getMaxRecPlayers() const override { return mMaxRecPlayers; }
     void setMaxRecPlayers(S32 count) override { mMaxRecPlayers = count; }
-    bool isEngineerEnabled() const { return mEngineerEnabled; }
+    bool isEngineerEnabled() const override { return mEngineerEnabled; }
     void setEngineerEnabled(bool enabled) { mEngineerEnabled = enabled; }
-    bool isEngineerUnrestricted() const { return mEngineerUnrestricted; }
+    bool isEngineerUnrestricted() const override { return mEngineerUnrestricted; }
     void setEngineerUnrestricted(bool unrestricted) { mEngineerUnrestricted = unrestricted; }
     bool areBotsAllowed() const { return mBotsAllowed; }
     void setBotsAllowed(bool allowed) { mBotsAllowed = allowed; }

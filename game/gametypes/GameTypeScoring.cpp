@@ -115,6 +115,11 @@ void GameType::scorePlayerEvent(ClientInfo *player, ScoringEvent event, S32 data
     if (player) scoreEvent(player, player->getTeamIndex(), event, data);
 }
 
+void GameType::onTurretDisabled(ClientInfo *player, bool ownTurret)
+{
+    scorePlayerEvent(player, ownTurret ? KillOwnTurret : KillEnemyTurret, 0);
+}
+
 void GameType::scoreTeamEvent(S32 team, ScoringEvent event, S32 data)
 {
     scoreEvent(nullptr, team, event, data);

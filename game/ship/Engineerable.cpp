@@ -1,0 +1,30 @@
+#include "game/ship/Engineerable.h"
+
+#include "core/GridDatabase.h"
+#include "game/objects/MoveObject.h"
+
+namespace Vyn
+{
+
+Engineerable::~Engineerable()
+{
+    // A held item is in no database, so nothing else would ever free it.
+    if (MoveObject *resource = mResource; resource && !resource->isInDatabase()) delete resource;
+}
+
+void Engineerable::setResource(MoveObject *resource)
+{
+    mResource = resource;
+    if (resource) resource->removeFromDatabase(false);
+}
+
+void Engineerable::releaseResource(const Point &position, GridDatabase *database)
+{
+    MoveObject *resource = mResource;
+    if (!resource || !database) return;
+    mResource = nullptr;
+    resource->addToDatabase(database);
+    resource->setPosVelAng(position, Point(0, 0), 0);
+}
+
+} // namespace Vyn
