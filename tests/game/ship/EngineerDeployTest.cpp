@@ -1,0 +1,163 @@
+// An engineer's build on a walled server level: every refusal of the deploy
+// check with its message, and the build through the player's record.
+#include "EngineeredArena.h"
+
+#include "game/gametypes/GameType.h"
+#include "game/objects/ResourceItem.h"
+#include "game/ship/EngineerDeployer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace Vyn;
+
+namespace
+{
+
+class EngineerDeployTest : public EngineeredArena
+{
+  public:
+    // What the table's arrangements reach.
+    using EngineeredArena::onFloor;
+    using ProjectileArena::add;
+    using ProjectileArena::addWall;
+    using ShipArena::ship;
+
+    void SetUp() override
+    {
+        EngineeredArena::SetUp();
+        gameType()->setEngineerEnabled(true);
+        equip("Engineer, Shield, Phaser, Bouncer, Triple", 75000);
+        resource = add(new ResourceItem());
+        resource->mountToShip(ship);
+        faceFloorFrom(75);
+    }
+
+    GameType *gameType() const { return game.getGameType<GameType>(); }
+
+    // The ship at rest at distance above the floor's face, aiming down.
+    void faceFloorFrom(F32 distance)
+    {
+        ship->setPosVelAng(Point(0, -RoomInnerFace + distance), Point(0, 0), -F32(M_PI / 2));
+    }
+
+    std::string refusal(S32 kind)
+    {
+        EngineerDeployer deployer;
+        if (deployer.canDeploy(game.getGameObjDatabase(), ship, kind)) return "passes";
+        return deployer.getErrorMessage();
+    }
+
+    ResourceItem *resource = nullptr;
+};
+
+struct RefusalCase
+{
+    const char *name;
+    S32 kind;
+    void (*arrange)(EngineerDeployTest &);
+    const char *expected;
+};
+
+class EngineerRefusalTest : public EngineerDeployTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(EngineerRefusalTest, HasItsMessage)
+{
+    GetParam().arrange(*this);
+    EXPECT_EQ(refusal(GetParam().kind), GetParam().expected);
+}
+
+void nothing(EngineerDeployTest &) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, EngineerRefusalTest,
+    ::testing::Values(
+        RefusalCase{"TurretOnTheFloor", EngineerTurret, nothing, "passes"},
+        RefusalCase{"ProjectorOnTheFloor", EngineerForceField, nothing, "passes"},
+        RefusalCase{"NoResourceItem", EngineerTurret,
+                    [](EngineerDeployTest &t) { t.ship->dismountAllOfType(TypeNumber::ResourceItem); },
+                    NeedResourceMessage},
+        RefusalCase{"OneUnitOfEnergyShort", EngineerTurret, [](EngineerDeployTest &t) { t.ship->creditEnergy(-1); },
+                    NeedEnergyMessage},
+        RefusalCase{"WallTooFarAhead", EngineerTurret, [](EngineerDeployTest &t) { t.faceFloorFrom(101); },
+                    NoWallMessage},
+        RefusalCase{"TurretAlreadyThere", EngineerTurret,
+                    [](EngineerDeployTest &t) { t.add(new Turret(0, t.onFloor(10), Point(0, 1))); },
+                    BlockedSiteMessage},
+        // On the left wall, its beam crossing the new one's path high up.
+        RefusalCase{"AcrossADisabledProjectorsField", EngineerForceField,
+                    [](EngineerDeployTest &t) {
+                        ForceFieldProjector *other =
+                            t.add(new ForceFieldProjector(1, Point(-974, 900), Point(1, 0)));
+                        DamageInfo info;
+                        info.damageAmount = 4;
+                        other->damageObject(&info);
+                    },
+                    CrossingFieldMessage},
+        RefusalCase{"PillarBesideTheBeam", EngineerForceField,
+                    [](EngineerDeployTest &t) { t.addWall("PolyWall 30 0 60 0 60 30 30 30"); }, NearWallMessage},
+        RefusalCase{"LevelTurretBesideTheBeam", EngineerForceField,
+                    [](EngineerDeployTest &t) { t.add(new Turret(1, Point(30, 0), Point(1, 0))); },
+                    OverTurretMessage},
+        RefusalCase{"BuiltTurretBesideTheBeam", EngineerForceField,
+                    [](EngineerDeployTest &t) {
+                        t.add(new Turret(1, Point(30, 0), Point(1, 0)))->setEngineered(true);
+                    },
+                    "passes"},
+        RefusalCase{"UnrestrictedBesideAPillarAndALevelTurret", EngineerForceField,
+                    [](EngineerDeployTest &t) {
+                        t.addWall("PolyWall 30 0 60 0 60 30 30 30");
+                        t.add(new Turret(1, Point(-30, 0), Point(-1, 0)));
+                        t.gameType()->setEngineerUnrestricted(true);
+                    },
+                    "passes"},
+        RefusalCase{"KindThatIsNone", 4, nothing, ""}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EngineerDeployTest, ABeamEndingOnAWallInsideTheBandPasses)
+{
+    // A pillar over the beam: the field ends on it, so it is exempt.
+    addWall("PolyWall -40 0 40 0 40 30 -40 30");
+    EXPECT_EQ(refusal(EngineerForceField), "passes");
+}
+
+TEST_F(EngineerDeployTest, TheRecordBuildsATurretAndPaysForIt)
+{
+    ASSERT_TRUE(engineerDeployObject(player, EngineerTurret));
+    ASSERT_EQ(all<Turret>().size(), 1u);
+    Turret *turret = all<Turret>()[0];
+    EXPECT_TRUE(turret->isEngineered());
+    EXPECT_EQ(turret->getTeam(), ship->getTeam());
+    EXPECT_EQ(turret->getOwner(), player);
+    EXPECT_NEAR(turret->getPos().y, -RoomInnerFace + 1, 1e-3);
+    EXPECT_EQ(turret->getResource(), resource);
+    EXPECT_FALSE(resource->isInDatabase());
+    EXPECT_FALSE(ship->isCarryingItem(TypeNumber::ResourceItem));
+    EXPECT_EQ(ship->getEnergy(), 0);
+    EXPECT_EQ(player->getStatistics().getTurretsEngineered(), 1u);
+
+    EXPECT_FALSE(engineerDeployObject(player, EngineerTurret)) << "the resource item is spent";
+}
+
+TEST_F(EngineerDeployTest, TheRecordBuildsNothingWhereTheLevelForbidsEngineering)
+{
+    gameType()->setEngineerEnabled(false);
+    EXPECT_FALSE(engineerDeployObject(player, EngineerForceField));
+    EXPECT_TRUE(all<ForceFieldProjector>().empty());
+    EXPECT_EQ(ship->getEnergy(), 75000);
+}
+
+TEST_F(EngineerDeployTest, TeleportersNeedTheLevelItemsBuilder)
+{
+    EngineerDeployer deployer;
+    EXPECT_FALSE(deployer.canDeploy(game.getGameObjDatabase(), ship, EngineerTeleporterEntrance));
+    Point position, normal;
+    ASSERT_TRUE(findDeployPoint(ship, EngineerTeleporterEntrance, position, normal));
+    EXPECT_NEAR(position.y, ship->getActualPos().y - EngineerTeleporterDistance, 1e-3);
+}
+
+} // namespace
