@@ -26,25 +26,6 @@ constexpr U32 HitLimitMs = 20000;
 constexpr size_t MinGhostStarts = 5;
 constexpr U32 SfxPhaser = 4;
 
-// Stands for the game type's scope: the whole level is in scope.
-class ScopeOfLevel : public TNL::NetObject
-{
-  public:
-    explicit ScopeOfLevel(const GridDatabase &database) : mDatabase(database) {}
-
-    void scopeQuery(TNL::GhostConnection *connection) override
-    {
-        for (DatabaseObject *object : *mDatabase.getObjectList())
-        {
-            VtObject *vtObject = static_cast<VtObject *>(object); // a game holds only game objects
-            if (vtObject->isGhostable()) connection->markInScope(vtObject);
-        }
-    }
-
-  private:
-    const GridDatabase &mDatabase;
-};
-
 class ProjectileLoopback : public ShipLoopbackBase
 {
   protected:

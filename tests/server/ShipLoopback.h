@@ -30,6 +30,25 @@ class ScopeOfShips : public TNL::NetObject
     Vector<TNL::SafePtr<NetObject>> objects;
 };
 
+// Stands for the game type's scope: the whole level is in scope.
+class ScopeOfLevel : public TNL::NetObject
+{
+  public:
+    explicit ScopeOfLevel(const GridDatabase &database) : mDatabase(database) {}
+
+    void scopeQuery(TNL::GhostConnection *connection) override
+    {
+        for (DatabaseObject *object : *mDatabase.getObjectList())
+        {
+            VtObject *vtObject = static_cast<VtObject *>(object); // a game holds only game objects
+            if (vtObject->isGhostable()) connection->markInScope(vtObject);
+        }
+    }
+
+  private:
+    const GridDatabase &mDatabase;
+};
+
 class ShipLoopbackBase : public ServerLoopback
 {
   protected:

@@ -176,6 +176,22 @@ TEST_F(EngineeredItemTest, HealingStepsStopAtFullHealthAndWaitForDamage)
     EXPECT_FLOAT_EQ(neutral->getHealth(), 0.5f) << "neutral items do not heal";
 }
 
+TEST_F(EngineeredItemTest, BotZonesGoAroundTheBodies)
+{
+    Turret *turret = add(new Turret(0, onFloor(-200), FloorNormal));
+    ForceFieldProjector *projector = add(new ForceFieldProjector(0, onFloor(200), FloorNormal));
+    for (EngineeredItem *item : {static_cast<EngineeredItem *>(turret), static_cast<EngineeredItem *>(projector)})
+    {
+        Vector<Point> grown;
+        item->getBufferForBotZone(10, grown);
+        ASSERT_GE(grown.size(), 3);
+        const Rect body(item->getCollisionPolygon());
+        const Rect zone(grown);
+        EXPECT_NEAR(zone.min.x, body.min.x - 10, 0.5);
+        EXPECT_NEAR(zone.max.y, body.max.y + 10, 0.5);
+    }
+}
+
 // ---- Level lines ----
 
 struct LineCase
