@@ -2,7 +2,7 @@
 // check with its message, and the build through the player's record.
 #include "EngineeredArena.h"
 
-#include "game/gametypes/GameType.h"
+#include "game/GameTypeFace.h"
 #include "game/objects/ResourceItem.h"
 #include "game/ship/EngineerDeployer.h"
 
@@ -28,14 +28,16 @@ class EngineerDeployTest : public EngineeredArena
     void SetUp() override
     {
         EngineeredArena::SetUp();
-        gameType()->setEngineerEnabled(true);
+        if (levelAllowsEngineering()) gameType()->processSpecialsWord("Engineer");
         equip("Engineer, Shield, Phaser, Bouncer, Triple", 75000);
         resource = add(new ResourceItem());
         resource->mountToShip(ship);
         faceFloorFrom(75);
     }
 
-    GameType *gameType() const { return game.getGameType<GameType>(); }
+    GameTypeFace *gameType() const { return game.getGameType(); }
+    // The level's Specials line names Engineer.
+    virtual bool levelAllowsEngineering() const { return true; }
 
     // The ship at rest at distance above the floor's face, aiming down.
     void faceFloorFrom(F32 distance)
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](EngineerDeployTest &t) {
                         t.addWall("PolyWall 30 0 60 0 60 30 30 30");
                         t.add(new Turret(1, Point(-30, 0), Point(-1, 0)));
-                        t.gameType()->setEngineerUnrestricted(true);
+                        t.gameType()->processSpecialsWord("EngineerUnrestricted");
                     },
                     "passes"},
         RefusalCase{"KindThatIsNone", 4, nothing, ""}),
@@ -143,9 +145,14 @@ TEST_F(EngineerDeployTest, TheRecordBuildsATurretAndPaysForIt)
     EXPECT_FALSE(engineerDeployObject(player, EngineerTurret)) << "the resource item is spent";
 }
 
-TEST_F(EngineerDeployTest, TheRecordBuildsNothingWhereTheLevelForbidsEngineering)
+class EngineerForbiddenTest : public EngineerDeployTest
 {
-    gameType()->setEngineerEnabled(false);
+  protected:
+    bool levelAllowsEngineering() const override { return false; }
+};
+
+TEST_F(EngineerForbiddenTest, TheRecordBuildsNothingWhereTheLevelForbidsEngineering)
+{
     EXPECT_FALSE(engineerDeployObject(player, EngineerForceField));
     EXPECT_TRUE(all<ForceFieldProjector>().empty());
     EXPECT_EQ(ship->getEnergy(), 75000);

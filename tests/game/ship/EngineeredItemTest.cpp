@@ -187,8 +187,11 @@ TEST_F(EngineeredItemTest, BotZonesGoAroundTheBodies)
         ASSERT_GE(grown.size(), 3);
         const Rect body(item->getCollisionPolygon());
         const Rect zone(grown);
-        EXPECT_NEAR(zone.min.x, body.min.x - 10, 0.5);
-        EXPECT_NEAR(zone.max.y, body.max.y + 10, 0.5);
+        // At least the buffer all round; corners may reach a little farther.
+        EXPECT_LE(zone.min.x, body.min.x - 9.9f);
+        EXPECT_GE(zone.min.x, body.min.x - 20);
+        EXPECT_GE(zone.max.y, body.max.y + 9.9f);
+        EXPECT_LE(zone.max.y, body.max.y + 20);
     }
 }
 

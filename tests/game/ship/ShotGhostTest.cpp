@@ -1,7 +1,5 @@
-// What a client shows of the shots it receives: updates written by the
-// server's objects and read by ghosts in a headless client game, which
-// records the sounds and effects. Without a connection points travel raw.
-#include "ProjectileArena.h"
+// What a client shows of the shots it receives.
+#include "GhostDelivery.h"
 
 #include "game/GameConnection.h"
 #include "game/ship/Burst.h"
@@ -9,9 +7,6 @@
 #include "game/ship/Projectile.h"
 #include "game/ship/Seeker.h"
 #include "game/ship/SpyBug.h"
-#include "tnl/tnlBitStream.h"
-
-#include "TestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -23,35 +18,8 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 FirstUpdate = 0xFFFFFFFF;
-
-class ShotGhostTest : public ProjectileArena
+class ShotGhostTest : public GhostDelivery<>
 {
-  protected:
-    // The ghost joins the client's game as a connection's new ghost does.
-    template <class T> T *ghostOf()
-    {
-        T *ghost = new T();
-        ghost->markAsGhost();
-        ghost->addToGame(&client, client.getGameObjDatabase());
-        return ghost;
-    }
-
-    // The effects the ghost showed on reading the source's update.
-    std::vector<std::string> deliver(VtObject *source, VtObject *ghost, U32 mask)
-    {
-        TNL::PacketStream stream;
-        source->writeUpdate(nullptr, mask, &stream);
-        stream.setBitPosition(0);
-        client.effects.clear();
-        ghost->readUpdate(nullptr, &stream);
-        EXPECT_TRUE(stream.isValid());
-        return client.effects;
-    }
-
-    using Effects = std::vector<std::string>;
-    QuietStdoutLog mQuiet;
-    TestClient client{"Viewer"};
 };
 
 TEST_F(ShotGhostTest, ABulletSoundsItsFiringAndShowsTheServersHit)
