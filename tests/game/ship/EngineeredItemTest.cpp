@@ -253,6 +253,21 @@ TEST_F(EngineeredItemTest, ALevelsNeutralItemStartsDisabled)
     EXPECT_FALSE(turret->isActive());
 }
 
+TEST_F(EngineeredItemTest, TheEditorShowsTheHealRateInSeconds)
+{
+    const std::pair<S32, const char *> rates[] = {{0, "Disabled"}, {1, "1 sec"}, {2, "2 secs"}};
+    for (const auto &[rate, text] : rates)
+    {
+        Turret turret;
+        turret.setHealRate(rate);
+        Vector<std::string> keys, values;
+        turret.fillAttributesVectors(keys, values);
+        ASSERT_EQ(keys.size(), 1);
+        EXPECT_EQ(keys[0], "10% Heal");
+        EXPECT_EQ(values[0], text);
+    }
+}
+
 // ---- Mounting ----
 
 TEST_F(EngineeredItemTest, AnItemPlacedNearAWallSitsOneUnitInFrontOfIt)
