@@ -2,6 +2,7 @@
 
 #include "core/Colors.h"
 #include "core/GeomUtils.h"
+#include "core/StringUtils.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace Vyn
@@ -297,7 +297,7 @@ bool EngineeredItem::processArguments(S32 argc, const char **argv, ObjectHost *g
 bool EngineeredItem::readLevelWords(S32 argc, const char **argv, ObjectHost *game)
 {
     if (argc < 3) return false;
-    const S32 team = std::atoi(argv[0]);
+    const S32 team = Vyn::stoi(argv[0]);
     setTeam(team);
     mOriginalTeam = team;
     if (team == NeutralTeamIndex) mHealth = 0;
@@ -308,11 +308,12 @@ bool EngineeredItem::readLevelWords(S32 argc, const char **argv, ObjectHost *gam
 
     if (argc >= 4)
     {
-        const long rate = std::strtol(argv[3], nullptr, 10);
-        if (rate < 0 || rate > MaxHealRate)
+        const S32 rate = Vyn::stoi(argv[3]);
+        const S32 kept = std::clamp(rate, 0, MaxHealRate);
+        if (kept != rate)
             TNL::logTyped(TNL::LogLevelError, "Heal rate %s out of range 0 to %d; using %d", argv[3], MaxHealRate,
-                          S32(std::clamp<long>(rate, 0, MaxHealRate)));
-        setHealRate(S32(std::clamp<long>(rate, 0, MaxHealRate)));
+                          kept);
+        setHealRate(kept);
     }
     findMountPoint(game, pos);
     return true;
@@ -327,7 +328,7 @@ std::string EngineeredItem::engineeredLevelCode() const
 {
     const TNL::NetClassRep *rep = getNetClassRep();
     std::string line = appendId(rep ? rep->getClassName() : "");
-    line += ' ' + std::to_string(getTeam()) + ' ' + geomToLevelCode() + ' ' + std::to_string(mHealRate);
+    line += ' ' + itos(getTeam()) + ' ' + geomToLevelCode() + ' ' + itos(mHealRate);
     return line;
 }
 
@@ -342,7 +343,7 @@ void EngineeredItem::fillAttributesVectors(Vector<std::string> &keys, Vector<std
     if (mHealRate == 0)
         values.push_back("Disabled");
     else
-        values.push_back(std::to_string(mHealRate) + " sec" + (mHealRate == 1 ? "" : "s"));
+        values.push_back(itos(mHealRate) + " sec" + (mHealRate == 1 ? "" : "s"));
 }
 
 // ---- Network ----
