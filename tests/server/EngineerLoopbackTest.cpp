@@ -36,13 +36,6 @@ class EngineerLoopback : public ShipLoopbackBase
                "BarrierMaker 50 -600 -600 600 -600 600 600 -600 600 -600 -600\n";
     }
 
-    static bool hasLine(const TestClient &client, const std::string &text)
-    {
-        for (const std::string &line : client.lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
     static bool hasTurretGhost(TestClient &client)
     {
         for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())
@@ -91,15 +84,15 @@ TEST_F(EngineerLoopback, ARefusalReachesTheBuilderAndABuildReachesEveryClient)
         WaitLimitMs,
         [&]
         {
-            return hasLine(builderClient, std::string("error ") + NeedEnergyMessage) &&
+            return builderClient.hasLineWith(std::string("error ") + NeedEnergyMessage) &&
                    hasTurretGhost(builderClient) && hasTurretGhost(watcherClient) &&
-                   hasLine(builderClient, announcement) && hasLine(watcherClient, announcement);
+                   builderClient.hasLineWith(announcement) && watcherClient.hasLineWith(announcement);
         },
         TickMs);
     EXPECT_TRUE(done);
     EXPECT_TRUE(hasTurretGhost(watcherClient));
-    EXPECT_TRUE(hasLine(watcherClient, announcement));
-    EXPECT_FALSE(hasLine(watcherClient, NeedEnergyMessage)) << "only the builder hears of the refusal";
+    EXPECT_TRUE(watcherClient.hasLineWith(announcement));
+    EXPECT_FALSE(watcherClient.hasLineWith(NeedEnergyMessage)) << "only the builder hears of the refusal";
 }
 
 } // namespace

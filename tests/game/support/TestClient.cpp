@@ -110,6 +110,12 @@ bool TestClient::hasLine(const std::string &line) const
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+bool TestClient::hasLineWith(const std::string &text) const
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string &line) { return line.find(text) != std::string::npos; });
+}
+
 namespace
 {
 size_t countPrefixed(const std::vector<std::string> &entries, const std::string &prefix)

@@ -92,6 +92,8 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     std::optional<QueryReply> queryReply;
     std::optional<ConnectionEnd> connectionEnd;
     bool hasLine(const std::string &line) const;
+    // A line holds the text somewhere.
+    bool hasLineWith(const std::string &text) const;
     // Lines that begin with the prefix.
     size_t countLines(const std::string &prefix) const;
     // What the game's objects showed, in order: "sound 4" (a sound at a
