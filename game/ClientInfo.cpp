@@ -112,6 +112,7 @@ void ClientInfo::stopEngineeringTeleporter()
 {
     if (ShipFace *ship = getShipFace(mShip)) ship->setEngineeringTeleporter(nullptr);
     setShipSystemsDisabled(false);
+    setEngineeringTeleporter(false);
 }
 
 void ClientInfo::resetReturnToGameTimer(U32 ms)

@@ -239,6 +239,7 @@ bool EngineerDeployer::deployEngineeredItem(ClientInfo *player, S32 kind)
         {
             ship->setEngineeringTeleporter(object);
             player->setShipSystemsDisabled(true);
+            player->setEngineeringTeleporter(true);
         }
         break;
     case EngineerTeleporterExit:

@@ -4,12 +4,15 @@
 
 #include "game/GameTypeFace.h"
 #include "game/objects/ResourceItem.h"
+#include "game/objects/PointObject.h"
 #include "game/ship/EngineerDeployer.h"
+#include "game/ship/TeleporterFace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace Vyn;
 
@@ -156,6 +159,69 @@ TEST_F(EngineerForbiddenTest, TheRecordBuildsNothingWhereTheLevelForbidsEngineer
     EXPECT_FALSE(engineerDeployObject(player, EngineerForceField));
     EXPECT_TRUE(all<ForceFieldProjector>().empty());
     EXPECT_EQ(ship->getEnergy(), 75000);
+}
+
+// Stands for the level items' teleporter and its builder.
+class StandInTeleporter : public PointObject, public Engineerable, public TeleporterFace
+{
+  public:
+    explicit StandInTeleporter(const Point &pos)
+    {
+        setObjectTypeNumber(TypeNumber::Teleporter);
+        setPos(pos);
+    }
+    void refreshExtent() override
+    {
+        Rect extent;
+        extent.set(getPos(), 75);
+        setExtent(extent);
+    }
+    void onEngineerBuilt() override {}
+    void onDestroyed() override { deleteObject(); }
+    void addDest(const Point &destination) override { destinations.push_back(destination); }
+    bool hasAnyDestination() const override { return !destinations.empty(); }
+    std::vector<Point> destinations;
+};
+
+class StandInBuilder : public TeleporterBuilder
+{
+  public:
+    bool teleporterPlacementIsClear(const Point &position, GridDatabase *database, Ship *ship) override
+    {
+        return clear;
+    }
+    VtObject *makeTeleporter(const Point &position, Ship *ship) override { return new StandInTeleporter(position); }
+    bool clear = true;
+};
+
+TEST_F(EngineerDeployTest, ATeleporterIsBuiltInTwoStepsAndOnlyTheEntranceIsPaidFor)
+{
+    StandInBuilder builder;
+    builder.clear = false;
+    EngineerDeployer blocked(&builder);
+    EXPECT_FALSE(blocked.canDeploy(game.getGameObjDatabase(), ship, EngineerTeleporterEntrance));
+    EXPECT_EQ(blocked.getErrorMessage(), BlockedSiteMessage);
+    builder.clear = true;
+
+    ASSERT_TRUE(engineerDeployObject(player, EngineerTeleporterEntrance, &builder));
+    auto *entrance = dynamic_cast<StandInTeleporter *>(ship->getEngineeringTeleporter());
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_TRUE(entrance->isEngineered());
+    EXPECT_EQ(entrance->getResource(), resource);
+    EXPECT_TRUE(player->isShipSystemsDisabled());
+    EXPECT_TRUE(player->isEngineeringTeleporter());
+    EXPECT_EQ(ship->getEnergy(), 0);
+
+    ship->setPosVelAng(Point(300, 0), Point(0, 0), 0);
+    ASSERT_TRUE(engineerDeployObject(player, EngineerTeleporterExit, &builder)) << "no resource item needed";
+    ASSERT_EQ(entrance->destinations.size(), 1u);
+    EXPECT_NEAR(entrance->destinations[0].x, 300 + EngineerTeleporterDistance, 1e-3);
+    EXPECT_EQ(ship->getEngineeringTeleporter(), nullptr);
+    EXPECT_FALSE(player->isShipSystemsDisabled());
+    EXPECT_EQ(ship->getEnergy(), 0) << "the exit is free";
+    EXPECT_EQ(player->getStatistics().getTeleportersEngineered(), 1u);
+
+    EXPECT_FALSE(engineerDeployObject(player, EngineerTeleporterExit, &builder)) << "no entrance is pending";
 }
 
 TEST_F(EngineerDeployTest, TeleportersNeedTheLevelItemsBuilder)
