@@ -2,6 +2,8 @@
 // clock.
 #include "EngineeredArena.h"
 
+#include "game/objects/ResourceItem.h"
+#include "game/objects/TestItem.h"
 #include "game/ship/Burst.h"
 #include "game/ship/Mine.h"
 #include "game/ship/Projectile.h"
@@ -72,6 +74,41 @@ TEST_F(TurretTest, OwnTeamAndWalledOffShipsAreNoTargets)
     ship->setTeam(0);
     addWall("PolyWall -50 -200 50 -200 50 -180 -50 -180");
     EXPECT_FALSE(seesTarget()) << "a wall between";
+}
+
+TEST_F(TurretTest, TeamsDecideTheTargetsOfTeamNeutralAndHostileTurrets)
+{
+    place(ship, Point(600, 600)); // out of the way
+    TestItem *ball = add(new TestItem());
+    ball->setPosVelAng(origin + Point(0, 300), Point(0, 0), 0);
+    EXPECT_TRUE(seesTarget()) << "a team turret shoots neutral items";
+    turret->setTeam(NeutralTeamIndex);
+    EXPECT_FALSE(seesTarget()) << "a neutral one does not";
+
+    turret->setTeam(HostileTeamIndex);
+    ball->setPosVelAng(Point(-600, 600), Point(0, 0), 0);
+    Ship *red = addTarget("Red", origin + Point(0, 300), 1);
+    EXPECT_TRUE(seesTarget()) << "a hostile turret shoots every team";
+    red->setTeam(HostileTeamIndex);
+    EXPECT_FALSE(seesTarget());
+}
+
+TEST_F(TurretTest, ACarriedItemIsNoTargetAndACloakedShipIsIgnored)
+{
+    place(ship, Point(600, 600));
+    Ship *mate = addTarget("Mate", origin + Point(0, 300), 1);
+    ResourceItem *resource = add(new ResourceItem());
+    mate->setLoadout(LoadoutTracker("Engineer, Shield, Phaser, Bouncer, Triple"), true);
+    resource->mountToShip(mate);
+    ASSERT_TRUE(mate->isCarryingItem(TypeNumber::ResourceItem));
+    EXPECT_FALSE(seesTarget()) << "only the carrier counts, and it is a team mate";
+
+    place(ship, origin + Point(200, 300));
+    EXPECT_TRUE(seesTarget());
+    equip("Cloak, Shield, Phaser, Bouncer, Triple");
+    fly(holding(0));
+    ASSERT_TRUE(ship->isModulePrimaryActive(ModuleCloak));
+    EXPECT_FALSE(seesTarget());
 }
 
 TEST_F(TurretTest, TheGunTurnsAtFourRadiansPerSecondThenSnapsAndFires)
