@@ -74,7 +74,8 @@ struct Scenario
             }
         for (S32 i = 0; i < ShipCount; i++)
         {
-            const Point pos((F32(i % GridSide) - 3.5f) * ShipSpacing, (F32(i / GridSide) - 3.5f) * ShipSpacing);
+            const Point pos((F32(i % GridSide) - 3.5f) * ShipSpacing,
+                            (F32(i / GridSide) - 3.5f) * ShipSpacing);
             Ship *ship = new Ship(game.addPlayer(("Pilot" + std::to_string(i)).c_str()), 0, pos, false);
             ship->addToGame(&game, game.getGameObjDatabase());
             ships.push_back(ship);

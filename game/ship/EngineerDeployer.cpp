@@ -31,13 +31,14 @@ const Vector<Point> *collisionPolyOf(DatabaseObject *object)
 
 // The first candidate of the type test within the box whose collision
 // polygon meets the polygon, except the one given.
-DatabaseObject *firstIntersecting(GridDatabase *database, GridDatabase::TestFunc test, const Vector<Point> &polygon,
-                                  const DatabaseObject *except = nullptr)
+DatabaseObject *firstIntersecting(GridDatabase *database, GridDatabase::TestFunc test,
+                                  const Vector<Point> &polygon, const DatabaseObject *except = nullptr)
 {
     gDeployCandidates.clear();
     database->findObjects(test, gDeployCandidates, Rect(polygon));
     for (DatabaseObject *object : gDeployCandidates)
-        if (const Vector<Point> *poly = collisionPolyOf(object); object != except && poly && polygonsIntersect(*poly, polygon))
+        if (const Vector<Point> *poly = collisionPolyOf(object);
+            object != except && poly && polygonsIntersect(*poly, polygon))
             return object;
     return nullptr;
 }
@@ -60,12 +61,14 @@ DatabaseObject *firstLevelTurretIn(GridDatabase *database, const Vector<Point> &
     for (DatabaseObject *object : gDeployCandidates)
     {
         auto *turret = dynamic_cast<Turret *>(object);
-        if (turret && !turret->isEngineered() && polygonsIntersect(turret->getCollisionPolygon(), band)) return object;
+        if (turret && !turret->isEngineered() && polygonsIntersect(turret->getCollisionPolygon(), band))
+            return object;
     }
     return nullptr;
 }
 
-constexpr const char *EngineeredThingWords[] = {"turret", "force field", "teleport entrance", "teleport exit"};
+constexpr const char *EngineeredThingWords[] = {"turret", "force field", "teleport entrance",
+                                                "teleport exit"};
 constexpr const char *EngineeredMessage = "%e0 has engineered a %e1.";
 constexpr U32 EngineeredMessageColor = 6; // pale green
 constexpr U32 EngineeredMessageSound = 1; // none
@@ -144,7 +147,8 @@ bool EngineerDeployer::canDeploy(GridDatabase *database, Ship *ship, S32 kind)
     if (kind == EngineerTurret)
         clear = deployAreaIsClear(Turret::getTurretGeometry(mDeployPosition, mDeployNormal), database);
     else if (kind == EngineerForceField)
-        clear = deployAreaIsClear(ForceFieldProjector::getProjectorGeometry(mDeployPosition, mDeployNormal), database);
+        clear = deployAreaIsClear(ForceFieldProjector::getProjectorGeometry(mDeployPosition, mDeployNormal),
+                                  database);
     else
         clear = mTeleporters && mTeleporters->teleporterPlacementIsClear(mDeployPosition, database, ship);
     if (!clear)
@@ -185,7 +189,8 @@ bool EngineerDeployer::fieldCanDeploy(GridDatabase *database, Ship *ship)
         const Point otherStart = getForceFieldStartPoint(projector->getPos(), projector->getMountNormal(), 1);
         Point otherEnd;
         DatabaseObject *otherEndObject;
-        findForceFieldEnd(projector->getDatabase(), otherStart, projector->getMountNormal(), otherEnd, otherEndObject);
+        findForceFieldEnd(projector->getDatabase(), otherStart, projector->getMountNormal(), otherEnd,
+                          otherEndObject);
         if (fieldEdgesCross(getForceFieldGeometry(otherStart, otherEnd, 1), field))
         {
             mErrorMessage = CrossingFieldMessage;
@@ -316,8 +321,8 @@ bool engineerDeployObject(ClientInfo *player, S32 kind, TeleporterBuilder *telep
     Vector<StringTableEntry> words;
     words.push_back(player->getName());
     words.push_back(StringTableEntry(EngineeredThingWords[kind]));
-    gameType->broadcastMessage(EngineeredMessageColor, EngineeredMessageSound, StringTableEntry(EngineeredMessage),
-                               words);
+    gameType->broadcastMessage(EngineeredMessageColor, EngineeredMessageSound,
+                               StringTableEntry(EngineeredMessage), words);
     if (kind != EngineerTeleporterExit) ship->creditEnergy(-engineerUseCost());
     return true;
 }

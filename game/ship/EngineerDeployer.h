@@ -38,9 +38,12 @@ inline constexpr const char *NeedResourceMessage = "!!! Need resource item to us
 inline constexpr const char *NeedEnergyMessage = "!!! Not enough energy to engineer an object";
 inline constexpr const char *NoWallMessage = "!!! Could not find a suitable wall for mounting the item";
 inline constexpr const char *BlockedSiteMessage = "!!! Cannot deploy item at this location";
-inline constexpr const char *CrossingFieldMessage = "!!! Cannot deploy forcefield where it could cross another.";
-inline constexpr const char *NearWallMessage = "!!! Cannot deploy forcefield where it will pass too close to a wall";
-inline constexpr const char *OverTurretMessage = "!!! Cannot deploy forcefield over a non-destructible turret";
+inline constexpr const char *CrossingFieldMessage =
+    "!!! Cannot deploy forcefield where it could cross another.";
+inline constexpr const char *NearWallMessage =
+    "!!! Cannot deploy forcefield where it will pass too close to a wall";
+inline constexpr const char *OverTurretMessage =
+    "!!! Cannot deploy forcefield over a non-destructible turret";
 inline constexpr const char *DeployFailedMessage = "Error deploying object.";
 
 // The wall must lie this near ahead; teleporters go this far ahead.

@@ -51,9 +51,9 @@ EngineeredItem *engineeredShooterOf(VtObject *damager)
 
 // The spark colours of a destroyed item, in the order they are picked.
 constexpr Color DestroyedSparkColors[] = {
-    Colors::red,   Color(0.9f, 0.5f, 0), Colors::white, Colors::yellow,
-    Colors::red,   Color(0.8f, 1, 0),    Color(1, 0.5f, 0), Colors::white,
-    Colors::red,   Color(0.9f, 0.5f, 0), Colors::white, Colors::yellow,
+    Colors::red, Color(0.9f, 0.5f, 0), Colors::white,     Colors::yellow,
+    Colors::red, Color(0.8f, 1, 0),    Color(1, 0.5f, 0), Colors::white,
+    Colors::red, Color(0.9f, 0.5f, 0), Colors::white,     Colors::yellow,
 };
 constexpr F32 DestroyedSparkSize = 0.65f;
 constexpr F32 DestroyedBurstScale = 0.6f;
@@ -109,8 +109,8 @@ DatabaseObject *EngineeredItem::findAnchorPoint(GridDatabase *database, const Po
     // Slide along the wall to just in front of the point, a little at most.
     const Point along(normal.y, -normal.x);
     Point foot;
-    if (projectPointOnSegment(p, anchor + along * AnchorSlideHalfLength, anchor - along * AnchorSlideHalfLength,
-                              foot))
+    if (projectPointOnSegment(p, anchor + along * AnchorSlideHalfLength,
+                              anchor - along * AnchorSlideHalfLength, foot))
         anchor = foot;
     return result;
 }
@@ -119,11 +119,10 @@ void EngineeredItem::mountToWall(const Point &p, WallSegmentManager *manager)
 {
     Point anchor, normal;
     DatabaseObject *hit = nullptr;
-    if (manager &&
-        findAnchorPoint(manager->getWallEdgeDatabase(), p, MountSearchRadius, StateActual, isWallType, anchor,
-                        normal))
-        hit = findAnchorPoint(manager->getWallSegmentDatabase(), p, MountSearchRadius, StateActual, isWallType,
-                              anchor, normal);
+    if (manager && findAnchorPoint(manager->getWallEdgeDatabase(), p, MountSearchRadius, StateActual,
+                                   isWallType, anchor, normal))
+        hit = findAnchorPoint(manager->getWallSegmentDatabase(), p, MountSearchRadius, StateActual,
+                              isWallType, anchor, normal);
     if (hit)
     {
         setPos(anchor);
@@ -143,8 +142,7 @@ void EngineeredItem::findMountPoint(ObjectHost *game, const Point &p)
 {
     Point anchor, normal;
     GridDatabase *database = game ? game->getGameObjDatabase() : nullptr;
-    if (database &&
-        findAnchorPoint(database, p, MountSearchRadius, StateRender, isWallType, anchor, normal))
+    if (database && findAnchorPoint(database, p, MountSearchRadius, StateRender, isWallType, anchor, normal))
     {
         mMountNormal = normal;
         Item::setPos(anchor + normal);
@@ -245,12 +243,12 @@ void EngineeredItem::explode()
         client->emitExplosion(pos, DestroyedSparkSize, DestroyedSparkColors, std::size(DestroyedSparkColors));
         const F32 u1 = TNL::Random::readF(), u2 = TNL::Random::readF();
         const F32 u3 = TNL::Random::readF(), u4 = TNL::Random::readF();
-        client->emitBurst(pos,
-                          Point((0.4f * u1 + 0.5f) * DestroyedBurstScale, (0.15f * u3 + 0.125f) * DestroyedBurstScale),
-                          Color(1, 1, 0.25f), Colors::red);
-        client->emitBurst(pos,
-                          Point((0.2f * u2 + 0.9f) * DestroyedBurstScale, (0.2f * u4 + 0.9f) * DestroyedBurstScale),
-                          Colors::yellow, Colors::yellow);
+        client->emitBurst(
+            pos, Point((0.4f * u1 + 0.5f) * DestroyedBurstScale, (0.15f * u3 + 0.125f) * DestroyedBurstScale),
+            Color(1, 1, 0.25f), Colors::red);
+        client->emitBurst(
+            pos, Point((0.2f * u2 + 0.9f) * DestroyedBurstScale, (0.2f * u4 + 0.9f) * DestroyedBurstScale),
+            Colors::yellow, Colors::yellow);
     }
     disableCollision();
 }
@@ -311,8 +309,8 @@ bool EngineeredItem::readLevelWords(S32 argc, const char **argv, ObjectHost *gam
         const S32 rate = Vyn::stoi(argv[3]);
         const S32 kept = std::clamp(rate, 0, MaxHealRate);
         if (kept != rate)
-            TNL::logTyped(TNL::LogLevelError, "Heal rate %s out of range 0 to %d; using %d", argv[3], MaxHealRate,
-                          kept);
+            TNL::logTyped(TNL::LogLevelError, "Heal rate %s out of range 0 to %d; using %d", argv[3],
+                          MaxHealRate, kept);
         setHealRate(kept);
     }
     findMountPoint(game, pos);
@@ -390,7 +388,8 @@ void EngineeredItem::readUpdate(TNL::GhostConnection *connection, TNL::BitStream
     {
         const bool active = stream->readFlag();
         const F32 value = stream->readFloat(HealthBitCount);
-        mHealth = active ? value * (1 - DisabledThreshold) + DisabledThreshold : value * DisabledHealthReadScale;
+        mHealth =
+            active ? value * (1 - DisabledThreshold) + DisabledThreshold : value * DisabledHealthReadScale;
         const bool wasDestroyed = mDestroyed;
         mDestroyed = stream->readFlag();
         if (mDestroyed && !wasDestroyed && !hadPosition) explode();

@@ -40,8 +40,10 @@ bool findForceFieldEnd(GridDatabase *database, const Point &start, const Point &
 
     F32 time1, time2;
     Point surface;
-    DatabaseObject *hit1 = database->findObjectLOS(isWallType, StateActual, start + across, end + across, time1, surface);
-    DatabaseObject *hit2 = database->findObjectLOS(isWallType, StateActual, start - across, end - across, time2, surface);
+    DatabaseObject *hit1 =
+        database->findObjectLOS(isWallType, StateActual, start + across, end + across, time1, surface);
+    DatabaseObject *hit2 =
+        database->findObjectLOS(isWallType, StateActual, start - across, end - across, time2, surface);
     if (!hit1 && !hit2) return false;
 
     hitObject = time2 < time1 ? hit2 : hit1;
@@ -141,7 +143,8 @@ void ForceField::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *st
     }
     const bool wasUp = mFieldUp;
     mFieldUp = stream->readFlag();
-    if ((hadGeometry || wasUp != mFieldUp) && mGame) mGame->playSoundEffect(mFieldUp ? SfxUp : SfxDown, mStart);
+    if ((hadGeometry || wasUp != mFieldUp) && mGame)
+        mGame->playSoundEffect(mFieldUp ? SfxUp : SfxDown, mStart);
 }
 
 } // namespace Vyn

@@ -48,7 +48,8 @@ void ForceFieldProjector::updateFieldEnd()
     const Point start = getForceFieldStartPoint(getPos(), mMountNormal, 1);
     WallSegmentManager *manager = WallSegmentManager::of(getDatabase());
     DatabaseObject *hit = nullptr;
-    findForceFieldEnd(manager ? manager->getWallSegmentDatabase() : nullptr, start, mMountNormal, mFieldEnd, hit);
+    findForceFieldEnd(manager ? manager->getWallSegmentDatabase() : nullptr, start, mMountNormal, mFieldEnd,
+                      hit);
     mEndSegment = dynamic_cast<WallSegment *>(hit);
     setExtent(Rect(getForceFieldGeometry(start, mFieldEnd, 1)));
 }
@@ -92,8 +93,8 @@ void ForceFieldProjector::onGeomChanged()
 void ForceFieldProjector::render()
 {
     const ObjectHost *game = getGame<ObjectHost>();
-    renderForceFieldProjector(mCollisionPolygon, getPos(), game ? game->getTeamColor(getTeam()) : Colors::white,
-                              isActive(), mHealth);
+    renderForceFieldProjector(mCollisionPolygon, getPos(),
+                              game ? game->getTeamColor(getTeam()) : Colors::white, isActive(), mHealth);
 }
 
 void ForceFieldProjector::renderEditor(F32 scale, bool snappingToWallCorners)

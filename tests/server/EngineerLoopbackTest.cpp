@@ -64,7 +64,8 @@ TEST_F(EngineerLoopback, ARefusalReachesTheBuilderAndABuildReachesEveryClient)
         move.angle = -F32(M_PI / 2);
         return move;
     };
-    ASSERT_TRUE(pump(WaitLimitMs, [&] { return std::sin(builder->getActualAngle()) < -0.999f; }, TickMs));
+    ASSERT_TRUE(pump(
+        WaitLimitMs, [&] { return std::sin(builder->getActualAngle()) < -0.999f; }, TickMs));
 
     builder->setLoadout(LoadoutTracker("Engineer, Shield, Phaser, Bouncer, Triple"), true);
     ResourceItem *resource = new ResourceItem();

@@ -53,7 +53,8 @@ S32 teamScore(TestClient &client, S32 team)
 
 Ship *shipOf(TestClient &client)
 {
-    return client.getConnection() ? dynamic_cast<Ship *>(client.getConnection()->getControlObject()) : nullptr;
+    return client.getConnection() ? dynamic_cast<Ship *>(client.getConnection()->getControlObject())
+                                  : nullptr;
 }
 
 ForceField *fieldOf(TestClient &client)
@@ -99,7 +100,8 @@ TEST_F(EngineeredProcessTest, TheTurretKillsBlueAndTheFieldLetsOnlyRedThrough)
     TestClient &a = join("A", "pw");
     TestClient &b = join("B", "pw");
     ASSERT_TRUE(pump(JoinLimitMs, [&] { return shipOf(a) && shipOf(b) && fieldOf(a) && fieldOf(b); }))
-        << "ships " << bool(shipOf(a)) << bool(shipOf(b)) << ", fields " << bool(fieldOf(a)) << bool(fieldOf(b));
+        << "ships " << bool(shipOf(a)) << bool(shipOf(b)) << ", fields " << bool(fieldOf(a))
+        << bool(fieldOf(b));
     ASSERT_EQ(shipOf(a)->getTeam(), 0);
     ASSERT_EQ(shipOf(b)->getTeam(), 1);
 
@@ -122,18 +124,21 @@ TEST_F(EngineeredProcessTest, TheTurretKillsBlueAndTheFieldLetsOnlyRedThrough)
 
     // B crosses westwards; both clients see the field open and close.
     b.moveScript = [&](U32) { return westThenStop(shipOf(b)); };
-    const bool crossed = pump(CrossingLimitMs,
-                              [&]
-                              {
-                                  watchFields();
-                                  const Ship *red = shipOf(b);
-                                  return red && red->getActualPos().x < WestStop && sawUpAgain[0] && sawUpAgain[1];
-                              });
-    EXPECT_TRUE(crossed) << "B at " << (shipOf(b) ? shipOf(b)->getActualPos().x : 0.0f) << ", field seen down "
-                         << sawDown[0] << sawDown[1] << ", up again " << sawUpAgain[0] << sawUpAgain[1];
+    const bool crossed =
+        pump(CrossingLimitMs,
+             [&]
+             {
+                 watchFields();
+                 const Ship *red = shipOf(b);
+                 return red && red->getActualPos().x < WestStop && sawUpAgain[0] && sawUpAgain[1];
+             });
+    EXPECT_TRUE(crossed) << "B at " << (shipOf(b) ? shipOf(b)->getActualPos().x : 0.0f)
+                         << ", field seen down " << sawDown[0] << sawDown[1] << ", up again " << sawUpAgain[0]
+                         << sawUpAgain[1];
 
     // A, spawned again, presses east into the field.
-    ASSERT_TRUE(pump(CrossingLimitMs, [&] { return shipOf(a) && shipOf(a) != firstShip && !shipOf(a)->hasExploded(); }));
+    ASSERT_TRUE(pump(CrossingLimitMs,
+                     [&] { return shipOf(a) && shipOf(a) != firstShip && !shipOf(a)->hasExploded(); }));
     a.moveScript = [](U32) { return Move(1, 0, 0); };
     ASSERT_TRUE(pump(CrossingLimitMs, [&] { return shipOf(a) && shipOf(a)->getActualPos().x > -100; }));
     F32 farthest = -1000;

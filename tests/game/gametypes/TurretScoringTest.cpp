@@ -63,7 +63,8 @@ TEST_P(TurretScoring, DisablingRaisesTheEventOfWhoseTurretItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, TurretScoring,
-                         ::testing::Values(TurretKillCase{2, 0, KillOwnTurret}, TurretKillCase{2, 1, KillEnemyTurret},
+                         ::testing::Values(TurretKillCase{2, 0, KillOwnTurret},
+                                           TurretKillCase{2, 1, KillEnemyTurret},
                                            TurretKillCase{1, 0, KillEnemyTurret},
                                            TurretKillCase{2, NeutralTeamIndex, KillEnemyTurret}));
 

@@ -3,8 +3,8 @@
 #include "EngineeredArena.h"
 
 #include "game/GameTypeFace.h"
-#include "game/objects/ResourceItem.h"
 #include "game/objects/PointObject.h"
+#include "game/objects/ResourceItem.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/TeleporterFace.h"
 
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoResourceItem", EngineerTurret,
                     [](EngineerDeployTest &t) { t.ship->dismountAllOfType(TypeNumber::ResourceItem); },
                     NeedResourceMessage},
-        RefusalCase{"OneUnitOfEnergyShort", EngineerTurret, [](EngineerDeployTest &t) { t.ship->creditEnergy(-1); },
-                    NeedEnergyMessage},
+        RefusalCase{"OneUnitOfEnergyShort", EngineerTurret,
+                    [](EngineerDeployTest &t) { t.ship->creditEnergy(-1); }, NeedEnergyMessage},
         RefusalCase{"WallTooFarAhead", EngineerTurret, [](EngineerDeployTest &t) { t.faceFloorFrom(101); },
                     NoWallMessage},
         RefusalCase{"TurretAlreadyThere", EngineerTurret,
@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockedSiteMessage},
         // On the left wall, its beam crossing the new one's path high up.
         RefusalCase{"AcrossADisabledProjectorsField", EngineerForceField,
-                    [](EngineerDeployTest &t) {
+                    [](EngineerDeployTest &t)
+                    {
                         ForceFieldProjector *other =
                             t.add(new ForceFieldProjector(1, Point(-974, 900), Point(1, 0)));
                         DamageInfo info;
@@ -104,17 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     CrossingFieldMessage},
         RefusalCase{"PillarBesideTheBeam", EngineerForceField,
-                    [](EngineerDeployTest &t) { t.addWall("PolyWall 30 0 60 0 60 30 30 30"); }, NearWallMessage},
+                    [](EngineerDeployTest &t) { t.addWall("PolyWall 30 0 60 0 60 30 30 30"); },
+                    NearWallMessage},
         RefusalCase{"LevelTurretBesideTheBeam", EngineerForceField,
                     [](EngineerDeployTest &t) { t.add(new Turret(1, Point(30, 0), Point(1, 0))); },
                     OverTurretMessage},
         RefusalCase{"BuiltTurretBesideTheBeam", EngineerForceField,
-                    [](EngineerDeployTest &t) {
-                        t.add(new Turret(1, Point(30, 0), Point(1, 0)))->setEngineered(true);
-                    },
+                    [](EngineerDeployTest &t)
+                    { t.add(new Turret(1, Point(30, 0), Point(1, 0)))->setEngineered(true); },
                     "passes"},
         RefusalCase{"UnrestrictedBesideAPillarAndALevelTurret", EngineerForceField,
-                    [](EngineerDeployTest &t) {
+                    [](EngineerDeployTest &t)
+                    {
                         t.addWall("PolyWall 30 0 60 0 60 30 30 30");
                         t.add(new Turret(1, Point(-30, 0), Point(-1, 0)));
                         t.gameType()->processSpecialsWord("EngineerUnrestricted");
@@ -190,7 +192,10 @@ class StandInBuilder : public TeleporterBuilder
     {
         return clear;
     }
-    VtObject *makeTeleporter(const Point &position, Ship *ship) override { return new StandInTeleporter(position); }
+    VtObject *makeTeleporter(const Point &position, Ship *ship) override
+    {
+        return new StandInTeleporter(position);
+    }
     bool clear = true;
 };
 

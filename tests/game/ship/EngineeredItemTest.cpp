@@ -180,7 +180,8 @@ TEST_F(EngineeredItemTest, BotZonesGoAroundTheBodies)
 {
     Turret *turret = add(new Turret(0, onFloor(-200), FloorNormal));
     ForceFieldProjector *projector = add(new ForceFieldProjector(0, onFloor(200), FloorNormal));
-    for (EngineeredItem *item : {static_cast<EngineeredItem *>(turret), static_cast<EngineeredItem *>(projector)})
+    for (EngineeredItem *item :
+         {static_cast<EngineeredItem *>(turret), static_cast<EngineeredItem *>(projector)})
     {
         Vector<Point> grown;
         item->getBufferForBotZone(10, grown);

@@ -34,10 +34,7 @@ class TurretTest : public EngineeredArena
 
     // The ship at distance 200 from the aim origin in the direction whose
     // dot product with the turret's normal is dot.
-    void placeAtDot(F32 dot)
-    {
-        place(ship, origin + Point(std::sqrt(1 - dot * dot), dot) * 200);
-    }
+    void placeAtDot(F32 dot) { place(ship, origin + Point(std::sqrt(1 - dot * dot), dot) * 200); }
 
     bool seesTarget()
     {
