@@ -2,13 +2,14 @@
 // floor below Blue's spawn and a Red force field up the middle, and two
 // headless test clients at 20% loss and 100 ms of latency. Blue's A waits in
 // front of the turret: its health falls in its ship updates and it dies with
-// the turret's kill line, a kill scored for Red. Red's B flies west through
-// the field, which both clients see open and close again; then A, spawned
-// again, flies east into the field and is stopped.
+// the turret's kill line, a kill scored for Red. Red's B stops across the
+// field, which both clients see open, then flies on west and both see it
+// close again; then A, spawned again, flies east into the field and is
+// stopped.
 //
 // Bounds: the server start waits at most 20 s, each join at most 10 s, the
-// death at most 15 s, the respawn and the crossing at most 10 s each, the
-// push 3 s; the whole test takes about 15 s.
+// death at most 15 s, the opening, the crossing and the respawn at most
+// 10 s each, the push 3 s; the whole test takes about 15 s.
 #include "game/Team.h"
 #include "game/ship/ForceField.h"
 #include "game/ship/Ship.h"
@@ -28,7 +29,7 @@ namespace
 constexpr U32 DeathLimitMs = 15000;
 constexpr U32 CrossingLimitMs = 10000;
 constexpr U32 PushMs = 3000;
-// B brakes once west of this.
+// Where B comes to rest in the end.
 constexpr F32 WestStop = -300;
 // The field's west face, less A's radius: A's centre never passes it.
 constexpr F32 FieldStopX = -ForceFieldWidth / 2 - Ship::Radius + 1;
@@ -64,11 +65,13 @@ ForceField *fieldOf(TestClient &client)
     return nullptr;
 }
 
-// Full thrust west, then braking to a halt.
-Move westThenStop(const Ship *ship)
+// Thrust that brings the ship to rest at x (critically damped).
+Move towards(const Ship *ship, F32 x)
 {
-    if (!ship || ship->getActualPos().x > WestStop) return Move(-1, 0, F32(M_PI));
-    return Move(std::clamp(-ship->getActualVel().x / 200, -1.0f, 1.0f), 0, F32(M_PI));
+    if (!ship) return Move();
+    const F32 thrust =
+        std::clamp((x - ship->getActualPos().x) / 60 - ship->getActualVel().x / 180, -1.0f, 1.0f);
+    return Move(thrust, 0, F32(M_PI));
 }
 
 class EngineeredProcessTest : public ServerProcess
@@ -122,19 +125,28 @@ TEST_F(EngineeredProcessTest, TheTurretKillsBlueAndTheFieldLetsOnlyRedThrough)
     EXPECT_TRUE(pump(JoinLimitMs, [&] { return teamScore(b, 1) > 0; })) << "a kill for Red";
     EXPECT_EQ(teamScore(b, 0), 0);
 
-    // B crosses westwards; both clients see the field open and close.
-    b.moveScript = [&](U32) { return westThenStop(shipOf(b)); };
+    // B stops across the field, which stays open while it lies there, then
+    // goes on west; both clients see the field open and close again.
+    F32 targetX = 0;
+    b.moveScript = [&](U32) { return towards(shipOf(b), targetX); };
+    const bool opened = pump(CrossingLimitMs,
+                             [&]
+                             {
+                                 watchFields();
+                                 return sawDown[0] && sawDown[1];
+                             });
+    targetX = WestStop;
     const bool crossed =
         pump(CrossingLimitMs,
              [&]
              {
                  watchFields();
                  const Ship *red = shipOf(b);
-                 return red && red->getActualPos().x < WestStop && sawUpAgain[0] && sawUpAgain[1];
+                 return red && red->getActualPos().x < WestStop + 20 && sawUpAgain[0] && sawUpAgain[1];
              });
-    EXPECT_TRUE(crossed) << "B at " << (shipOf(b) ? shipOf(b)->getActualPos().x : 0.0f)
-                         << ", field seen down " << sawDown[0] << sawDown[1] << ", up again " << sawUpAgain[0]
-                         << sawUpAgain[1];
+    EXPECT_TRUE(opened && crossed) << "B at " << (shipOf(b) ? shipOf(b)->getActualPos().x : 0.0f)
+                                   << ", field seen down " << sawDown[0] << sawDown[1] << ", up again "
+                                   << sawUpAgain[0] << sawUpAgain[1];
 
     // A, spawned again, presses east into the field.
     ASSERT_TRUE(pump(CrossingLimitMs,
