@@ -156,6 +156,32 @@ void FolderManager::resolveLevelDir(const GameSettings &settings)
     resolveLevelDir(settings.getCmdLineParamString(LEVEL_DIR), settings.getIniSettings().levelDir);
 }
 
+namespace
+{
+// Whether folder, with its links and ".." resolved, lies in root's tree.
+bool isInsideFolder(const std::string &folder, const std::string &root)
+{
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(root, error);
+    if (error) return false;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(folder, error);
+    if (error) return false;
+    const std::filesystem::path relative = target.lexically_relative(base);
+    return !relative.empty() && *relative.begin() != "..";
+}
+} // namespace
+
+std::string FolderManager::findLevelFolder(const std::string &name) const
+{
+    const std::string &root = mRootDataDir;
+    if (name.empty() || root.empty()) return "";
+    const std::string candidates[] = {name, joinPathWithSlash(root, joinPathWithSlash(LevelsSubfolder, name)),
+                                      joinPathWithSlash(root, name)};
+    for (const std::string &candidate : candidates)
+        if (isFolder(candidate) && isInsideFolder(candidate, root)) return candidate;
+    return "";
+}
+
 std::string FolderManager::findFile(const std::string &name, const std::vector<std::string> &folders,
                                     const std::vector<std::string> &extensions)
 {

@@ -62,6 +62,13 @@ class FolderManager
     // "levels"); "" when none is.
     void resolveLevelDir(const std::string &cmdLineLevelDir, const std::string &iniLevelDir);
     void resolveLevelDir(const GameSettings &settings);
+    // A level folder that an administrator names at run time: the name
+    // itself, the root's levels folder joined with it, then the root joined
+    // with it, the first that is a folder inside the root data folder's
+    // tree. "" when none is, or when there is no root data folder: a remote
+    // player never reaches any other folder of the host.
+    std::string findLevelFolder(const std::string &name) const;
+    void setLevelDir(const std::string &folder) { mLevelDir = folder; }
 
     // The first existing file name in folders: a name with a "." as it is,
     // otherwise name plus each extension in turn (all folders for one

@@ -388,6 +388,24 @@ std::string GameSettings::getSavedServerPassword(const std::string &serverAddres
     return getSavedPassword(mMainIni, SavedServerPasswordsSection, serverAddress, serverName);
 }
 
+std::string GameSettings::getSavedLevelChangePassword(const std::string &serverAddress,
+                                                      const std::string &serverName) const
+{
+    return getSavedPassword(mMainIni, SavedLevelChangePasswordsSection, serverAddress, serverName);
+}
+
+std::string GameSettings::getSavedAdminPassword(const std::string &serverAddress,
+                                                const std::string &serverName) const
+{
+    return getSavedPassword(mMainIni, SavedAdminPasswordsSection, serverAddress, serverName);
+}
+
+std::string GameSettings::getSavedOwnerPassword(const std::string &serverAddress,
+                                                const std::string &serverName) const
+{
+    return getSavedPassword(mMainIni, SavedOwnerPasswordsSection, serverAddress, serverName);
+}
+
 void GameSettings::forgetLevelChangePassword(const std::string &serverAddress, const std::string &serverName)
 {
     forgetSavedPassword(mMainIni, SavedLevelChangePasswordsSection, serverAddress, serverName);

@@ -146,6 +146,9 @@ class GameSettings
     void setSavedServerPassword(const std::string &serverAddress, const std::string &serverName,
                                 const std::string &password);
     std::string getSavedServerPassword(const std::string &serverAddress, const std::string &serverName) const;
+    std::string getSavedLevelChangePassword(const std::string &serverAddress, const std::string &serverName) const;
+    std::string getSavedAdminPassword(const std::string &serverAddress, const std::string &serverName) const;
+    std::string getSavedOwnerPassword(const std::string &serverAddress, const std::string &serverName) const;
     void forgetLevelChangePassword(const std::string &serverAddress, const std::string &serverName);
     void forgetAdminPassword(const std::string &serverAddress, const std::string &serverName);
     void forgetOwnerPassword(const std::string &serverAddress, const std::string &serverName);

@@ -163,6 +163,15 @@ void FullClientInfo::setEngineeringTeleporter(bool engineering)
     if (GameTypeFace *gameType = mGame->getGameType()) gameType->onEngineeringTeleporterChanged(this);
 }
 
+void FullClientInfo::setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed)
+{
+    ClientInfo::setAuthenticated(authenticated, badges, gamesPlayed);
+    if (!mConnection || !mConnection->isConnectionToClient()) return;
+    for (const RefPtr<ClientInfo> &other : mGame->getClientInfos())
+        if (GameConnection *connection = other->getConnection(); connection && other->getName() != mName)
+            connection->s2cSetAuthenticated(mName, authenticated, badges, gamesPlayed);
+}
+
 bool FullClientInfo::isEngineeringTeleporter() const
 {
     const ShipFace *ship = getShipFace(getShip<VtObject>());

@@ -215,6 +215,8 @@ class FullClientInfo : public ClientInfo
     void setSpawnDelayValue(S32 value) override { mSpawnDelayValue = value; }
     S32 getSpawnDelayValue() const override { return mSpawnDelayValue; }
     void setRating(F32 rating) override {}
+    // On a server the other players are told as well.
+    void setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed) override;
     // score / score total; UnratedPlayerRating while the total is 0.
     F32 getRating() const override;
     // The player's ship waits to place a teleporter exit.

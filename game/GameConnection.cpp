@@ -76,13 +76,18 @@ bool isHexDigitLower(char c)
 }
 
 // A saved password already in its wire form.
+} // namespace
+
 bool isStoredPasswordHash(const std::string &text)
 {
     return text.size() == 2 * md5wrapper::DigestBytes &&
            std::all_of(text.begin(), text.end(), isHexDigitLower);
 }
 
-} // namespace
+std::string toPasswordHash(const std::string &saved)
+{
+    return isStoredPasswordHash(saved) ? saved : md5.hashWithSalt(saved);
+}
 
 ConnectionSpeedRates getConnectionSpeedRates(S32 speed)
 {
@@ -197,7 +202,7 @@ std::string GameConnection::chooseServerPasswordHash() const
 
     const std::string saved =
         mSettings->getSavedServerPassword(getRemoteAddress().toString(), mClientGame->getJoinTargetName());
-    if (!saved.empty()) return isStoredPasswordHash(saved) ? saved : md5.hashWithSalt(saved);
+    if (!saved.empty()) return toPasswordHash(saved);
     return md5.hashWithSalt(mClientGame->getTypedServerPassword());
 }
 
@@ -324,6 +329,7 @@ void GameConnection::onServerSideEstablished()
     {
         mClientInfo->setRole(RoleLevelChanger);
         s2cSetRole(RoleLevelChanger, false);
+        sendLevelList();
     }
 
     const std::string peer = describePeer();
@@ -369,6 +375,8 @@ void GameConnection::onConnectionClosed(ReasonCode reason, const char *reasonTex
     if (isConnectionToClient())
     {
         if (mServerGame && mClientInfo) mServerGame->removeClient(mClientInfo);
+        // Its hold on a suspension ends with it.
+        if (mServerGame && mServerGame->getSuspensionRequester() == this) mServerGame->requesterLeft();
     }
     else if (mClientGame)
         mClientGame->connectionEnded(getRemoteAddress(), reason, reasonText, true);
@@ -405,11 +413,13 @@ void GameConnection::updateTimers(U32 timeDeltaMs)
     if (mMasterCheckTimer.update(timeDeltaMs)) requestAuthenticationVerification();
     if (isConnectionToClient()) creditMoveTime(timeDeltaMs);
     mVoteWaitMs = mVoteWaitMs > timeDeltaMs ? mVoteWaitMs - timeDeltaMs : 0;
+    if (mClientInfo && mClientInfo->updateReturnToGameTimer(timeDeltaMs)) tryEndSpawnDelay();
 }
 
 void GameConnection::makeLocalHostOwner()
 {
     mClientInfo->setRole(RoleOwner);
+    sendLevelList();
     s2cSetRole(RoleOwner, false);
     s2cSetServerName(StringTableEntry(mSettings->getHostName().c_str()));
 

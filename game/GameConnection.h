@@ -75,6 +75,11 @@ ConnectionSpeedRates getConnectionSpeedRates(S32 speed); // clamped to the class
 // 32..126 and every double quote made "X".
 std::string cleanPlayerName(const char *name);
 
+// A saved password in its wire form: a stored hash (32 lower-case hex
+// digits) as it is, older plain text hashed.
+bool isStoredPasswordHash(const std::string &text);
+std::string toPasswordHash(const std::string &saved);
+
 // What a client shows for a closing reason: the body of the box titled
 // "Connection Terminated"; "" for a reason that shows nothing (2, 15).
 std::string getConnectionEndMessage(U32 reason, const char *reasonText);
@@ -89,6 +94,30 @@ constexpr U32 SilentSoundId = 1;
 constexpr U32 SuccessMessageColor = 6;
 inline constexpr const char *TouchdownText = "Touchdown!";
 
+// A level of the server's list as a client keeps it.
+struct ServerLevelEntry
+{
+    StringTableEntry name;
+    S32 gameType;
+};
+// The game type number of s2cAddLevel that empties the client's list.
+constexpr U32 ClearLevelListType = 9;
+
+// c2sSetParam kinds.
+enum ParamKind : U32
+{
+    LevelChangePasswordParam = 0,
+    AdminPasswordParam = 1,
+    OwnerPasswordParam = 2,
+    ServerPasswordParam = 3,
+    ServerNameParam = 4,
+    ServerDescriptionParam = 5,
+    LevelDirParam = 6,
+    DeleteLevelParam = 7,
+    UndeleteLevelParam = 8,
+    ParamKindCount = 9,
+};
+
 class GameConnection : public ControlObjectConnection, public ChatCheck, public GhostGameSource
 {
     TNL_DECLARE_CLASS(GameConnection);
@@ -99,6 +128,12 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     static constexpr U32 AuthenticationRetryMs = 11000;
     static constexpr U32 MaxSimulatedLagMs = 1000;
     static constexpr U32 TooManyWrongPasswords = 20; // the next one closes
+    // A busy player counts as idle this much sooner.
+    static constexpr U32 BusyIdleHeadStartMs = 18000;
+    // The extra wait of a spawn delay with penalty, and its wire form in
+    // 100 ms steps.
+    static constexpr U32 SpawnDelayPenaltyMs = 5000;
+    static constexpr U32 SpawnDelayStepMs = 100;
     // Sendable flags: level uploads are accepted.
     static constexpr TNL::U8 SendableLevelUploads = 1;
     static constexpr U32 ReservedByte = 0;
@@ -169,6 +204,19 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void submitPassword(const char *password);
     const char *getServerName() const { return mServerNameEntry.getString(); }
     U32 getBadPasswordCount() const { return mBadPasswordCount; }
+
+    // ---- levels and server parameters ----
+    // Server: the server game's level list to this client, after an
+    // emptying entry.
+    void sendLevelList();
+    // Client: the server's level list as it was sent.
+    const TNL::Vector<ServerLevelEntry> &getLevelList() const { return mLevelList; }
+    // Client: asks the server to change a parameter (ParamKind).
+    void changeParam(const char *value, U32 kind);
+
+    // ---- player requests ----
+    // Server: brings a spawn-delayed player back when allowed.
+    void tryEndSpawnDelay();
 
     // ---- plain state ----
     const StringTableEntry &getClientNameNonUnique() const { return mRequestedName; }
@@ -265,6 +313,8 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void readPlayerIdentity(TNL::BitStream *stream);
     bool checkAdmission(ReasonCode &reason);
 
+    // A connection to a client, with its server game and player record.
+    bool isServerSide() const { return mServerGame && mClientInfo && isConnectionToClient(); }
     void onServerSideEstablished();
     void onClientSideEstablished();
     // "Local Connection" or the remote address text.
@@ -273,6 +323,31 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     // RoleNone when none matches.
     S32 findGrantedRole(const char *passwordHash) const;
     void grantRole(S32 role);
+    // Client: the saved role passwords of this server go out, one per role
+    // the player lacks.
+    void submitSavedPasswords();
+    // Client: a role reply that changes the own record's role.
+    void applyRoleReply(S32 role, bool notify);
+    void saveTypedPassword(S32 role);
+    void forgetSavedPassword(S32 formerRole);
+    std::string remoteAddressText() const;
+
+    // Server handlers of the control requests (GameConnectionControl.cpp).
+    void handleLevelChangeRequest(S32 index, bool isRelative);
+    void handleShowNextLevel();
+    void handleSetParam(const char *value, U32 kind);
+    void applyParam(const char *value, U32 kind);
+    void storeHostKey(const char *key, const char *value);
+    void changeLevelFolder(const char *value);
+    void addCurrentLevelToSkipList();
+    void removeLastLevelFromSkipList();
+    void applyRoleConsequences(const char *value, U32 kind);
+    void handleShutdownRequest(U16 seconds, const char *reason);
+    void handleCancelShutdown();
+    void handleSuspendRequest(bool suspend);
+    void handleSpawnDelayRequest(bool incursPenalty);
+    void handleSetBusy(bool busy);
+    void handleRename(const StringTableEntry &newName);
 
     ClientConnectionOwner *mClientGame = nullptr;
     ServerConnectionOwner *mServerGame = nullptr;
@@ -304,6 +379,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     bool mReadyForGhosts = false;
     TNL::U8 mReservedByte = 0;
     bool mReceivedAnyPacket = false;
+    TNL::Vector<ServerLevelEntry> mLevelList;
 };
 
 } // namespace Vyn

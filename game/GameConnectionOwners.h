@@ -57,6 +57,22 @@ class ClientConnectionOwner
     virtual void showRoleGranted(S32 role) {}
     virtual void showWrongPassword() {}
     virtual void setSuspended(bool suspended) {}
+    // The server shuts down in seconds, as name asked for the reason;
+    // originator: this client asked. / An administrator cancelled it.
+    virtual void shutdownAnnounced(TNL::U16 seconds, const char *name, const char *reason, bool originator) {}
+    virtual void shutdownCancelled() {}
+    // The outcome of an engineering request (the deployed object's kind).
+    virtual void engineerResponse(U32 outcome) {}
+    // The play screen leaves its spawn-delay state.
+    virtual void spawnDelayEnded() {}
+};
+
+// What a level folder named at run time holds.
+enum class LevelFolderCheck
+{
+    NoLevelFiles,
+    NoValidLevels,
+    HasLevels,
 };
 
 // The server game, owner of the connections of its players.
@@ -71,6 +87,43 @@ class ServerConnectionOwner
     virtual void removeClient(ClientInfo *clientInfo) = 0;
     // As many players as the maximum-players setting allows.
     virtual bool isServerFull() const = 0;
+
+    // ---- the level list ----
+    virtual S32 getLevelCount() const = 0;
+    // index must be a position in the list.
+    virtual TNL::StringTableEntry getLevelNameAt(S32 index) const = 0;
+    virtual S32 getLevelTypeAt(S32 index) const = 0;
+    virtual S32 getCurrentLevelIndex() const = 0;
+    virtual std::string getCurrentLevelFileName() const = 0;
+    // The position a level code stands for: -1 next, -2 current, -3
+    // previous, -4 random; a position stands for itself.
+    virtual S32 resolveLevelCode(S32 code) const = 0;
+    // Ends the current level and starts the one the code resolves to.
+    virtual void switchLevel(S32 code) = 0;
+    // Whether the folder holds levels whose headers can be read.
+    virtual LevelFolderCheck checkLevelFolder(const std::string &folder) const = 0;
+
+    // ---- shutdown ----
+    // On: the server ends in seconds (at once when the requester is the only
+    // human); off: a pending shutdown is cancelled. Logs either way.
+    virtual void requestShutdown(bool on, TNL::U16 seconds, GameConnection *requester,
+                                 const std::string &reason) = 0;
+
+    // ---- suspension ----
+    // An administrator always; a spawn-delayed player never; else while
+    // fewer than two players are neither robots nor spawn-delayed.
+    virtual bool mayHoldSuspension(ClientInfo *player) const = 0;
+    // Nothing when already suspended; requester may be null.
+    virtual void enterSuspension(GameConnection *requester) = 0;
+    virtual void leaveSuspension() = 0;
+    // With no active player: suspends after a delay, or at once.
+    virtual void suspendIfNoActivePlayers(bool delay) = 0;
+    // Ends a suspension that nobody holds once a player is active.
+    virtual void resumeIfActivePlayers() = 0;
+    virtual bool isSuspendedOrSuspending() const = 0;
+    virtual GameConnection *getSuspensionRequester() const = 0;
+    // The requester's connection is gone: forgotten, then resumeIfActivePlayers.
+    virtual void requesterLeft() = 0;
 };
 
 // The client game, as its master-server connection reaches it: what the

@@ -36,6 +36,12 @@ constexpr Color MessageColors[MessageColorCount] = {
 
 // What each role lets the player do, as the grant line names it.
 const char *const GrantedPermissions[] = {"", "level change", "admin", "owner"};
+
+// What a client shows when it lost a role, by the former role.
+const char *const DemotionMessages[] = {
+    "", "An admin has changed the level change password; you must enter the new password to change levels.",
+    "An owner has changed the admin password; you must enter the new password to become an admin.", ""};
+constexpr U32 DemotionMessageColor = 1; // red
 } // namespace
 
 Color getMessageColor(U32 index)
@@ -79,12 +85,80 @@ void GameConnection::grantRole(S32 role)
     TNL::logTyped(TNL::ServerFilter, "User [%s] granted %s permissions", mClientInfo->getName().getString(),
                   GrantedPermissions[role]);
     mBadPasswordCount = 0;
+    const bool hadLevelList = mClientInfo->isLevelChanger();
+    if (role >= RoleAdmin && !hadLevelList) sendLevelList();
     mClientInfo->setRole(role);
     s2cSetRole(U32(role), true);
-    if (GameTypeFace *gameType = mServerGame ? mServerGame->getGame().getGameType() : nullptr)
-        gameType->announceRoleChange(mClientInfo);
     if (role >= RoleAdmin && mSettings->getIniSettings().allowAdminMapUpload)
         s2rSendableFlags(SendableLevelUploads);
+    if (role == RoleLevelChanger) sendLevelList();
+    if (GameTypeFace *gameType = mServerGame ? mServerGame->getGame().getGameType() : nullptr)
+        gameType->announceRoleChange(mClientInfo);
+}
+
+std::string GameConnection::remoteAddressText() const
+{
+    return getRemoteAddress().toString();
+}
+
+void GameConnection::saveTypedPassword(S32 role)
+{
+    const std::string hash = md5.hashWithSalt(mTypedPassword);
+    const std::string address = remoteAddressText();
+    if (role == RoleOwner)
+        mSettings->setSavedOwnerPassword(address, getServerName(), hash);
+    else if (role == RoleAdmin)
+        mSettings->setSavedAdminPassword(address, getServerName(), hash);
+    else if (role == RoleLevelChanger)
+        mSettings->setSavedLevelChangePassword(address, getServerName(), hash);
+    mTypedPassword.clear();
+}
+
+void GameConnection::forgetSavedPassword(S32 formerRole)
+{
+    const std::string address = remoteAddressText();
+    if (formerRole == RoleOwner)
+        mSettings->forgetOwnerPassword(address, getServerName());
+    else if (formerRole == RoleAdmin)
+        mSettings->forgetAdminPassword(address, getServerName());
+    else if (formerRole == RoleLevelChanger)
+        mSettings->forgetLevelChangePassword(address, getServerName());
+    if (formerRole >= RoleLevelChanger && formerRole <= RoleAdmin)
+        showMessage(DemotionMessageColor, SilentSoundId, DemotionMessages[formerRole]);
+}
+
+void GameConnection::applyRoleReply(S32 role, bool notify)
+{
+    const S32 former = mClientInfo->getRole();
+    if (role != RoleNone && !mTypedPassword.empty()) saveTypedPassword(role);
+    if (role < former) forgetSavedPassword(former);
+    mClientInfo->setRole(role);
+    if (role == RoleNone) return;
+
+    mRoleReplyReceived = true;
+    if (mAwaitingRoleReply && notify && mClientGame) mClientGame->showRoleGranted(role);
+}
+
+void GameConnection::submitSavedPasswords()
+{
+    struct SavedRole
+    {
+        bool held;
+        std::string saved;
+    };
+    // The roles held now decide all three: the replies come later.
+    const std::string address = remoteAddressText();
+    const SavedRole roles[] = {
+        {mClientInfo->isLevelChanger(), mSettings->getSavedLevelChangePassword(address, getServerName())},
+        {mClientInfo->isAdmin(), mSettings->getSavedAdminPassword(address, getServerName())},
+        {mClientInfo->isOwner(), mSettings->getSavedOwnerPassword(address, getServerName())},
+    };
+    for (const SavedRole &role : roles)
+    {
+        if (role.held || role.saved.empty()) continue;
+        c2sSubmitPassword(toPasswordHash(role.saved).c_str());
+        mAwaitingRoleReply = false;
+    }
 }
 
 // ---- the calls ----
@@ -92,27 +166,41 @@ void GameConnection::grantRole(S32 role)
 TNL_IMPLEMENT_RPC(GameConnection, s2rSetSuspendGame, (bool suspend), (suspend), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirAny, 0)
 {
-    if (isConnectionToServer() && mClientGame) mClientGame->setSuspended(suspend);
+    if (isConnectionToServer())
+    {
+        if (mClientGame) mClientGame->setSuspended(suspend);
+    }
+    else if (isServerSide())
+        handleSuspendRequest(suspend);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cPlayerSpawnDelayed, (U8 waitSteps), (waitSteps),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
 {
+    if (!mClientInfo) return;
+    mClientInfo->resetReturnToGameTimer(U32(waitSteps) * SpawnDelayStepMs);
+    mClientInfo->setSpawnDelayed(true);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cPlayerSpawnUndelayed, (), (), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirServerToClient, 0)
 {
+    if (!mClientInfo) return;
+    mClientInfo->setSpawnDelayed(false);
+    mClientInfo->setSpawnDelayValue(NoSpawnDelayValue);
+    if (mClientGame) mClientGame->spawnDelayEnded();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sPlayerSpawnUndelayed, (), (), TNL::NetClassGroupGameMask,
                   UnorderedGuaranteed, DirClientToServer, 0)
 {
+    tryEndSpawnDelay();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sPlayerRequestSpawnDelayed, (bool incursPenalty), (incursPenalty),
                   TNL::NetClassGroupGameMask, UnorderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleSpawnDelayRequest(incursPenalty);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerDeployObject, (RangedU32<0, 4> type), (type),
@@ -128,6 +216,7 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerInterrupted, (RangedU32<0, 4> type)
 TNL_IMPLEMENT_RPC(GameConnection, s2cEngineerResponseEvent, (RangedU32<0, 4> type), (type),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
 {
+    if (mClientGame) mClientGame->engineerResponse(type);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisableWeaponsAndModules, (bool disabled), (disabled),
@@ -179,17 +268,14 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cSetAuthenticated,
 TNL_IMPLEMENT_RPC(GameConnection, c2sSetParam, (StringPtr value, RangedU32<0, 9> kind), (value, kind),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleSetParam(value.getString(), kind);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cSetRole, (RangedU32<0, 4> role, bool notify), (role, notify),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
 {
-    if (!mClientInfo || S32(role.value) == mClientInfo->getRole()) return;
-    mClientInfo->setRole(S32(role.value));
-    if (role.value == RoleNone) return;
-
-    mRoleReplyReceived = true;
-    if (mAwaitingRoleReply && notify && mClientGame) mClientGame->showRoleGranted(S32(role.value));
+    if (!mClientInfo || !mSettings || S32(role.value) == mClientInfo->getRole()) return;
+    applyRoleReply(S32(role.value), notify);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cWrongPassword, (), (), TNL::NetClassGroupGameMask, OrderedGuaranteed,
@@ -202,6 +288,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cSetServerName, (StringTableEntry name), (na
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
 {
     mServerNameEntry = name;
+    if (mClientInfo && mSettings) submitSavedPasswords();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCommanderMap, (), (), TNL::NetClassGroupGameMask,
@@ -315,31 +402,43 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageBox,
 TNL_IMPLEMENT_RPC(GameConnection, s2cAddLevel, (StringTableEntry name, RangedU32<0, 10> type), (name, type),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirServerToClient, 0)
 {
+    if (type.value == ClearLevelListType)
+        mLevelList.clear();
+    else
+        mLevelList.push_back(ServerLevelEntry{name, S32(type.value)});
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cRemoveLevel, (S32 index), (index), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirServerToClient, 0)
 {
+    if (index < 0)
+        mLevelList.clear();
+    else if (index < mLevelList.size())
+        mLevelList.erase(index);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestLevelChange, (S32 index, bool isRelative), (index, isRelative),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleLevelChangeRequest(index, isRelative);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sShowNextLevel, (), (), TNL::NetClassGroupGameMask, UnorderedGuaranteed,
                   DirClientToServer, 0)
 {
+    if (isServerSide()) handleShowNextLevel();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestShutdown, (U16 seconds, StringPtr reason), (seconds, reason),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleShutdownRequest(seconds, reason.getString());
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCancelShutdown, (), (), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleCancelShutdown();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cInitiateShutdown,
@@ -347,11 +446,13 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cInitiateShutdown,
                   (seconds, name, reason, originator), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
+    if (mClientGame) mClientGame->shutdownAnnounced(seconds, name.getString(), reason.getString(), originator);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cCancelShutdown, (), (), TNL::NetClassGroupGameMask, OrderedGuaranteed,
                   DirServerToClient, 0)
 {
+    if (mClientGame) mClientGame->shutdownCancelled();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cSetIsBusy, (StringTableEntry name, bool busy), (name, busy),
@@ -364,6 +465,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cSetIsBusy, (StringTableEntry name, bool bus
 TNL_IMPLEMENT_RPC(GameConnection, c2sSetIsBusy, (bool busy), (busy), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleSetBusy(busy);
 }
 
 // Accepted and ignored.
@@ -375,6 +477,7 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sSetServerAlertVolume, (S8 volume), (volume)
 TNL_IMPLEMENT_RPC(GameConnection, c2sRenameClient, (StringTableEntry newName), (newName),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) handleRename(newName);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCurrentLevel, (), (), TNL::NetClassGroupGameMask,

@@ -88,6 +88,13 @@ class GameTypeFace : public TNL::NetObject
     // Server: the player gained the role its record now holds; every
     // client is told.
     virtual void announceRoleChange(ClientInfo *player) = 0;
+    // Server: the player (already given a unique name) is renamed, and
+    // every client told.
+    virtual void updateClientChangedName(ClientInfo *player, const StringTableEntry &newName) = 0;
+    // Server: to every human player (the format's "%e0", "%e1" ... take the
+    // arguments); nothing once the game is over.
+    virtual void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
+                                  const TNL::Vector<StringTableEntry> &args) = 0;
     // Client: a touchdown was scored for the team.
     virtual void onTouchdown(S32 team) = 0;
 

@@ -72,6 +72,9 @@ void ServerGame::idle(U32 timeDelta)
 
     if (mIsSuspended) return;
 
+    if (mSuspendDelayTimer.update(timeDelta)) enterSuspension(nullptr);
+    if (mIsSuspended) return;
+
     mCurrentTime += timeDelta;
     updateConnections(timeDelta);
     computeWorldObjectExtents();
@@ -171,13 +174,122 @@ void ServerGame::abortHosting()
 
 bool ServerGame::isReadyToShutdown(U32 elapsedMs)
 {
-    return mShuttingDown && (mShutdownTimer.update(elapsedMs) || mShutdownTimer.getCurrent() == 0);
+    if (!mShuttingDown) return false;
+    if (mShutdownTimer.update(elapsedMs) || mShutdownTimer.getCurrent() == 0) return true;
+    return mShutdownRequester && isRequesterOnlyHuman();
+}
+
+bool ServerGame::isRequesterOnlyHuman() const
+{
+    if (!getGameType()) return false;
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        if (!clientInfo->isRobot() && clientInfo->getConnection() != mShutdownRequester) return false;
+    return true;
+}
+
+void ServerGame::requestShutdown(bool on, TNL::U16 seconds, GameConnection *requester, const std::string &reason)
+{
+    mShuttingDown = on;
+    if (!on)
+    {
+        TNL::logTyped(TNL::ServerFilter, "Server shutdown canceled.");
+        return;
+    }
+
+    mShutdownRequester = requester;
+    ClientInfo *player = requester ? requester->getClientInfo() : nullptr;
+    mShutdownRequesterName = player ? player->getName() : StringTableEntry();
+    const char *name = mShutdownRequesterName.getString();
+    if (isRequesterOnlyHuman())
+    {
+        TNL::logTyped(TNL::ServerFilter, "Server shutdown requested by %s.  No other players, so shutting down now.",
+                      name);
+        mShutdownTimer.reset(ImmediateShutdownMs, ImmediateShutdownMs);
+        return;
+    }
+    TNL::logTyped(TNL::ServerFilter, "Server shutdown in %d seconds, requested by %s, for reason [%s].", seconds,
+                  name, reason.c_str());
+    mShutdownTimer.reset(U32(seconds) * 1000, U32(seconds) * 1000);
+}
+
+// ---- Suspension ----
+
+S32 ServerGame::countActivePlayers() const
+{
+    S32 count = 0;
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        if (!clientInfo->isRobot() && !clientInfo->isSpawnDelayed()) count++;
+    return count;
+}
+
+bool ServerGame::mayHoldSuspension(ClientInfo *player) const
+{
+    if (player->isAdmin()) return true;
+    if (player->isSpawnDelayed()) return false;
+    return countActivePlayers() < 2;
+}
+
+void ServerGame::sendSuspendedToAll(bool suspended)
+{
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        if (GameConnection *connection = clientInfo->getConnection()) connection->s2rSetSuspendGame(suspended);
+}
+
+void ServerGame::enterSuspension(GameConnection *requester)
+{
+    if (mIsSuspended) return;
+    mSuspensionRequester = requester;
+    sendSuspendedToAll(true);
+    mIsSuspended = true;
+}
+
+void ServerGame::leaveSuspension()
+{
+    mSuspendDelayTimer.clear();
+    if (!mIsSuspended) return;
+    mIsSuspended = false;
+    sendSuspendedToAll(false);
+    mSuspensionRequester = nullptr;
+}
+
+void ServerGame::suspendIfNoActivePlayers(bool delay)
+{
+    if (mIsSuspended || countActivePlayers() > 0) return;
+    if (delay)
+        mSuspendDelayTimer.reset(SuspendDelayMs, SuspendDelayMs);
+    else
+        enterSuspension(nullptr);
+}
+
+void ServerGame::resumeIfActivePlayers()
+{
+    if (mSuspensionRequester && mSuspensionRequester->getClientInfo() &&
+        mayHoldSuspension(mSuspensionRequester->getClientInfo()))
+        return;
+    if (countActivePlayers() > 0) leaveSuspension();
+}
+
+bool ServerGame::isSuspendedOrSuspending() const
+{
+    return mIsSuspended || mSuspendDelayTimer.getCurrent() > 0;
+}
+
+void ServerGame::requesterLeft()
+{
+    mSuspensionRequester = nullptr;
+    if (!mClosing) resumeIfActivePlayers();
 }
 
 // ---- Players ----
 
 void ServerGame::addClient(ClientInfo *clientInfo)
 {
+    GameConnection *connection = clientInfo->getConnection();
+    if (connection && clientInfo->isLevelChanger()) connection->sendLevelList();
+    if (connection && mShuttingDown)
+        connection->s2cInitiateShutdown(TNL::U16(mShutdownTimer.getCurrent() / 1000), mShutdownRequesterName,
+                                        ShutdownPendingText, false);
+
     addToClientList(clientInfo);
     if (GameType *gameType = getGameType<GameType>()) gameType->serverAddClient(clientInfo);
     if (!clientInfo->isRobot()) mIsSuspended = false;
@@ -295,6 +407,23 @@ S32 ServerGame::resolveLevelCode(S32 code) const
     }
 
     return result >= count ? 0 : result;
+}
+
+StringTableEntry ServerGame::getLevelNameAt(S32 index) const
+{
+    return mLevelSource->getLevelInfo(index).levelName;
+}
+
+LevelFolderCheck ServerGame::checkLevelFolder(const std::string &folder) const
+{
+    const std::vector<std::string> files = LevelSource::findAllLevelFilesInFolder(folder);
+    if (files.empty()) return LevelFolderCheck::NoLevelFiles;
+    // Built only to see that its headers read; the rotation keeps its levels.
+    FolderLevelSource source(files, folder);
+    for (S32 i = source.getLevelCount() - 1; i >= 0; i--)
+        if (!source.readLevelInfo(findLevelFileInFolder(folder, source.getLevelFileName(i)), i))
+            source.removeLevel(i);
+    return source.getLevelCount() > 0 ? LevelFolderCheck::HasLevels : LevelFolderCheck::NoValidLevels;
 }
 
 void ServerGame::removeLevel(S32 index)

@@ -7,6 +7,7 @@
 
 #include "core/Timer.h"
 #include "game/Game.h"
+#include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
 #include "game/MainLoop.h"
 #include "server/LevelSource.h"
@@ -36,6 +37,11 @@ constexpr S32 RandomFittingDraws = 100;
 constexpr S32 RandomDraws = 200;
 // When no level can be loaded the server shuts down after this.
 constexpr U32 CorruptLevelsShutdownMs = 1;
+// A shutdown with no other human to warn ends this soon.
+constexpr U32 ImmediateShutdownMs = 1;
+// The last active player started waiting to spawn: the game suspends this much later.
+constexpr U32 SuspendDelayMs = 2000;
+inline constexpr const char *ShutdownPendingText = "Sorry -- server shutting down";
 inline constexpr const char *UploadedLevelPrefix = "upload_";
 
 class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
@@ -69,7 +75,9 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool isReadyToShutdown(U32 elapsedMs) override;
 
     // ---- Players ----
-    // Joins the client list; a human wakes a suspended game.
+    // Joins the client list; a human wakes a suspended game. A level
+    // changer gets the level list, and during a shutdown the newcomer hears
+    // of it.
     void addClient(ClientInfo *clientInfo) override;
     // Leaves the client list; without humans the next level starts.
     void removeClient(ClientInfo *clientInfo) override;
@@ -77,15 +85,30 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
 
     // ---- Levels ----
     LevelSource &getLevelSource() { return *mLevelSource; }
-    S32 getLevelCount() const { return mLevelSource->getLevelCount(); }
-    S32 getCurrentLevelIndex() const { return mLevelIndex; }
+    S32 getLevelCount() const override { return mLevelSource->getLevelCount(); }
+    StringTableEntry getLevelNameAt(S32 index) const override;
+    S32 getLevelTypeAt(S32 index) const override { return mLevelSource->getLevelType(index); }
+    S32 getCurrentLevelIndex() const override { return mLevelIndex; }
     std::string getCurrentLevelFileName() const override { return mLevelSource->getLevelFileName(mLevelIndex); }
     const std::string &getLevelHash() const { return mLevelHash; }
     // The index a level code stands for (see LevelCode).
-    S32 resolveLevelCode(S32 code) const;
+    S32 resolveLevelCode(S32 code) const override;
     // Ends the current level and starts the one the code resolves to;
     // unloadable levels are dropped on the way.
-    void switchLevel(S32 code);
+    void switchLevel(S32 code) override;
+    LevelFolderCheck checkLevelFolder(const std::string &folder) const override;
+
+    // ---- Shutdown and suspension ----
+    void requestShutdown(bool on, TNL::U16 seconds, GameConnection *requester,
+                         const std::string &reason) override;
+    bool mayHoldSuspension(ClientInfo *player) const override;
+    void enterSuspension(GameConnection *requester) override;
+    void leaveSuspension() override;
+    void suspendIfNoActivePlayers(bool delay) override;
+    void resumeIfActivePlayers() override;
+    bool isSuspendedOrSuspending() const override;
+    GameConnection *getSuspensionRequester() const override { return mSuspensionRequester; }
+    void requesterLeft() override;
     // Loads the level at the current index; false when it cannot be loaded.
     bool loadCurrentLevel();
     void removeLevel(S32 index);
@@ -111,6 +134,11 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool levelFitsPlayers(S32 index, S32 players) const;
     S32 countPlayersForLevelChoice() const;
     S32 getDefaultLevelCode() const;
+    // Players that are neither robots nor spawn-delayed.
+    S32 countActivePlayers() const;
+    // Every human's connection is the shutdown's requester.
+    bool isRequesterOnlyHuman() const;
+    void sendSuspendedToAll(bool suspended);
 
     std::shared_ptr<LevelSource> mLevelSource;
     S32 mLevelIndex = 0;
@@ -124,6 +152,10 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // A requested shutdown ends when its timer runs out.
     bool mShuttingDown = false;
     Timer mShutdownTimer;
+    TNL::SafePtr<GameConnection> mShutdownRequester;
+    StringTableEntry mShutdownRequesterName;
+    TNL::SafePtr<GameConnection> mSuspensionRequester;
+    Timer mSuspendDelayTimer;
     bool mClosing = false; // the destructor runs
 };
 

@@ -54,6 +54,8 @@ class ShipFace
     virtual void setFastRechargeTime(U32 ms) = 0;
     // Server: the player asked for a spy bug.
     virtual void deploySpybug() = 0;
+    // Server: the ship blows up (the game type hears of the kill).
+    virtual void explode() = 0;
 };
 
 // The ship face of an object, or null when it has none (or is null).

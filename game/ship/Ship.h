@@ -222,7 +222,7 @@ class Ship : public MoveObject, public ShipFace
     void damageObject(DamageInfo *info) override;
     // Server: the game type hears of the kill, then the ship explodes.
     virtual void onKilled(DamageInfo *info);
-    virtual void explode();
+    void explode() override;
 
     // ---- Carried items ----
     S32 getMountedItemCount() const override { return mMountedItems.size(); }

@@ -50,6 +50,7 @@ class TestShip : public MoveObject, public ShipFace
         mounted.erase(std::remove(mounted.begin(), mounted.end(), item), mounted.end());
     }
     S32 getMountedItemCount() const override { return S32(mounted.size()); }
+    void explode() override {}
     bool isCarryingItem(U8 objectType) const override
     {
         for (const VtObject *item : mounted)
