@@ -439,8 +439,8 @@ void GameConnection::requestAuthenticationVerification()
     // plays on unverified.
     if (!mServerGame || !mClientInfo || mClientInfo->isAuthenticated()) return;
     if (!mClientInfo->getNeedToCheckAuthenticationWithMaster()) return;
-    MasterServerConnection *master = mServerGame->getGame().getConnectionToMaster();
-    if (!master || !master->isConnected()) return;
+    MasterServerConnection *master = connectedMaster();
+    if (!master) return;
     // The name the player asked for, not the unique one it was given.
     master->askToVerifyPlayer(mRequestedName, *mClientInfo->getId());
 }

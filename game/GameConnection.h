@@ -40,6 +40,7 @@ using TNL::U16;
 class ClientConnectionOwner;
 class ClientInfo;
 class GameSettings;
+class MasterServerConnection;
 class ServerConnectionOwner;
 
 // Codes that end a connect attempt or a connection: the network library's,
@@ -338,6 +339,8 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void handleSetParam(const char *value, U32 kind);
     void applyParam(const char *value, U32 kind);
     void storeHostKey(const char *key, const char *value);
+    // The server game's master connection while it is connected, else null.
+    MasterServerConnection *connectedMaster() const;
     void changeLevelFolder(const char *value);
     void addCurrentLevelToSkipList();
     void removeLastLevelFromSkipList();

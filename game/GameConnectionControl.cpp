@@ -11,6 +11,7 @@
 #include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
 #include "game/GameTypeFace.h"
+#include "game/MasterServerConnection.h"
 #include "game/objects/ShipFace.h"
 #include "tnl/tnlLog.h"
 
@@ -137,11 +138,24 @@ void GameConnection::applyParam(const char *value, U32 kind)
     case AdminPasswordParam: return mSettings->setAdminPassword(value, true);
     case OwnerPasswordParam: return mSettings->setOwnerPassword(value, true);
     case ServerPasswordParam: return mSettings->setServerPassword(value, true);
-    // No master-server link yet to tell of the new name and description.
-    case ServerNameParam: return mSettings->setHostName(value, true);
-    case ServerDescriptionParam: return mSettings->setHostDescr(value, true);
+    case ServerNameParam:
+        mSettings->setHostName(value, true);
+        if (MasterServerConnection *master = connectedMaster())
+            master->s2mChangeName(StringTableEntry(mSettings->getHostName().c_str()));
+        return;
+    case ServerDescriptionParam:
+        mSettings->setHostDescr(value, true);
+        if (MasterServerConnection *master = connectedMaster())
+            master->s2mServerDescription(StringTableEntry(mSettings->getHostDescr().c_str()));
+        return;
     default: return;
     }
+}
+
+MasterServerConnection *GameConnection::connectedMaster() const
+{
+    MasterServerConnection *master = mServerGame->getGame().getConnectionToMaster();
+    return master && master->isConnected() ? master : nullptr;
 }
 
 void GameConnection::storeHostKey(const char *key, const char *value)

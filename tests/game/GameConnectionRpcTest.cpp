@@ -326,6 +326,24 @@ TEST_F(ClientCalls, RoleRepliesShowOnlyForATypedPassword)
     EXPECT_EQ(owner.lines, expected);
 }
 
+TEST_F(ClientCalls, TheLevelListFollowsAddsAndRemovals)
+{
+    connection.s2cAddLevel_handler(STE("A"), 1);
+    connection.s2cAddLevel_handler(STE("B"), 2);
+    connection.s2cRemoveLevel_handler(2); // the list's length: nothing
+    connection.s2cRemoveLevel_handler(99);
+    ASSERT_EQ(connection.getLevelList().size(), 2);
+    connection.s2cRemoveLevel_handler(0);
+    ASSERT_EQ(connection.getLevelList().size(), 1);
+    EXPECT_STREQ(connection.getLevelList()[0].name.getString(), "B");
+    EXPECT_EQ(connection.getLevelList()[0].gameType, 2);
+    connection.s2cRemoveLevel_handler(-1);
+    EXPECT_TRUE(connection.getLevelList().empty());
+    connection.s2cAddLevel_handler(STE("C"), 3);
+    connection.s2cAddLevel_handler(STE(""), ClearLevelListType);
+    EXPECT_TRUE(connection.getLevelList().empty());
+}
+
 TEST_F(ClientCalls, RecordsOfUnknownNamesAreIgnored)
 {
     ClientInfo *known = new FullClientInfo(&owner, nullptr, STE("Known"), false);

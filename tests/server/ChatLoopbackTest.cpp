@@ -36,15 +36,6 @@ class ChatLoopback : public ServerLoopback
     static GameType &gameTypeOf(TestClient &client) { return *client.getGameType<GameType>(); }
     ClientInfo *record(const char *name) const { return server->findClientInfo(STE(name)); }
 
-    // Connected, with the game type's ghost and its initial sync.
-    TestClient &join(const std::string &name)
-    {
-        TestClient &client = addClient(name);
-        EXPECT_TRUE(connect(client, "pw"));
-        EXPECT_TRUE(pump(ConnectLimitMs, [&] { return client.countLines("s2cSyncMessagesComplete") == 1; }));
-        return client;
-    }
-
     // A robot's record: in the player list, without a connection.
     void addRobot(const char *name, S32 team)
     {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vyn
@@ -30,11 +31,17 @@ class ServerLoopback : public IniTestFolder
     {
         return "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\n";
     }
+    // Every level the server hosts, in rotation order: file name and text.
+    virtual std::vector<std::pair<std::string, std::string>> levels() const
+    {
+        return {{"arena.level", levelText()}};
+    }
 
     void SetUp() override
     {
         IniTestFolder::SetUp();
-        writeText("arena.level", levelText());
+        for (const auto &[fileName, text] : levels())
+            writeText(fileName, text);
         settings = std::make_shared<GameSettings>();
         settings->readCmdLineParams({"-leveldir", path(""), "-serverpassword", "pw"});
     }
@@ -51,7 +58,10 @@ class ServerLoopback : public IniTestFolder
     {
         settings->readCmdLineParams(args);
         settings->onFinishedLoading();
-        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"arena.level"}, path(""));
+        std::vector<std::string> fileNames;
+        for (const auto &level : levels())
+            fileNames.push_back(level.first);
+        auto source = std::make_shared<FolderLevelSource>(fileNames, path(""));
         server = makeServer(source);
         server->setHostingPhase(LoadingLevels);
         while (server->getHostingPhase() == LoadingLevels)
@@ -72,6 +82,15 @@ class ServerLoopback : public IniTestFolder
     {
         clients.push_back(std::make_unique<TestClient>(name, settings));
         return *clients.back();
+    }
+
+    // Connected, with the game type's ghost and its initial sync.
+    TestClient &join(const std::string &name)
+    {
+        TestClient &client = addClient(name);
+        EXPECT_TRUE(connect(client, "pw"));
+        EXPECT_TRUE(pump(ConnectLimitMs, [&] { return client.countLines("s2cSyncMessagesComplete") == 1; }));
+        return client;
     }
 
     // Runs the server and every client until done() or the limit.
