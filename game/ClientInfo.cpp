@@ -115,6 +115,14 @@ void ClientInfo::stopEngineeringTeleporter()
     setEngineeringTeleporter(false);
 }
 
+void ClientInfo::engineerInterrupted(S32 kind)
+{
+    // Only a teleporter leaves something half built behind.
+    if (kind != EngineeredTeleporterExit) return;
+    if (ShipFace *ship = getShipFace(mShip)) ship->destroyPartiallyDeployedTeleporter();
+    stopEngineeringTeleporter();
+}
+
 void ClientInfo::resetReturnToGameTimer(U32 ms)
 {
     mReturnToGameTimer.reset(ms, mReturnToGameTimer.getPeriod());

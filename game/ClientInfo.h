@@ -42,6 +42,8 @@ constexpr U32 InactivePlayerMs = 20000;
 // A server record's rating before the player has scored anything.
 constexpr F32 UnratedPlayerRating = 0.5f;
 constexpr S32 NoSpawnDelayValue = -1;
+// The kind of c2sEngineerDeployObject that places a teleporter's exit.
+constexpr S32 EngineeredTeleporterExit = 3;
 
 // The 32-bit loadout code of the statistics: bit m for each module type m,
 // bit 16 + w for each weapon type w.
@@ -136,6 +138,9 @@ class ClientInfo : public TNL::Object
     void updateLoadout(bool useOnDeck, bool engineerAllowed, bool silent);
     // The ship forgets its pending teleporter and its systems work again.
     void stopEngineeringTeleporter();
+    // Engineering of the kind was interrupted: a teleporter whose exit was
+    // pending goes.
+    void engineerInterrupted(S32 kind);
 
     S32 getKillStreak() const { return mKillStreak; }
     void incrementKillStreak() { mKillStreak++; }

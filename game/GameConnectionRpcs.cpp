@@ -211,6 +211,7 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerDeployObject, (RangedU32<0, 4> type
 TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerInterrupted, (RangedU32<0, 4> type), (type),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) mClientInfo->engineerInterrupted(S32(type.value));
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cEngineerResponseEvent, (RangedU32<0, 4> type), (type),

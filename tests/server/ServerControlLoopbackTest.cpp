@@ -222,6 +222,18 @@ TEST_F(ServerControlLoopback, OnlyOwnersShutDownOnlyAdminsCancelAndSuspensionNee
     link(admin).s2rSetSuspendGame(false);
     EXPECT_TRUE(waitFor(other, "resumed"));
     EXPECT_FALSE(server->isSuspended());
+
+    // A newcomer during a shutdown hears of it; the cancel is the owner's too.
+    record("Ada")->setRole(RoleOwner);
+    link(admin).c2sRequestShutdown(30, "later");
+    ASSERT_TRUE(waitFor(other, "s2cInitiateShutdown 30 \"Ada\" \"later\" 0"));
+    TestClient &late = join("Cy");
+    EXPECT_EQ(late.countLines("s2cInitiateShutdown 29 \"Ada\" \"Sorry -- server shutting down\" 0") +
+                  late.countLines("s2cInitiateShutdown 30 \"Ada\" \"Sorry -- server shutting down\" 0"),
+              1u);
+    link(admin).c2sRequestCancelShutdown();
+    EXPECT_TRUE(waitFor(late, "s2cCancelShutdown"));
+    EXPECT_FALSE(server->isReadyToShutdown(30000));
 }
 
 TEST_F(ServerControlLoopback, BusyIsToldOnceAndARenameTakesAFreeName)
