@@ -306,6 +306,7 @@ class Game : public ObjectHost
     // Vote kinds of voteStart.
     enum VoteKind : S32
     {
+        VoteChangeLevel = 0,
         VoteAddTime = 1,
         VoteSetTime = 2,
         VoteWinningScore = 3,

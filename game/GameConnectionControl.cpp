@@ -76,6 +76,11 @@ void GameConnection::handleLevelChangeRequest(S32 index, bool isRelative)
         s2cDisplayErrorMessage("!!! Need level change permission");
         return;
     }
+    // On an open server a plain level changer among other humans asks for a vote.
+    Game &game = mServerGame->getGame();
+    if (!mClientInfo->isAdmin() && mSettings->getLevelChangePassword().empty() && game.getPlayerCount() >= 2 &&
+        game.voteStart(mClientInfo, Game::VoteChangeLevel, index))
+        return;
     resetIdleTime();
 
     const char *format = "%e0 changed the level to %e1.";
@@ -309,6 +314,7 @@ void GameConnection::tryEndSpawnDelay()
     if (mClientInfo->getReturnToGameTime() > 0) return;
 
     mClientInfo->setSpawnDelayed(false);
+    if (GameTypeFace *gameType = mServerGame->getGame().getGameType()) gameType->spawnShipForClient(mClientInfo);
     mServerGame->resumeIfActivePlayers();
 }
 

@@ -108,6 +108,9 @@ class GameTypeFace : public TNL::NetObject
     // Server: the player's spawn-delayed / engineering-teleporter flag
     // changed; every client is told.
     virtual void onSpawnDelayChanged(ClientInfo *player) = 0;
+    // Server: the player's ship spawns (a spawn-delayed or idle player's
+    // waits); false when none did.
+    virtual bool spawnShipForClient(ClientInfo *player) = 0;
     virtual void onEngineeringTeleporterChanged(ClientInfo *player) = 0;
     // Server: a flag spawn's countdown ran out here (only some game types
     // make flags).

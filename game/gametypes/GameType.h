@@ -268,7 +268,7 @@ class GameType : public GameTypeFace
     // A human gets a new ship at a spawn point of the team, a robot its
     // ship back; false when nothing spawned (spawn delayed, idle, a robot
     // without a ship).
-    virtual bool spawnShipForClient(ClientInfo *client);
+    bool spawnShipForClient(ClientInfo *client) override;
     virtual void spawnRobotShip(Ship *ship);
     // The ship spawns of objectType in the game's object list, in list
     // order: in a team game those of the team or neutral, otherwise all.

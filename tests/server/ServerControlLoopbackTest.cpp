@@ -9,6 +9,7 @@
 #include "config/SavedPasswords.h"
 #include "core/Md5Wrapper.h"
 #include "game/ClientInfo.h"
+#include "game/objects/ShipFace.h"
 #include "tests/server/ServerLoopback.h"
 #include "tests/tnl/LogCapture.h"
 
@@ -302,6 +303,56 @@ TEST_F(ServerControlLoopback, TheClientSavesTypedRolePasswordsAndForgetsThemOnDe
     EXPECT_EQ(serverConnectionOf("Ada")->getBadPasswordCount(), 0u);
     settings->forgetOwnerPassword(address, name);
     settings->forgetLevelChangePassword(address, name);
+}
+
+} // namespace
+
+namespace
+{
+
+// The server's clock runs fast: each of its idle steps is this long.
+constexpr U32 FastStepMs = 100;
+
+bool hasLiveShip(const ClientInfo *player)
+{
+    const ShipFace *ship = getShipFace(player->getShip<VtObject>());
+    return ship && !ship->hasExploded();
+}
+
+TEST_F(ServerControlLoopback, ASpawnDelayWithPenaltyHoldsThePlayerBackFiveSeconds)
+{
+    TestClient &waiting = join("Wes");
+    join("Gus");
+    ClientInfo *player = record("Wes");
+    ASSERT_TRUE(pump(WaitMs, [&] { return hasLiveShip(player); }));
+
+    link(waiting).c2sPlayerRequestSpawnDelayed(true);
+    ASSERT_TRUE(waitFor(waiting, "s2cPlayerSpawnDelayed 0"));
+    EXPECT_FALSE(hasLiveShip(player));
+    link(waiting).c2sPlayerSpawnUndelayed();
+    ASSERT_TRUE(waitFor(waiting, "s2cPlayerSpawnDelayed 50"));
+    EXPECT_TRUE(waiting.getLocalClientInfo()->isSpawnDelayed());
+    EXPECT_EQ(waiting.getLocalClientInfo()->getReturnToGameTime(), 5000u);
+
+    const U32 start = server->getCurrentTime();
+    ASSERT_TRUE(pumpFast(WaitMs, FastStepMs, [&] { return waiting.hasLine("s2cPlayerSpawnUndelayed"); }));
+    EXPECT_GE(server->getCurrentTime() - start, GameConnection::SpawnDelayPenaltyMs - FastStepMs);
+    EXPECT_FALSE(player->isSpawnDelayed());
+    EXPECT_TRUE(hasLiveShip(player));
+    EXPECT_FALSE(waiting.getLocalClientInfo()->isSpawnDelayed());
+}
+
+TEST_F(ServerControlLoopback, WhileTheGameSuspendsThePenaltyIsDroppedAndThePlayerReturnsAtOnce)
+{
+    TestClient &alone = join("Wes");
+    ASSERT_TRUE(pump(WaitMs, [&] { return hasLiveShip(record("Wes")); }));
+    link(alone).c2sPlayerRequestSpawnDelayed(true);
+    ASSERT_TRUE(waitFor(alone, "s2cPlayerSpawnDelayed 0"));
+    EXPECT_TRUE(server->isSuspendedOrSuspending());
+    link(alone).c2sPlayerSpawnUndelayed();
+    ASSERT_TRUE(waitFor(alone, "s2cPlayerSpawnUndelayed"));
+    EXPECT_FALSE(alone.hasLine("s2cPlayerSpawnDelayed 50"));
+    EXPECT_FALSE(record("Wes")->getSpawnDelayPenalty());
 }
 
 } // namespace
