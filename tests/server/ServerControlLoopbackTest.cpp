@@ -305,10 +305,6 @@ TEST_F(ServerControlLoopback, TheClientSavesTypedRolePasswordsAndForgetsThemOnDe
     settings->forgetLevelChangePassword(address, name);
 }
 
-} // namespace
-
-namespace
-{
 
 // The server's clock runs fast: each of its idle steps is this long.
 constexpr U32 FastStepMs = 100;
@@ -353,6 +349,18 @@ TEST_F(ServerControlLoopback, WhileTheGameSuspendsThePenaltyIsDroppedAndThePlaye
     ASSERT_TRUE(waitFor(alone, "s2cPlayerSpawnUndelayed"));
     EXPECT_FALSE(alone.hasLine("s2cPlayerSpawnDelayed 50"));
     EXPECT_FALSE(record("Wes")->getSpawnDelayPenalty());
+}
+
+
+TEST_F(ServerControlLoopback, ASpyBugTheServerRefusesGivesItsEnergyBack)
+{
+    TestClient &client = join("Spy");
+    ClientInfo *player = record("Spy");
+    ASSERT_TRUE(pump(WaitMs, [&] { return getShipFace(player->getShip<VtObject>()) != nullptr; }));
+    ShipFace *ship = getShipFace(player->getShip<VtObject>());
+    ship->creditEnergy(-ship->creditEnergy(0)); // none left for the bug
+    link(client).c2sDeploySpybug();
+    EXPECT_TRUE(waitFor(client, "s2cCreditEnergy 35000"));
 }
 
 } // namespace
