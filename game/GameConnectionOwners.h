@@ -124,6 +124,12 @@ class ServerConnectionOwner
     virtual GameConnection *getSuspensionRequester() const = 0;
     // The requester's connection is gone: forgotten, then resumeIfActivePlayers.
     virtual void requesterLeft() = 0;
+
+    // ---- engineering ----
+    // The player's ship builds the object of the kind (0 turret, 1 force
+    // field, 2 teleporter entrance, 3 its exit), with its checks, messages
+    // and answer to the player; false when it was not built.
+    virtual bool engineerDeployObject(ClientInfo *player, S32 kind) = 0;
 };
 
 // The client game, as its master-server connection reaches it: what the

@@ -206,6 +206,7 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sPlayerRequestSpawnDelayed, (bool incursPena
 TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerDeployObject, (RangedU32<0, 4> type), (type),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) mServerGame->engineerDeployObject(mClientInfo, S32(type.value));
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, c2sEngineerInterrupted, (RangedU32<0, 4> type), (type),

@@ -88,10 +88,6 @@ class GameTypeFace : public TNL::NetObject
     // Server: the player gained the role its record now holds; every
     // client is told.
     virtual void announceRoleChange(ClientInfo *player) = 0;
-    // Server: to every human player (the format's "%e0", "%e1" ... take the
-    // arguments); nothing once the game is over.
-    virtual void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
-                                  const TNL::Vector<StringTableEntry> &args) = 0;
     // Client: a touchdown was scored for the team.
     virtual void onTouchdown(S32 team) = 0;
 

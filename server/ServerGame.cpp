@@ -13,6 +13,7 @@
 #include "game/objects/PolyWall.h"
 #include "game/objects/VtObject.h"
 #include "game/objects/WallItem.h"
+#include "game/ship/EngineerDeployer.h"
 #include "scripting/navigation/BotZoneBuilder.h"
 #include "server/Hosting.h"
 #include "tnl/tnlLog.h"
@@ -407,6 +408,11 @@ S32 ServerGame::resolveLevelCode(S32 code) const
     }
 
     return result >= count ? 0 : result;
+}
+
+bool ServerGame::engineerDeployObject(ClientInfo *player, S32 kind)
+{
+    return Vyn::engineerDeployObject(player, kind);
 }
 
 StringTableEntry ServerGame::getLevelNameAt(S32 index) const

@@ -109,6 +109,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool isSuspendedOrSuspending() const override;
     GameConnection *getSuspensionRequester() const override { return mSuspensionRequester; }
     void requesterLeft() override;
+    // No level item builds teleporters yet: kinds 2 and 3 are refused.
+    bool engineerDeployObject(ClientInfo *player, S32 kind) override;
     // Loads the level at the current index; false when it cannot be loaded.
     bool loadCurrentLevel();
     void removeLevel(S32 index);

@@ -35,13 +35,6 @@ class EngineerLoopback : public ShipLoopbackBase
                "Team Blue 0 0 1\nTeam Red 1 0 0\n"
                "BarrierMaker 50 -600 -600 600 -600 600 600 -600 600 -600 -600\n";
     }
-
-    static bool hasTurretGhost(TestClient &client)
-    {
-        for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())
-            if (object->getObjectTypeNumber() == TypeNumber::Turret) return true;
-        return false;
-    }
 };
 
 TEST_F(EngineerLoopback, ARefusalReachesTheBuilderAndABuildReachesEveryClient)
@@ -86,12 +79,12 @@ TEST_F(EngineerLoopback, ARefusalReachesTheBuilderAndABuildReachesEveryClient)
         [&]
         {
             return builderClient.hasLineWith(std::string("error ") + NeedEnergyMessage) &&
-                   hasTurretGhost(builderClient) && hasTurretGhost(watcherClient) &&
+                   builderClient.hasObjectOfType(TypeNumber::Turret) && watcherClient.hasObjectOfType(TypeNumber::Turret) &&
                    builderClient.hasLineWith(announcement) && watcherClient.hasLineWith(announcement);
         },
         TickMs);
     EXPECT_TRUE(done);
-    EXPECT_TRUE(hasTurretGhost(watcherClient));
+    EXPECT_TRUE(watcherClient.hasObjectOfType(TypeNumber::Turret));
     EXPECT_TRUE(watcherClient.hasLineWith(announcement));
     EXPECT_FALSE(watcherClient.hasLineWith(NeedEnergyMessage)) << "only the builder hears of the refusal";
 }

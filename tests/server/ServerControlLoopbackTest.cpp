@@ -9,6 +9,10 @@
 #include "config/SavedPasswords.h"
 #include "core/Md5Wrapper.h"
 #include "game/ClientInfo.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/ResourceItem.h"
+#include "game/ship/EngineerDeployer.h"
+#include "game/ship/Ship.h"
 #include "game/objects/ShipFace.h"
 #include "tests/server/ServerLoopback.h"
 #include "tests/tnl/LogCapture.h"
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -361,6 +366,64 @@ TEST_F(ServerControlLoopback, ASpyBugTheServerRefusesGivesItsEnergyBack)
     ship->creditEnergy(-ship->creditEnergy(0)); // none left for the bug
     link(client).c2sDeploySpybug();
     EXPECT_TRUE(waitFor(client, "s2cCreditEnergy 35000"));
+}
+
+} // namespace
+
+namespace
+{
+
+// A small walled room that allows engineering; the floor's inner face lies
+// 75 units below the spawn at the origin.
+class EngineerRequestLoopback : public ServerLoopback
+{
+  protected:
+    std::string levelText() const override
+    {
+        return "LevelFormat 2\nGameType 10 8\nLevelName Workshop\nSpecials Engineer\nTeam Blue 0 0 1\n"
+               "BarrierMaker 50 -100 -100 100 -100 100 100 -100 100 -100 -100\n";
+    }
+};
+
+TEST_F(EngineerRequestLoopback, TheRequestedEngineerLoadoutComesWithTheNextSpawnAndBuildsATurret)
+{
+    host();
+    TestClient &builder = join("Builder");
+    TestClient &watcher = join("Watcher");
+    ClientInfo *player = server->findClientInfo(STE("Builder"));
+    ASSERT_TRUE(pump(WaitMs, [&] { return player->getShip<Ship>() != nullptr; }));
+
+    // The loadout waits on deck; a return from a spawn delay brings a new ship with it.
+    builder.getConnection()->c2sRequestLoadout(
+        LoadoutTracker("Engineer, Shield, Phaser, Bouncer, Triple").toU8Vector());
+    // The spawn requests travel unordered: they could overtake it.
+    ASSERT_TRUE(pump(WaitMs, [&] { return player->getOnDeckLoadout().hasModule(ModuleEngineer); }));
+    builder.getConnection()->c2sPlayerRequestSpawnDelayed(false);
+    ASSERT_TRUE(pump(WaitMs, [&] { return builder.hasLine("s2cPlayerSpawnDelayed 0"); }));
+    builder.getConnection()->c2sPlayerSpawnUndelayed();
+    ASSERT_TRUE(pump(WaitMs, [&] { return builder.hasLine("s2cPlayerSpawnUndelayed"); }));
+    Ship *ship = player->getShip<Ship>();
+    ASSERT_TRUE(ship && !ship->hasExploded());
+    EXPECT_TRUE(ship->hasModule(ModuleEngineer));
+
+    builder.moveScript = [](U32)
+    {
+        Move move;
+        move.angle = -F32(M_PI / 2);
+        return move;
+    };
+    ASSERT_TRUE(pump(WaitMs, [&] { return std::sin(ship->getActualAngle()) < -0.999f; }));
+    ResourceItem *resource = new ResourceItem();
+    resource->addToGame(server.get(), server->getGameObjDatabase());
+    resource->mountToShip(ship);
+
+    builder.getConnection()->c2sEngineerDeployObject(EngineerTurret);
+    const std::string announcement = "Builder has engineered a turret.";
+    EXPECT_TRUE(pump(WaitMs, [&] { return builder.hasLine("s2cEngineerResponseEvent 0"); }));
+    EXPECT_TRUE(pump(WaitMs, [&] {
+        return builder.hasLineWith(announcement) && watcher.hasLineWith(announcement) && builder.hasObjectOfType(TypeNumber::Turret) &&
+               watcher.hasObjectOfType(TypeNumber::Turret);
+    }));
 }
 
 } // namespace

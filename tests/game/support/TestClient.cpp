@@ -132,6 +132,13 @@ std::string withSize(const char *effect, F32 size)
 }
 } // namespace
 
+bool TestClient::hasObjectOfType(TNL::U8 typeNumber) const
+{
+    for (DatabaseObject *object : *getGameObjDatabase()->getObjectList())
+        if (object->getObjectTypeNumber() == typeNumber) return true;
+    return false;
+}
+
 size_t TestClient::countLines(const std::string &prefix) const
 {
     return countPrefixed(lines, prefix);

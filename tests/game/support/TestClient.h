@@ -94,6 +94,8 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     bool hasLine(const std::string &line) const;
     // A line holds the text somewhere.
     bool hasLineWith(const std::string &text) const;
+    // An object of the type number (a ghost, on a client) is in the game.
+    bool hasObjectOfType(TNL::U8 typeNumber) const;
     // Lines that begin with the prefix.
     size_t countLines(const std::string &prefix) const;
     // What the game's objects showed, in order: "sound 4" (a sound at a
