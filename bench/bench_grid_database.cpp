@@ -1,9 +1,19 @@
-// Area queries of the grid spatial database beside a Boost.Geometry R-tree
-// holding the same boxes: 10,000 objects and 100,000 queries of the boxes the
-// game asks for most (a turret's 1600 by 800 target box, a scope's 750 by 600
-// view), on a level that fits the 16 by 16 bucket grid and on one four times
-// wider, whose cells share buckets. Both answer the same queries from the same
-// seed; the ratio of their times is printed at the end.
+// The grid spatial database beside a Boost.Geometry R-tree holding the same
+// boxes: 10,000 objects of 10 to 300 units and 100,000 queries of the boxes
+// the game asks for most (a turret's 1600 by 800 target box, a scope's 750
+// by 600 view), on a level that fits the 16 by 16 bucket grid and on one four
+// times wider. The R-tree is built twice: bulk-loaded (its best case for
+// static boxes) and by inserting the boxes one by one (as a game would).
+//
+// Queries run on the boxes as placed, and again after 100 ticks in which
+// every box moved (the grid re-files what crossed a cell border, the
+// inserted R-tree removes and re-inserts every box, the bulk-loaded one is
+// rebuilt). Beside the queries: one tick of moves, adding 10,000 objects, and
+// removing and re-adding 1,000 of 10,000 objects (with a read of the object
+// list after, so that any deferred work is paid for). Every figure is printed
+// per repetition with its median, and each comparison as a ratio of medians.
+#include "BenchReport.h"
+
 #include "core/DatabaseObject.h"
 #include "core/GridDatabase.h"
 
@@ -11,8 +21,9 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -29,10 +40,14 @@ namespace
 constexpr S32 ObjectCount = 10000;
 constexpr S32 QueryCount = 100000;
 constexpr U32 Seed = 20240611;
+constexpr U32 MoveSeed = 7;
 constexpr F32 GridLevelSize = 4096;  // units: 16 cells of 256, one per bucket
 constexpr F32 WideLevelSize = 16384; // units: each bucket holds 16 cells
 constexpr F32 MinObjectSize = 10;    // units: items and ships ...
 constexpr F32 MaxObjectSize = 300;   // ... up to wall segments
+constexpr F32 MaxSpeed = 30;         // units per tick, each axis
+constexpr S32 MoveTicks = 100;
+constexpr S32 ChurnCount = 1000; // objects removed and re-added per round
 constexpr S32 RTreeNodeCapacity = 16;
 
 struct QueryBox
@@ -42,6 +57,14 @@ struct QueryBox
 };
 constexpr QueryBox TurretBox = {"Turret1600x800", 1600, 800};
 constexpr QueryBox ScopeBox = {"Scope750x600", 750, 600};
+
+struct Level
+{
+    const char *name;
+    F32 size; // units
+};
+constexpr Level GridLevel = {"Level4096", GridLevelSize};
+constexpr Level WideLevel = {"Level16384", WideLevelSize};
 
 // A shape-less object: the database needs only its extent.
 class BenchBox : public DatabaseObject
@@ -59,10 +82,26 @@ RBox toRBox(const Rect &r)
     return RBox({r.min.x, r.min.y}, {r.max.x, r.max.y});
 }
 
+// The boxes, their velocities and the queries, all from fixed seeds.
 struct Scenario
 {
+    F32 levelSize;
     std::vector<Rect> objects;
+    std::vector<Point> velocities; // units per tick
     std::vector<Rect> queries;
+
+    // Moves every box by its velocity, bouncing off the level's sides.
+    void tick()
+    {
+        for (size_t i = 0; i < objects.size(); i++)
+        {
+            Rect &r = objects[i];
+            Point &v = velocities[i];
+            if (r.min.x + v.x < 0 || r.max.x + v.x > levelSize) v.x = -v.x;
+            if (r.min.y + v.y < 0 || r.max.y + v.y > levelSize) v.y = -v.y;
+            r.offset(v);
+        }
+    }
 };
 
 Scenario makeScenario(F32 levelSize, const QueryBox &query)
@@ -70,7 +109,7 @@ Scenario makeScenario(F32 levelSize, const QueryBox &query)
     std::mt19937 rng(Seed);
     std::uniform_real_distribution<F32> position(0, levelSize);
     std::uniform_real_distribution<F32> size(MinObjectSize, MaxObjectSize);
-    Scenario s;
+    Scenario s{levelSize, {}, {}, {}};
     for (S32 i = 0; i < ObjectCount; i++)
     {
         Point corner(position(rng), position(rng));
@@ -82,6 +121,10 @@ Scenario makeScenario(F32 levelSize, const QueryBox &query)
         Point half(query.width / 2, query.height / 2);
         s.queries.push_back(Rect(centre - half, centre + half));
     }
+    std::mt19937 moveRng(MoveSeed);
+    std::uniform_real_distribution<F32> speed(-MaxSpeed, MaxSpeed);
+    for (S32 i = 0; i < ObjectCount; i++)
+        s.velocities.push_back(Point(speed(moveRng), speed(moveRng)));
     return s;
 }
 
@@ -90,95 +133,273 @@ bool anyType(U8)
     return true;
 }
 
-void runGrid(benchmark::State &state, F32 levelSize, QueryBox query)
-{
-    Scenario s = makeScenario(levelSize, query);
-    GridDatabase db;
-    for (const Rect &r : s.objects)
-        db.addToDatabase(new BenchBox(r));
+// ---- The three structures behind one face ----
 
-    Vector<DatabaseObject *> found;
-    S64 hits = 0;
-    for (auto _ : state)
-    {
-        hits = 0;
-        for (const Rect &r : s.queries)
-        {
-            found.clear();
-            db.findObjects(anyType, found, r);
-            hits += found.size();
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * QueryCount);
-    state.counters["hitsPerQuery"] = F64(hits) / QueryCount;
-}
-
-void runRTree(benchmark::State &state, F32 levelSize, QueryBox query)
-{
-    Scenario s = makeScenario(levelSize, query);
-    std::vector<RValue> values;
-    for (S32 i = 0; i < ObjectCount; i++)
-        values.emplace_back(toRBox(s.objects[size_t(i)]), i);
-    RTree tree(values.begin(), values.end()); // bulk-loaded: the tree's best case for static boxes
-
-    std::vector<RValue> found;
-    S64 hits = 0;
-    for (auto _ : state)
-    {
-        hits = 0;
-        for (const Rect &r : s.queries)
-        {
-            found.clear();
-            tree.query(bgi::intersects(toRBox(r)), std::back_inserter(found));
-            hits += S64(found.size());
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * QueryCount);
-    state.counters["hitsPerQuery"] = F64(hits) / QueryCount;
-}
-
-// Keeps each run's time per batch so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
+class GridWorld
 {
   public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the output is usually kept in a log
-
-    void ReportRuns(const std::vector<Run> &runs) override
+    explicit GridWorld(const Scenario &s)
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void printRatios() const
-    {
-        std::printf("\nGridDatabase time / R-tree time (below 1: the grid is faster)\n");
-        for (const auto &[name, gridTime] : mTimes)
+        for (const Rect &r : s.objects)
         {
-            if (name.rfind("Grid/", 0) != 0) continue;
-            auto tree = mTimes.find("RTree/" + name.substr(5));
-            if (tree != mTimes.end())
-                std::printf("  %-28s %.2f\n", name.substr(5).c_str(), gridTime / tree->second);
+            mBoxes.push_back(new BenchBox(r));
+            mDatabase.addToDatabase(mBoxes.back());
         }
+    }
+    void update(const Scenario &s)
+    {
+        for (size_t i = 0; i < mBoxes.size(); i++)
+            mBoxes[i]->setExtent(s.objects[i]);
+    }
+    S64 query(const Rect &r)
+    {
+        mFound.clear();
+        mDatabase.findObjects(anyType, mFound, r);
+        return mFound.size();
     }
 
   private:
-    std::map<std::string, F64> mTimes;
+    GridDatabase mDatabase;
+    std::vector<BenchBox *> mBoxes; // owned by the database
+    Vector<DatabaseObject *> mFound;
 };
+
+class RTreeWorld
+{
+  public:
+    RTreeWorld(const Scenario &s, bool bulk) : mBulk(bulk)
+    {
+        mBoxes = s.objects;
+        if (bulk)
+            rebuild();
+        else
+            for (S32 i = 0; i < S32(mBoxes.size()); i++)
+                mTree.insert(RValue(toRBox(mBoxes[size_t(i)]), i));
+    }
+    // The bulk-loaded tree is built anew; the other removes and re-inserts.
+    void update(const Scenario &s)
+    {
+        if (mBulk)
+        {
+            mBoxes = s.objects;
+            rebuild();
+            return;
+        }
+        for (S32 i = 0; i < S32(mBoxes.size()); i++)
+        {
+            mTree.remove(RValue(toRBox(mBoxes[size_t(i)]), i));
+            mBoxes[size_t(i)] = s.objects[size_t(i)];
+            mTree.insert(RValue(toRBox(mBoxes[size_t(i)]), i));
+        }
+    }
+    S64 query(const Rect &r)
+    {
+        mFound.clear();
+        mTree.query(bgi::intersects(toRBox(r)), std::back_inserter(mFound));
+        return S64(mFound.size());
+    }
+
+  private:
+    void rebuild()
+    {
+        std::vector<RValue> values;
+        for (S32 i = 0; i < S32(mBoxes.size()); i++)
+            values.emplace_back(toRBox(mBoxes[size_t(i)]), i);
+        mTree = RTree(values.begin(), values.end());
+    }
+
+    bool mBulk;
+    std::vector<Rect> mBoxes;
+    RTree mTree;
+    std::vector<RValue> mFound;
+};
+
+// Seconds per item, from the items an iteration handles.
+benchmark::Counter perItem(S64 itemsPerIteration)
+{
+    return benchmark::Counter(F64(itemsPerIteration), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+// ---- Benchmarks ----
+
+template <class World, class... Args>
+void runQueries(benchmark::State &state, Level level, QueryBox box, bool moved, Args... args)
+{
+    Scenario s = makeScenario(level.size, box);
+    World world(s, args...);
+    if (moved)
+        for (S32 t = 0; t < MoveTicks; t++)
+        {
+            s.tick();
+            world.update(s);
+        }
+
+    S64 hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        for (const Rect &r : s.queries)
+            hits += world.query(r);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["s/query"] = perItem(QueryCount);
+    state.counters["hitsPerQuery"] = F64(hits) / QueryCount;
+}
+
+template <class World, class... Args>
+void runMoves(benchmark::State &state, Level level, Args... args)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    World world(s, args...);
+    for (auto _ : state)
+    {
+        s.tick();
+        world.update(s);
+    }
+    state.counters["s/move"] = perItem(ObjectCount);
+}
+
+void runGridAdds(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    GridDatabase db;
+    std::vector<BenchBox *> boxes;
+    for (const Rect &r : s.objects)
+        boxes.push_back(new BenchBox(r));
+    for (auto _ : state)
+    {
+        for (BenchBox *box : boxes)
+            db.addToDatabase(box);
+        state.PauseTiming();
+        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
+            db.removeFromDatabase(*i, false);
+        state.ResumeTiming();
+    }
+    for (BenchBox *box : boxes)
+        db.addToDatabase(box); // the database deletes them
+    state.counters["s/add"] = perItem(ObjectCount);
+}
+
+void runRTreeAdds(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    for (auto _ : state)
+    {
+        RTree tree;
+        for (S32 i = 0; i < ObjectCount; i++)
+            tree.insert(RValue(toRBox(s.objects[size_t(i)]), i));
+        benchmark::DoNotOptimize(tree.size());
+        state.PauseTiming();
+        tree.clear();
+        state.ResumeTiming();
+    }
+    state.counters["s/add"] = perItem(ObjectCount);
+}
+
+// Every tenth object leaves and comes back; the list read after makes any
+// deferred tidying part of the figure.
+void runGridRemoveReadd(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    GridDatabase db;
+    std::vector<BenchBox *> churned;
+    for (S32 i = 0; i < ObjectCount; i++)
+    {
+        BenchBox *box = new BenchBox(s.objects[size_t(i)]);
+        db.addToDatabase(box);
+        if (i % (ObjectCount / ChurnCount) == 0) churned.push_back(box);
+    }
+    for (auto _ : state)
+    {
+        for (BenchBox *box : churned)
+            db.removeFromDatabase(box, false);
+        for (BenchBox *box : churned)
+            db.addToDatabase(box);
+        benchmark::DoNotOptimize(db.getObjectList()->size());
+    }
+    state.counters["s/pair"] = perItem(ChurnCount);
+}
+
+// ---- Registration and the summary ----
+
+std::string queryName(const QueryBox &box, const Level &level, bool moved, const char *impl)
+{
+    return std::string("Query/") + box.name + "/" + level.name + (moved ? "/Moved/" : "/Static/") + impl;
+}
 
 void registerAll()
 {
-    for (QueryBox query : {TurretBox, ScopeBox})
-        for (auto [levelName, levelSize] :
-             {std::pair{"Level4096", GridLevelSize}, std::pair{"Level16384", WideLevelSize}})
+    for (bool moved : {false, true})
+        for (QueryBox box : {TurretBox, ScopeBox})
+            for (Level level : {GridLevel, WideLevel})
+            {
+                benchmark::RegisterBenchmark(queryName(box, level, moved, "Grid").c_str(),
+                                             runQueries<GridWorld>, level, box, moved)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(queryName(box, level, moved, "RTreeBulk").c_str(),
+                                             runQueries<RTreeWorld, bool>, level, box, moved, true)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(queryName(box, level, moved, "RTreeInserted").c_str(),
+                                             runQueries<RTreeWorld, bool>, level, box, moved, false)
+                    ->Unit(benchmark::kMillisecond);
+            }
+    for (Level level : {GridLevel, WideLevel})
+    {
+        std::string suffix = std::string("/") + level.name;
+        benchmark::RegisterBenchmark(("Move" + suffix + "/Grid").c_str(), runMoves<GridWorld>, level)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Move" + suffix + "/RTreeInserted").c_str(), runMoves<RTreeWorld, bool>,
+                                     level, false)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Add" + suffix + "/Grid").c_str(), runGridAdds, level)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Add" + suffix + "/RTreeInserted").c_str(), runRTreeAdds, level)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("RemoveReadd/Level4096/Grid", runGridRemoveReadd, GridLevel)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void printSummary(const BenchReport::MedianReporter &report)
+{
+    constexpr F64 Micro = 1e6, Nano = 1e9;
+    std::printf("\nPer repetition, then the median\n");
+    for (bool moved : {false, true})
+        for (QueryBox box : {TurretBox, ScopeBox})
+            for (Level level : {GridLevel, WideLevel})
+                for (const char *impl : {"Grid", "RTreeBulk", "RTreeInserted"})
+                {
+                    std::string name = queryName(box, level, moved, impl);
+                    report.printFigure(name.substr(6), name, "s/query", Micro, "us/query");
+                }
+    for (const char *figure : {"Move", "Add"})
+        for (Level level : {GridLevel, WideLevel})
+            for (const char *impl : {"Grid", "RTreeInserted"})
+            {
+                std::string name = std::string(figure) + "/" + level.name + "/" + impl;
+                report.printFigure(name, name, std::string("s/") + (figure[0] == 'M' ? "move" : "add"), Nano,
+                                   "ns");
+            }
+    report.printFigure("RemoveReadd/Level4096/Grid", "RemoveReadd/Level4096/Grid", "s/pair", Nano,
+                       "ns/pair");
+
+    std::printf("\nGrid time / R-tree time, ratio of medians (below 1: the grid is faster)\n");
+    for (bool moved : {false, true})
+        for (QueryBox box : {TurretBox, ScopeBox})
+            for (Level level : {GridLevel, WideLevel})
+                for (const char *tree : {"RTreeBulk", "RTreeInserted"})
+                {
+                    std::string grid = queryName(box, level, moved, "Grid");
+                    report.printRatio(grid.substr(6, grid.size() - 11) + " vs " + tree, grid,
+                                      queryName(box, level, moved, tree), "s/query");
+                }
+    for (const char *figure : {"Move", "Add"})
+        for (Level level : {GridLevel, WideLevel})
         {
-            std::string suffix = std::string(query.name) + "/" + levelName;
-            benchmark::RegisterBenchmark(("Grid/" + suffix).c_str(), runGrid, levelSize, query)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("RTree/" + suffix).c_str(), runRTree, levelSize, query)
-                ->Unit(benchmark::kMillisecond);
+            std::string base = std::string(figure) + "/" + level.name;
+            report.printRatio(base + " vs RTreeInserted", base + "/Grid", base + "/RTreeInserted",
+                              std::string("s/") + (figure[0] == 'M' ? "move" : "add"));
         }
 }
 
@@ -188,9 +409,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     registerAll();
-    RatioReporter reporter;
+    BenchReport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printSummary(reporter);
     benchmark::Shutdown();
     return 0;
 }
