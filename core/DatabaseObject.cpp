@@ -20,9 +20,15 @@ DatabaseObject::DatabaseObject(const DatabaseObject &other)
 
 void DatabaseObject::setExtent(const Rect &extent)
 {
-    if (mDatabase) mDatabase->updateExtentInBuckets(this, mExtent, extent);
+    if (mDatabase) mDatabase->updateExtentInBuckets(this, extent);
     mExtent = extent;
     mExtentSet = true;
+}
+
+void DatabaseObject::setObjectTypeNumber(U8 typeNumber)
+{
+    if (mDatabase) mDatabase->updateTypeNumber(this, typeNumber);
+    mObjectTypeNumber = typeNumber;
 }
 
 void DatabaseObject::addToDatabase(GridDatabase *database)

@@ -70,17 +70,20 @@ class DatabaseObject : public GeomObject
     bool isExtentSet() const { return mExtentSet; }
 
     U8 getObjectTypeNumber() const { return mObjectTypeNumber; }
-    void setObjectTypeNumber(U8 typeNumber) { mObjectTypeNumber = typeNumber; }
+    void setObjectTypeNumber(U8 typeNumber);
     bool isDeleted() const { return mObjectTypeNumber == TypeNumber::Deleted; }
 
   private:
     friend class GridDatabase;
+    friend class GridIndex;
 
     U32 mQueryStamp = 0;
     Rect mExtent;
     bool mExtentSet = false;
     GridDatabase *mDatabase = nullptr;
     U8 mObjectTypeNumber = TypeNumber::Unknown;
+    U32 mGridSlot = 0;  // the database's index record, while in a database
+    U32 mListIndex = 0; // position in the database's list of all objects
 };
 
 } // namespace Vyn

@@ -1,7 +1,6 @@
 #include "core/GridDatabase.h"
 
 #include "core/GeomUtils.h"
-#include "tnl/tnlDataChunker.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
@@ -13,23 +12,11 @@
 namespace Vyn
 {
 
-struct GridBucketEntry
-{
-    DatabaseObject *object = nullptr;
-    GridBucketEntry *next = nullptr;
-};
-
 namespace
 {
-constexpr U32 EntryPoolBlockBytes = DefaultChunkSize;
-constexpr F32 FloatS32Limit = 2147483648.0f; // 2^31, the first float above the S32 range
 constexpr U32 BucketAxisMask = GridDatabase::BucketsPerAxis - 1;
 
-// Shared by every database; see the header's thread note. The pool lives
-// from the first database constructed to the last destroyed, so filing and
-// re-filing objects allocates nothing after warm-up.
-ClassChunker<GridBucketEntry> *gEntryPool = nullptr;
-U32 gLiveDatabaseCount = 0;
+// Shared by every database; see the header's thread note.
 U32 gNextDatabaseId = 0;
 U32 gQueryStamp = 0;
 Vector<DatabaseObject *> gTypeLosCandidates;
@@ -46,56 +33,29 @@ bool swapRemove(Vector<DatabaseObject *> &list, DatabaseObject *object)
         }
     return false;
 }
-
-void eraseFirst(Vector<DatabaseObject *> &list, DatabaseObject *object)
-{
-    for (S32 i = 0; i < list.size(); i++)
-        if (list[i] == object)
-        {
-            list.erase(i);
-            return;
-        }
-}
 } // namespace
 
-// ---- Construction and the shared entry pool ----
+// ---- Construction ----
 
 GridDatabase::GridDatabase(std::unique_ptr<WallSegmentManagerInterface> wallSegmentManager)
     : mDatabaseId(gNextDatabaseId++), mWallSegmentManager(std::move(wallSegmentManager))
 {
-    if (!gEntryPool) gEntryPool = new ClassChunker<GridBucketEntry>(EntryPoolBlockBytes);
-    gLiveDatabaseCount++;
 }
 
 GridDatabase::~GridDatabase()
 {
     removeEverythingFromDatabase();
     mWallSegmentManager.reset();
-    if (--gLiveDatabaseCount == 0)
-    {
-        delete gEntryPool;
-        gEntryPool = nullptr;
-    }
 }
 
 bool GridDatabase::hasEntryPool()
 {
-    return gEntryPool != nullptr;
+    return GridIndex::hasSharedStorage();
 }
 
 U32 GridDatabase::getLiveEntryCount()
 {
-    return gEntryPool ? gEntryPool->getLiveCount() : 0;
-}
-
-// ---- Cells and buckets ----
-
-S32 GridDatabase::getCell(F32 coordinate)
-{
-    if (std::isnan(coordinate)) return 0;
-    if (coordinate >= FloatS32Limit) return std::numeric_limits<S32>::max() >> CellSizeShift;
-    if (coordinate < -FloatS32Limit) return std::numeric_limits<S32>::min() >> CellSizeShift;
-    return S32(coordinate) >> CellSizeShift; // truncation toward zero, then an arithmetic shift
+    return GridIndex::getFiledCellCount();
 }
 
 S32 GridDatabase::getBucket(S32 cellX, S32 cellY)
@@ -103,64 +63,14 @@ S32 GridDatabase::getBucket(S32 cellX, S32 cellY)
     return S32((U32(cellX) & BucketAxisMask) * BucketsPerAxis + (U32(cellY) & BucketAxisMask));
 }
 
-// A range wider than the bucket grid is cut to BucketsPerAxis cells, which
-// still touches every bucket of that axis once. The difference is compared
-// unsigned, so a reversed range counts as wide.
-IntRect GridDatabase::cellRange(const Rect &extents)
+void GridDatabase::updateExtentInBuckets(DatabaseObject *object, const Rect &newExtents)
 {
-    IntRect cells;
-    cells.minX = getCell(extents.min.x);
-    cells.minY = getCell(extents.min.y);
-    cells.maxX = getCell(extents.max.x);
-    cells.maxY = getCell(extents.max.y);
-    if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
-    if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
-    return cells;
+    mIndex.updateExtent(object->mGridSlot, newExtents);
 }
 
-void GridDatabase::fileInBuckets(DatabaseObject *object, const Rect &extents)
+void GridDatabase::updateTypeNumber(DatabaseObject *object, U8 typeNumber)
 {
-    IntRect cells = cellRange(extents);
-    for (S32 x = cells.minX; x <= cells.maxX; x++)
-        for (S32 y = cells.minY; y <= cells.maxY; y++)
-        {
-            GridBucketEntry *&head = mBuckets[getBucket(x, y)];
-            GridBucketEntry *entry = gEntryPool->alloc();
-            entry->object = object;
-            entry->next = head;
-            head = entry;
-        }
-}
-
-// Each cell of a filed range is a different bucket, so this removes exactly
-// the entries fileInBuckets made for the same extent.
-void GridDatabase::unfileFromBuckets(DatabaseObject *object, const Rect &extents)
-{
-    IntRect cells = cellRange(extents);
-    for (S32 x = cells.minX; x <= cells.maxX; x++)
-        for (S32 y = cells.minY; y <= cells.maxY; y++)
-        {
-            for (GridBucketEntry **link = &mBuckets[getBucket(x, y)]; *link; link = &(*link)->next)
-                if ((*link)->object == object)
-                {
-                    GridBucketEntry *entry = *link;
-                    *link = entry->next;
-                    gEntryPool->free(entry);
-                    break;
-                }
-        }
-}
-
-void GridDatabase::updateExtentInBuckets(DatabaseObject *object, const Rect &oldExtents,
-                                         const Rect &newExtents)
-{
-    bool sameCells = getCell(oldExtents.min.x) == getCell(newExtents.min.x) &&
-                     getCell(oldExtents.min.y) == getCell(newExtents.min.y) &&
-                     getCell(oldExtents.max.x) == getCell(newExtents.max.x) &&
-                     getCell(oldExtents.max.y) == getCell(newExtents.max.y);
-    if (sameCells) return;
-    unfileFromBuckets(object, oldExtents);
-    fileInBuckets(object, newExtents);
+    mIndex.setTypeNumber(object->mGridSlot, typeNumber);
 }
 
 // ---- Adding and removing ----
@@ -184,7 +94,8 @@ void GridDatabase::addToDatabase(DatabaseObject *object)
 {
     if (object->mDatabase || !object->isDatabasable()) return;
     object->mDatabase = this;
-    fileInBuckets(object, object->mExtent);
+    object->mGridSlot = mIndex.insert(object, object->mExtent, object->mObjectTypeNumber);
+    object->mListIndex = U32(mAllObjects.size());
     mAllObjects.push_back(object);
     if (Vector<DatabaseObject *> *kindList = kindListFor(object->mObjectTypeNumber))
         kindList->push_back(object);
@@ -200,8 +111,12 @@ void GridDatabase::removeFromDatabase(DatabaseObject *object, bool deleteObject)
 {
     if (object->mDatabase != this) return;
     object->mDatabase = nullptr;
-    unfileFromBuckets(object, object->mExtent);
-    eraseFirst(mAllObjects, object);
+    mIndex.remove(object->mGridSlot);
+
+    // A hole keeps the others in order without shifting them; the next read
+    // closes the holes, and so does a list that is more hole than object.
+    mAllObjects[S32(object->mListIndex)] = nullptr;
+    if (++mListHoles > mAllObjects.size() / 2) objectList();
 
     // Normally the list of its type; an object whose type number changed
     // while it was here (deletion marks it 36) must still leave the list it
@@ -214,30 +129,35 @@ void GridDatabase::removeFromDatabase(DatabaseObject *object, bool deleteObject)
     if (deleteObject) delete object;
 }
 
+const Vector<DatabaseObject *> &GridDatabase::objectList() const
+{
+    if (mListHoles == 0) return mAllObjects;
+    S32 kept = 0;
+    for (DatabaseObject *object : mAllObjects)
+        if (object)
+        {
+            object->mListIndex = U32(kept);
+            mAllObjects[kept++] = object;
+        }
+    mAllObjects.resize(kept);
+    mListHoles = 0;
+    return mAllObjects;
+}
+
 void GridDatabase::removeEverythingFromDatabase()
 {
-    for (GridBucketEntry *&head : mBuckets)
-    {
-        while (head)
-        {
-            GridBucketEntry *entry = head;
-            head = entry->next;
-            entry->object->mDatabase = nullptr;
-            gEntryPool->free(entry);
-        }
-    }
+    // Detached first, so the objects' own destructors find themselves in no database.
+    Vector<DatabaseObject *> objects = objectList();
+    for (DatabaseObject *object : objects)
+        object->mDatabase = nullptr;
+    mIndex.clear();
+    mAllObjects.clear();
     mGoalZones.clear();
     mFlags.clear();
     mSpyBugs.clear();
 
-    // Detached first, so the objects' own destructors find themselves in no database.
-    Vector<DatabaseObject *> objects = std::move(mAllObjects);
-    mAllObjects.clear();
     for (DatabaseObject *object : objects)
-    {
-        object->mDatabase = nullptr;
         delete object;
-    }
 
     if (mWallSegmentManager) mWallSegmentManager->clear();
 }
@@ -246,12 +166,13 @@ void GridDatabase::removeEverythingFromDatabase()
 
 DatabaseObject *GridDatabase::getObjectByIndex(S32 index) const
 {
-    return index >= 0 && index < mAllObjects.size() ? mAllObjects[index] : nullptr;
+    const Vector<DatabaseObject *> &objects = objectList();
+    return index >= 0 && index < objects.size() ? objects[index] : nullptr;
 }
 
 void GridDatabase::copyObjectList(Vector<DatabaseObject *> &objects) const
 {
-    objects = mAllObjects;
+    objects = objectList();
 }
 
 const Vector<DatabaseObject *> *GridDatabase::getObjectListForType(U8 typeNumber) const
@@ -269,7 +190,7 @@ bool GridDatabase::hasObjectOfType(U8 typeNumber) const
 {
     if (const Vector<DatabaseObject *> *kindList = getObjectListForType(typeNumber))
         return !kindList->empty();
-    for (const DatabaseObject *object : mAllObjects)
+    for (const DatabaseObject *object : objectList())
         if (object->mObjectTypeNumber == typeNumber) return true;
     return false;
 }
@@ -278,13 +199,13 @@ bool GridDatabase::hasObjectOfType(U8 typeNumber) const
 
 void GridDatabase::findObjects(U8 typeNumber, Vector<DatabaseObject *> &found) const
 {
-    for (DatabaseObject *object : mAllObjects)
+    for (DatabaseObject *object : objectList())
         if (object->mObjectTypeNumber == typeNumber) found.push_back(object);
 }
 
 void GridDatabase::findObjects(TestFunc testFunc, Vector<DatabaseObject *> &found) const
 {
-    for (DatabaseObject *object : mAllObjects)
+    for (DatabaseObject *object : objectList())
         if (testFunc(object->mObjectTypeNumber)) found.push_back(object);
 }
 
@@ -298,7 +219,7 @@ bool typeInList(const Vector<U8> &types, U8 typeNumber)
 
 void GridDatabase::findObjects(const Vector<U8> &types, Vector<DatabaseObject *> &found) const
 {
-    for (DatabaseObject *object : mAllObjects)
+    for (DatabaseObject *object : objectList())
         if (typeInList(types, object->mObjectTypeNumber)) found.push_back(object);
 }
 
@@ -311,18 +232,7 @@ void GridDatabase::bucketQuery(const Matches &matches, Vector<DatabaseObject *> 
     if (!sameQuery) gQueryStamp++;
     const U32 stamp = gQueryStamp; // a local, so stores to objects need not reload it
 
-    IntRect cells = cellRange(extents);
-    for (S32 x = cells.minX; x <= cells.maxX; x++)
-        for (S32 y = cells.minY; y <= cells.maxY; y++)
-            for (GridBucketEntry *entry = mBuckets[getBucket(x, y)]; entry; entry = entry->next)
-            {
-                DatabaseObject *object = entry->object;
-                if (object->mQueryStamp == stamp || !matches(object->mObjectTypeNumber) ||
-                    !object->mExtent.intersects(extents))
-                    continue;
-                object->mQueryStamp = stamp;
-                found.push_back(object);
-            }
+    mIndex.query(mIndex.typesMatching(matches), extents, stamp, !sameQuery, found);
 }
 
 void GridDatabase::findObjects(U8 typeNumber, Vector<DatabaseObject *> &found, const Rect &extents)
@@ -421,7 +331,7 @@ Rect GridDatabase::computeExtents() const
 {
     Rect extents;
     bool any = false;
-    for (const DatabaseObject *object : mAllObjects)
+    for (const DatabaseObject *object : objectList())
     {
         if (object->mObjectTypeNumber == TypeNumber::Unknown) continue;
         if (any)
@@ -438,7 +348,7 @@ void GridDatabase::computeSelectionMinMax(Point &min, Point &max) const
     constexpr F32 Largest = std::numeric_limits<F32>::max();
     min.set(Largest, Largest);
     max.set(-Largest, -Largest);
-    for (const DatabaseObject *object : mAllObjects)
+    for (const DatabaseObject *object : objectList())
     {
         if (!object->isSelectedInEditor()) continue;
         for (S32 i = 0; i < object->getVertCount(); i++)
@@ -461,12 +371,13 @@ S32 copySortKey(const DatabaseObject *object)
 
 void GridDatabase::copyFrom(const GridDatabase &other)
 {
-    mAllObjects.reserve(mAllObjects.size() + other.mAllObjects.size());
+    const Vector<DatabaseObject *> &others = other.objectList();
+    mAllObjects.reserve(mAllObjects.size() + others.size());
     mGoalZones.reserve(mGoalZones.size() + other.mGoalZones.size());
     mFlags.reserve(mFlags.size() + other.mFlags.size());
     mSpyBugs.reserve(mSpyBugs.size() + other.mSpyBugs.size());
 
-    for (const DatabaseObject *object : other.mAllObjects)
+    for (const DatabaseObject *object : others)
     {
         DatabaseObject *copy = object->clone();
         if (!copy) continue;
@@ -475,22 +386,25 @@ void GridDatabase::copyFrom(const GridDatabase &other)
             delete copy;
     }
 
+    objectList();
     if (mAllObjects.size() >= 2)
+    {
         std::sort(mAllObjects.begin(), mAllObjects.end(),
                   [](const DatabaseObject *a, const DatabaseObject *b)
                   { return copySortKey(a) > copySortKey(b); });
+        for (S32 i = 0; i < mAllObjects.size(); i++)
+            mAllObjects[i]->mListIndex = U32(i);
+    }
 }
 
 void GridDatabase::dumpBuckets() const
 {
-    for (S32 x = 0; x < BucketsPerAxis; x++)
-        for (S32 y = 0; y < BucketsPerAxis; y++)
-            for (GridBucketEntry *entry = mBuckets[getBucket(x, y)]; entry; entry = entry->next)
-            {
-                logAnyType("Found object in (%d,%d) with extents %s", x, y,
-                           entry->object->mExtent.toString().c_str());
-                logAnyType("Obj coords: %s", entry->object->getPos().toString().c_str());
-            }
+    mIndex.forEachBucketEntry(
+        [](S32 x, S32 y, const DatabaseObject *object)
+        {
+            logAnyType("Found object in (%d,%d) with extents %s", x, y, object->mExtent.toString().c_str());
+            logAnyType("Obj coords: %s", object->getPos().toString().c_str());
+        });
 }
 
 } // namespace Vyn

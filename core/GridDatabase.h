@@ -1,20 +1,24 @@
-// The spatial hash that holds the objects of one world. The plane is cut into
-// square cells of CellSize level units; cells map onto BucketsPerAxis by
-// BucketsPerAxis buckets, so cells BucketsPerAxis apart share a bucket. An
-// object has one bucket entry per cell of its extent, at most BucketsPerAxis
-// cells per axis. Besides the buckets the database keeps the list of all
-// objects and lists of goal zones, flags and spy bugs.
+// The spatial database that holds the objects of one world. Its area
+// queries answer as a spatial hash would whose plane is cut into square cells
+// of CellSize level units, folded onto BucketsPerAxis by BucketsPerAxis
+// buckets (cells BucketsPerAxis apart share a bucket), with one bucket entry
+// per cell of an object's extent, at most BucketsPerAxis cells per axis, and
+// each bucket listing the most recently filed object first: the same objects
+// in the same order. GridIndex keeps them without the folding. Besides it the
+// database keeps the list of all objects and lists of goal zones, flags and
+// spy bugs.
 //
 // A database owns its objects: removing everything, and destroying the
 // database, deletes them. Query results are appended to the caller's list,
 // never cleared first, and hold each object at most once per query.
 //
-// Main thread only: the entry pool, the query stamp and the scratch lists are
-// shared by every database, so no query may start inside a test function or
-// collision hook of another.
+// Main thread only: the query stamp and the scratch lists are shared by
+// every database, so no query may start inside a test function or collision
+// hook of another.
 #pragma once
 
 #include "core/DatabaseObject.h"
+#include "core/GridIndex.h"
 #include "core/Rect.h"
 #include "tnl/tnlVector.h"
 
@@ -33,15 +37,13 @@ class WallSegmentManagerInterface
     virtual void clear() = 0;
 };
 
-struct GridBucketEntry; // one object's entry in one bucket, from the shared pool
-
 class GridDatabase
 {
   public:
     using TestFunc = bool (*)(U8 typeNumber);
 
-    static constexpr S32 CellSizeShift = 8; // cells of 256 level units
-    static constexpr S32 BucketsPerAxis = 16;
+    static constexpr S32 CellSizeShift = GridIndex::CellSizeShift; // cells of 256 level units
+    static constexpr S32 BucketsPerAxis = GridIndex::BucketsPerAxis;
     static constexpr S32 BucketCount = BucketsPerAxis * BucketsPerAxis;
 
     // Takes ownership of the wall-segment manager, when one is given.
@@ -62,8 +64,8 @@ class GridDatabase
     void addToDatabase(DatabaseObject *object);
     void addToDatabase(const Vector<DatabaseObject *> &objects);
 
-    const Vector<DatabaseObject *> *getObjectList() const { return &mAllObjects; }
-    S32 getObjectCount() const { return mAllObjects.size(); }
+    const Vector<DatabaseObject *> *getObjectList() const { return &objectList(); }
+    S32 getObjectCount() const { return mAllObjects.size() - mListHoles; }
     DatabaseObject *getObjectByIndex(S32 index) const; // null outside the list
     void copyObjectList(Vector<DatabaseObject *> &objects) const;
 
@@ -118,21 +120,25 @@ class GridDatabase
     // Cell of a coordinate: truncated toward zero, then shifted right by
     // CellSizeShift. NaN and coordinates beyond the S32 range are pinned (to
     // 0 and the range ends) so that every extent files consistently.
-    static S32 getCell(F32 coordinate);
+    static S32 getCell(F32 coordinate) { return GridIndex::getCell(coordinate); }
     static S32 getBucket(S32 cellX, S32 cellY);
 
-    // Diagnostics: the shared entry pool exists while any database does.
+    // Diagnostics: the storage shared by the databases exists while any
+    // database does; entries count one per cell of each object's extent (at
+    // most BucketsPerAxis per axis) over every database.
     static bool hasEntryPool();
     static U32 getLiveEntryCount();
 
   private:
     friend class DatabaseObject;
 
-    static IntRect cellRange(const Rect &extents);
-    void fileInBuckets(DatabaseObject *object, const Rect &extents);
-    void unfileFromBuckets(DatabaseObject *object, const Rect &extents);
-    // Called by DatabaseObject::setExtent while the object is in this database.
-    void updateExtentInBuckets(DatabaseObject *object, const Rect &oldExtents, const Rect &newExtents);
+    // Called by DatabaseObject while the object is in this database.
+    void updateExtentInBuckets(DatabaseObject *object, const Rect &newExtents);
+    void updateTypeNumber(DatabaseObject *object, U8 typeNumber);
+
+    // The list of all objects; a removal leaves a hole that the next read
+    // closes, so removing costs no shift of the list.
+    const Vector<DatabaseObject *> &objectList() const;
 
     Vector<DatabaseObject *> *kindListFor(U8 typeNumber);
     template <class Matches>
@@ -145,11 +151,12 @@ class GridDatabase
 
     U32 mDatabaseId;
     std::unique_ptr<WallSegmentManagerInterface> mWallSegmentManager;
-    Vector<DatabaseObject *> mAllObjects;
+    mutable Vector<DatabaseObject *> mAllObjects; // in the order of addition; null where removed
+    mutable S32 mListHoles = 0;
     Vector<DatabaseObject *> mGoalZones;
     Vector<DatabaseObject *> mFlags;
     Vector<DatabaseObject *> mSpyBugs;
-    GridBucketEntry *mBuckets[BucketCount] = {}; // singly linked, newest entry first
+    GridIndex mIndex;
 };
 
 } // namespace Vyn

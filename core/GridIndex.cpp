@@ -1,0 +1,749 @@
+#include "core/GridIndex.h"
+
+#include "core/DatabaseObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Vyn
+{
+
+static_assert(GridIndex::NarrowMaxCells + GridIndex::DirectMaxCells <= GridIndex::BucketsPerAxis + 1,
+              "a direct query could meet a narrow object through a folded bucket");
+static_assert(GridIndex::DirectMaxCells < GridIndex::BucketsPerAxis, "a direct query range is never cut");
+
+namespace
+{
+constexpr F32 FloatS32Limit = 2147483648.0f; // 2^31, the first float above the S32 range
+constexpr U32 BucketAxisMask = GridIndex::BucketsPerAxis - 1;
+constexpr S32 PositionShift = 48; // walk position above the 48 bits of filing order
+constexpr U64 MaxSeq = (U64(1) << PositionShift) - 1;
+constexpr F32 Infinity = std::numeric_limits<F32>::infinity();
+const Rect Everything(Point(-Infinity, -Infinity), Point(Infinity, Infinity));
+
+// Neither reversed nor NaN on either axis.
+bool isOrdered(const Rect &r)
+{
+    return r.min.x <= r.max.x && r.min.y <= r.max.y;
+}
+
+S32 cellCount(const IntRect &cells)
+{
+    return (cells.maxX - cells.minX + 1) * (cells.maxY - cells.minY + 1);
+}
+
+// Rect::intersects without branches, for the passes over a cell: the query
+// rectangle prepared once, then each extent tested at one go where SSE2 is
+// at hand (both forms are false for NaN, as Rect::intersects is).
+#if defined(__SSE2__)
+static_assert(sizeof(Rect) == 4 * sizeof(F32) && std::is_standard_layout_v<Rect>, "a rectangle loads as four floats");
+using QueryBox = __m128; // min.x, min.y, max.x, max.y
+
+QueryBox prepareBox(const Rect &r)
+{
+    return _mm_loadu_ps(&r.min.x);
+}
+
+bool overlapsFlat(const Rect &extent, QueryBox r)
+{
+    __m128 e = _mm_loadu_ps(&extent.min.x);
+    __m128 greater = _mm_shuffle_ps(r, e, _MM_SHUFFLE(3, 2, 3, 2)); // r.max, extent.max
+    __m128 smaller = _mm_shuffle_ps(e, r, _MM_SHUFFLE(1, 0, 1, 0)); // extent.min, r.min
+    return _mm_movemask_ps(_mm_cmpgt_ps(greater, smaller)) == 0xF;
+}
+#else
+using QueryBox = Rect;
+
+QueryBox prepareBox(const Rect &r)
+{
+    return r;
+}
+
+bool overlapsFlat(const Rect &extent, const QueryBox &r)
+{
+    return (r.max.x > extent.min.x) & (r.max.y > extent.min.y) & (r.min.x < extent.max.x) &
+           (r.min.y < extent.max.y);
+}
+#endif
+} // namespace
+
+struct GridIndex::Scratch
+{
+    std::vector<U32> taken;        // the slots a query takes
+    std::vector<Candidate> wide;   // matches of the wide list
+    std::vector<Candidate> cell;   // one cell's matches, when wide ones join them
+    std::vector<Candidate> merged; // both in order, or a wide query's matches
+};
+
+// The slots a walk takes, in walk order, each with TestBit where the
+// overlap is still in doubt. An object is taken once at most, so room for
+// every live object is made once per query.
+struct GridIndex::Taken
+{
+    U32 *words;
+    size_t count = 0;
+
+    void add(Slot slot) { words[count++] = slot; }
+};
+
+GridIndex::Scratch *GridIndex::sScratch = nullptr;
+U32 GridIndex::sIndexCount = 0;
+U32 GridIndex::sFiledCells = 0;
+
+GridIndex::GridIndex()
+{
+    if (sIndexCount++ == 0) sScratch = new Scratch;
+}
+
+GridIndex::~GridIndex()
+{
+    clear();
+    if (--sIndexCount == 0)
+    {
+        delete sScratch;
+        sScratch = nullptr;
+    }
+}
+
+U32 GridIndex::getFiledCellCount()
+{
+    return sFiledCells;
+}
+
+bool GridIndex::hasSharedStorage()
+{
+    return sScratch != nullptr;
+}
+
+// ---- Cells ----
+
+S32 GridIndex::getCell(F32 coordinate)
+{
+    if (std::isnan(coordinate)) return 0;
+    if (coordinate >= FloatS32Limit) return std::numeric_limits<S32>::max() >> CellSizeShift;
+    if (coordinate < -FloatS32Limit) return std::numeric_limits<S32>::min() >> CellSizeShift;
+    return S32(coordinate) >> CellSizeShift; // truncation toward zero, then an arithmetic shift
+}
+
+IntRect GridIndex::cellRange(const Rect &extents)
+{
+    IntRect cells;
+    cells.minX = getCell(extents.min.x);
+    cells.minY = getCell(extents.min.y);
+    cells.maxX = getCell(extents.max.x);
+    cells.maxY = getCell(extents.max.y);
+    if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
+    if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
+    return cells;
+}
+
+GridIndex::CellRef GridIndex::cellAt(S32 cellX, S32 cellY) const
+{
+    S32 row = cellY - mTable.minY;
+    size_t segment = size_t((cellX - mTable.minX) * mSegmentsPerColumn + (row >> SegmentShift));
+    return {const_cast<GridSegment *>(&mSegments[segment]), row & (SegmentCells - 1)};
+}
+
+// True when the cells fit the table, growing it when the union stays within
+// MaxTableCells per axis.
+bool GridIndex::fitTable(const IntRect &cells)
+{
+    if (!mSegments.empty() && cells.minX >= mTable.minX && cells.maxX <= mTable.maxX &&
+        cells.minY >= mTable.minY && cells.maxY <= mTable.maxY)
+        return true;
+
+    IntRect wanted = cells;
+    if (!mSegments.empty())
+    {
+        wanted.minX = std::min(wanted.minX, mTable.minX);
+        wanted.minY = std::min(wanted.minY, mTable.minY);
+        wanted.maxX = std::max(wanted.maxX, mTable.maxX);
+        wanted.maxY = std::max(wanted.maxY, mTable.maxY);
+    }
+    // 64-bit: pinned cells of far-away objects are 2^24 apart.
+    if (S64(wanted.maxX) - wanted.minX >= MaxTableCells || S64(wanted.maxY) - wanted.minY >= MaxTableCells)
+        return false;
+    growTable(wanted);
+    return true;
+}
+
+// Re-lays the table over the wanted cells and some room around them, its
+// height a whole number of segments, and copies every cell across in order.
+void GridIndex::growTable(const IntRect &wanted)
+{
+    IntRect table = wanted;
+    S32 padX = std::min(TableGrowthCells, (MaxTableCells - (wanted.maxX - wanted.minX + 1)) / 2);
+    S32 padY = std::min(TableGrowthCells, (MaxTableCells - (wanted.maxY - wanted.minY + 1)) / 2);
+    table.minX -= padX;
+    table.maxX += padX;
+    table.minY -= padY;
+    S32 segmentsPerColumn = (wanted.maxY + padY - table.minY + SegmentCells) >> SegmentShift;
+    table.maxY = table.minY + (segmentsPerColumn << SegmentShift) - 1;
+
+    std::vector<GridSegment> segments(size_t((table.maxX - table.minX + 1) * segmentsPerColumn));
+    const S32 oldColumns = mSegments.empty() ? 0 : mTable.maxX - mTable.minX + 1;
+    for (S32 x = mTable.minX; x < mTable.minX + oldColumns; x++)
+        for (S32 y = mTable.minY; y <= mTable.maxY; y++)
+        {
+            CellRef from = cellAt(x, y);
+            S32 row = y - table.minY;
+            // Cells arrive in row order, so each goes in after the last one filled.
+            segments[size_t((x - table.minX) * segmentsPerColumn + (row >> SegmentShift))].copyCell(
+                row & (SegmentCells - 1), *from.segment, from.sub);
+        }
+    mSegments = std::move(segments);
+    mTable = table;
+    mSegmentsPerColumn = segmentsPerColumn;
+}
+
+// ---- Objects ----
+
+GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8 typeNumber)
+{
+    Slot slot;
+    if (!mFreeSlots.empty())
+    {
+        slot = mFreeSlots.back();
+        mFreeSlots.pop_back();
+    }
+    else
+    {
+        slot = Slot(mRecords.size());
+        mRecords.emplace_back();
+        mTypes.push_back(0);
+        mPlaces.push_back(Free);
+        mFiledSeqs.push_back(0);
+        mWidePositions.push_back(0);
+    }
+    mRecords[slot].extent = extent;
+    mRecords[slot].object = object;
+    mTypes[slot] = typeNumber;
+    if (mTypeCounts[typeNumber]++ == 0) mPresentTypes.set(typeNumber);
+    mLiveCount++;
+    file(slot);
+    return slot;
+}
+
+void GridIndex::untype(U8 typeNumber)
+{
+    if (--mTypeCounts[typeNumber] == 0) mPresentTypes.reset(typeNumber);
+}
+
+void GridIndex::remove(Slot slot)
+{
+    unfile(slot);
+    untype(mTypes[slot]);
+    mRecords[slot].object = nullptr;
+    mPlaces[slot] = Free;
+    mFreeSlots.push_back(slot);
+    mLiveCount--;
+}
+
+void GridIndex::updateExtent(Slot slot, const Rect &extent)
+{
+    const Rect &old = mRecords[slot].extent;
+    bool sameCells = getCell(old.min.x) == getCell(extent.min.x) && getCell(old.min.y) == getCell(extent.min.y) &&
+                     getCell(old.max.x) == getCell(extent.max.x) && getCell(old.max.y) == getCell(extent.max.y);
+    if (sameCells && (mPlaces[slot] == InWideList || isOrdered(extent)))
+    {
+        mRecords[slot].extent = extent;
+        return;
+    }
+    if (sameCells) // the same filing, but the cells' shortcuts need an ordered extent
+    {
+        unplace(slot);
+        mRecords[slot].extent = extent;
+        placeWide(slot);
+        return;
+    }
+    unfile(slot);
+    mRecords[slot].extent = extent;
+    file(slot);
+}
+
+void GridIndex::setTypeNumber(Slot slot, U8 typeNumber)
+{
+    if (mTypes[slot] == typeNumber) return;
+    untype(mTypes[slot]);
+    if (mTypeCounts[typeNumber]++ == 0) mPresentTypes.set(typeNumber);
+    mTypes[slot] = typeNumber;
+    if (mPlaces[slot] != InCells) return;
+    IntRect cells = cellRange(mRecords[slot].extent);
+    for (S32 x = cells.minX; x <= cells.maxX; x++)
+        for (S32 y = cells.minY; y <= cells.maxY; y++)
+        {
+            CellRef cell = cellAt(x, y);
+            cell.segment->addType(cell.sub, typeNumber);
+        }
+}
+
+// ---- Filing ----
+
+// Files the slot's extent as the most recent filing.
+void GridIndex::file(Slot slot)
+{
+    mFiledSeqs[slot] = mNextSeq++;
+    mFilingsSinceRelayout++;
+    const Rect &extent = mRecords[slot].extent;
+    IntRect cells = cellRange(extent);
+    sFiledCells += U32(cellCount(cells));
+
+    bool narrow = isOrdered(extent) && cells.maxX - cells.minX < NarrowMaxCells &&
+                  cells.maxY - cells.minY < NarrowMaxCells && fitTable(cells);
+    if (!narrow)
+    {
+        placeWide(slot);
+        return;
+    }
+
+    mPlaces[slot] = InCells;
+    const U8 type = mTypes[slot];
+    for (S32 x = cells.minX; x <= cells.maxX; x++)
+    {
+        const U32 columnBits = slot | (x == cells.minX ? FirstColumnBit : 0) | (x == cells.maxX ? LastColumnBit : 0);
+        CellRef cell = cellAt(x, cells.minY);
+        for (S32 y = cells.minY; y <= cells.maxY; y++)
+        {
+            cell.segment->insertEntry(cell.sub, columnBits | (y == cells.minY ? FirstRowBit : 0) |
+                                                    (y == cells.maxY ? LastRowBit : 0));
+            cell.segment->addType(cell.sub, type);
+            if (++cell.sub == SegmentCells)
+            {
+                cell.segment++; // the column's next segment
+                cell.sub = 0;
+            }
+        }
+    }
+    CellRef first = cellAt(cells.minX, cells.minY);
+    first.segment->insertFirst(first.sub, slot | FirstBits | (cells.minX == cells.maxX ? LastColumnBit : 0) |
+                                              (cells.minY == cells.maxY ? LastRowBit : 0));
+}
+
+void GridIndex::placeWide(Slot slot)
+{
+    mPlaces[slot] = InWideList;
+    mWidePositions[slot] = U32(mWide.size());
+    mWide.push_back(slot);
+}
+
+void GridIndex::unfile(Slot slot)
+{
+    sFiledCells -= U32(cellCount(cellRange(mRecords[slot].extent)));
+    unplace(slot);
+}
+
+// Takes the slot out of the wide list or the cells; erasing keeps each cell
+// in filing order.
+void GridIndex::unplace(Slot slot)
+{
+    if (mPlaces[slot] == InWideList)
+    {
+        U32 position = mWidePositions[slot];
+        mWide[position] = mWide.back();
+        mWidePositions[mWide[position]] = position;
+        mWide.pop_back();
+        return;
+    }
+    IntRect cells = cellRange(mRecords[slot].extent);
+    for (S32 x = cells.minX; x <= cells.maxX; x++)
+        for (S32 y = cells.minY; y <= cells.maxY; y++)
+        {
+            CellRef cell = cellAt(x, y);
+            if (x == cells.minX && y == cells.minY) cell.segment->eraseFirst(cell.sub, slot, SlotMask);
+            cell.segment->eraseEntry(cell.sub, slot, SlotMask);
+        }
+}
+
+void GridIndex::clear()
+{
+    for (Slot slot = 0; slot < Slot(mPlaces.size()); slot++)
+        if (mPlaces[slot] != Free) sFiledCells -= U32(cellCount(cellRange(mRecords[slot].extent)));
+    mRecords.clear();
+    mTypes.clear();
+    mPlaces.clear();
+    mFiledSeqs.clear();
+    mWidePositions.clear();
+    mFreeSlots.clear();
+    mWide.clear();
+    std::fill(std::begin(mTypeCounts), std::end(mTypeCounts), 0);
+    mPresentTypes = TypeMask();
+    mLiveCount = 0;
+    mFilingsSinceRelayout = 0;
+    mSegments.clear();
+    mSegmentArena.reset();
+    mSegmentsPerColumn = 0;
+}
+
+// Renumbers the slots in the order of the objects' first cells, the table
+// x major, then the wide list: a query then reads neighbouring slots. The
+// cells keep their filing order; only the numbers in them change.
+void GridIndex::relayout()
+{
+    std::vector<Slot> order;
+    order.reserve(size_t(mLiveCount));
+    for (const GridSegment &segment : mSegments)
+        for (S32 cell = 0; cell < SegmentCells; cell++)
+            for (U32 k = 0; k < segment.firstCount(cell); k++)
+                order.push_back(segment.firsts(cell)[k] & SlotMask);
+    order.insert(order.end(), mWide.begin(), mWide.end());
+
+    std::vector<Slot> renumbered(mRecords.size());
+    for (Slot n = 0; n < Slot(order.size()); n++)
+        renumbered[order[n]] = n;
+    auto permute = [&order](auto &bySlot)
+    {
+        std::remove_reference_t<decltype(bySlot)> permuted(order.size());
+        for (size_t n = 0; n < order.size(); n++)
+            permuted[n] = bySlot[order[n]];
+        bySlot.swap(permuted);
+    };
+    permute(mRecords);
+    permute(mTypes);
+    permute(mPlaces);
+    permute(mFiledSeqs);
+    mWidePositions.assign(order.size(), 0);
+    for (size_t i = 0; i < mWide.size(); i++)
+    {
+        mWide[i] = renumbered[mWide[i]];
+        mWidePositions[mWide[i]] = U32(i);
+    }
+    auto renumber = [&renumbered](U32 *words, U32 count)
+    {
+        for (U32 k = 0; k < count; k++)
+            words[k] = renumbered[words[k] & SlotMask] | (words[k] & ~SlotMask);
+    };
+    for (GridSegment &segment : mSegments)
+    {
+        for (S32 cell = 0; cell < SegmentCells; cell++)
+        {
+            renumber(segment.entries(cell), segment.entryCount(cell));
+            renumber(segment.firsts(cell), segment.firstCount(cell));
+        }
+    }
+    for (Slot n = 0; n < Slot(order.size()); n++)
+        mRecords[n].object->mGridSlot = n;
+    mFreeSlots.clear();
+
+    // The segments' words side by side in table order, with some room each.
+    size_t words = 0;
+    for (const GridSegment &segment : mSegments)
+        words += segment.roomWanted();
+    std::unique_ptr<U32[]> arena(new U32[words]);
+    U32 *room = arena.get();
+    for (GridSegment &segment : mSegments)
+    {
+        U32 wanted = segment.roomWanted();
+        segment.moveInto(room);
+        room += wanted;
+    }
+    mSegmentArena = std::move(arena);
+    mFilingsSinceRelayout = 0;
+}
+
+// ---- Queries ----
+
+// The walk visits bucket (minX + i) AND 15 at step i; the filing holds the
+// buckets (filed.minX + a) AND 15 for a below its width. The first step that
+// meets one is 0 when the offset between the two minimums is below that
+// width, else where the walk wraps round to filed.minX.
+S32 GridIndex::walkPosition(const IntRect &filed, const IntRect &q)
+{
+    auto firstStep = [](S32 filedMin, S32 filedMax, S32 queryMin, S32 queryMax)
+    {
+        U32 offset = U32(queryMin - filedMin) & BucketAxisMask;
+        S32 step = offset <= U32(filedMax - filedMin) ? 0 : BucketsPerAxis - S32(offset);
+        return step <= queryMax - queryMin ? step : -1;
+    };
+    S32 x = firstStep(filed.minX, filed.maxX, q.minX, q.maxX);
+    S32 y = firstStep(filed.minY, filed.maxY, q.minY, q.maxY);
+    return x < 0 || y < 0 ? -1 : x * BucketsPerAxis + y;
+}
+
+U64 GridIndex::orderOf(S32 position, U64 filedSeq)
+{
+    return (U64(position) << PositionShift) | (MaxSeq - filedSeq);
+}
+
+bool GridIndex::overlaps(Slot slot, const Rect &r) const
+{
+    return mRecords[slot].extent.intersects(r);
+}
+
+void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool freshStamp,
+                      Vector<DatabaseObject *> &found)
+{
+    if (mLiveCount == 0) return;
+    if (mLiveCount >= RelayoutMinObjects && mFilingsSinceRelayout > U64(mLiveCount / 2)) relayout();
+
+    // One word past the objects: the passes write before they decide.
+    if (sScratch->taken.size() <= size_t(mLiveCount)) sScratch->taken.resize(size_t(mLiveCount) + 1);
+    Taken taken{sScratch->taken.data()};
+    IntRect q = cellRange(r);
+    if (isOrdered(r) && q.maxX - q.minX < DirectMaxCells && q.maxY - q.minY < DirectMaxCells)
+    {
+        bool allTypes = true;
+        for (S32 w = 0; w < 4; w++)
+            allTypes &= (mPresentTypes.words[w] & ~types.words[w]) == 0;
+        allTypes ? walkCells<true>(types, r, q, taken) : walkCells<false>(types, r, q, taken);
+    }
+    else
+    {
+        std::vector<Candidate> &all = sScratch->merged;
+        all.clear();
+        collectAll(types, r, q, all);
+        std::sort(all.begin(), all.end());
+        for (const Candidate &c : all)
+            taken.add(c.slot);
+    }
+    finish(taken, r, stamp, freshStamp, found);
+}
+
+// The doubtful overlaps settled while the objects are looked up, then the
+// objects stamped: each pass runs over the whole query, so that its loads
+// overlap.
+void GridIndex::finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp,
+                       Vector<DatabaseObject *> &found) const
+{
+    const S32 base = found.size();
+    found.resize(base + S32(taken.count) + 1); // the last write may be one past what is kept
+    DatabaseObject **out = found.address() + base;
+    const QueryBox box = prepareBox(r);
+    size_t kept = 0;
+    for (size_t k = 0; k < taken.count; k++)
+    {
+        U32 w = taken.words[k];
+        const Record &record = mRecords[w & SlotMask];
+        out[kept] = record.object;
+        kept += overlapsFlat(w & TestBit ? record.extent : Everything, box);
+    }
+
+    size_t appended = kept;
+    if (freshStamp)
+        for (size_t k = 0; k < kept; k++)
+            out[k]->mQueryStamp = stamp;
+    else
+    {
+        appended = 0;
+        for (size_t k = 0; k < kept; k++)
+        {
+            DatabaseObject *object = out[k];
+            if (object->mQueryStamp == stamp) continue;
+            object->mQueryStamp = stamp;
+            out[appended++] = object;
+        }
+    }
+    found.resize(base + S32(appended));
+}
+
+void GridIndex::collectWide(const TypeMask &types, const Rect &r, const IntRect &q,
+                            std::vector<Candidate> &out) const
+{
+    for (Slot slot : mWide)
+    {
+        if (!types.has(mTypes[slot]) || !overlaps(slot, r)) continue;
+        S32 position = walkPosition(cellRange(mRecords[slot].extent), q);
+        if (position >= 0) out.push_back({orderOf(position, mFiledSeqs[slot]), slot});
+    }
+}
+
+// Entries of one cell that a walk step takes, newest first: a step past the
+// query's first column (row) takes only objects whose first column (row)
+// this is, the others having been met before.
+template <class Take>
+void GridIndex::forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &types, const Rect &r,
+                             const Take &take) const
+{
+    const U32 *entries = cell.segment->entries(cell.sub);
+    for (U32 k = cell.segment->entryCount(cell.sub); k-- > 0;)
+    {
+        U32 e = entries[k];
+        Slot slot = e & SlotMask;
+        if ((e & needBits) == needBits && types.has(mTypes[slot]) && overlaps(slot, r)) take(slot);
+    }
+}
+
+// The entries a walk step takes from a cell, newest first (the cell holds
+// them oldest first), without reading anything else: the overlap is certain for an ordered extent whose
+// cells reach past the query's first cell and stop short of its last, on
+// both axes, and only the others (doubtBits) are marked for the test. With
+// every type present matching, the type test is left out.
+template <bool AllTypes>
+[[gnu::always_inline]] inline void GridIndex::takeEntries(const U32 *entries, size_t count, U32 needBits,
+                                                          U32 doubtBits, const TypeMask &types, Taken &taken) const
+{
+    U32 *out = taken.words + taken.count;
+    size_t kept = 0;
+    if (!needBits && !doubtBits && AllTypes)
+    {
+        for (; kept < count; kept++)
+            out[kept] = entries[count - 1 - kept] & SlotMask;
+    }
+    else
+        for (size_t k = count; k-- > 0;)
+        {
+            U32 e = entries[k];
+            out[kept] = (e & SlotMask) | (U32((e & doubtBits) != 0) << TestShift);
+            kept += ((e & needBits) == needBits) & (AllTypes || types.has(mTypes[e & SlotMask]));
+        }
+    taken.count += kept;
+}
+
+// A step where wide objects are first met too: both merged by filing order.
+void GridIndex::takeCellAndWide(const CellRef *cell, U32 needBits, S32 position, const Candidate *wideBegin,
+                                const Candidate *wideEnd, const TypeMask &types, const Rect &r, Taken &taken) const
+{
+    std::vector<Candidate> &here = sScratch->cell;
+    here.clear();
+    if (cell)
+        forEachTaken(*cell, needBits, types, r,
+                     [&](Slot slot) { here.push_back({orderOf(position, mFiledSeqs[slot]), slot}); });
+    std::vector<Candidate> &merged = sScratch->merged;
+    merged.clear();
+    std::merge(here.begin(), here.end(), wideBegin, wideEnd, std::back_inserter(merged));
+    for (const Candidate &c : merged)
+        taken.add(c.slot);
+}
+
+// The walk, column by column and down each column.
+template <bool AllTypes>
+void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q, Taken &taken) const
+{
+    std::vector<Candidate> &wide = sScratch->wide;
+    wide.clear();
+    if (!mWide.empty())
+    {
+        collectWide(types, r, q, wide);
+        std::sort(wide.begin(), wide.end());
+    }
+    size_t nextWide = 0;
+    auto positionOf = [&wide](size_t k) { return k < wide.size() ? S32(wide[k].order >> PositionShift) : -1; };
+    S32 widePosition = positionOf(0);
+
+    const U32 cellTypes = types.folded();
+    const S32 width = q.maxX - q.minX + 1;
+    const S32 height = q.maxY - q.minY + 1;
+    // The query's rows inside the table, and what each row asks of an entry.
+    const S32 rowsBegin = mSegments.empty() ? 0 : std::clamp(mTable.minY - q.minY, 0, height);
+    const S32 rowsEnd = mSegments.empty() ? 0 : std::clamp(mTable.maxY - q.minY + 1, 0, height);
+    U32 rowNeed[BucketsPerAxis], rowDoubt[BucketsPerAxis];
+    for (S32 j = 0; j < height; j++)
+    {
+        rowNeed[j] = j > 0 ? FirstRowBit : 0;
+        rowDoubt[j] = (j == 0 ? LastRowBit : 0) | (j == height - 1 ? FirstRowBit : 0);
+    }
+
+    for (S32 i = 0; i < width; i++)
+    {
+        const S32 x = q.minX + i;
+        const bool columnInTable = !mSegments.empty() && x >= mTable.minX && x <= mTable.maxX;
+        const U32 columnNeed = i > 0 ? FirstColumnBit : 0;
+        const U32 columnDoubt = (i == 0 ? LastColumnBit : 0) | (i == width - 1 ? FirstColumnBit : 0);
+        for (S32 j = 0; j < height; j++)
+        {
+            const S32 position = i * BucketsPerAxis + j;
+            const bool inTable = columnInTable && j >= rowsBegin && j < rowsEnd;
+            const CellRef cell = inTable ? cellAt(x, q.minY + j) : CellRef{nullptr, 0};
+            const U32 needBits = columnNeed | rowNeed[j];
+            if (position == widePosition)
+            {
+                size_t wideEnd = nextWide;
+                while (positionOf(wideEnd) == position)
+                    wideEnd++;
+                bool typed = inTable && (cell.segment->typeMask(cell.sub) & cellTypes);
+                takeCellAndWide(typed ? &cell : nullptr, needBits, position, wide.data() + nextWide,
+                                wide.data() + wideEnd, types, r, taken);
+                nextWide = wideEnd;
+                widePosition = positionOf(nextWide);
+                continue;
+            }
+            if (!inTable) continue;
+            const GridSegment &segment = *cell.segment;
+            if (AllTypes || (segment.typeMask(cell.sub) & cellTypes))
+            {
+                // Past the first column and row only an object's first cell counts.
+                if (needBits == FirstBits)
+                    takeEntries<AllTypes>(segment.firsts(cell.sub), segment.firstCount(cell.sub), 0,
+                                          columnDoubt | rowDoubt[j], types, taken);
+                else
+                    takeEntries<AllTypes>(segment.entries(cell.sub), segment.entryCount(cell.sub), needBits,
+                                          columnDoubt | rowDoubt[j], types, taken);
+            }
+        }
+    }
+}
+
+// A query too wide for the walk, or with a reversed or NaN rectangle: every
+// match with its walk position, to be sorted. Cells are visited when fewer
+// than the objects, each object taken at its first cell inside the query;
+// otherwise every slot is tested.
+void GridIndex::collectAll(const TypeMask &types, const Rect &r, const IntRect &q,
+                           std::vector<Candidate> &out) const
+{
+    collectWide(types, r, q, out);
+    if (mSegments.empty()) return;
+    auto add = [&](Slot slot)
+    {
+        S32 position = walkPosition(cellRange(mRecords[slot].extent), q);
+        if (position >= 0) out.push_back({orderOf(position, mFiledSeqs[slot]), slot});
+    };
+
+    if (isOrdered(r))
+    {
+        IntRect raw(getCell(r.min.x), getCell(r.min.y), getCell(r.max.x), getCell(r.max.y));
+        IntRect visit; // members set one by one: the constructor would reorder an empty range
+        visit.minX = std::max(raw.minX, mTable.minX);
+        visit.minY = std::max(raw.minY, mTable.minY);
+        visit.maxX = std::min(raw.maxX, mTable.maxX);
+        visit.maxY = std::min(raw.maxY, mTable.maxY);
+        if (visit.minX > visit.maxX || visit.minY > visit.maxY) return;
+        if (S64(visit.maxX - visit.minX + 1) * (visit.maxY - visit.minY + 1) <= mLiveCount)
+        {
+            const U32 cellTypes = types.folded();
+            for (S32 x = visit.minX; x <= visit.maxX; x++)
+                for (S32 y = visit.minY; y <= visit.maxY; y++)
+                {
+                    const CellRef cell = cellAt(x, y);
+                    if (!(cell.segment->typeMask(cell.sub) & cellTypes)) continue;
+                    U32 needBits = (x > raw.minX ? FirstColumnBit : 0) | (y > raw.minY ? FirstRowBit : 0);
+                    forEachTaken(cell, needBits, types, r, add);
+                }
+            return;
+        }
+    }
+    for (Slot slot = 0; slot < Slot(mPlaces.size()); slot++)
+        if (mPlaces[slot] == InCells && types.has(mTypes[slot]) && overlaps(slot, r)) add(slot);
+}
+
+// ---- Diagnostics ----
+
+std::vector<GridIndex::BucketEntry> GridIndex::bucketEntries() const
+{
+    std::vector<BucketEntry> entries;
+    for (Slot slot = 0; slot < Slot(mPlaces.size()); slot++)
+    {
+        if (mPlaces[slot] == Free) continue;
+        IntRect cells = cellRange(mRecords[slot].extent);
+        for (S32 x = cells.minX; x <= cells.maxX; x++)
+            for (S32 y = cells.minY; y <= cells.maxY; y++)
+                entries.push_back(
+                    {S32(U32(x) & BucketAxisMask), S32(U32(y) & BucketAxisMask), mFiledSeqs[slot], slot});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const BucketEntry &a, const BucketEntry &b)
+              {
+                  if (a.bucketX != b.bucketX) return a.bucketX < b.bucketX;
+                  if (a.bucketY != b.bucketY) return a.bucketY < b.bucketY;
+                  return a.filedSeq > b.filedSeq;
+              });
+    return entries;
+}
+
+} // namespace Vyn
