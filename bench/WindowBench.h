@@ -5,6 +5,7 @@
 // off), and open one window. The program defines VANTREL_XVFB_RUN.
 #pragma once
 
+#include "MedianTable.h"
 #include "TestWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -40,11 +41,7 @@ inline std::unique_ptr<TestSupport::TestWindow> startWindowBenchmarks(int argc, 
                                                                       S32 height)
 {
     restartUnderXvfb(argv);
-    std::vector<char *> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    S32 argCount = S32(args.size());
-    benchmark::Initialize(&argCount, args.data());
+    initializeInterleaved(argc, argv);
     auto window = std::make_unique<TestSupport::TestWindow>(width, height);
     if (window->isOpen()) return window;
     std::fprintf(stderr, "no OpenGL window: %s\n", window->error().c_str());

@@ -106,21 +106,11 @@ void frames(benchmark::State &state, Work work)
         benchmark::Counter(F64(state.iterations()) * FullRecords, benchmark::Counter::kIsRate);
 }
 
-// Records each repetition's rate, for the medians after the table.
-class MedianReporter : public benchmark::ConsoleReporter
+// The figure of a benchmark's rate in the table.
+std::string rate(const char *benchmark)
 {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration) continue;
-            if (auto c = run.counters.find(SparksPerSecond); c != run.counters.end())
-                gMedians.add(run.run_name.function_name, c->second.value);
-        }
-    }
-};
+    return std::string(benchmark) + " " + SparksPerSecond;
+}
 
 } // namespace
 
@@ -144,13 +134,13 @@ int main(int argc, char **argv)
             ->UseRealTime() // llvmpipe draws on threads of its own
             ->Unit(benchmark::kMicrosecond);
 
-    MedianReporter reporter;
+    MedianReporter reporter(gMedians);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nMedians of %d repetitions, %u spark records a frame:\n", Repetitions, FullRecords);
-    gMedians.printAgainst("AgeAndDraw", "AgeAndDrawImmediately", SparksPerSecond);
-    gMedians.printAgainst("Age", "AgeAndDraw", SparksPerSecond);
-    gMedians.printAgainst("Draw", "AgeAndDraw", SparksPerSecond);
-    gMedians.printAgainst("AgeAndDrawImmediately", "AgeAndDraw", SparksPerSecond);
+    gMedians.printAgainst(rate("AgeAndDraw"), rate("AgeAndDrawImmediately"), SparksPerSecond);
+    gMedians.printAgainst(rate("Age"), rate("AgeAndDraw"), SparksPerSecond);
+    gMedians.printAgainst(rate("Draw"), rate("AgeAndDraw"), SparksPerSecond);
+    gMedians.printAgainst(rate("AgeAndDrawImmediately"), rate("AgeAndDraw"), SparksPerSecond);
     benchmark::Shutdown();
     return 0;
 }

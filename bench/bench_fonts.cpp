@@ -8,8 +8,9 @@
 // time the atlas and the rasteriser rather than texture uploads; the stroke
 // figure and the pages use a real OpenGL context (Mesa's software renderer
 // under an Xvfb of the benchmark's own: the program restarts itself through
-// run-in-xvfb.sh). Each figure is the median of the repetitions, which run
-// interleaved; the ratios are of those medians.
+// run-in-xvfb.sh). Every repetition is printed with the median of each
+// figure; the repetitions run interleaved; the ratios are of the medians.
+#include "MedianTable.h"
 #include "TestWindow.h"
 #include "WindowBench.h"
 
@@ -204,52 +205,25 @@ void pagesAfterEveryContext(benchmark::State &state)
     state.counters[Pages] = pages;
 }
 
-// Keeps the median of each figure and prints them, with the ratios, at the end.
-class MedianReporter : public benchmark::ConsoleReporter
+// Every repetition of each figure with its median, then the ratios of the medians.
+void printSummary(const MedianTable &table)
 {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
+    std::printf("\nPer repetition, then the median of %d:\n", Repetitions);
+    for (const char *name : {"AtlasCachedGlyphs", "RomanStrokeGlyphs", "AtlasFirstDraw/20", "StbBitmap/20",
+                             "AtlasFirstDraw/50", "StbBitmap/50", "AtlasFirstDraw/152", "StbBitmap/152"})
+        table.printSamples(name, std::string(name) + " " + GlyphsPerSecond, 1, GlyphsPerSecond);
+    for (const char *name : {"PagesAfterEveryContext/1", "PagesAfterEveryContext/2"})
+        table.printSamples(name, std::string(name) + " " + Pages, 1, Pages);
+    for (const char *size : {"20", "50", "152"})
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            for (const char *figure : {GlyphsPerSecond, Pages})
-                if (auto c = run.counters.find(figure); c != run.counters.end())
-                {
-                    const std::string name = run.run_name.str();
-                    mMedians[name.substr(0, std::min(name.find("/iterations"), name.find("/repeats")))] =
-                        c->second.value;
-                }
-        }
+        const std::string ours = "AtlasFirstDraw/" + std::string(size) + " " + GlyphsPerSecond;
+        const std::string floor = "StbBitmap/" + std::string(size) + " " + GlyphsPerSecond;
+        if (table.count(ours) && table.count(floor))
+            std::printf("first draw at %s px: glyphs/s of the atlas / of stb_truetype bitmaps alone = "
+                        "%.2f (1: nothing beyond the rasteriser)\n",
+                        size, table.ratio(ours, floor));
     }
-
-    void printSummary() const
-    {
-        std::printf("\nMedians of %d repetitions:\n", Repetitions);
-        for (const auto &[name, value] : mMedians)
-            std::printf("  %-34s %14.0f %s\n", name.c_str(), value,
-                        name.rfind("Pages", 0) == 0 ? Pages : GlyphsPerSecond);
-        for (const char *size : {"20", "50", "152"})
-        {
-            const F64 ours = median("AtlasFirstDraw/" + std::string(size));
-            const F64 floor = median("StbBitmap/" + std::string(size));
-            if (ours > 0 && floor > 0)
-                std::printf("first draw at %s px: glyphs/s of the atlas / of stb_truetype bitmaps alone = "
-                            "%.2f (1: nothing beyond the rasteriser)\n",
-                            size, ours / floor);
-        }
-    }
-
-  private:
-    F64 median(const std::string &name) const
-    {
-        auto found = mMedians.find(name);
-        return found == mMedians.end() ? 0 : found->second;
-    }
-
-    std::map<std::string, F64> mMedians;
-};
+}
 
 } // namespace
 
@@ -260,7 +234,7 @@ int main(int argc, char **argv)
     gWindow = window.get();
 
     auto repeated = [](benchmark::internal::Benchmark *b)
-    { b->Repetitions(Repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond); };
+    { b->Repetitions(Repetitions)->Unit(benchmark::kMicrosecond); };
     repeated(benchmark::RegisterBenchmark("AtlasCachedGlyphs", atlasCachedGlyphs));
     repeated(benchmark::RegisterBenchmark("RomanStrokeGlyphs", romanStrokeGlyphs));
     for (S32 size : {20, 50, 152})
@@ -273,9 +247,5 @@ int main(int argc, char **argv)
                  ->Arg(2)
                  ->Iterations(1));
 
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(printSummary);
 }
