@@ -1,15 +1,26 @@
 // Bit-stream throughput on a packet of mixed records (flags, ranged ints,
-// floats, a short string), beside a plain memcpy of the same byte count as
-// the physical ceiling.
+// floats, a short string), beside a plain 64-bit-accumulator writer and
+// reader of the same records that produce the identical bytes (the peer), and
+// a plain memcpy of the same byte count as the physical ceiling. The
+// repetitions run interleaved; printed after the table: every repetition's
+// time per packet, the medians, and the ratios of the stream's medians to
+// the peer's.
+#include "MedianTable.h"
+
 #include "tnl/tnlBitStream.h"
+#include "tnl/tnlHuffmanStringProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <bit>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace TNL;
+using Vyn::MedianTable;
 
 namespace
 {
@@ -135,6 +146,279 @@ void BM_MemcpyRecordBytes(benchmark::State &state)
 }
 BENCHMARK(BM_MemcpyRecordBytes);
 
+// ---- The peer: a plain 64-bit accumulator of the same wire form ----
+
+constexpr U32 HealthBits = rangedU32BitCount(0, MaxHealth);
+constexpr U32 WeaponBits = ceilLog2(WeaponCount);
+constexpr U32 LookupBits = 11; // the peer's first-level Huffman table
+
+U64 lowBits(U32 count)
+{
+    return count ? ~U64(0) >> (64 - count) : 0;
+}
+
+// Fills whole words; the tail goes out as its bytes.
+class AccumulatorWriter
+{
+  public:
+    explicit AccumulatorWriter(U8 *out) : mStart(out), mOut(out) {}
+
+    void put(U64 value, U32 count) // count 0 to 32
+    {
+        value &= lowBits(count);
+        mAccumulator |= value << mFill;
+        mFill += count;
+        if (mFill >= 64)
+        {
+            std::memcpy(mOut, &mAccumulator, sizeof(mAccumulator));
+            mOut += sizeof(mAccumulator);
+            mFill -= 64;
+            mAccumulator = mFill ? value >> (count - mFill) : 0;
+        }
+    }
+    U32 finish()
+    {
+        std::memcpy(mOut, &mAccumulator, (mFill + 7) / 8);
+        return U32(mOut - mStart) + (mFill + 7) / 8;
+    }
+
+  private:
+    U8 *mStart;
+    U8 *mOut;
+    U64 mAccumulator = 0;
+    U32 mFill = 0;
+};
+
+// Refills 8 bytes at a time; the input has 8 bytes of slack after its end.
+class AccumulatorReader
+{
+  public:
+    explicit AccumulatorReader(const U8 *in) : mIn(in) {}
+
+    U64 peek(U32 count)
+    {
+        if (mAvailable < count) refill();
+        return mAccumulator & lowBits(count);
+    }
+    void skip(U32 count)
+    {
+        mAccumulator >>= count;
+        mAvailable -= count;
+    }
+    U64 get(U32 count)
+    {
+        U64 value = peek(count);
+        skip(count);
+        return value;
+    }
+
+  private:
+    void refill()
+    {
+        U64 word;
+        std::memcpy(&word, mIn, sizeof(word));
+        mAccumulator |= word << mAvailable;
+        mIn += (63 - mAvailable) >> 3;
+        mAvailable |= 56;
+    }
+
+    const U8 *mIn;
+    U64 mAccumulator = 0;
+    U32 mAvailable = 0;
+};
+
+// The string code's decoding tables, from the codes the processor hands out:
+// LookupBits at once, and a second table behind each prefix of longer codes.
+struct PeerHuffman
+{
+    struct Entry
+    {
+        U8 byte = 0;
+        U8 length = 0; // 0: look up the second table
+        U16 second = 0;
+    };
+    std::vector<Entry> first = std::vector<Entry>(1 << LookupBits);
+    std::vector<std::vector<Entry>> seconds;
+    U32 longestCode = 0;
+
+    PeerHuffman()
+    {
+        for (U32 b = 0; b < 256; b++)
+            longestCode = std::max(longestCode, HuffmanStringProcessor::getCodeLength(U8(b)));
+        const U32 secondBits = longestCode - LookupBits;
+        for (U32 b = 0; b < 256; b++)
+        {
+            const U32 code = HuffmanStringProcessor::getCode(U8(b));
+            const U32 length = HuffmanStringProcessor::getCodeLength(U8(b));
+            if (length <= LookupBits)
+            {
+                for (U32 fill = 0; fill < (1u << (LookupBits - length)); fill++)
+                    first[code | (fill << length)] = {U8(b), U8(length), 0};
+                continue;
+            }
+            Entry &prefix = first[code & lowBits(LookupBits)];
+            if (prefix.second == 0)
+            {
+                seconds.emplace_back(size_t(1) << secondBits);
+                prefix.second = U16(seconds.size());
+            }
+            std::vector<Entry> &table = seconds[prefix.second - 1];
+            const U32 rest = code >> LookupBits, restLength = length - LookupBits;
+            for (U32 fill = 0; fill < (1u << (secondBits - restLength)); fill++)
+                table[rest | (fill << restLength)] = {U8(b), U8(length), 0};
+        }
+    }
+
+    U8 decode(AccumulatorReader &in) const
+    {
+        const U64 bits = in.peek(longestCode);
+        const Entry &e = first[bits & lowBits(LookupBits)];
+        if (e.length)
+        {
+            in.skip(e.length);
+            return e.byte;
+        }
+        const Entry &l = seconds[e.second - 1][bits >> LookupBits];
+        in.skip(l.length);
+        return l.byte;
+    }
+};
+
+U32 codedBits(const char *text)
+{
+    U32 bits = 0;
+    for (const char *c = text; *c; c++)
+        bits += HuffmanStringProcessor::getCodeLength(U8(*c));
+    return bits;
+}
+
+void peerWriteRecord(AccumulatorWriter &w, const Record &r)
+{
+    w.put(r.alive, 1);
+    w.put(r.shielding, 1);
+    w.put(r.firing, 1);
+    w.put(r.boosting, 1);
+    w.put(r.health, HealthBits);
+    w.put(r.weapon, WeaponBits);
+    w.put(U32(r.energy * F64(lowBits(EnergyBits)) + 0.5), EnergyBits);
+    w.put(U32(S32(r.velocityX * F64(lowBits(VelocityBits - 1)))), VelocityBits);
+    w.put(U32(S32(r.velocityY * F64(lowBits(VelocityBits - 1)))), VelocityBits);
+    // The names share no prefix: no prefix flag, then the code or the raw bytes.
+    const U32 length = U32(std::strlen(r.name));
+    const bool coded = codedBits(r.name) < length * 8;
+    w.put(0, 1);
+    w.put(coded, 1);
+    w.put(length, HuffmanStringProcessor::LengthBitCount);
+    for (U32 i = 0; i < length; i++)
+    {
+        const U8 c = U8(r.name[i]);
+        if (coded)
+            w.put(HuffmanStringProcessor::getCode(c), HuffmanStringProcessor::getCodeLength(c));
+        else
+            w.put(c, 8);
+    }
+}
+
+S32 signExtend(U64 value, U32 bits)
+{
+    const U32 sign = U32(1) << (bits - 1);
+    return S32((U32(value) ^ sign) - sign);
+}
+
+U32 peerReadRecord(AccumulatorReader &in, const PeerHuffman &huffman, char (&name)[StringBufferSize])
+{
+    U32 sum = 0;
+    for (S32 i = 0; i < 4; i++)
+        sum += U32(in.get(1));
+    sum += U32(in.get(HealthBits));
+    sum += U32(in.get(WeaponBits));
+    sum += U32(F32(F64(in.get(EnergyBits)) / F64(lowBits(EnergyBits))) * 100);
+    sum += U32(F32(signExtend(in.get(VelocityBits), VelocityBits) / F64(lowBits(VelocityBits - 1))) * 100);
+    sum += U32(F32(signExtend(in.get(VelocityBits), VelocityBits) / F64(lowBits(VelocityBits - 1))) * 100);
+    in.skip(U32(in.peek(1)) ? 1 + StringPrefixLengthBitCount : 1); // no prefix is ever shared here
+    const bool coded = in.get(1);
+    const U32 length = U32(in.get(HuffmanStringProcessor::LengthBitCount));
+    for (U32 i = 0; i < length; i++)
+        name[i] = char(coded ? huffman.decode(in) : U8(in.get(8)));
+    name[length] = 0;
+    return sum + U8(name[0]);
+}
+
+U32 peerWritePacket(U8 *out, const std::vector<Record> &records)
+{
+    AccumulatorWriter w(out);
+    for (const Record &r : records)
+        peerWriteRecord(w, r);
+    return w.finish();
+}
+
+void BM_AccumulatorWriteRecords(benchmark::State &state)
+{
+    std::vector<Record> records = makeRecords();
+    PacketStream packet;
+    const U32 expected = writePacket(packet, records);
+    std::vector<U8> out(PacketStream::MaxPacketSize + sizeof(U64));
+    U32 bytes = 0;
+    for (auto _ : state)
+    {
+        bytes = peerWritePacket(out.data(), records);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    if (bytes != expected || std::memcmp(out.data(), packet.getBuffer(), bytes) != 0)
+        state.SkipWithError("the peer's bytes differ from the stream's");
+    state.SetBytesProcessed(S64(state.iterations()) * bytes);
+}
+BENCHMARK(BM_AccumulatorWriteRecords);
+
+void BM_AccumulatorReadRecords(benchmark::State &state)
+{
+    std::vector<Record> records = makeRecords();
+    PacketStream packet;
+    const U32 bytes = writePacket(packet, records);
+    std::vector<U8> in(packet.getBuffer(), packet.getBuffer() + bytes);
+    in.resize(bytes + sizeof(U64)); // the reader's slack
+    const PeerHuffman huffman;
+    char name[StringBufferSize];
+    U32 sum = 0;
+    for (auto _ : state)
+    {
+        AccumulatorReader reader(in.data());
+        sum = 0;
+        for (U32 i = 0; i < RecordsPerPacket; i++)
+            sum += peerReadRecord(reader, huffman, name);
+        benchmark::DoNotOptimize(sum);
+    }
+    packet.reset();
+    U32 streamSum = 0;
+    for (U32 i = 0; i < RecordsPerPacket; i++)
+        streamSum += readRecord(packet, name);
+    if (sum != streamSum) state.SkipWithError("the peer read other values than the stream");
+    state.SetBytesProcessed(S64(state.iterations()) * bytes);
+}
+BENCHMARK(BM_AccumulatorReadRecords);
+
+void printSummary(const MedianTable &table)
+{
+    constexpr double Micro = 1e-3; // the table's times are in ns
+    const char *Figure = " real_time";
+    std::printf("\nTime per packet, per repetition, then the median\n");
+    for (const char *name : {"BM_BitStreamWriteRecords", "BM_AccumulatorWriteRecords", "BM_BitStreamReadRecords",
+                             "BM_AccumulatorReadRecords", "BM_MemcpyRecordBytes"})
+        table.printSamples(name, name + std::string(Figure), Micro, "us");
+    std::printf("\nRatios of the medians (the stream against the peer and the copy)\n");
+    table.printRatio("write / accumulator write", "BM_BitStreamWriteRecords real_time",
+                     "BM_AccumulatorWriteRecords real_time");
+    table.printRatio("read / accumulator read", "BM_BitStreamReadRecords real_time",
+                     "BM_AccumulatorReadRecords real_time");
+    table.printRatio("write / memcpy", "BM_BitStreamWriteRecords real_time", "BM_MemcpyRecordBytes real_time");
+    table.printRatio("read / memcpy", "BM_BitStreamReadRecords real_time", "BM_MemcpyRecordBytes real_time");
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    Vyn::initializeInterleaved(argc, argv);
+    return Vyn::runBenchmarks(printSummary);
+}

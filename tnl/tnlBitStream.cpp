@@ -14,33 +14,6 @@ namespace TNL
 namespace
 {
 constexpr U32 BitsPerByte = 8;
-
-constexpr U64 lowBitMask(U32 bitCount)
-{
-    return bitCount >= 64 ? ~U64(0) : (U64(1) << bitCount) - 1;
-}
-
-U64 loadLittleEndian(const U8 *bytes)
-{
-    U64 word;
-    std::memcpy(&word, bytes, sizeof(word));
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-void storeLittleEndian(U8 *bytes, U64 word)
-{
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    std::memcpy(bytes, &word, sizeof(word));
-}
-
-// Replaces bits [shift, shift + count) of the word at bytes with value's low bits.
-void storeWordBits(U8 *bytes, U64 value, U32 shift, U32 count)
-{
-    U64 mask = lowBitMask(count) << shift;
-    U64 word = loadLittleEndian(bytes);
-    storeLittleEndian(bytes, (word & ~mask) | ((value << shift) & mask));
-}
 } // namespace
 
 BitStream::BitStream() : ByteBuffer(DefaultBufferSize)
@@ -76,6 +49,31 @@ void BitStream::setMaxBitSizes(U32 readableBits, U32 writableBits)
     TNLAssert(readableBits <= bufferBits && writableBits <= bufferBits, "Stream limits beyond the buffer.");
     mMaxReadBitNum = readableBits;
     mMaxWriteBitNum = writableBits;
+    updateFastEnds();
+}
+
+void BitStream::updateFastEnds()
+{
+    const U64 wordBits = U64(mBufSize / sizeof(U64)) * sizeof(U64) * BitsPerByte;
+    // A field's first byte at most 8 before the end: it starts at bit
+    // 8 x (size - 8) + 7 at the latest, so it ends by 8 x size - 56.
+    const U64 byteWordBits = mBufSize >= sizeof(U64) ? U64(mBufSize) * BitsPerByte - 56 : 0;
+    mFastWriteEnd = U32(std::min<U64>(mMaxWriteBitNum, wordBits));
+    mFastWordReadEnd = U32(std::min<U64>(mMaxReadBitNum, wordBits));
+    mFastReadEnd = U32(std::min<U64>(mMaxReadBitNum, byteWordBits));
+}
+
+bool BitStream::resize(U32 newSize)
+{
+    bool grown = ByteBuffer::resize(newSize);
+    updateFastEnds();
+    return grown;
+}
+
+void BitStream::takeOwnership()
+{
+    ByteBuffer::takeOwnership();
+    updateFastEnds();
 }
 
 void BitStream::clearStreamState()
@@ -97,6 +95,7 @@ void BitStream::setBuffer(U8 *data, U32 size)
     mData = data;
     mBufSize = size;
     mOwnsMemory = false;
+    updateFastEnds();
 }
 
 // ---- raw bits ----------------------------------------------------------
@@ -121,7 +120,7 @@ bool BitStream::reserveWrite(U32 bitCount)
         return false;
     }
     std::memset(mData + oldSize, 0, mBufSize - oldSize);
-    mMaxReadBitNum = mMaxWriteBitNum = mBufSize * BitsPerByte;
+    setMaxBitSizes(mBufSize * BitsPerByte, mBufSize * BitsPerByte);
     return true;
 }
 
@@ -130,36 +129,15 @@ bool BitStream::canRead(U32 bitCount) const
     return U64(mBitNum) + bitCount <= mMaxReadBitNum;
 }
 
-// Fields go through the buffer's 64-bit words (little-endian, at offsets
-// that are multiples of 8 from the start), at most two per field. Reusing
-// the same word addresses lets each load be served from the previous store;
-// unaligned overlapping words would stall on every small write. Near the end
-// of a buffer whose size is not a multiple of 8, fields go byte by byte.
-bool BitStream::wordsFit(U32 position, U32 bitCount) const
-{
-    U32 lastWordEnd = (((position + bitCount - 1) >> 6) + 1) * sizeof(U64);
-    return lastWordEnd <= mBufSize;
-}
-
-void BitStream::putBits(U64 value, U32 bitCount)
+void BitStream::putBitsByBytes(U64 value, U32 bitCount)
 {
     U32 position = mBitNum;
     mBitNum += bitCount;
-    if (wordsFit(position, bitCount))
-    {
-        U8 *word = mData + (position >> 6) * sizeof(U64);
-        U32 shift = position & 63;
-        U32 firstCount = std::min(bitCount, 64 - shift);
-        storeWordBits(word, value, shift, firstCount);
-        if (firstCount < bitCount)
-            storeWordBits(word + sizeof(U64), value >> firstCount, 0, bitCount - firstCount);
-        return;
-    }
     while (bitCount)
     {
         U32 shift = position & 7;
         U32 count = std::min(BitsPerByte - shift, bitCount);
-        U8 mask = U8(lowBitMask(count) << shift);
+        U8 mask = U8(lowBits(count) << shift);
         U8 &byte = mData[position >> 3];
         byte = U8((byte & ~mask) | ((U32(value) << shift) & mask));
         value >>= count;
@@ -168,27 +146,16 @@ void BitStream::putBits(U64 value, U32 bitCount)
     }
 }
 
-U64 BitStream::getBits(U32 bitCount) const
+U64 BitStream::getBitsByBytes(U32 bitCount) const
 {
     U32 position = mBitNum;
-    if (wordsFit(position, bitCount))
-    {
-        const U8 *word = mData + (position >> 6) * sizeof(U64);
-        U32 shift = position & 63;
-        U32 firstCount = std::min(bitCount, 64 - shift);
-        U64 value = (loadLittleEndian(word) >> shift) & lowBitMask(firstCount);
-        if (firstCount < bitCount)
-            value |= (loadLittleEndian(word + sizeof(U64)) & lowBitMask(bitCount - firstCount)) << firstCount;
-        return value;
-    }
-
     U64 value = 0;
     U32 done = 0;
     while (done < bitCount)
     {
         U32 shift = position & 7;
         U32 count = std::min(BitsPerByte - shift, bitCount - done);
-        U64 bits = (mData[position >> 3] >> shift) & lowBitMask(count);
+        U64 bits = (mData[position >> 3] >> shift) & lowBits(count);
         value |= bits << done;
         position += count;
         done += count;
@@ -212,9 +179,10 @@ bool BitStream::writeBits(U32 bitCount, const void *bits)
     else
     {
         for (U32 i = 0; i < wholeBytes; i++)
-            putBits(source[i], BitsPerByte);
+            wordsFitWrite(BitsPerByte) ? putBits(source[i], BitsPerByte) : putBitsByBytes(source[i], BitsPerByte);
     }
-    if (U32 tail = bitCount % BitsPerByte) putBits(source[wholeBytes], tail);
+    if (U32 tail = bitCount % BitsPerByte)
+        wordsFitWrite(tail) ? putBits(source[wholeBytes], tail) : putBitsByBytes(source[wholeBytes], tail);
     return true;
 }
 
@@ -237,35 +205,16 @@ bool BitStream::readBits(U32 bitCount, void *bits)
     else
     {
         for (U32 i = 0; i < wholeBytes; i++)
-        {
-            destination[i] = U8(getBits(BitsPerByte));
-            mBitNum += BitsPerByte;
-        }
+            destination[i] = U8(readBitsOfField(BitsPerByte));
     }
-    if (U32 tail = bitCount % BitsPerByte)
-    {
-        destination[wholeBytes] = U8(getBits(tail));
-        mBitNum += tail;
-    }
+    if (U32 tail = bitCount % BitsPerByte) destination[wholeBytes] = U8(readBitsOfField(tail));
     return true;
 }
 
-bool BitStream::writeFlag(bool value)
+bool BitStream::writeFlagSlow(bool value)
 {
     if (!reserveWrite(1)) return false;
-    putBits(value ? 1 : 0, 1);
-    return value;
-}
-
-bool BitStream::readFlag()
-{
-    if (!canRead(1))
-    {
-        mError = true;
-        return false;
-    }
-    bool value = (mData[mBitNum >> 3] >> (mBitNum & 7)) & 1;
-    mBitNum++;
+    wordsFitWrite(1) ? putBits(value, 1) : putBitsByBytes(value, 1);
     return value;
 }
 
@@ -275,109 +224,30 @@ bool BitStream::readBool(bool *value)
     return !mError;
 }
 
-// ---- integers and reals --------------------------------------------------
-
-void BitStream::writeInt(U32 value, U8 bitCount)
+void BitStream::writeInt64Slow(U64 value, U8 bitCount)
 {
-    TNLAssert(bitCount <= MaxIntBitCount, "bitCount must be less then 32, for 64 bit, use writeInt64");
-    writeInt64(value, bitCount);
+    if (!bitCount || !reserveWrite(bitCount)) return;
+    wordsFitWrite(bitCount) ? putBits(value, bitCount) : putBitsByBytes(value, bitCount);
 }
 
-U32 BitStream::readInt(U8 bitCount)
+U64 BitStream::readBitsOfField(U32 bitCount)
 {
-    TNLAssert(bitCount <= MaxIntBitCount, "bitCount must be less then 32, for 64 bit, use readInt64");
-    return U32(readInt64(bitCount));
-}
-
-void BitStream::writeSignedInt(S32 value, U8 bitCount)
-{
-    writeInt(U32(value), bitCount);
-}
-
-S32 BitStream::readSignedInt(U8 bitCount)
-{
-    U32 value = readInt(bitCount);
-    if (bitCount == 0 || bitCount == MaxIntBitCount) return S32(value);
-    U32 signBit = U32(1) << (bitCount - 1);
-    return S32((value ^ signBit) - signBit);
-}
-
-void BitStream::writeInt64(U64 value, U8 bitCount)
-{
-    TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
-    if (bitCount && reserveWrite(bitCount)) putBits(value, bitCount);
-}
-
-U64 BitStream::readInt64(U8 bitCount)
-{
-    TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
-    if (bitCount == 0) return 0;
-    if (!canRead(bitCount))
-    {
-        mError = true;
-        return 0;
-    }
-    U64 value = getBits(bitCount);
+    if (wordsFitRead(bitCount)) return takeBits(bitCount);
+    U64 value = getBitsByBytes(bitCount);
     mBitNum += bitCount;
     return value;
 }
 
-void BitStream::writeRangedU32(U32 value, U32 rangeStart, U32 rangeEnd)
+BitStream::SlowRead BitStream::readSlow(U8 bitCount)
 {
-    writeInt(value - rangeStart, U8(rangedU32BitCount(rangeStart, rangeEnd)));
-}
-
-U32 BitStream::readRangedU32(U32 rangeStart, U32 rangeEnd)
-{
-    return readInt(U8(rangedU32BitCount(rangeStart, rangeEnd))) + rangeStart;
-}
-
-void BitStream::writeEnum(U32 value, U32 valueCount)
-{
-    writeInt(value, U8(ceilLog2(valueCount)));
-}
-
-U32 BitStream::readEnum(U32 valueCount)
-{
-    return readInt(U8(ceilLog2(valueCount)));
-}
-
-namespace
-{
-F64 unsignedFloatScale(U8 bitCount)
-{
-    return F64(lowBitMask(bitCount));
-}
-F64 signedFloatScale(U8 bitCount)
-{
-    return bitCount ? F64(lowBitMask(bitCount - 1)) : 0;
-}
-} // namespace
-
-void BitStream::writeFloat(F32 f, U8 bitCount)
-{
-    TNLAssert(f >= 0 && f <= 1, "writeFloat Must be between 0.0 and 1.0");
-    writeInt(U32(std::floor(f * unsignedFloatScale(bitCount) + 0.5)), bitCount);
-}
-
-F32 BitStream::readFloat(U8 bitCount)
-{
-    U32 value = readInt(bitCount);
-    F64 scale = unsignedFloatScale(bitCount);
-    return scale > 0 ? F32(value / scale) : 0;
-}
-
-void BitStream::writeSignedFloat(F32 f, U8 bitCount)
-{
-    TNLAssert(f >= -1 && f <= 1, "writeSignedFloat Must be between -1.0 and 1.0");
-    writeSignedInt(S32(f * signedFloatScale(bitCount)), bitCount);
-}
-
-F32 BitStream::readSignedFloat(U8 bitCount)
-{
-    S32 value = readSignedInt(bitCount);
-    F64 scale = signedFloatScale(bitCount);
-    return scale > 0 ? F32(value / scale) : 0;
+    if (bitCount == 0) return {0, mBitNum};
+    if (!canRead(bitCount))
+    {
+        mError = true;
+        return {0, mBitNum};
+    }
+    U64 value = readBitsOfField(bitCount);
+    return {value, mBitNum};
 }
 
 // ---- strings and buffers -------------------------------------------------
@@ -404,21 +274,6 @@ void BitStream::writeString(const char *text, U8 maxLength)
     }
     else
         HuffmanStringProcessor::writeHuffBuffer(*this, text, limit);
-}
-
-void BitStream::readString(char destination[StringBufferSize])
-{
-    if (readFlag())
-    {
-        U32 prefix = readInt(StringPrefixLengthBitCount);
-        // The remainder must fit behind the prefix; a longer one is malformed.
-        HuffmanStringProcessor::readHuffBuffer(*this, mStringBuffer + prefix, StringBufferSize - prefix);
-    }
-    else
-        HuffmanStringProcessor::readHuffBuffer(*this, mStringBuffer, StringBufferSize);
-
-    mStringBuffer[MaxWireStringLength] = 0;
-    std::memcpy(destination, mStringBuffer, StringBufferSize);
 }
 
 void BitStream::writeStringTableEntry(const StringTableEntry &entry)

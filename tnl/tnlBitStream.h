@@ -11,10 +11,14 @@
 // isValid() once at the end of a packet or record.
 #pragma once
 
+#include "tnl/tnlAssert.h"
 #include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlMath.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
+
+#include <bit>
+#include <cstring>
 
 namespace TNL
 {
@@ -35,6 +39,8 @@ constexpr U32 StringBufferSize = MaxWireStringLength + 1;
 // A prefix is only worth its 8-bit length field when more than this many
 // characters are shared with the previous string.
 constexpr U32 MinStringPrefixLength = 3;
+// A read of at most this many bits takes one load from memory.
+constexpr U32 SingleLoadBitCount = 57;
 constexpr U32 ByteBufferSizeBitCount = 10;
 constexpr U32 MaxWireByteBufferSize = (1 << ByteBufferSizeBitCount) - 1;
 
@@ -85,6 +91,9 @@ class BitStream : public ByteBuffer
     // Frees the old bytes when owning, then wraps the new ones (not owning).
     // The limits are left to the caller.
     void setBuffer(U8 *data, U32 size);
+    // ByteBuffer's, telling the stream of the new size.
+    bool resize(U32 newSize);
+    void takeOwnership();
 
     // The next bit to read or write. Callers save and restore it to roll
     // back a write or to re-read.
@@ -108,36 +117,101 @@ class BitStream : public ByteBuffer
     bool readBits(U32 bitCount, void *bits);
 
     // One bit; returns the value written (false when it could not be).
-    bool writeFlag(bool value);
-    bool readFlag();
+    bool writeFlag(bool value)
+    {
+        if (!wordsFitWrite(1)) [[unlikely]]
+            return writeFlagSlow(value);
+        putBits(value, 1);
+        return value;
+    }
+    bool readFlag()
+    {
+        return bool(readInt64(1));
+    }
     // Stores the flag; returns true while the error flag is clear.
     bool readBool(bool *value);
 
     // The low bitCount (0 to 32) bits; more than 32 is a fatal assertion.
-    void writeInt(U32 value, U8 bitCount);
-    U32 readInt(U8 bitCount);
-    void writeSignedInt(S32 value, U8 bitCount);
+    void writeInt(U32 value, U8 bitCount)
+    {
+        TNLAssert(bitCount <= MaxIntBitCount, "bitCount must be less then 32, for 64 bit, use writeInt64");
+        writeInt64(value, bitCount);
+    }
+    U32 readInt(U8 bitCount)
+    {
+        TNLAssert(bitCount <= MaxIntBitCount, "bitCount must be less then 32, for 64 bit, use readInt64");
+        return U32(readInt64(bitCount));
+    }
+    void writeSignedInt(S32 value, U8 bitCount) { writeInt(U32(value), bitCount); }
     // Sign-extended from bit bitCount - 1.
-    S32 readSignedInt(U8 bitCount);
+    S32 readSignedInt(U8 bitCount)
+    {
+        U32 value = readInt(bitCount);
+        if (bitCount == 0 || bitCount == MaxIntBitCount) return S32(value);
+        U32 signBit = U32(1) << (bitCount - 1);
+        return S32((value ^ signBit) - signBit);
+    }
     // The low bitCount (0 to 64) bits.
-    void writeInt64(U64 value, U8 bitCount);
-    U64 readInt64(U8 bitCount);
+    void writeInt64(U64 value, U8 bitCount)
+    {
+        TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
+        if (bitCount && wordsFitWrite(bitCount)) [[likely]]
+            putBits(value, bitCount);
+        else
+            writeInt64Slow(value, bitCount);
+    }
+    U64 readInt64(U8 bitCount)
+    {
+        TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
+        if (bitCount && wordsFitRead(bitCount)) [[likely]]
+            return takeBits(bitCount);
+        // The position stored here, not in the call, keeps it in a register
+        // from one inlined field to the next.
+        const SlowRead slow = readSlow(bitCount);
+        mBitNum = slow.position;
+        return slow.value;
+    }
 
     // value - rangeStart in rangedU32BitCount(rangeStart, rangeEnd) bits.
-    void writeRangedU32(U32 value, U32 rangeStart, U32 rangeEnd);
+    void writeRangedU32(U32 value, U32 rangeStart, U32 rangeEnd)
+    {
+        writeInt(value - rangeStart, U8(rangedU32BitCount(rangeStart, rangeEnd)));
+    }
     // Not clamped: callers check the result against the range.
-    U32 readRangedU32(U32 rangeStart, U32 rangeEnd);
+    U32 readRangedU32(U32 rangeStart, U32 rangeEnd)
+    {
+        return readInt(U8(rangedU32BitCount(rangeStart, rangeEnd))) + rangeStart;
+    }
     // A value of an enumeration of valueCount values, in ceilLog2 bits.
-    void writeEnum(U32 value, U32 valueCount);
-    U32 readEnum(U32 valueCount);
+    void writeEnum(U32 value, U32 valueCount) { writeInt(value, U8(ceilLog2(valueCount))); }
+    U32 readEnum(U32 valueCount) { return readInt(U8(ceilLog2(valueCount))); }
 
     // f in [0, 1] (fatal assertion otherwise) as round(f x (2^n - 1)) in n bits.
-    void writeFloat(F32 f, U8 bitCount);
-    F32 readFloat(U8 bitCount);
+    void writeFloat(F32 f, U8 bitCount)
+    {
+        TNLAssert(f >= 0 && f <= 1, "writeFloat Must be between 0.0 and 1.0");
+        // Truncation is the floor here: the value is never negative.
+        writeInt(U32(f * unsignedFloatScale(bitCount) + 0.5), bitCount);
+    }
+    F32 readFloat(U8 bitCount)
+    {
+        U32 value = readInt(bitCount);
+        F64 scale = unsignedFloatScale(bitCount);
+        return scale > 0 ? F32(value / scale) : 0;
+    }
     // f in [-1, 1] (fatal assertion otherwise) as trunc(f x (2^(n-1) - 1)),
     // a signed integer of n bits.
-    void writeSignedFloat(F32 f, U8 bitCount);
-    F32 readSignedFloat(U8 bitCount);
+    void writeSignedFloat(F32 f, U8 bitCount)
+    {
+        TNLAssert(f >= -1 && f <= 1, "writeSignedFloat Must be between -1.0 and 1.0");
+        writeSignedInt(S32(f * signedFloatScale(bitCount)), bitCount);
+    }
+    F32 readSignedFloat(U8 bitCount)
+    {
+        S32 value = readSignedInt(bitCount);
+        F64 scale = signedFloatScale(bitCount);
+        return scale > 0 ? F32(value / scale) : 0;
+    }
 
     // A text of at most maxLength (up to 255) characters, longer ones cut; a
     // null text is the empty one. Shares a prefix with the previous string of
@@ -187,16 +261,90 @@ class BitStream : public ByteBuffer
     // Room for bitCount more bits at the position, growing when it can.
     bool reserveWrite(U32 bitCount);
     bool canRead(U32 bitCount) const;
-    // Whether the 64-bit words holding the field lie inside the buffer.
-    bool wordsFit(U32 position, U32 bitCount) const;
-    // Callers have checked the limits; count at most 64.
-    void putBits(U64 value, U32 bitCount);
-    U64 getBits(U32 bitCount) const;
+
+    // Written fields go through the buffer's 64-bit words (little-endian, at
+    // offsets that are multiples of 8 from the start), at most two per
+    // field, so that each load is served by the previous field's store. A
+    // read of up to SingleLoadBitCount bits loads the 8 bytes from the field's
+    // first byte instead, which needs no second load. A field of bitCount (1
+    // to 64) bits goes that way when it ends by the fast end, which keeps it
+    // inside the limit and those bytes inside the buffer; the rest goes the
+    // slow way, byte by byte near the end or growing the buffer.
+    bool wordsFitWrite(U32 bitCount) const { return U64(mBitNum) + bitCount <= mFastWriteEnd; }
+    bool wordsFitRead(U32 bitCount) const
+    {
+        return U64(mBitNum) + bitCount <= (bitCount <= SingleLoadBitCount ? mFastReadEnd : mFastWordReadEnd);
+    }
+    // Sets the fast ends from the limits and the buffer's size.
+    void updateFastEnds();
+    static U64 lowBits(U32 bitCount) { return ~U64(0) >> (64 - bitCount); } // bitCount 1 to 64
+    static U64 loadWord(const U8 *bytes)
+    {
+        U64 word;
+        std::memcpy(&word, bytes, sizeof(word));
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        return word;
+    }
+    static void storeWord(U8 *bytes, U64 word)
+    {
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        std::memcpy(bytes, &word, sizeof(word));
+    }
+    // The field's bits replace those of the words; callers checked wordsFitWrite.
+    void putBits(U64 value, U32 bitCount)
+    {
+        const U32 position = mBitNum;
+        mBitNum = position + bitCount;
+        U8 *word = mData + (position >> 6) * sizeof(U64);
+        const U32 shift = position & 63;
+        const U64 mask = lowBits(bitCount);
+        value &= mask;
+        storeWord(word, (loadWord(word) & ~(mask << shift)) | (value << shift));
+        if (shift + bitCount > 64)
+        {
+            const U32 done = 64 - shift;
+            storeWord(word + sizeof(U64), (loadWord(word + sizeof(U64)) & ~(mask >> done)) | (value >> done));
+        }
+    }
+    // Reads the field and moves past it; callers checked wordsFitRead.
+    U64 takeBits(U32 bitCount)
+    {
+        const U32 position = mBitNum;
+        mBitNum = position + bitCount;
+        if (bitCount <= SingleLoadBitCount) return (loadWord(mData + (position >> 3)) >> (position & 7)) & lowBits(bitCount);
+        const U8 *word = mData + (position >> 6) * sizeof(U64);
+        const U32 shift = position & 63;
+        U64 value = loadWord(word) >> shift;
+        if (shift + bitCount > 64) value |= loadWord(word + sizeof(U64)) << (64 - shift);
+        return value & lowBits(bitCount);
+    }
+    // The largest value of the float forms' integers, in double precision
+    // like their arithmetic.
+    static F64 unsignedFloatScale(U8 bitCount) { return bitCount ? F64(lowBits(bitCount)) : 0; }
+    static F64 signedFloatScale(U8 bitCount) { return bitCount > 1 ? F64(lowBits(bitCount - 1U)) : 0; }
+    // Moves past a field inside the readable limit, by words where they fit.
+    U64 readBitsOfField(U32 bitCount);
+    // The same fields at any position inside the limits, byte by byte.
+    void putBitsByBytes(U64 value, U32 bitCount);
+    U64 getBitsByBytes(U32 bitCount) const;
+    bool writeFlagSlow(bool value);
+    void writeInt64Slow(U64 value, U8 bitCount);
+    // A field that is empty, runs past the limit (setting the error) or
+    // lies near the buffer's end, and the position after it.
+    struct SlowRead
+    {
+        U64 value;
+        U32 position;
+    };
+    SlowRead readSlow(U8 bitCount);
 
     U32 mBitNum = 0;
     bool mError = false;
     U32 mMaxReadBitNum = 0;
     U32 mMaxWriteBitNum = 0;
+    U32 mFastWriteEnd = 0;    // whole words, within the writable limit
+    U32 mFastReadEnd = 0;     // 8 bytes from a field's first byte, within the readable limit
+    U32 mFastWordReadEnd = 0; // whole words, within the readable limit
     // Per-connection string cache; null until a connection attaches it.
     StringTableTranslator *mStringTable = nullptr;
     // The last string written or read, for prefix sharing.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace TNL
 {
@@ -59,12 +60,25 @@ struct HuffNode
 // The root slot plus one node per merge of 256 leaves.
 constexpr U32 MaxNodeCount = ByteValueCount;
 
+// Decoding looks up the next LookupBits bits at once: an entry is either a
+// byte value and its code length, or, for a longer code, where the second
+// table for those bits starts; that one is looked up with the next
+// secondBits bits (the longest code's length beyond LookupBits) and holds
+// byte values and code lengths only.
+constexpr U32 LookupBits = 11;
+constexpr U32 LookupSize = 1 << LookupBits;
+constexpr U16 LookupSecondBit = 0x8000; // the rest is the second table's start
+constexpr U32 LookupLengthShift = 8;    // a leaf: length above the byte value
+
 struct HuffTables
 {
     bool built = false;
     std::array<HuffLeaf, ByteValueCount> leaves;
     std::array<HuffNode, MaxNodeCount> nodes;
     U32 nodeCount = 0;
+    std::array<U16, LookupSize> lookup;
+    std::vector<U16> second;
+    U32 secondBits = 0;
 
     U32 weightOf(S16 ref) const { return ref >= 0 ? nodes[ref].weight : leaves[U8(~ref)].weight; }
 };
@@ -123,6 +137,137 @@ S16 mergeLightest(std::array<S16, ByteValueCount> &work)
     return work[0];
 }
 
+// A lookup table of 2^bits entries for the codes below node ref, which lie
+// depth bits deep: each bit pattern walked down from ref, least significant
+// bit first, to the leaf it reaches or the node it stops at.
+void fillLookup(S16 ref, U32 depth, U32 bits, U16 *table)
+{
+    for (U32 pattern = 0; pattern < (1u << bits); pattern++)
+    {
+        S16 at = ref;
+        U32 steps = 0;
+        while (at >= 0 && steps < bits)
+        {
+            const HuffNode &node = gTables.nodes[at];
+            at = (pattern >> steps++) & 1 ? node.child1 : node.child0;
+        }
+        table[pattern] = at < 0 ? U16(((depth + steps) << LookupLengthShift) | U8(~at)) : U16(at);
+    }
+}
+
+void buildLookup()
+{
+    U32 longest = 0;
+    for (const HuffLeaf &leaf : gTables.leaves)
+        longest = std::max<U32>(longest, leaf.codeLength);
+    gTables.secondBits = longest > LookupBits ? longest - LookupBits : 0;
+
+    fillLookup(0, 0, LookupBits, gTables.lookup.data());
+    for (U16 &entry : gTables.lookup)
+    {
+        if (entry >> LookupLengthShift) continue; // a leaf: every code has a length
+        const S16 node = S16(entry);
+        const size_t start = gTables.second.size();
+        TNLAssert(start < LookupSecondBit, "Huffman second tables too large.");
+        gTables.second.resize(start + (size_t(1) << gTables.secondBits));
+        fillLookup(node, LookupBits, gTables.secondBits, gTables.second.data() + start);
+        entry = U16(LookupSecondBit | start);
+    }
+}
+
+// Decodes count codes into destination. The stream is read a word at a
+// time and the codes taken from it by lookups; one that does not fit what is
+// left of the word is read again from a fresh one. A code that runs past the
+// readable limit reads to the limit, sets the error and leaves a NUL where
+// it would have gone, as reading bit by bit would.
+[[gnu::always_inline]] inline bool decodeCodes(BitStream &stream, char *destination, char *copy, U32 count)
+{
+    constexpr U32 WordBits = SingleLoadBitCount;
+    const U32 end = stream.getMaxReadBitPosition();
+    U32 position = stream.getBitPosition();
+    U32 i = 0;
+    while (i < count)
+    {
+        const U32 take = std::min(end - position, WordBits);
+        stream.setBitPosition(position);
+        U64 bits = stream.readInt64(U8(take));
+        U32 have = take;
+        while (i < count)
+        {
+            U16 entry = gTables.lookup[bits & (LookupSize - 1)];
+            if (entry & LookupSecondBit)
+                entry = gTables.second[(entry & ~LookupSecondBit) +
+                                       ((bits >> LookupBits) & ((1u << gTables.secondBits) - 1))];
+            // Bits past what the word holds read as 0, so a code longer
+            // than those it holds shows as one: it is read again from a
+            // fresh word, or runs past the limit.
+            const U32 length = entry >> LookupLengthShift;
+            if (length > have) break;
+            const U8 byteValue = U8(entry);
+            if (copy) copy[i] = char(byteValue);
+            destination[i++] = char(byteValue);
+            bits >>= length; // codes are shorter than the 64-bit word
+            have -= length;
+            position += length;
+        }
+        if (i < count && take < WordBits)
+        {
+            stream.setBitPosition(end);
+            stream.setError();
+            destination[i] = 0;
+            if (copy) copy[i] = 0;
+            return false;
+        }
+    }
+    stream.setBitPosition(position);
+    return true;
+}
+
+void ensureTablesBuilt()
+{
+    if (!gTables.built) HuffmanStringProcessor::buildTables();
+}
+
+// The text after its flag and length; copy, when not null, receives the
+// same characters as they are decoded.
+[[gnu::always_inline]] inline bool readTextAfterHeader(BitStream &stream, bool coded, U32 length, char *destination,
+                                                       char *copy, U32 capacity)
+{
+    ensureTablesBuilt();
+    destination[0] = 0;
+    if (copy) copy[0] = 0;
+    if (length >= capacity)
+    {
+        stream.setError();
+        return false;
+    }
+
+    if (!coded)
+    {
+        if (!stream.readBits(length * BitsPerByte, destination)) return false;
+        if (copy) std::memcpy(copy, destination, length);
+    }
+    else if (!decodeCodes(stream, destination, copy, length))
+        return false;
+    destination[length] = 0;
+    if (copy) copy[length] = 0;
+    return true;
+}
+
+// The flag, the length and the text.
+[[gnu::always_inline]] inline bool readText(BitStream &stream, char *destination, char *copy, U32 capacity)
+{
+    const bool coded = stream.readFlag();
+    const U32 length = stream.readInt(HuffmanStringProcessor::LengthBitCount);
+    if (!stream.isValid())
+    {
+        destination[0] = 0;
+        if (copy) copy[0] = 0;
+        return false;
+    }
+    return readTextAfterHeader(stream, coded, length, destination, copy, capacity);
+}
+
 const HuffLeaf &leafOf(U8 byteValue)
 {
     return gTables.leaves[byteValue];
@@ -147,11 +292,15 @@ void HuffmanStringProcessor::buildTables()
     TNLAssert(root >= 0, "Wrong wrap type!");
     gTables.nodes[0] = gTables.nodes[root];
     assignCodes(0, 0, 0);
+    buildLookup();
+    // Decoding takes each code from one load of the stream.
+    for (const HuffLeaf &leaf : gTables.leaves)
+        TNLAssert(leaf.codeLength <= SingleLoadBitCount, "Huffman code longer than a load.");
 }
 
 void HuffmanStringProcessor::ensureBuilt()
 {
-    if (!gTables.built) buildTables();
+    ensureTablesBuilt();
 }
 
 U32 HuffmanStringProcessor::getCode(U8 byteValue)
@@ -191,53 +340,58 @@ bool HuffmanStringProcessor::writeHuffBuffer(BitStream &stream, const char *text
 
     stream.writeFlag(true);
     stream.writeInt(length, LengthBitCount);
+    // Codes gathered into one word, written whenever the next would not fit.
+    U64 pending = 0;
+    U32 pendingBits = 0;
     for (U32 i = 0; i < length; i++)
     {
         const HuffLeaf &leaf = leafOf(U8(text[i]));
-        stream.writeInt(leaf.code, leaf.codeLength);
+        if (pendingBits + leaf.codeLength > MaxInt64BitCount)
+        {
+            stream.writeInt64(pending, U8(pendingBits));
+            pending = 0;
+            pendingBits = 0;
+        }
+        pending |= U64(leaf.code) << pendingBits;
+        pendingBits += leaf.codeLength;
     }
+    stream.writeInt64(pending, U8(pendingBits));
     return true;
 }
 
 bool HuffmanStringProcessor::readHuffBuffer(BitStream &stream, char *destination, U32 capacity)
 {
-    ensureBuilt();
-    destination[0] = 0;
+    return readText(stream, destination, nullptr, capacity);
+}
 
-    bool coded = stream.readFlag();
-    U32 length = stream.readInt(LengthBitCount);
-    if (!stream.isValid()) return false;
-    if (length >= capacity)
-    {
-        stream.setError();
-        return false;
-    }
 
-    if (!coded)
-    {
-        if (!stream.readBits(length * BitsPerByte, destination)) return false;
-        destination[length] = 0;
-        return true;
-    }
+// ---- strings on a bit stream ----
+// This BitStream member lives with the decoder it inlines.
 
-    for (U32 i = 0; i < length; i++)
+void BitStream::readString(char destination[StringBufferSize])
+{
+    // The text goes to both at once: copying it after would read back bytes
+    // still on their way to memory.
+    constexpr U32 HeaderBits = 1 + 1 + HuffmanStringProcessor::LengthBitCount; // no prefix, then the text's
+    const U32 start = mBitNum;
+    U32 header = 0;
+    // Both headers at one go where they fit and the first says no prefix.
+    if (!mError && U64(start) + HeaderBits <= mMaxReadBitNum && !((header = readInt(HeaderBits)) & 1))
+        readTextAfterHeader(*this, (header >> 1) & 1, header >> 2, mStringBuffer, destination, StringBufferSize);
+    else
     {
-        S16 ref = 0;
-        do
+        setBitPosition(start);
+        U32 prefix = 0;
+        if (readFlag())
         {
-            bool bit = stream.readFlag();
-            if (!stream.isValid())
-            {
-                destination[i] = 0;
-                return false;
-            }
-            const HuffNode &node = gTables.nodes[ref];
-            ref = bit ? node.child1 : node.child0;
-        } while (ref >= 0);
-        destination[i] = char(U8(~ref));
+            prefix = readInt(StringPrefixLengthBitCount);
+            std::memcpy(destination, mStringBuffer, prefix);
+        }
+        // The remainder must fit behind the prefix; a longer one is malformed.
+        readText(*this, mStringBuffer + prefix, destination + prefix, StringBufferSize - prefix);
     }
-    destination[length] = 0;
-    return true;
+    mStringBuffer[MaxWireStringLength] = 0;
+    destination[MaxWireStringLength] = 0;
 }
 
 } // namespace TNL

@@ -417,6 +417,31 @@ TEST(BitStreamBadInput, PrefixPlusRemainderOver255IsAReadError)
         ASSERT_EQ(c, 0x7E);
 }
 
+TEST(BitStreamBadInput, StringsAfterAnErrorReadEmptyAndKeepTheirPlace)
+{
+    ScratchStream s;
+    s.stream.writeString("GhostAlpha");
+    s.stream.writeString("GhostBeta"); // shares a prefix
+    const U32 written = s.stream.getBitPosition();
+
+    char text[StringBufferSize];
+    s.stream.setBitPosition(0);
+    s.stream.readString(text);
+    EXPECT_STREQ(text, "GhostAlpha");
+    s.stream.setError();
+    s.stream.readString(text);
+    EXPECT_STREQ(text, "Ghost") << "the shared prefix, but no remainder";
+    EXPECT_LT(s.stream.getBitPosition(), written) << "the remainder was not read";
+
+    ScratchStream plain;
+    plain.stream.writeString("Zap");
+    plain.stream.setBitPosition(0);
+    plain.stream.setError();
+    plain.stream.readString(text);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(plain.stream.getBitPosition(), 2u + HuffmanStringProcessor::LengthBitCount) << "flags and length";
+}
+
 TEST(BitStreamStrings, StringTableEntryTravelsAsItsText)
 {
     ScratchStream s;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <queue>
 #include <string>
@@ -184,6 +185,41 @@ TEST(HuffmanBadInput, StreamEndingInsideACharacterKeepsWhatWasRead)
     auto [rawText, rawValid] = decode("0" + lsbFirst(3, 8) + lsbFirst('a', 8));
     EXPECT_FALSE(rawValid);
     EXPECT_EQ(rawText, "");
+}
+
+// Decoding takes codes from words of the stream by lookups; a string cut at
+// any bit must read as reading code by code would: the whole characters
+// before the cut, then an error with the position at the cut.
+TEST(HuffmanBadInput, EveryCutOfALongStringKeepsTheWholeCharactersBeforeIt)
+{
+    std::string text;
+    for (S32 i = 0; i < 4; i++)
+        text += "Zap! gg, 2 flags left -- (red team) ~ wins #1?";
+    text += "\x01\x7f\xfe\xff QXZ"; // the longest codes
+    const std::string bits = huffBits(text.c_str(), 255);
+    ASSERT_EQ(bits[0], '1') << "the coded form";
+
+    constexpr U32 HeaderBits = 1 + HuffmanStringProcessor::LengthBitCount;
+    std::vector<U32> ends; // where each character's code ends
+    U32 end = HeaderBits;
+    for (char c : text)
+        ends.push_back(end += HuffmanStringProcessor::getCodeLength(U8(c)));
+    ASSERT_EQ(end, bits.size());
+
+    for (U32 cut = HeaderBits; cut <= bits.size(); cut++)
+    {
+        SCOPED_TRACE(testing::Message() << "cut at bit " << cut);
+        std::vector<U8> bytes = bytesFromBits(bits);
+        bytes.resize(bytes.size() + 16, 0xFF); // bits past the cut that must not count
+        BitStream s(bytes.data(), U32(bytes.size()));
+        s.setMaxBitSizes(cut, 0);
+        char out[HuffmanStringProcessor::DestinationSize];
+        const bool ok = HuffmanStringProcessor::readHuffBuffer(s, out);
+        const size_t whole = size_t(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+        ASSERT_EQ(ok, cut == bits.size());
+        ASSERT_EQ(std::string(out), text.substr(0, whole));
+        ASSERT_EQ(s.getBitPosition(), cut);
+    }
 }
 
 TEST(HuffmanBadInput, LengthBeyondTheDestinationIsAnError)
