@@ -52,11 +52,22 @@ std::string formatOwn(const char *format, va_list args)
     return std::string(buffer.data(), size_t(length));
 }
 
+bool takes(const LogConsumer *sink, U32 typeMask)
+{
+    return typeMask == AnyTypeMask ? sink->getTypeMask() != 0 : (sink->getTypeMask() & typeMask) != 0;
+}
+
+bool anySinkTakes(U32 typeMask)
+{
+    for (const LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
+        if (takes(sink, typeMask)) return true;
+    return false;
+}
+
 void dispatch(U32 typeMask, const std::string &text)
 {
     for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
-        if (typeMask == AnyTypeMask ? sink->getTypeMask() != 0 : (sink->getTypeMask() & typeMask) != 0)
-            sink->logLine(text);
+        if (takes(sink, typeMask)) sink->logLine(text);
 }
 
 void logFormatted(U32 typeMask, const char *format, va_list args) TNL_PRINTF(2, 0);
@@ -71,7 +82,9 @@ void logFormatted(U32 typeMask, const char *format, va_list args)
         return;
     }
     deliverWorkerLogLines();
-    dispatch(typeMask, formatShared(format, args));
+    // A line no sink takes is not formatted. Workers cannot ask: the sinks
+    // are the main thread's, and their lines meet the sinks of delivery time.
+    if (anySinkTakes(typeMask)) dispatch(typeMask, formatShared(format, args));
 }
 } // namespace
 
@@ -143,10 +156,7 @@ void StdoutLogConsumer::writeText(const char *text)
 
 bool isLogTypeEnabled(U32 typeMask)
 {
-    for (LogConsumer *sink = LogConsumer::getHead(); sink; sink = sink->getNext())
-        if (sink->getTypeMask() & typeMask)
-            return true;
-    return false;
+    return typeMask != AnyTypeMask && anySinkTakes(typeMask);
 }
 
 void logTyped(U32 typeMask, const char *format, ...)
@@ -186,12 +196,12 @@ void deliverWorkerLogLines()
 
 void logToConsumer(LogConsumer *consumer, const char *format, ...)
 {
+    if (!consumer) return;
     va_list args;
     va_start(args, format);
     std::string text = formatShared(format, args);
     va_end(args);
-    if (consumer)
-        consumer->logLine(text);
+    consumer->logLine(text);
 }
 
 bool isControlByte(char c)

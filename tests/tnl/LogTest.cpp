@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -68,6 +70,19 @@ TEST(Log, MasksSelectSinks)
 
     logToConsumer(&none, "direct %d", 7);
     EXPECT_EQ(none.text, "direct 7\n");
+}
+
+TEST(Log, LinesNoSinkTakesAreNotFormatted)
+{
+    RecordingConsumer errorsOnly;
+    errorsOnly.setTypeMask(LogError);
+    // Formatting this text would read the pointer: it must not be formatted.
+    const char *unreadable = reinterpret_cast<const char *>(std::uintptr_t(1));
+    logTyped(LogWarning, "%s", unreadable);
+    errorsOnly.setTypeMask(0);
+    logAnyType("%s", unreadable);
+    EXPECT_EQ(errorsOnly.text, "");
+    EXPECT_FALSE(isLogTypeEnabled(LogWarning));
 }
 
 TEST(Log, NewestSinkFirstAndUnlinking)
