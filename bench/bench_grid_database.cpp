@@ -11,8 +11,9 @@
 // rebuilt). Beside the queries: one tick of moves, adding 10,000 objects, and
 // removing and re-adding 1,000 of 10,000 objects (with a read of the object
 // list after, so that any deferred work is paid for). Every figure is printed
-// per repetition with its median, and each comparison as a ratio of medians.
-#include "BenchReport.h"
+// per repetition with its median, and each comparison as a ratio of medians;
+// the repetitions run interleaved.
+#include "MedianTable.h"
 
 #include "core/DatabaseObject.h"
 #include "core/GridDatabase.h"
@@ -361,7 +362,7 @@ void registerAll()
         ->Unit(benchmark::kMicrosecond);
 }
 
-void printSummary(const BenchReport::MedianReporter &report)
+void printSummary(const MedianTable &report)
 {
     constexpr F64 Micro = 1e6, Nano = 1e9;
     std::printf("\nPer repetition, then the median\n");
@@ -371,18 +372,16 @@ void printSummary(const BenchReport::MedianReporter &report)
                 for (const char *impl : {"Grid", "RTreeBulk", "RTreeInserted"})
                 {
                     std::string name = queryName(box, level, moved, impl);
-                    report.printFigure(name.substr(6), name, "s/query", Micro, "us/query");
+                    report.printSamples(name.substr(6), name + " s/query", Micro, "us/query");
                 }
     for (const char *figure : {"Move", "Add"})
         for (Level level : {GridLevel, WideLevel})
             for (const char *impl : {"Grid", "RTreeInserted"})
             {
                 std::string name = std::string(figure) + "/" + level.name + "/" + impl;
-                report.printFigure(name, name, std::string("s/") + (figure[0] == 'M' ? "move" : "add"), Nano,
-                                   "ns");
+                report.printSamples(name, name + " s/" + (figure[0] == 'M' ? "move" : "add"), Nano, "ns");
             }
-    report.printFigure("RemoveReadd/Level4096/Grid", "RemoveReadd/Level4096/Grid", "s/pair", Nano,
-                       "ns/pair");
+    report.printSamples("RemoveReadd/Level4096/Grid", "RemoveReadd/Level4096/Grid s/pair", Nano, "ns/pair");
 
     std::printf("\nGrid time / R-tree time, ratio of medians (below 1: the grid is faster)\n");
     for (bool moved : {false, true})
@@ -391,15 +390,15 @@ void printSummary(const BenchReport::MedianReporter &report)
                 for (const char *tree : {"RTreeBulk", "RTreeInserted"})
                 {
                     std::string grid = queryName(box, level, moved, "Grid");
-                    report.printRatio(grid.substr(6, grid.size() - 11) + " vs " + tree, grid,
-                                      queryName(box, level, moved, tree), "s/query");
+                    report.printRatio(grid.substr(6, grid.size() - 11) + " vs " + tree, grid + " s/query",
+                                      queryName(box, level, moved, tree) + " s/query");
                 }
     for (const char *figure : {"Move", "Add"})
         for (Level level : {GridLevel, WideLevel})
         {
             std::string base = std::string(figure) + "/" + level.name;
-            report.printRatio(base + " vs RTreeInserted", base + "/Grid", base + "/RTreeInserted",
-                              std::string("s/") + (figure[0] == 'M' ? "move" : "add"));
+            const std::string perItem = std::string(" s/") + (figure[0] == 'M' ? "move" : "add");
+            report.printRatio(base + " vs RTreeInserted", base + "/Grid" + perItem, base + "/RTreeInserted" + perItem);
         }
 }
 
@@ -407,11 +406,7 @@ void printSummary(const BenchReport::MedianReporter &report)
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     registerAll();
-    BenchReport::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(printSummary);
 }

@@ -22,7 +22,6 @@ static_assert(GridIndex::DirectMaxCells < GridIndex::BucketsPerAxis, "a direct q
 
 namespace
 {
-constexpr F32 FloatS32Limit = 2147483648.0f; // 2^31, the first float above the S32 range
 constexpr U32 BucketAxisMask = GridIndex::BucketsPerAxis - 1;
 constexpr S32 PositionShift = 48; // walk position above the 48 bits of filing order
 constexpr U64 MaxSeq = (U64(1) << PositionShift) - 1;
@@ -124,26 +123,6 @@ bool GridIndex::hasSharedStorage()
 }
 
 // ---- Cells ----
-
-S32 GridIndex::getCell(F32 coordinate)
-{
-    if (std::isnan(coordinate)) return 0;
-    if (coordinate >= FloatS32Limit) return std::numeric_limits<S32>::max() >> CellSizeShift;
-    if (coordinate < -FloatS32Limit) return std::numeric_limits<S32>::min() >> CellSizeShift;
-    return S32(coordinate) >> CellSizeShift; // truncation toward zero, then an arithmetic shift
-}
-
-IntRect GridIndex::cellRange(const Rect &extents)
-{
-    IntRect cells;
-    cells.minX = getCell(extents.min.x);
-    cells.minY = getCell(extents.min.y);
-    cells.maxX = getCell(extents.max.x);
-    cells.maxY = getCell(extents.max.y);
-    if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
-    if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
-    return cells;
-}
 
 GridIndex::CellRef GridIndex::cellAt(S32 cellX, S32 cellY) const
 {

@@ -25,6 +25,8 @@
 #include "core/Rect.h"
 #include "tnl/tnlVector.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -76,11 +78,28 @@ class GridIndex
     // Cell of a coordinate: truncated toward zero, then shifted right by
     // CellSizeShift. NaN and coordinates beyond the S32 range are pinned (to
     // 0 and the range ends) so that every extent files consistently.
-    static S32 getCell(F32 coordinate);
+    static S32 getCell(F32 coordinate)
+    {
+        constexpr F32 FloatS32Limit = 2147483648.0f; // 2^31, the first float above the S32 range
+        if (std::isnan(coordinate)) return 0;
+        if (coordinate >= FloatS32Limit) return std::numeric_limits<S32>::max() >> CellSizeShift;
+        if (coordinate < -FloatS32Limit) return std::numeric_limits<S32>::min() >> CellSizeShift;
+        return S32(coordinate) >> CellSizeShift; // truncation toward zero, then an arithmetic shift
+    }
     // The cells of the four corners; an axis of BucketsPerAxis cells or more
     // (compared unsigned, so a reversed range counts) is cut to
     // BucketsPerAxis cells from its minimum.
-    static IntRect cellRange(const Rect &extents);
+    static IntRect cellRange(const Rect &extents)
+    {
+        IntRect cells;
+        cells.minX = getCell(extents.min.x);
+        cells.minY = getCell(extents.min.y);
+        cells.maxX = getCell(extents.max.x);
+        cells.maxY = getCell(extents.max.y);
+        if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
+        if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
+        return cells;
+    }
 
     // Files the object as the most recent; returns its slot.
     Slot insert(DatabaseObject *object, const Rect &extent, U8 typeNumber);
