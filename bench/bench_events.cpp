@@ -10,7 +10,10 @@
 // late each one arrives). Reported: bytes on the wire per delivered message
 // (UDP payload, and with the 28 bytes of IPv4 and UDP headers), messages
 // delivered per second, mean and 99th-percentile delivery latency (post to
-// handler), CPU time spent inside each library, and the ratios.
+// handler), CPU time spent inside each library: each repetition, the
+// medians and the ratios of the medians; the repetitions run interleaved.
+#include "MedianTable.h"
+
 #include "tnl/tnlEventConnection.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
@@ -35,6 +38,7 @@
 #include <vector>
 
 using namespace TNL;
+using Vyn::MedianTable;
 
 namespace
 {
@@ -500,24 +504,30 @@ void BM_EnetReliable(benchmark::State &state)
 }
 BENCHMARK(BM_EnetReliable)->ArgName("paced")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
-void printComparison(const char *workload, const RunResult &events, const RunResult &enet)
+// Each figure's median over the repetitions for both libraries, and the
+// ratio of the medians.
+void printComparison(const MedianTable &table, const char *workload, const char *paced)
 {
-    if (!events.valid || !enet.valid) return;
-    std::printf("\n%s: event connection vs ENet reliable (ratio: events / ENet)\n", workload);
-    std::printf("  wire bytes per message      %8.1f vs %8.1f   %.2f\n", events.wireBytesPerMessage,
-                enet.wireBytesPerMessage, events.wireBytesPerMessage / enet.wireBytesPerMessage);
-    std::printf("  payload bytes per message   %8.1f vs %8.1f   %.2f\n", events.payloadBytesPerMessage,
-                enet.payloadBytesPerMessage, events.payloadBytesPerMessage / enet.payloadBytesPerMessage);
-    std::printf("  wire bytes per second       %8.0f vs %8.0f   %.2f\n", events.wireBytesPerSecond,
-                enet.wireBytesPerSecond, events.wireBytesPerSecond / enet.wireBytesPerSecond);
-    std::printf("  messages per second         %8.0f vs %8.0f   %.2f\n", events.messagesPerSecond,
-                enet.messagesPerSecond, events.messagesPerSecond / enet.messagesPerSecond);
-    std::printf("  mean delivery latency (ms)  %8.1f vs %8.1f   %.2f\n", events.meanLatencyMs,
-                enet.meanLatencyMs, events.meanLatencyMs / enet.meanLatencyMs);
-    std::printf("  p99 delivery latency (ms)   %8.1f vs %8.1f   %.2f\n", events.p99LatencyMs,
-                enet.p99LatencyMs, events.p99LatencyMs / enet.p99LatencyMs);
-    std::printf("  CPU time in library (ms)    %8.1f vs %8.1f   %.2f\n", events.cpuMs, enet.cpuMs,
-                events.cpuMs / enet.cpuMs);
+    const std::string events = std::string("BM_EventConnection/paced:") + paced + " ";
+    const std::string enet = std::string("BM_EnetReliable/paced:") + paced + " ";
+    if (!table.count(events + "msgs/s") || !table.count(enet + "msgs/s")) return;
+    std::printf("\n%s: event connection vs ENet reliable, medians (ratio: events / ENet)\n", workload);
+    const struct
+    {
+        const char *label, *counter;
+    } figures[] = {{"wire bytes per message", "wire_B/msg"},  {"payload bytes per message", "payload_B/msg"},
+                   {"wire bytes per second", "wire_B/s"},     {"messages per second", "msgs/s"},
+                   {"mean delivery latency (ms)", "mean_ms"}, {"p99 delivery latency (ms)", "p99_ms"},
+                   {"CPU time in library (ms)", "cpu_ms"}};
+    for (const auto &figure : figures)
+        std::printf("  %-27s %10.1f vs %10.1f   %.2f\n", figure.label, table.median(events + figure.counter),
+                    table.median(enet + figure.counter), table.ratio(events + figure.counter, enet + figure.counter));
+    std::printf("  per repetition:\n");
+    for (const auto &figure : figures)
+    {
+        table.printSamples(events + figure.counter, events + figure.counter, 1, "");
+        table.printSamples(enet + figure.counter, enet + figure.counter, 1, "");
+    }
 }
 
 } // namespace
@@ -525,11 +535,13 @@ void printComparison(const char *workload, const RunResult &events, const RunRes
 int main(int argc, char **argv)
 {
     if (enet_initialize() != 0) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printComparison("All posted at once", gResults[0][0], gResults[1][0]);
-    printComparison("Offered at a steady rate", gResults[0][1], gResults[1][1]);
-    benchmark::Shutdown();
+    Vyn::initializeInterleaved(argc, argv);
+    const int exitCode = Vyn::runBenchmarks(
+        [](const MedianTable &table)
+        {
+            printComparison(table, "All posted at once", "0");
+            printComparison(table, "Offered at a steady rate", "1");
+        });
     enet_deinitialize();
-    return 0;
+    return exitCode;
 }

@@ -5,7 +5,10 @@
 // packets as the nearest match to packets that are each acknowledged. The
 // packet layer paces by design, so what is compared is CPU time per data
 // packet (the send on one end plus the receive on the other, polling
-// included) and the round-trip time each library reports.
+// included) and the round-trip time each library reports: each repetition,
+// the medians and the ratio of the medians; the repetitions run interleaved.
+#include "MedianTable.h"
+
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlNetConnection.h"
 #include "tnl/tnlNetInterface.h"
@@ -22,6 +25,7 @@
 #include <vector>
 
 using namespace TNL;
+using Vyn::MedianTable;
 
 namespace
 {
@@ -247,25 +251,27 @@ void BM_EnetLoopback(benchmark::State &state)
 }
 BENCHMARK(BM_EnetLoopback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Each figure per repetition with its median, then the ratio of the medians.
+void printSummary(const MedianTable &table)
+{
+    const std::string tnl = "BM_TnlLoopback ", enet = "BM_EnetLoopback ";
+    std::printf("\nPer repetition, then the median\n");
+    for (const char *counter : {"cpu_us/packet", "rtt_ms", "ack_ms", "packets/s"})
+        for (const std::string &name : {tnl, enet})
+            table.printSamples(name + counter, name + counter, 1, counter);
+    std::printf("\nPacket layer / ENet, ratio of medians (below 1: the packet layer costs less)\n");
+    table.printRatio("CPU per delivered packet", tnl + "cpu_us/packet", enet + "cpu_us/packet");
+    table.printRatio("round-trip time", tnl + "rtt_ms", enet + "rtt_ms");
+    table.printRatio("delivered packets/s", tnl + "packets/s", enet + "packets/s");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (enet_initialize() != 0) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (gTnlResult.cpuMicrosPerPacket > 0 && gEnetResult.cpuMicrosPerPacket > 0)
-    {
-        std::printf("\nPacket layer / ENet (below 1: the packet layer costs less)\n");
-        std::printf("  CPU per delivered packet  %.2f  (%.2f us vs %.2f us)\n",
-                    gTnlResult.cpuMicrosPerPacket / gEnetResult.cpuMicrosPerPacket,
-                    gTnlResult.cpuMicrosPerPacket, gEnetResult.cpuMicrosPerPacket);
-        std::printf("  round-trip time           %.1f ms (%.2f ms from send to acknowledgement) vs %.1f ms\n",
-                    gTnlResult.roundTripMs, gTnlResult.ackMs, gEnetResult.roundTripMs);
-        std::printf("  delivered packets/s       %.0f vs %.0f\n", gTnlResult.packetsPerSecond,
-                    gEnetResult.packetsPerSecond);
-    }
-    benchmark::Shutdown();
+    Vyn::initializeInterleaved(argc, argv);
+    const int exitCode = Vyn::runBenchmarks(printSummary);
     enet_deinitialize();
-    return 0;
+    return exitCode;
 }

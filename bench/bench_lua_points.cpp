@@ -1,6 +1,9 @@
 // A robot-like steering loop in Lua, once on the interpreter's native point
 // values and once on gcvec userdata, in the same interpreter build. Prints
-// both rates, the allocations per step and the ratio of the rates.
+// both rates and the allocations per step of each repetition, the medians
+// of the rates and their ratio; the repetitions run interleaved.
+
+#include "MedianTable.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -103,33 +106,19 @@ BENCHMARK(BM_SteerNativePoints);
 void BM_SteerGcvecUserdata(benchmark::State& state) { runSteering(state, "gcvec"); }
 BENCHMARK(BM_SteerGcvecUserdata);
 
-// Keeps each benchmark's rate so that the ratio can be printed at the end.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            auto rate = run.counters.find("robots/s");
-            if (!run.error_occurred && rate != run.counters.end())
-                rates[run.run_name.function_name] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> rates;
-};
+void printSummary(const Vyn::MedianTable& table)
+{
+    std::printf("\nrobots/s per repetition, then the median\n");
+    for (const char* name : {"BM_SteerNativePoints", "BM_SteerGcvecUserdata"})
+        table.printSamples(name, std::string(name) + " robots/s", 1, "robots/s");
+    table.printRatio("native points / gcvec userdata (above 1: points are faster)",
+                     "BM_SteerNativePoints robots/s", "BM_SteerGcvecUserdata robots/s");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double native = reporter.rates["BM_SteerNativePoints"];
-    const double userdata = reporter.rates["BM_SteerGcvecUserdata"];
-    if (native > 0 && userdata > 0)
-        std::printf("native points are %.2fx as fast as gcvec userdata\n", native / userdata);
-    benchmark::Shutdown();
-    return 0;
+    Vyn::initializeInterleaved(argc, argv);
+    return Vyn::runBenchmarks(printSummary);
 }

@@ -4,6 +4,8 @@
 // and a bound method beside a plain Lua function of the same arithmetic.
 // Each figure is the median over the repetitions; the ratios are of medians.
 
+#include "MedianTable.h"
+
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/objects/Asteroid.h"
@@ -213,55 +215,25 @@ void BM_PlainLuaFunction(benchmark::State &state)
 }
 BENCHMARK(BM_PlainLuaFunction)->Repetitions(Repetitions);
 
-// Keeps every repetition's rate, for the medians printed at the end.
-class MedianReporter : public benchmark::ConsoleReporter
+void printPair(const MedianTable &table, const char *first, const char *second, const char *what)
 {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-        {
-            const auto rate = run.counters.find("calls/s");
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && rate != run.counters.end())
-                rates[run.run_name.function_name].push_back(rate->second.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    const std::string a = std::string(first) + " calls/s", b = std::string(second) + " calls/s";
+    table.printSamples(first, a, 1, "calls/s");
+    table.printSamples(second, b, 1, "calls/s");
+    std::printf("%s: median %.0f and %.0f calls/s; ratio of the medians %.3f\n", what, table.median(a),
+                table.median(b), table.ratio(a, b));
+}
 
-    double median(const std::string &name)
-    {
-        std::vector<double> &values = rates[name];
-        if (values.empty()) return 0;
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-    }
-
-    std::map<std::string, std::vector<double>> rates;
-};
-
-void printPair(MedianReporter &reporter, const char *first, const char *second, const char *what)
+void printSummary(const MedianTable &table)
 {
-    const double a = reporter.median(first);
-    const double b = reporter.median(second);
-    std::printf("%s: median %.0f and %.0f calls/s; ratio %.3f\n", what, a, b, b > 0 ? a / b : 0.0);
+    printPair(table, "BM_RobotTickWithBudget", "BM_RobotTickWithoutBudget", "robot tick with / without the budget");
+    printPair(table, "BM_BoundMethod", "BM_PlainLuaFunction", "bound method / plain Lua function");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Repetitions of the benchmarks take turns, so that a busy moment of the
-    // machine does not fall on one of a pair alone.
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaving.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printPair(reporter, "BM_RobotTickWithBudget", "BM_RobotTickWithoutBudget", "robot tick with / without the budget");
-    printPair(reporter, "BM_BoundMethod", "BM_PlainLuaFunction", "bound method / plain Lua function");
-    benchmark::Shutdown();
-    return 0;
+    initializeInterleaved(argc, argv);
+    return runBenchmarks(printSummary);
 }

@@ -3,7 +3,10 @@
 // does, beside the same scene in Box2D 2.4 (circles, restitution 0.9, no
 // friction, no gravity; one level unit is 1 cm there). Both start from the
 // same positions and velocities of one seed and run the same number of
-// steps; steps per second of each and their ratio are printed.
+// steps. Steps per second of each repetition, their medians and the ratio
+// of the medians are printed; the repetitions run interleaved.
+#include "MedianTable.h"
+
 #include "game/objects/TestItem.h"
 #include "tests/game/objects/PhysicsArena.h"
 
@@ -158,52 +161,25 @@ void runBox2D(benchmark::State &state)
     state.counters["moving_at_end"] = moving;
 }
 
-// Keeps each run's rate so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
+void printSummary(const MedianTable &table)
 {
-  public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            auto rate = run.counters.find("steps/s");
-            if (rate == run.counters.end()) continue;
-            const std::string name = run.benchmark_name();
-            mRates[name.substr(0, name.find("/iterations"))] = rate->second.value;
-        }
-    }
-
-    void printRatio() const
-    {
-        auto ours = mRates.find("Vantrel/TestItems500");
-        auto box = mRates.find("Box2D/TestItems500");
-        if (ours == mRates.end() || box == mRates.end()) return;
-        std::printf(
-            "\nsteps/s: Vantrel %.0f, Box2D %.0f; Vantrel / Box2D = %.2f (above 1: Vantrel is faster)\n",
-            ours->second, box->second, ours->second / box->second);
-    }
-
-  private:
-    std::map<std::string, F64> mRates;
-};
+    std::printf("\nsteps/s per repetition, then the median\n");
+    for (const char *name : {"Vantrel/TestItems500", "Box2D/TestItems500"})
+        table.printSamples(name, std::string(name) + " steps/s", 1, "steps/s");
+    table.printRatio("Vantrel / Box2D (above 1: Vantrel is faster)", "Vantrel/TestItems500 steps/s",
+                     "Box2D/TestItems500 steps/s");
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     benchmark::RegisterBenchmark("Vantrel/TestItems500", runVantrel)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Box2D/TestItems500", runBox2D)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(printSummary);
 }

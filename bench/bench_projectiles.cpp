@@ -18,8 +18,9 @@
 // bullets of the ticks scenario, tick after tick. Measured: ns per cast of
 // each, and their ratio.
 //
-// Every figure is taken over Repetitions repetitions; the medians and the
-// ratios of the medians are printed after the table.
+// Every figure is taken over Repetitions repetitions, which run interleaved;
+// each repetition, the medians and the ratios of the medians are printed
+// after the table.
 #include "core/GridDatabase.h"
 #include "game/GameConnection.h"
 #include "game/gametypes/GameType.h"
@@ -32,6 +33,7 @@
 #include "tests/game/TestGame.h"
 #include "tests/game/objects/PhysicsArena.h"
 
+#include "MedianTable.h"
 #include "TestClient.h"
 
 #include <benchmark/benchmark.h>
@@ -353,76 +355,35 @@ void BM_Box2DCasts(benchmark::State &state)
               });
 }
 
-// Keeps every repetition's figures and prints their medians and ratios.
-class MedianReporter : public benchmark::ConsoleReporter
+// Every repetition's figures with their medians, then the ratios of the medians.
+void printSummary(const MedianTable &table)
 {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration) continue;
-            for (const char *name : {"ms/tick", "ns/cast", "bullets", "hits"})
-            {
-                auto figure = run.counters.find(name);
-                if (figure != run.counters.end())
-                    mFigures[run.run_name.function_name + " " + name].push_back(figure->second.value);
-            }
-        }
-    }
-
-    void printMedians()
-    {
-        std::printf("\nMedians over %d repetitions:\n", Repetitions);
-        for (auto &[name, values] : mFigures)
-            std::printf("  %-40s %12.3f\n", name.c_str(), median(values));
-        const F64 tick = median(mFigures["Projectiles/ShipsFiringWithSeekers ms/tick"]);
-        if (tick > 0)
-            std::printf("median ms per tick / %.0f ms frame = %.3f (below 1: fits)\n", FrameMs,
-                        tick / FrameMs);
-        const F64 ours = median(mFigures["Casts/Vantrel ns/cast"]);
-        const F64 box = median(mFigures["Casts/Box2D ns/cast"]);
-        if (ours > 0 && box > 0)
-            std::printf(
-                "median ns per cast: Vantrel %.1f, Box2D %.1f; Vantrel / Box2D = %.2f (below 1: Vantrel is "
-                "faster)\n",
-                ours, box, ours / box);
-    }
-
-  private:
-    static F64 median(std::vector<F64> values)
-    {
-        if (values.empty()) return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-
-    std::map<std::string, std::vector<F64>> mFigures;
-};
+    std::printf("\nPer repetition, then the median\n");
+    for (const char *figure : {"Projectiles/ShipsFiringWithSeekers ms/tick", "Projectiles/ShipsFiringWithSeekers bullets",
+                               "Projectiles/ShipsFiringWithSeekers hits", "Casts/Vantrel ns/cast", "Casts/Box2D ns/cast",
+                               "Casts/Vantrel hits", "Casts/Box2D hits"})
+        table.printSamples(figure, figure, 1, "");
+    const F64 tick = table.median("Projectiles/ShipsFiringWithSeekers ms/tick");
+    if (tick > 0)
+        std::printf("median ms per tick / %.0f ms frame = %.3f (below 1: fits)\n", FrameMs, tick / FrameMs);
+    table.printRatio("median ns per cast, Vantrel / Box2D (below 1: Vantrel is faster)", "Casts/Vantrel ns/cast",
+                     "Casts/Box2D ns/cast");
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    initializeInterleaved(argc, argv);
     benchmark::RegisterBenchmark("Projectiles/ShipsFiringWithSeekers", BM_ShipsFiringWithSeekers)
         ->Iterations(1)
         ->Repetitions(Repetitions)
         ->Unit(benchmark::kMillisecond);
-    // Interleaved, so that changes of the machine's load fall on both.
-    for (S32 i = 0; i < Repetitions; i++)
-    {
-        benchmark::RegisterBenchmark("Casts/Vantrel", BM_VantrelCasts)
-            ->Iterations(10)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("Casts/Box2D", BM_Box2DCasts)
-            ->Iterations(10)
-            ->Unit(benchmark::kMillisecond);
-    }
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printMedians();
-    benchmark::Shutdown();
-    return 0;
+    benchmark::RegisterBenchmark("Casts/Vantrel", BM_VantrelCasts)
+        ->Iterations(10)
+        ->Repetitions(Repetitions)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Casts/Box2D", BM_Box2DCasts)->Iterations(10)->Repetitions(Repetitions)->Unit(
+        benchmark::kMillisecond);
+    return runBenchmarks(printSummary);
 }

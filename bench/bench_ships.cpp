@@ -11,6 +11,7 @@
 #include "tests/game/TestGame.h"
 #include "tests/game/objects/PhysicsArena.h"
 
+#include "MedianTable.h"
 #include "TestClient.h"
 
 #include <benchmark/benchmark.h>
@@ -142,36 +143,16 @@ void BM_ShipsOnAWalledLevel(benchmark::State &state)
     state.counters["moving"] = moving;
 }
 
-// Keeps every repetition's figures and prints their medians after the table.
-class MedianReporter : public benchmark::ConsoleReporter
+void printSummary(const MedianTable &table)
 {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration) continue;
-            auto figure = run.counters.find("ms/tick");
-            if (figure != run.counters.end()) mMsPerTick.push_back(figure->second.value);
-        }
-    }
-
-    void printMedians()
-    {
-        if (mMsPerTick.empty()) return;
-        std::sort(mMsPerTick.begin(), mMsPerTick.end());
-        std::printf("\nms per tick over %zu repetitions:", mMsPerTick.size());
-        for (F64 value : mMsPerTick)
-            std::printf(" %.3f", value);
-        const F64 median = mMsPerTick[mMsPerTick.size() / 2];
-        std::printf("\nmedian %.3f ms per tick for %d ships; median / %.0f ms frame = %.3f (below 1: fits)\n",
-                    median, ShipCount, FrameMs, median / FrameMs);
-    }
-
-  private:
-    std::vector<F64> mMsPerTick;
-};
+    const std::string figure = "Ships64/WalledLevel ms/tick";
+    std::printf("\n");
+    table.printSamples("ms per tick, each repetition", figure, 1, "ms");
+    if (!table.count(figure)) return;
+    const F64 median = table.median(figure);
+    std::printf("median %.3f ms per tick for %d ships; median / %.0f ms frame = %.3f (below 1: fits)\n", median,
+                ShipCount, FrameMs, median / FrameMs);
+}
 
 } // namespace
 
@@ -182,9 +163,5 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->Repetitions(Repetitions)
         ->Unit(benchmark::kMillisecond);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printMedians();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(printSummary);
 }

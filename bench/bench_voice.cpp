@@ -2,6 +2,8 @@
 // (50 frames of 160 samples), on a synthetic voiced signal. Each figure is
 // the median over the repetitions; the ratio of the median frame rate to the
 // 50 frames a second a live stream needs is its real-time factor.
+#include "MedianTable.h"
+
 #include "client/media/sound/SpeexVoiceCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -83,45 +85,25 @@ void BM_DecodeOneSecond(benchmark::State &state)
 BENCHMARK(BM_EncodeOneSecond)->Repetitions(Repetitions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeOneSecond)->Repetitions(Repetitions)->Unit(benchmark::kMicrosecond);
 
-// Keeps the median frame rate of each benchmark to print the real-time
-// factors after the table.
-class RealTimeReporter : public benchmark::ConsoleReporter
+// Each repetition's frames per second with the median, and the median over
+// the frames one voice stream needs.
+void printSummary(const MedianTable &table)
 {
-  public:
-    RealTimeReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
+    std::printf("\nFrames per second, per repetition, then the median; real-time factor: median / %d\n",
+                FramesPerSecond);
+    for (const char *name : {"BM_EncodeOneSecond", "BM_DecodeOneSecond"})
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-        {
-            auto rate = run.counters.find("frames/s");
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && rate != run.counters.end())
-                mMedianRates[run.run_name.function_name] = rate->second.value;
-        }
+        const std::string figure = std::string(name) + " frames/s";
+        table.printSamples(name, figure, 1, "frames/s");
+        if (table.count(figure))
+            std::printf("  %-44s real-time factor %.0f\n", "", table.median(figure) / FramesPerSecond);
     }
-
-    void printRatios() const
-    {
-        std::printf("\nMedian of %d repetitions, frames per second, and / %d (the frames one voice stream needs)\n",
-                    Repetitions, FramesPerSecond);
-        for (const auto &[name, rate] : mMedianRates)
-            std::printf("  %-22s %12.0f frames/s   real-time factor %.0f\n", name.c_str(), rate,
-                        rate / FramesPerSecond);
-    }
-
-  private:
-    std::map<std::string, double> mMedianRates;
-};
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RealTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    initializeInterleaved(argc, argv);
+    return runBenchmarks(printSummary);
 }
