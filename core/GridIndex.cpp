@@ -619,9 +619,23 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
         rowDoubt[j] = (j == 0 ? LastRowBit : 0) | (j == height - 1 ? FirstRowBit : 0);
     }
 
+    // The next column's cells are asked for while this one is walked: its
+    // segments and the firsts they point to are mostly not in cache.
+    auto prefetchColumn = [&](S32 x)
+    {
+        if (mSegments.empty() || x < mTable.minX || x > mTable.maxX || rowsBegin >= rowsEnd) return;
+        const CellRef first = cellAt(x, q.minY + rowsBegin), last = cellAt(x, q.minY + rowsEnd - 1);
+        for (const GridSegment *segment = first.segment; segment <= last.segment; segment++)
+        {
+            __builtin_prefetch(segment);
+            __builtin_prefetch(segment->firsts(0));
+        }
+    };
+    prefetchColumn(q.minX);
     for (S32 i = 0; i < width; i++)
     {
         const S32 x = q.minX + i;
+        if (i + 1 < width) prefetchColumn(x + 1);
         const bool columnInTable = !mSegments.empty() && x >= mTable.minX && x <= mTable.maxX;
         const U32 columnNeed = i > 0 ? FirstColumnBit : 0;
         const U32 columnDoubt = (i == 0 ? LastColumnBit : 0) | (i == width - 1 ? FirstColumnBit : 0);
