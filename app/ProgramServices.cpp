@@ -3,6 +3,7 @@
 #include "client/media/sound/SoundSystem.h"
 #include "game/gametypes/GameType.h"
 #include "scripting/Console.h"
+#include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
 
 namespace Vyn
@@ -16,6 +17,11 @@ void ProgramServices::setScriptingDir(const std::string &folder)
 void ProgramServices::startLua()
 {
     Vyn::startLua();
+}
+
+void ProgramServices::deleteEventManager()
+{
+    EventManager::shutdown();
 }
 
 void ProgramServices::shutdownLua()

@@ -15,6 +15,7 @@ class ProgramServices : public NeighbourServices
     // The interpreter: its helper-script folder, start and end.
     void setScriptingDir(const std::string &folder) override;
     void startLua() override;
+    void deleteEventManager() override;
     void shutdownLua() override;
     // A finished log line for the in-game script console.
     void consoleOutput(const char *text) override;

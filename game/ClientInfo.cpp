@@ -1,5 +1,7 @@
 #include "game/ClientInfo.h"
 
+#include "game/LuaPlayerInfo.h"
+
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/objects/ShipFace.h"
@@ -13,6 +15,12 @@ ClientInfo::ClientInfo(Game *game) : mGame(game)
 }
 
 ClientInfo::~ClientInfo() = default;
+
+LuaPlayerInfo *ClientInfo::getPlayerInfo()
+{
+    if (!mPlayerInfo) mPlayerInfo = std::make_unique<PlayerInfo>(this);
+    return mPlayerInfo.get();
+}
 
 void ClientInfo::setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed)
 {

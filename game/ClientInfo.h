@@ -16,6 +16,8 @@
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 
+#include <memory>
+
 namespace Vyn
 {
 using TNL::F32;
@@ -26,6 +28,7 @@ using TNL::U32;
 
 class Game;
 class GameConnection;
+class LuaPlayerInfo;
 class Ship;
 
 // Roles, each with the rights of the ones below it.
@@ -66,6 +69,8 @@ class ClientInfo : public TNL::Object
     virtual void setSpawnDelayValue(S32 value) {}
     virtual S32 getSpawnDelayValue() const { return NoSpawnDelayValue; }
     virtual void setRating(F32 rating) = 0;
+    // How scripts see this player; made on first request and owned here.
+    virtual LuaPlayerInfo *getPlayerInfo();
     virtual F32 getRating() const = 0;
     // Stores the three and clears the master-check request.
     virtual void setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed);
@@ -174,6 +179,7 @@ class ClientInfo : public TNL::Object
     Timer &getRespawnTimer() { return mRespawnTimer; }
 
   protected:
+    std::unique_ptr<LuaPlayerInfo> mPlayerInfo;
     Game *mGame;
     StringTableEntry mName;
     bool mIsRobot = false;

@@ -40,6 +40,7 @@ class MasterClientOwner;
 class NameToAddressThread;
 class ScriptEventSink;
 class GridDatabase;
+class LuaLevelGenerator;
 class Robot;
 class Ship;
 
@@ -236,6 +237,11 @@ class Game : public ObjectHost
     // Null: the game's script events go nowhere. Not owned.
     void setScriptEventSink(ScriptEventSink *sink) { mScriptEventSink = sink; }
     ScriptEventSink *getScriptEventSink() const { return mScriptEventSink; }
+    // Hands the event to the sink; nothing without one.
+    template <class Raise> void raiseScriptEvent(Raise &&raise) const
+    {
+        if (mScriptEventSink) raise(*mScriptEventSink);
+    }
     // Objects that joined this game; walls count twice.
     void incrementObjectsAdded() override { mObjectsAdded++; }
     U32 getObjectsAdded() const { return mObjectsAdded; }
@@ -303,6 +309,9 @@ class Game : public ObjectHost
     // The game is over: the next level follows after a countdown. Nothing
     // in a game that switches no levels.
     virtual void startLevelChangeCountdown() {}
+    // A level generator asks to go; the server game deletes it after the
+    // frame's generator calls. Nothing elsewhere.
+    virtual void queueGeneratorDeletion(LuaLevelGenerator *generator) {}
     // Vote kinds of voteStart.
     enum VoteKind : S32
     {

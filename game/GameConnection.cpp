@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/GameConnectionOwners.h"
 #include "game/GameNetInterface.h"
+#include "game/ScriptEvents.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"
 
@@ -324,6 +325,8 @@ void GameConnection::onServerSideEstablished()
     s2cSetServerName(StringTableEntry(mSettings->getHostName().c_str()));
     mJoinTime = std::time(nullptr);
     mHasJoined = true;
+    mServerGame->getGame().raiseScriptEvent(
+        [this](ScriptEventSink &sink) { sink.firePlayerEvent(PlayerJoinedEvent, mClientInfo); });
 
     if (mSettings->getLevelChangePassword().empty())
     {
@@ -374,7 +377,12 @@ void GameConnection::onConnectionClosed(ReasonCode reason, const char *reasonTex
     ControlObjectConnection::onConnectionClosed(reason, reasonText);
     if (isConnectionToClient())
     {
-        if (mServerGame && mClientInfo) mServerGame->removeClient(mClientInfo);
+        if (mServerGame && mClientInfo)
+        {
+            mServerGame->getGame().raiseScriptEvent(
+                [this](ScriptEventSink &sink) { sink.firePlayerEvent(PlayerLeftEvent, mClientInfo); });
+            mServerGame->removeClient(mClientInfo);
+        }
         // Its hold on a suspension ends with it.
         if (mServerGame && mServerGame->getSuspensionRequester() == this) mServerGame->requesterLeft();
     }

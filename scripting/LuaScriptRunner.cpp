@@ -4,6 +4,7 @@
 #include "game/MainLoop.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
+#include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
 #include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
@@ -70,6 +71,8 @@ LuaScriptRunner::LuaScriptRunner() : mScriptId("script" + std::to_string(gNextSc
 
 LuaScriptRunner::~LuaScriptRunner()
 {
+    for (S32 event = 0; event < LuaScriptEventCount; event++)
+        if (mSubscriptions[event]) EventManager::get()->removeRunner(this, event);
     // The environment's key is in the state already, so clearing it cannot
     // run out of memory.
     if (lua_State *L = getLuaState(); L && mEnvironmentPrepared)
@@ -379,7 +382,13 @@ S32 LuaScriptRunner::lua_subscribe(lua_State *L)
         TNL::logTyped(TNL::LuaBotMessage, "Calling 'subscribe()' only allowed in-game.  Not subscribing..");
         return 0;
     }
-    mSubscriptions[argToInt(L, 1)] = true;
+    const S32 event = argToInt(L, 1);
+    if (!mSubscriptions[event])
+    {
+        EventManager::get()->subscribe(this, event, mScriptContext, false);
+        // Set even when the handler is missing: a second call does nothing.
+        mSubscriptions[event] = true;
+    }
     clearLuaStack(L);
     return 0;
 }
@@ -387,7 +396,12 @@ S32 LuaScriptRunner::lua_subscribe(lua_State *L)
 S32 LuaScriptRunner::lua_unsubscribe(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "unsubscribe");
-    mSubscriptions[argToInt(L, 1)] = false;
+    const S32 event = argToInt(L, 1);
+    if (mSubscriptions[event])
+    {
+        EventManager::get()->unsubscribe(this, event);
+        mSubscriptions[event] = false;
+    }
     clearLuaStack(L);
     return 0;
 }

@@ -47,6 +47,10 @@ class LuaScriptRunner
     virtual const char *getErrorMessagePrefix() const { return "SCRIPT"; }
     // Where the script proxy keeps its defunct flag; set to 1 on destruction.
     virtual void setProxyFlag(U8 *flag) { mLuaProxyFlag = flag; }
+    // A zone event's handler could not be run: the script's owner goes,
+    // never at once (the event comes from inside the object step). Robots
+    // leave through the delete list; other runners stop as after an error.
+    virtual void deleteOwnerLater() { terminate(); }
 
     LuaScriptRunner(const LuaScriptRunner &) = delete;
     LuaScriptRunner &operator=(const LuaScriptRunner &) = delete;

@@ -4,6 +4,7 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
+#include "core/StringUtils.h"
 #include "game/DataConnection.h"
 #include "game/GameConnection.h"
 #include "game/LogConsumers.h"
@@ -14,6 +15,8 @@
 #include "game/objects/VtObject.h"
 #include "game/objects/WallItem.h"
 #include "game/ship/EngineerDeployer.h"
+#include "scripting/EventManager.h"
+#include "scripting/LuaLevelGenerator.h"
 #include "scripting/navigation/BotZoneBuilder.h"
 #include "server/Hosting.h"
 #include "tnl/tnlLog.h"
@@ -28,8 +31,10 @@ namespace Vyn
 ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings,
                        const std::shared_ptr<LevelSource> &levelSource, bool testMode, bool dedicated)
     : Game(bindAddress, settings), mLevelSource(levelSource), mLevelSwitchTimer(LevelSwitchDelayMs),
-      mDedicated(dedicated), mTestMode(testMode)
+      mDedicated(dedicated), mTestMode(testMode), mBotTickTimer(BotTickMs)
 {
+    setScriptEventSink(EventManager::get());
+    EventManager::get()->setPaused(false);
     mNextLevelCode = getDefaultLevelCode();
     mLevelSwitchTimer.clear();
     createBotZoneDatabase();
@@ -78,7 +83,9 @@ void ServerGame::idle(U32 timeDelta)
 
     mCurrentTime += timeDelta;
     updateConnections(timeDelta);
+    tickLevelGenerators(timeDelta);
     computeWorldObjectExtents();
+    tickScripts(timeDelta);
     idleObjects(timeDelta);
     if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathServer, timeDelta);
     processDeleteList(timeDelta);
@@ -94,7 +101,94 @@ void ServerGame::idle(U32 timeDelta)
 
 void ServerGame::cleanUp()
 {
+    deleteLevelGenerators();
     Game::cleanUp();
+}
+
+// ---- Level generators ----
+
+void ServerGame::tickLevelGenerators(U32 timeDelta)
+{
+    // By index: a generator's tick may not start others, but keep to what
+    // was running when the pass began.
+    for (size_t i = 0; i < mRunningGenerators.size(); i++)
+        mRunningGenerators[i]->tick(timeDelta);
+    deleteQueuedGenerators();
+}
+
+void ServerGame::queueGeneratorDeletion(LuaLevelGenerator *generator)
+{
+    mGeneratorDeleteQueue.push_back(generator);
+}
+
+void ServerGame::deleteQueuedGenerators()
+{
+    // Only generators still running are deleted: one queued twice, or
+    // already gone with its level, is not touched again.
+    for (LuaLevelGenerator *queued : mGeneratorDeleteQueue)
+        for (size_t i = 0; i < mRunningGenerators.size(); i++)
+            if (mRunningGenerators[i] == queued)
+            {
+                delete queued;
+                mRunningGenerators[i] = mRunningGenerators.back();
+                mRunningGenerators.pop_back();
+                break;
+            }
+    mGeneratorDeleteQueue.clear();
+}
+
+void ServerGame::deleteLevelGenerators()
+{
+    for (LuaLevelGenerator *generator : mRunningGenerators)
+        delete generator;
+    mRunningGenerators.clear();
+    mGeneratorDeleteQueue.clear();
+}
+
+void ServerGame::startLevelGenerator(const std::string &scriptName, const std::vector<std::string> &args)
+{
+    if (scriptName.empty()) return;
+    const std::string path = GameSettings::getFolderManager()->findLevelGenScript(scriptName);
+    if (path.empty())
+    {
+        TNL::logTyped(TNL::LogWarning | TNL::LuaLevelGenerator, "Warning: Could not find levelgen script \"%s\"",
+                      scriptName.c_str());
+        return;
+    }
+    auto *generator = new LuaLevelGenerator(this, path, args, getGameObjDatabase());
+    if (generator->runScript(!mTestMode))
+    {
+        mRunningGenerators.push_back(generator);
+        return;
+    }
+    // Its failure queued it for deletion too; the queue must not keep it.
+    std::erase(mGeneratorDeleteQueue, generator);
+    delete generator;
+}
+
+void ServerGame::startLevelGenerators()
+{
+    const GameType *gameType = getGameType<GameType>();
+    const std::vector<std::string> args(gameType->getScriptArgs().begin(), gameType->getScriptArgs().end());
+    startLevelGenerator(gameType->getScriptName(), args);
+
+    Words globalScripts;
+    parseString(getSettings()->getIniSettings().globalLevelScript, globalScripts, '|');
+    for (const std::string &script : globalScripts)
+        startLevelGenerator(script, args);
+}
+
+void ServerGame::tickScripts(U32 timeDelta)
+{
+    const U32 sinceLastTick = mBotTickTimer.getElapsed();
+    if (!mBotTickTimer.update(timeDelta)) return;
+    fireTickEvent(sinceLastTick + timeDelta);
+    mBotTickTimer.reset();
+}
+
+void ServerGame::fireTickEvent(U32 elapsedMs)
+{
+    raiseScriptEvent([elapsedMs](ScriptEventSink &sink) { sink.fireTickEvent(S32(elapsedMs)); });
 }
 
 AbstractTeam *ServerGame::getNewTeam()
@@ -536,6 +630,9 @@ bool ServerGame::loadCurrentLevel()
                       description.c_str());
         (new GameType(DefaultWinningScore))->addToGame(this, getGameObjDatabase());
     }
+
+    startLevelGenerators();
+    EventManager::get()->applyPendingSubscriptions();
 
     if (getGameType<GameType>()->addDefaultTeamIfNone())
         TNL::logTyped(TNL::LogWarning, "Warning: Missing Team in %s", description.c_str());

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vyn
 {
@@ -43,6 +44,8 @@ constexpr U32 ImmediateShutdownMs = 1;
 constexpr U32 SuspendDelayMs = 2000;
 inline constexpr const char *ShutdownPendingText = "Sorry -- server shutting down";
 inline constexpr const char *UploadedLevelPrefix = "upload_";
+// The script and robot tick.
+constexpr U32 BotTickMs = 33;
 
 class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
 {
@@ -121,6 +124,11 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     void setHostingPhase(S32 phase) { mHostingPhase = phase; }
     // The level switches LevelSwitchDelayMs from now.
     void startLevelChangeCountdown() override { mLevelSwitchTimer.reset(); }
+    void queueGeneratorDeletion(LuaLevelGenerator *generator) override;
+    // Runs the named level generator (found among the script folders) with
+    // the level's script arguments; one that fails is deleted at once.
+    void startLevelGenerator(const std::string &scriptName, const std::vector<std::string> &args);
+    const std::vector<LuaLevelGenerator *> &getRunningGenerators() const { return mRunningGenerators; }
     // Voting is off: every request is carried out at once.
     bool voteStart(ClientInfo *player, S32 kind, S32 value) override { return false; }
 
@@ -133,6 +141,14 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // Every object of the level idles once with the tick as its move's time;
     // objects made meanwhile wait for the next tick.
     void idleObjects(U32 timeDelta);
+    // Every generator ticks; those that asked to go are deleted afterwards.
+    void tickLevelGenerators(U32 timeDelta);
+    void deleteQueuedGenerators();
+    void deleteLevelGenerators();
+    void startLevelGenerators();
+    // Robots' moves are cleared and Tick fires every BotTickMs.
+    void tickScripts(U32 timeDelta);
+    void fireTickEvent(U32 elapsedMs);
     bool levelFitsPlayers(S32 index, S32 players) const;
     S32 countPlayersForLevelChoice() const;
     S32 getDefaultLevelCode() const;
@@ -159,6 +175,9 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     TNL::SafePtr<GameConnection> mSuspensionRequester;
     Timer mSuspendDelayTimer;
     bool mClosing = false; // the destructor runs
+    std::vector<LuaLevelGenerator *> mRunningGenerators; // owned
+    std::vector<LuaLevelGenerator *> mGeneratorDeleteQueue;
+    Timer mBotTickTimer;
 };
 
 } // namespace Vyn

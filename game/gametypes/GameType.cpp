@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
+#include "game/ScriptEvents.h"
 #include "game/Team.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/ObjType.h"
@@ -238,6 +239,8 @@ void GameType::idle(IdlePath path, U32 timeDelta)
 
 void GameType::idleServer(U32 timeDelta)
 {
+    // Subscriptions made during the frame listen from the next Tick on.
+    mGame->raiseScriptEvent([](ScriptEventSink &sink) { sink.applyPendingSubscriptions(); });
     updateItemsOfInterest();
     const bool pingTick = mPingTimer.update(timeDelta);
     if (pingTick) mPingTimer.reset();

@@ -505,7 +505,8 @@ class GameType : public GameTypeFace
     void applyScoreboard(const TNL::Vector<RangedU32<0, MaxSentPing>> &pings,
                          const TNL::Vector<TNL::SignedFloat<8>> &ratings);
     void onKilledWithoutKiller(ClientInfo *victim, Ship *ship, VtObject *damager);
-    void addTeamScore(S32 team, S32 points);
+    // Raises ScoreChanged for the team, with the scoring player (or null).
+    void addTeamScore(S32 team, S32 points, ClientInfo *player);
     void disconnectIdlePlayers();
     void playClientSound(U32 sound) const;
     // s2cCanSwitchTeams to that connection alone.

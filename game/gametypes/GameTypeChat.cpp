@@ -4,6 +4,7 @@
 // every player. The server routes; each client's ghost hands what arrives to
 // its client game. Voice travels as it came: the server never decodes it.
 #include "game/gametypes/GameType.h"
+#include "game/ScriptEvents.h"
 #include "game/gametypes/GameTypeEvent.h"
 
 #include "config/GameSettings.h"
@@ -94,6 +95,8 @@ void GameType::receiveChat(bool global, const StringPtr &message)
     ClientInfo *sender = senderRecord(connection);
     if (!sender || !connection->checkMessage(message.getString(), global ? GlobalChat : TeamChat)) return;
     sendChat(sender->getName(), sender, message, global, sender->getTeamIndex());
+    mGame->raiseScriptEvent(
+        [&](ScriptEventSink &sink) { sink.fireMsgEvent(message.getString(), sender, global); });
 }
 
 // ---- The events, client to server and back ----

@@ -9,6 +9,7 @@
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
+#include "game/ScriptEvents.h"
 #include "game/Team.h"
 #include "game/ship/Ship.h"
 
@@ -142,7 +143,11 @@ void GameType::scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 
     {
         player->addScore(individual);
         newScore = player->getScore();
-        if (!isTeamGame()) s2cSetPlayerScore(U16(clientIndexOf(mGame, player)), newScore);
+        if (!isTeamGame())
+        {
+            s2cSetPlayerScore(U16(clientIndexOf(mGame, player)), newScore);
+            mGame->raiseScriptEvent([&](ScriptEventSink &sink) { sink.fireScoreEvent(individual, team, player); });
+        }
     }
 
     if (isTeamGame())
@@ -152,10 +157,10 @@ void GameType::scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 
         if (event == ScoreGoalOwnTeam)
         {
             for (S32 other = 0; other < mGame->getTeamCount(); other++)
-                if (other != team) addTeamScore(other, -teamPoints);
+                if (other != team) addTeamScore(other, -teamPoints, player);
         }
         else
-            addTeamScore(team, teamPoints);
+            addTeamScore(team, teamPoints, player);
         updateLeadingTeam();
         newScore = mLeadingTeamScore;
     }
@@ -163,11 +168,12 @@ void GameType::scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 
     if (newScore >= mWinningScore) endGame();
 }
 
-void GameType::addTeamScore(S32 team, S32 points)
+void GameType::addTeamScore(S32 team, S32 points, ClientInfo *player)
 {
     Team *entry = teamAt(mGame, team);
     entry->addScore(points);
     s2cSetTeamScore(U32(team), U32(entry->getScore()));
+    mGame->raiseScriptEvent([&](ScriptEventSink &sink) { sink.fireScoreEvent(points, team, player); });
 }
 
 // ---- Leaders ----

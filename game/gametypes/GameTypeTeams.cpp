@@ -9,6 +9,7 @@
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
+#include "game/ScriptEvents.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Burst.h"
 #include "game/ship/Ship.h"
@@ -61,6 +62,7 @@ void GameType::moveClientToTeam(ClientInfo *client, S32 team)
     if (team < 0) team = client->getTeamIndex() < 0 ? 0 : (client->getTeamIndex() + 1) % teamCount;
     client->setTeamIndex(team);
     s2cClientJoinedTeam(client->getName(), U32(team), !mGameOver);
+    mGame->raiseScriptEvent([client](ScriptEventSink &sink) { sink.firePlayerEvent(PlayerTeamChangedEvent, client); });
     spawnShipForClient(client);
     if (GameConnection *connection = client->isRobot() ? nullptr : client->getConnection())
         connection->addSwitchedTeam();

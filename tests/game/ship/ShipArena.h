@@ -35,6 +35,8 @@ class RecordedEvents : public ScriptEventSink
         case ShipLeftZoneEvent:
             names.push_back("ShipLeftZone");
             break;
+        default: // not raised by ships
+            break;
         }
     }
     std::vector<std::string> names;
