@@ -40,6 +40,7 @@ class MasterClientOwner;
 class NameToAddressThread;
 class ScriptEventSink;
 class GridDatabase;
+class LuaGameInfo;
 class LuaLevelGenerator;
 class Robot;
 class Ship;
@@ -312,6 +313,8 @@ class Game : public ObjectHost
     // A level generator asks to go; the server game deletes it after the
     // frame's generator calls. Nothing elsewhere.
     virtual void queueGeneratorDeletion(LuaLevelGenerator *generator) {}
+    // Scripts' view of the match; null but in a server game.
+    virtual LuaGameInfo *getGameInfo() { return nullptr; }
     // Vote kinds of voteStart.
     enum VoteKind : S32
     {

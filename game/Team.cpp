@@ -1,6 +1,10 @@
 #include "game/Team.h"
 
 #include "core/StringUtils.h"
+#include "game/ClientInfo.h"
+#include "game/Game.h"
+#include "game/LuaPlayerInfo.h"
+#include "game/MainLoop.h"
 
 #include <algorithm>
 
@@ -44,9 +48,65 @@ std::string AbstractTeam::toLevelCode() const
     return std::string("Team ") + quoteIfNeeded(getName().getString()) + " " + mColor.toRGBString();
 }
 
+const char *const Team::luaClassName = "Team";
+
+const LuaMethod<Team> Team::luaMethods[] = {
+    {"getIndex", &Team::lua_getIndex},
+    {"getName", &Team::lua_getName},
+    {"getScore", &Team::lua_getScore},
+    {"getPlayerCount", &Team::lua_getPlayerCount},
+    {"getPlayers", &Team::lua_getPlayers},
+    {nullptr, nullptr},
+};
+
+const LuaFunctionProfile Team::luaArgs[] = {
+    {nullptr, {{{Arg::End}}, 0}},
+};
+
+VYN_LUA_CLASS(Team);
+
 Team::~Team()
 {
-    if (mProxyDeletedFlag) *mProxyDeletedFlag = true;
+    if (mProxyDeletedFlag) *mProxyDeletedFlag = 1;
+}
+
+void Team::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 Team::lua_getIndex(lua_State *L)
+{
+    return pushIntResult(L, getTeamIndex() + 1);
+}
+
+S32 Team::lua_getName(lua_State *L)
+{
+    return pushStringResult(L, mName.getString());
+}
+
+S32 Team::lua_getScore(lua_State *L)
+{
+    return pushIntResult(L, mScore);
+}
+
+S32 Team::lua_getPlayerCount(lua_State *L)
+{
+    return pushIntResult(L, mPlayerCount);
+}
+
+S32 Team::lua_getPlayers(lua_State *L)
+{
+    lua_newtable(L);
+    if (!gServerGame) return 1;
+    S32 position = 1;
+    for (const RefPtr<ClientInfo> &client : gServerGame->getGame().getClientInfos())
+        if (client->getTeamIndex() == getTeamIndex() && !client->isRobot())
+        {
+            pushPlayerInfoResult(L, client->getPlayerInfo());
+            lua_rawseti(L, -2, position++);
+        }
+    return 1;
 }
 
 void Team::clearStats()

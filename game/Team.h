@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Color.h"
+#include "scripting/binding/LuaWrapper.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -60,6 +61,8 @@ class AbstractTeam : public TNL::RefPtrData
 
 class Team : public AbstractTeam
 {
+    VYN_LUA_DECLARE_CLASS(Team);
+
   public:
     Team() = default;
     // Tells a script holding this team that it is gone.
@@ -70,8 +73,17 @@ class Team : public AbstractTeam
     StringTableEntry getName() const override { return mName; }
     S32 getBotCount() const override { return mBotCount; }
 
-    // The script proxy's deleted flag; set to true when this team is destroyed.
-    virtual void setProxyFlag(bool *deletedFlag) { mProxyDeletedFlag = deletedFlag; }
+    // The script proxy's defunct flag; set when this team is destroyed.
+    virtual void setProxyFlag(U8 *deletedFlag) { mProxyDeletedFlag = deletedFlag; }
+    virtual void push(lua_State *L);
+
+    // ---- Lua methods ----
+    S32 lua_getIndex(lua_State *L);
+    S32 lua_getName(lua_State *L);
+    S32 lua_getScore(lua_State *L);
+    S32 lua_getPlayerCount(lua_State *L);
+    // The server game's players on this team, in client-list order.
+    S32 lua_getPlayers(lua_State *L);
 
     S32 getScore() const { return mScore; }
     void setScore(S32 score) { mScore = score; }
@@ -94,7 +106,7 @@ class Team : public AbstractTeam
     S32 mBotCount = 0;
     S32 mScore = 0;
     F32 mRatingSum = 0;
-    bool *mProxyDeletedFlag = nullptr;
+    U8 *mProxyDeletedFlag = nullptr; // not owned
 };
 
 } // namespace Vyn

@@ -86,6 +86,14 @@ void EventManager::shutdown()
 
 void EventManager::subscribe(LuaScriptRunner *runner, S32 event, S32 context, bool silent)
 {
+    // Subscribed with its unsubscription pending: taking the unsubscription
+    // back keeps the one subscription (dropping the request instead would
+    // leave the runner believing itself subscribed while it is not).
+    if (isSubscribed(runner, event) && isPendingUnsubscribed(runner, event))
+    {
+        eraseFirst(mPendingUnsubscriptions[event], [runner](LuaScriptRunner *r) { return r == runner; });
+        return;
+    }
     if (isSubscribed(runner, event) || isPendingSubscribed(runner, event)) return;
     lua_State *L = getLuaState();
     if (!L) return;

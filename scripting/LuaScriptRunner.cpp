@@ -5,6 +5,7 @@
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
 #include "scripting/EventManager.h"
+#include "scripting/LuaGameInfo.h"
 #include "scripting/LuaState.h"
 #include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
@@ -71,8 +72,10 @@ LuaScriptRunner::LuaScriptRunner() : mScriptId("script" + std::to_string(gNextSc
 
 LuaScriptRunner::~LuaScriptRunner()
 {
+    // Every event, not only those flagged: an unsubscription still pending
+    // (flag already cleared) must not leave this runner in a list.
     for (S32 event = 0; event < LuaScriptEventCount; event++)
-        if (mSubscriptions[event]) EventManager::get()->removeRunner(this, event);
+        EventManager::get()->removeRunner(this, event);
     // The environment's key is in the state already, so clearing it cannot
     // run out of memory.
     if (lua_State *L = getLuaState(); L && mEnvironmentPrepared)
@@ -365,8 +368,11 @@ S32 LuaScriptRunner::lua_addItem(lua_State *L)
 S32 LuaScriptRunner::lua_getGameInfo(lua_State *L)
 {
     if (!mLuaGame || !mLuaGame->isServer())
+    {
         TNL::logTyped(TNL::LuaBotMessage, "'getGameInfo' can only be called in-game");
-    return pushNilResult(L);
+        return pushNilResult(L);
+    }
+    return pushObjectResult(L, mLuaGame->getGameInfo());
 }
 
 S32 LuaScriptRunner::lua_getPlayerCount(lua_State *L)

@@ -16,6 +16,7 @@
 #include "game/objects/WallItem.h"
 #include "game/ship/EngineerDeployer.h"
 #include "scripting/EventManager.h"
+#include "scripting/LuaGameInfo.h"
 #include "scripting/LuaLevelGenerator.h"
 #include "scripting/navigation/BotZoneBuilder.h"
 #include "server/Hosting.h"
@@ -114,6 +115,12 @@ void ServerGame::tickLevelGenerators(U32 timeDelta)
     for (size_t i = 0; i < mRunningGenerators.size(); i++)
         mRunningGenerators[i]->tick(timeDelta);
     deleteQueuedGenerators();
+}
+
+LuaGameInfo *ServerGame::getGameInfo()
+{
+    if (!mGameInfo) mGameInfo = std::make_unique<LuaGameInfo>(this);
+    return mGameInfo.get();
 }
 
 void ServerGame::queueGeneratorDeletion(LuaLevelGenerator *generator)

@@ -125,6 +125,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // The level switches LevelSwitchDelayMs from now.
     void startLevelChangeCountdown() override { mLevelSwitchTimer.reset(); }
     void queueGeneratorDeletion(LuaLevelGenerator *generator) override;
+    // Made on the first request, kept until this game goes.
+    LuaGameInfo *getGameInfo() override;
     // Runs the named level generator (found among the script folders) with
     // the level's script arguments; one that fails is deleted at once.
     void startLevelGenerator(const std::string &scriptName, const std::vector<std::string> &args);
@@ -178,6 +180,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     std::vector<LuaLevelGenerator *> mRunningGenerators; // owned
     std::vector<LuaLevelGenerator *> mGeneratorDeleteQueue;
     Timer mBotTickTimer;
+    std::unique_ptr<LuaGameInfo> mGameInfo;
 };
 
 } // namespace Vyn

@@ -37,8 +37,12 @@ class Game;
 class MountableItem;
 class Statistics;
 
+inline constexpr const char *InvalidLoadoutMessage = "The loadout given is invalid";
+
 class Ship : public MoveObject, public ShipFace
 {
+    VYN_LUA_DECLARE_CLASS(Ship);
+
     TNL_DECLARE_CLASS(Ship);
 
   public:
@@ -352,6 +356,25 @@ class Ship : public MoveObject, public ShipFace
     static constexpr S32 TrailCount = 2;
     FxTrail mTrails[TrailCount];
     S32 mTrailPointIndex[TrailCount] = {-1, -1};
+
+
+    // ---- Lua face ("Ship", below "MoveObject") ----
+    void push(lua_State *L) override;
+    S32 lua_isAlive(lua_State *L);
+    S32 lua_getPlayerInfo(lua_State *L);
+    S32 lua_isModActive(lua_State *L);
+    S32 lua_getEnergy(lua_State *L);
+    S32 lua_setEnergy(lua_State *L);
+    S32 lua_getHealth(lua_State *L);
+    S32 lua_setHealth(lua_State *L);
+    S32 lua_hasFlag(lua_State *L);
+    S32 lua_getFlagCount(lua_State *L);
+    S32 lua_getAngle(lua_State *L);
+    S32 lua_getActiveWeapon(lua_State *L);
+    S32 lua_getMountedItems(lua_State *L);
+    S32 lua_getLoadout(lua_State *L);
+    S32 lua_setLoadout(lua_State *L);
+    S32 lua_setLoadoutNow(lua_State *L);
 
   private:
     void emitTrailPoints();

@@ -97,12 +97,12 @@ TEST(Team, ClearStatsKeepsTheScore)
 
 TEST(Team, DestructionMarksTheScriptProxyDeleted)
 {
-    bool deleted = false;
+    U8 deleted = 0;
     {
         RefPtr<Team> team = new Team();
         team->setProxyFlag(&deleted);
     }
-    EXPECT_TRUE(deleted);
+    EXPECT_EQ(deleted, 1);
 }
 
 Team *makeTeam(const char *name, S32 bots = 0)

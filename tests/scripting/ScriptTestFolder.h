@@ -28,6 +28,20 @@ class TestRunner : public LuaScriptRunner
     int terminations = 0;
 };
 
+// A global of the runner's environment, through tostring.
+inline std::string scriptGlobal(const LuaScriptRunner &runner, const char *name)
+{
+    lua_State *L = getLuaState();
+    lua_getglobal(L, "tostring");
+    lua_getfield(L, LUA_REGISTRYINDEX, runner.getScriptId().c_str());
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+    lua_call(L, 1, 1);
+    std::string text = lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return text;
+}
+
 class ScriptTestFolder : public IniTestFolder
 {
   protected:
@@ -73,19 +87,7 @@ class ScriptTestFolder : public IniTestFolder
         return runner.runScript(false);
     }
 
-    // A global of the runner's environment, through tostring.
-    std::string globalOf(const LuaScriptRunner &runner, const char *name)
-    {
-        lua_State *L = getLuaState();
-        lua_getglobal(L, "tostring");
-        lua_getfield(L, LUA_REGISTRYINDEX, runner.getScriptId().c_str());
-        lua_getfield(L, -1, name);
-        lua_remove(L, -2);
-        lua_call(L, 1, 1);
-        std::string text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return text;
-    }
+    std::string globalOf(const LuaScriptRunner &runner, const char *name) { return scriptGlobal(runner, name); }
 
     // The value of the expression in a script of its own (after the prelude
     // text), through tostring; the first error logged when the script failed.

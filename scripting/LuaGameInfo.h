@@ -1,0 +1,54 @@
+// How scripts read the match: the Lua class "GameInfo" (game type, scores,
+// time, teams, players). The server game makes one on the first request and
+// keeps it for its lifetime; scripts cannot make their own. Main thread only.
+#pragma once
+
+#include "scripting/binding/LuaWrapper.h"
+#include "tnl/tnlTypes.h"
+
+namespace Vyn
+{
+
+class Game;
+
+inline constexpr const char *GetEventScoreName = "GameInfo:getEventScore()";
+// The Nexus game type's number.
+constexpr S32 NexusGameTypeId = 1;
+
+class LuaGameInfo
+{
+    VYN_LUA_DECLARE_CLASS(LuaGameInfo);
+
+  public:
+    explicit LuaGameInfo(Game *game) : mGame(game) {}
+    // Marks the proxy defunct: kept copies answer nil.
+    virtual ~LuaGameInfo();
+    virtual void setProxyFlag(U8 *flag) { mLuaProxyFlag = flag; }
+    virtual void push(lua_State *L);
+
+    S32 lua_getGameType(lua_State *L);
+    S32 lua_getGameTypeName(lua_State *L);
+    S32 lua_getFlagCount(lua_State *L);
+    S32 lua_getWinningScore(lua_State *L);
+    S32 lua_getGameTimeTotal(lua_State *L);
+    S32 lua_getGameTimeRemaining(lua_State *L);
+    S32 lua_getLeadingScore(lua_State *L);
+    S32 lua_getLeadingTeam(lua_State *L);
+    S32 lua_getTeamCount(lua_State *L);
+    S32 lua_getLevelName(lua_State *L);
+    S32 lua_isTeamGame(lua_State *L);
+    S32 lua_getEventScore(lua_State *L);
+    S32 lua_getPlayers(lua_State *L);
+    S32 lua_isNexusOpen(lua_State *L);
+    S32 lua_getNexusTimeLeft(lua_State *L);
+    S32 lua_getTeam(lua_State *L);
+
+    LuaGameInfo(const LuaGameInfo &) = delete;
+    LuaGameInfo &operator=(const LuaGameInfo &) = delete;
+
+  private:
+    Game *mGame; // not owned
+    U8 *mLuaProxyFlag = nullptr;
+};
+
+} // namespace Vyn

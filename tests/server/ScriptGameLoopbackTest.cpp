@@ -1,0 +1,121 @@
+// Scripts reading a live match: two test clients in a real server game on
+// loopback, a level-generator script asking for the game information, the
+// teams, the players and their ships, and changing a ship.
+
+#include "game/ship/Ship.h"
+#include "scripting/EventManager.h"
+#include "scripting/LuaState.h"
+#include "tests/scripting/ScriptTestFolder.h"
+#include "tests/server/ServerLoopback.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vyn;
+
+namespace
+{
+
+const char *const Reader = R"(
+local function errorOf(f) local ok, message = pcall(f); return tostring(message) end
+
+function main()
+    local info = vt:getGameInfo()
+    local players = info:getPlayers()
+    names = #players .. " " .. players[1]:getName() .. " " .. players[2]:getName()
+    noArg = errorOf(function() return info:getEventScore() end)
+    tooBig = errorOf(function() return info:getEventScore(24) end)
+    local team = info:getTeam(1)
+    first = team:getIndex() .. " " .. team:getName() .. " " .. team:getScore() .. " " .. #team:getPlayers()
+    -- Past the count the team-index check refuses; the neutral team is none.
+    past = errorOf(function() return info:getTeam(info:getTeamCount() + 1) end)
+    neutral = tostring(info:getTeam(-1))
+    counts = info:getTeamCount() .. " " .. tostring(info:isTeamGame()) .. " " .. tostring(info:isNexusOpen())
+
+    ship = players[1]:getShip()
+    fresh = table.concat(ship:getLoadout(), " ")
+    ship:setEnergy(2)
+    energy = ship:getEnergy()
+    badCount = errorOf(function() ship:setLoadout({1, 2, 7}) end)
+    threeModules = errorOf(function() ship:setLoadout(1, 2, 3, 7, 8) end)
+    fourWeapons = errorOf(function() ship:setLoadout(1, 7, 8, 9, 10) end)
+    outOfRange = errorOf(function() ship:setLoadoutNow(1, 2, 7, 8, 99) end)
+    owner = ship:getPlayerInfo():getName()
+    vt:subscribe(Event.ShipKilled)
+end
+
+function onShipKilled(s) kills = (kills or 0) + 1 end
+function kill() ship:setHealth(0) end
+)";
+
+class ScriptGameLoopbackTest : public ServerLoopback
+{
+  protected:
+    std::string levelText() const override
+    {
+        return "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\nTeam Red 1 0 0\n";
+    }
+
+    void SetUp() override
+    {
+        ServerLoopback::SetUp();
+        setScriptsFolder(VANTREL_TEST_SCRIPTS_DIR);
+        ASSERT_TRUE(startLua());
+    }
+
+    void TearDown() override
+    {
+        gServerGame = nullptr;
+        runner.reset();
+        ServerLoopback::TearDown();
+        shutdownLua();
+        EventManager::shutdown();
+    }
+
+    std::string globalOf(const char *name) { return scriptGlobal(*runner, name); }
+
+    std::unique_ptr<TestRunner> runner;
+};
+
+TEST_F(ScriptGameLoopbackTest, AScriptReadsTheMatchAndChangesAShip)
+{
+    ServerGame &game = host();
+    // Teams list the players of the process's server game.
+    gServerGame = &game;
+    TestClient &a = addClient("A");
+    TestClient &b = addClient("B");
+    ASSERT_TRUE(connect(a, "pw"));
+    ASSERT_TRUE(connect(b, "pw"));
+    settle();
+
+    writeText("reader.levelgen", Reader);
+    runner = std::make_unique<TestRunner>(path("reader.levelgen"));
+    runner->setGame(&game, game.getGameObjDatabase());
+    runner->setScriptContext(LevelgenContext);
+    ASSERT_TRUE(runner->runScript(false));
+
+    EXPECT_EQ(globalOf("names"), "2 A B") << "client-list order";
+    EXPECT_EQ(globalOf("noArg"), "GameInfo:getEventScore() called with 0 args, expected 1");
+    EXPECT_EQ(globalOf("tooBig"), "GameInfo:getEventScore() called with out-of-bounds arg: 1 (val=24)");
+    EXPECT_EQ(globalOf("first"), "1 Blue 0 1");
+    EXPECT_EQ(globalOf("past").rfind("Could not validate params for function GameInfo::getTeam()", 0), 0u);
+    EXPECT_EQ(globalOf("neutral"), "nil");
+    EXPECT_EQ(globalOf("counts"), "2 true nil");
+
+    EXPECT_EQ(globalOf("fresh"), "1 0 7 12 10") << "the default loadout";
+    EXPECT_EQ(globalOf("energy"), "1") << "clamped to 1";
+    EXPECT_EQ(globalOf("badCount"), "The loadout given must contain 5 elements");
+    EXPECT_EQ(globalOf("threeModules"), "Too many modules!  You must provide exactly 2 modules.");
+    EXPECT_EQ(globalOf("fourWeapons"), "Too many weapons!  You must provide exactly 3 weapons.");
+    EXPECT_EQ(globalOf("outOfRange"), "The loadout given is invalid");
+    EXPECT_EQ(globalOf("owner"), "A");
+
+    // Subscriptions start at the next application; the kill raises ShipKilled.
+    EventManager::get()->applyPendingSubscriptions();
+    Ship *ship = game.findClientInfo(StringTableEntry("A"))->getShip<Ship>();
+    ASSERT_NE(ship, nullptr);
+    EXPECT_FALSE(runner->callScriptFunction("kill"));
+    EXPECT_TRUE(ship->isDestroyed());
+    EXPECT_EQ(globalOf("kills"), "1");
+}
+
+} // namespace
