@@ -2,11 +2,13 @@
 // loopback, a level-generator script asking for the game information, the
 // teams, the players and their ships, and changing a ship.
 
+#include "game/gametypes/GameType.h"
 #include "game/ship/Ship.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
 #include "tests/scripting/ScriptTestFolder.h"
 #include "tests/server/ServerLoopback.h"
+#include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,80 @@ TEST_F(ScriptGameLoopbackTest, AScriptReadsTheMatchAndChangesAShip)
     EXPECT_FALSE(runner->callScriptFunction("kill"));
     EXPECT_TRUE(ship->isDestroyed());
     EXPECT_EQ(globalOf("kills"), "1");
+}
+
+} // namespace
+
+namespace
+{
+
+const char *const Talker = R"(
+function main()
+    levelgen:setGameTime(2.5)
+    levelgen:teamMsg("blue only", 1)
+    levelgen:announce("heads up")
+    levelgen:privateMsg("psst", "B")
+    vt:subscribe(Event.MsgReceived)
+end
+function onMsgReceived(text) heardOwn = text end
+)";
+
+const char *const Listener = R"(
+function main() vt:subscribe(Event.MsgReceived) end
+function onMsgReceived(text, sender, global) heard = text .. " " .. tostring(sender) .. " " .. tostring(global) end
+)";
+
+TEST_F(ScriptGameLoopbackTest, AGeneratorTalksToTeamsAndPlayersAndSetsTheTime)
+{
+    ServerGame &game = host();
+    TestClient &a = addClient("A");
+    TestClient &b = addClient("B");
+    ASSERT_TRUE(connect(a, "pw"));
+    ASSERT_TRUE(connect(b, "pw"));
+    settle();
+    ASSERT_EQ(game.findClientInfo(StringTableEntry("A"))->getTeamIndex(), 0);
+
+    writeText("listener.levelgen", Listener);
+    runner = std::make_unique<TestRunner>(path("listener.levelgen"));
+    runner->setGame(&game, game.getGameObjDatabase());
+    runner->setScriptContext(LevelgenContext);
+    ASSERT_TRUE(runner->runScript(false));
+    EventManager::get()->applyPendingSubscriptions();
+
+    writeText("talk.levelgen", Talker);
+    game.startLevelGenerator("talk.levelgen", {});
+    ASSERT_EQ(game.getRunningGenerators().size(), 1u);
+    EXPECT_EQ(globalOf("heard"), "blue only nil false") << "team chat reports false for global";
+    EXPECT_EQ(game.getGameType<GameType>()->getTotalGameTime(), 150);
+
+    EXPECT_TRUE(pump(ConnectLimitMs, [&] {
+        return a.hasLine("team chat LevelController: blue only") && b.hasLine("private chat LevelController to B: psst") &&
+               b.hasLine("announcement heads up");
+    }));
+    settle();
+    EXPECT_FALSE(b.hasLine("team chat LevelController: blue only")) << "the second team hears nothing";
+}
+
+TEST_F(ScriptGameLoopbackTest, AGeneratorThatFailsToStartIsDeletedOnce)
+{
+    ServerGame &game = host();
+    TestClient &a = addClient("A"); // a game without players does not tick
+    ASSERT_TRUE(connect(a, "pw"));
+    writeText("broken.levelgen", "function main() error('no good') end");
+    writeText("ticker.levelgen", "function main() end\nfunction _tickTimer() error('bad tick') end");
+    LogCapture lifecycle(TNL::LogLuaObjectLifecycle);
+    game.startLevelGenerator("broken.levelgen", {});
+    EXPECT_TRUE(game.getRunningGenerators().empty());
+    EXPECT_EQ(lifecycle.lines.size(), 1u);
+
+    // A generator failing in its tick is gone after the frame; a level
+    // change afterwards deletes nothing twice.
+    game.startLevelGenerator("ticker.levelgen", {});
+    ASSERT_EQ(game.getRunningGenerators().size(), 1u);
+    settle(100);
+    EXPECT_TRUE(game.getRunningGenerators().empty());
+    game.switchLevel(0);
+    EXPECT_EQ(lifecycle.lines.size(), 2u);
 }
 
 } // namespace
