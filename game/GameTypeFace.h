@@ -70,8 +70,6 @@ class GameTypeFace : public TNL::NetObject
     virtual void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) = 0;
     // The game has more than one team.
     virtual bool isTeamGame() const = 0;
-    // Whether players may carry the Engineer module.
-    virtual bool isEngineerEnabled() const { return false; }
     virtual bool levelHasLoadoutZone() const = 0;
     // The per-tick step of the game's idle, on the server (IdlePathServer)
     // or on a client (IdlePathClientRemote), with the tick's ms.
