@@ -12,6 +12,7 @@
 #include "tnl/tnlNonce.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
+#include "tnl/tnlVector.h"
 
 #include <string>
 
@@ -95,6 +96,11 @@ class ClientGameHooks
     virtual void emitBlast(const Point &pos, F32 size) {}
     // A burst of sparks of the two colours, spread by scale (engineered items).
     virtual void emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2) {}
+    // One tumbling piece of wreckage of the shape (points about its centre).
+    virtual void emitDebrisChunk(const TNL::Vector<Point> &shape, const Color &color, const Point &pos,
+                                 const Point &vel, S32 lifeMs, F32 angle, F32 rotationSpeed)
+    {
+    }
 
     // The ship-explosion sound and sparks.
     virtual void emitShipExplosion(const Point &pos) {}

@@ -23,6 +23,7 @@ namespace
 {
 
 const std::vector<std::string> SampleLevels = {"arena.level", "crossroads.level", "flag_run.level",
+                                               "core_clash.level",
                                                "twin_halls.level"};
 // What the zone builder's messages say; other level errors (items this build
 // does not know yet) are not the zones' concern.

@@ -11,6 +11,7 @@
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 #include "tests/game/TestGame.h"
+#include "tests/game/items/PlayerShip.h"
 #include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +48,7 @@ class CTFRules : public ::testing::Test
 
     Ship *addShip(const char *name, S32 team, const Point &pos = Point(0, 0))
     {
-        ClientInfo *player = game.addPlayer(name);
-        player->setTeamIndex(team);
-        Ship *ship = new Ship(player, team, pos, false);
-        ship->setOwner(player);
-        ship->addToGame(&game, game.getGameObjDatabase());
-        player->setShip(ship);
-        return ship;
+        return addPlayerShip(game, name, team, pos);
     }
 
     // The flag's timers run by this many ms, as an idle step moves them.

@@ -164,6 +164,12 @@ void TestClient::emitBlast(const Point &pos, F32 size)
     effects.push_back(withSize("blast", size));
 }
 
+void TestClient::emitDebrisChunk(const TNL::Vector<Point> &shape, const Color &color, const Point &pos,
+                                 const Point &vel, S32 lifeMs, F32 angle, F32 rotationSpeed)
+{
+    effects.push_back("debris");
+}
+
 // ---- Game ----
 
 void TestClient::idle(U32 timeDelta)

@@ -99,7 +99,7 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     // Lines that begin with the prefix.
     size_t countLines(const std::string &prefix) const;
     // What the game's objects showed, in order: "sound 4" (a sound at a
-    // place, by its row), "explosion 0.3", "blast 250".
+    // place, by its row), "explosion 0.3", "blast 250", "debris".
     std::vector<std::string> effects;
     size_t countEffects(const std::string &prefix) const;
     // The voice frames handed over for playback, in order, as they came.
@@ -149,6 +149,8 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
                           bool dedicated, bool test, bool passwordRequired) override;
     void emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount) override;
     void emitBlast(const Point &pos, F32 size) override;
+    void emitDebrisChunk(const TNL::Vector<Point> &shape, const Color &color, const Point &pos, const Point &vel,
+                         S32 lifeMs, F32 angle, F32 rotationSpeed) override;
     [[gnu::format(printf, 3, 4)]] void displayMessage(const Color &color, const char *format, ...) override;
     ClientInfo *getLocalRemoteClientInfo() const override { return mLocalRemoteClientInfo; }
     // The records join and leave the player list with the lines a client shows.
