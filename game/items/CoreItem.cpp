@@ -194,13 +194,15 @@ void CoreItem::damageObject(DamageInfo *info)
 
 void CoreItem::destroy(VtObject *destroyer)
 {
-    Game *game = getGame();
-    if (CoreGameType *core = game ? dynamic_cast<CoreGameType *>(game->getGameType<GameType>()) : nullptr)
-        core->coreDestroyed(destroyer ? destroyer->getOwner<ClientInfo>() : nullptr, getTeam(), 1);
     mDestroyed = true;
     deleteObject(DeletionDelayMs);
     markDirty(DestroyedMask);
     disableCollision();
+    // Last: the game may end here, and a server left empty by it loads the
+    // next level, which deletes this core.
+    Game *game = getGame();
+    if (CoreGameType *core = game ? dynamic_cast<CoreGameType *>(game->getGameType<GameType>()) : nullptr)
+        core->coreDestroyed(destroyer ? destroyer->getOwner<ClientInfo>() : nullptr, getTeam(), 1);
 }
 
 // ---- Game ----

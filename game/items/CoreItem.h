@@ -124,6 +124,7 @@ class CoreItem : public Item
   private:
     bool isInReach(const PanelGeometry &geometry, S32 panel, const Point &pos) const;
     void repair(const Point &repairer, F32 amount);
+    // Nothing of the core may be touched after this: the game may end in it.
     void destroy(VtObject *destroyer);
     void idleClient(U32 timeDelta);
     void emitNextExplosion();
