@@ -163,6 +163,8 @@ class Game : public ObjectHost
     }
     void setGameType(GameTypeFace *gameType) { mGameType = gameType; }
     void setActiveTeamManager(TeamManager *teamManager) { mActiveTeamManager = teamManager; }
+    // The game's own teams become the active ones again.
+    void useOwnTeamManager() { mActiveTeamManager = &mTeamManager; }
     void setReadyToConnectToMaster(bool ready) { mReadyToConnectToMaster = ready; }
     bool isReadyToConnectToMaster() const { return mReadyToConnectToMaster; }
     // Grid size 1.0, current format, no LevelFormat line seen.

@@ -52,7 +52,9 @@ ServerGame::~ServerGame()
     const TNL::Vector<RefPtr<TNL::NetConnection>> connections = getNetInterface()->getConnectionList();
     for (const RefPtr<TNL::NetConnection> &connection : connections)
         if (GameConnection *gameConnection = dynamic_cast<GameConnection *>(connection.getPointer()))
-            gameConnection->disconnect(ReasonSelfDisconnect, "");
+            // Remote players are told that the server shut down; the host's
+            // own connection cannot be closed with any other reason.
+            gameConnection->disconnect(gameConnection->isLocal() ? ReasonSelfDisconnect : ReasonShutdown, "");
     cleanUp();
     deleteBotZoneDatabase();
 }

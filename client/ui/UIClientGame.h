@@ -3,6 +3,8 @@
 // one and keeps it for its life. Main thread only.
 #pragma once
 
+#include "tnl/tnlAddress.h"
+
 #include <string>
 
 namespace Vyn
@@ -25,6 +27,15 @@ class UIClientGame
     // connected; "" when there is none or it is connected.
     virtual std::string getMasterConnectionStatus() const = 0;
     virtual void closeConnectionToGameServer() = 0;
+
+    // ---- What the prompts hand back (each default does nothing) ----
+
+    // Keeps the password for the next connect request and joins the server.
+    virtual void submitServerAccessPassword(const TNL::Address &address, const std::string &password) {}
+    // Submits a level-change or admin password; false without a connection.
+    virtual bool submitPassword(const std::string &password) { return false; }
+    // The name under which the server last joined is known; "" when none.
+    virtual std::string getRequestedServerName() const { return ""; }
 };
 
 } // namespace Vyn

@@ -18,11 +18,14 @@
 #include "client/media/sound/SoundSystem.h"
 #include "client/ui/ScreenKey.h"
 #include "core/Point.h"
+#include "tnl/tnlAddress.h"
 #include "tnl/tnlTypes.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Vyn
@@ -46,6 +49,22 @@ class GameUserInterface;
 class MainMenuUserInterface;
 class NameEntryUserInterface;
 class SplashUserInterface;
+class GameMenuUserInterface;
+class ServerPasswordEntryUserInterface;
+
+// The message shown when a connection to a game server ends with the code,
+// or none (the player left; the server asks for a password).
+std::optional<std::string> getServerConnectionEndedText(U32 reason, const std::string &reasonText);
+// The same for the master server, apart from code 0, shown once until the
+// master answers (getMasterTimeoutText).
+std::optional<std::string> getMasterConnectionEndedText(U32 reason, const std::string &reasonText);
+const char *getMasterTimeoutText();
+std::string getPunchThroughFailedText(const std::string &reasonText);
+// Codes after which the name-entry screen comes up beneath the message.
+bool opensNameEntryForServerCode(U32 reason);
+bool opensNameEntryForMasterCode(U32 reason);
+
+inline constexpr const char *ConnectionTerminatedTitle = "Connection Terminated";
 
 constexpr F32 GameScreenDimAlpha = 0.75f; // over the play screen beneath a menu
 
@@ -131,6 +150,23 @@ class UIManager : public ScreenshotScreens
     void renderGameScreenDimmed();
     // Sound, the current screen, and the play screen when it is on the stack.
     void idle(U32 timeDelta);
+
+    // ---- Connection messages ----
+
+    // Resets the error-message screen, fills it and makes it current,
+    // remembering the screen before it.
+    void showErrorMessageScreen(const std::string &title, const std::string &instructions,
+                                const std::string &message);
+    // A server's message box: every line followed by a line break.
+    void displayMessageBox(const std::string &title, const std::string &instructions,
+                           const std::vector<std::string> &lines);
+    // Unwinds to the editor or the main menu, then shows why the connection
+    // to the game server ended; code 15 brings up the server-password
+    // screen instead, after forgetting the password saved for that server.
+    void onConnectionTerminated(const TNL::Address &address, U32 reason, const std::string &reasonText);
+    void onConnectionToMasterTerminated(U32 reason, const std::string &reasonText, bool established);
+    // The master could not arrange a connection: the main menu and the text.
+    void onConnectionToServerRejected(const std::string &reasonText);
 
     // ---- Sound ----
 

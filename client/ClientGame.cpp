@@ -1,0 +1,445 @@
+#include "client/ClientGame.h"
+
+#include "client/GameUserInterface.h"
+#include "client/media/sound/SFXProfile.h"
+#include "client/media/sound/SoundSystem.h"
+#include "client/ui/UIManager.h"
+#include "config/GameSettings.h"
+#include "core/GridDatabase.h"
+#include "core/Md5Wrapper.h"
+#include "game/GameConnection.h"
+#include "game/Team.h"
+#include "game/gametypes/GameType.h"
+#include "game/objects/LoadoutTracker.h"
+#include "game/objects/PolyWall.h"
+#include "game/objects/WallItem.h"
+#include "game/objects/WeaponInfo.h"
+#include "game/ship/Ship.h"
+#include "tnl/tnlLog.h"
+#include "tnl/tnlRandom.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <strings.h>
+
+namespace Vyn
+{
+
+namespace
+{
+const Color ErrorColor(1, 0, 0);
+constexpr U32 NoSound = U32(-1);
+
+// The looping sound of each module, in module order.
+constexpr U32 ModuleSounds[ModuleSoundCount] = {SFXShieldActive, SFXShipTurbo,   NoSound, SFXRepairActive,
+                                                SFXUIBoop,       SFXCloakActive, NoSound};
+
+const Color ShipExplosionColors[] = {
+    Color(1, 0, 0),    Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
+    Color(1, 0, 0),    Color(0.8f, 1, 0),    Color(1, 0.5f, 0), Color(1, 1, 1),
+    Color(1, 0, 0),    Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
+};
+constexpr F32 ShipExplosionSize = 0.9f;
+
+std::string vformat(size_t limit, const char *format, va_list args)
+{
+    std::vector<char> text(limit + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    return text.data();
+}
+
+} // namespace
+
+ClientGame::ClientGame(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings,
+                       UIManager *uiManager)
+    : Game(bindAddress, settings), mUIManager(uiManager)
+{
+    setClientHooks(this);
+    setMasterClient(this);
+    mClientInfo = new FullClientInfo(this, nullptr, StringTableEntry(settings->getPlayerName().c_str()), false);
+    mUIManager->setClientGame(this);
+}
+
+ClientGame::~ClientGame()
+{
+    if (MasterServerConnection *master = getConnectionToMaster())
+        master->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
+    closeConnectionToGameServer();
+    // The ghosts belong to the connection: they go with it, before the
+    // database deletes what is left.
+    if (mConnectionToServer)
+    {
+        mConnectionToServer->deleteLocalGhosts();
+        mConnectionToServer->setClientGame(nullptr);
+    }
+    cleanUp();
+    delete mUIManager;
+}
+
+// ---- joining and leaving ----
+
+GameConnection *ClientGame::newConnectionToServer()
+{
+    GameConnection *connection = new GameConnection(this);
+    mConnectionToServer = connection;
+    mClientInfo->setConnection(connection);
+    return connection;
+}
+
+void ClientGame::joinLocalGame(GameNetInterface *serverInterface)
+{
+    useOwnTeamManager();
+    mClientInfo->setRole(RoleOwner);
+    mUIManager->activate<GameUserInterface>();
+    GameConnection *connection = newConnectionToServer();
+    if (!connection->connectLocal(getNetInterface(), serverInterface)) return;
+    // The server side of the host's own connection makes the host its owner.
+    for (const RefPtr<TNL::NetConnection> &peer : serverInterface->getConnectionList())
+        if (auto *serverSide = dynamic_cast<GameConnection *>(peer.getPointer()))
+            if (serverSide->isLocalConnection() && serverSide->isConnectionToClient() &&
+                serverSide->getClientInfo() && serverSide->getClientInfo()->getRole() != RoleOwner)
+                serverSide->makeLocalHostOwner();
+}
+
+void ClientGame::joinRemoteGame(const TNL::Address &address, bool viaMaster)
+{
+    useOwnTeamManager();
+    mClientInfo->setRole(RoleNone);
+    MasterServerConnection *master = getConnectionToMaster();
+    const bool throughMaster = viaMaster && master && master->isConnected();
+    mUIManager->activate<GameUserInterface>();
+    if (throughMaster)
+        master->askForArrangedConnection(address);
+    else
+        newConnectionToServer()->connect(getNetInterface(), address);
+}
+
+void ClientGame::closeConnectionToGameServer()
+{
+    if (MasterServerConnection *master = getConnectionToMaster()) master->abandonServerQuery();
+    if (mConnectionToServer) mConnectionToServer->disconnect(ReasonSelfDisconnect, "");
+    disableLevelLoadDisplay(false);
+    ghostingEnded();
+}
+
+bool ClientGame::isConnectedToServer() const
+{
+    return mConnectionToServer && mConnectionToServer->getConnectionState() == TNL::NetConnection::Connected;
+}
+
+GameConnection *ClientGame::makeConnectionToServer()
+{
+    return newConnectionToServer();
+}
+
+// ---- the idle step ----
+
+void ClientGame::idle(U32 timeDelta)
+{
+    getNetInterface()->checkIncomingPackets();
+    checkConnectionToMaster(timeDelta);
+    mClientInfo->updateReturnToGameTimer(timeDelta);
+    mCurrentTime += timeDelta;
+    computeWorldObjectExtents();
+
+    Move move = getGameUserInterface()->getCurrentMove();
+    move.time = std::min(timeDelta + mAccumulatedMoveTime, MaxMoveTimeMs);
+
+    if (mConnectionToServer && !mIsSuspended)
+    {
+        if (move.time > MinMoveSendMs)
+        {
+            Move sent = move;
+            sent.prepare();
+            mConnectionToServer->queueMove(sent);
+            mAccumulatedMoveTime = 0;
+        }
+        else
+            mAccumulatedMoveTime += timeDelta;
+
+        move.time = std::min(timeDelta, MaxMoveTimeMs);
+        move.prepare();
+
+        VtObject *controlled = getControlObject();
+        Vector<DatabaseObject *> objects;
+        getGameObjDatabase()->copyObjectList(objects);
+        for (S32 i = objects.size() - 1; i >= 0; i--)
+        {
+            VtObject *object = static_cast<VtObject *>(objects[i]); // a game holds only game objects
+            if (object == controlled)
+            {
+                object->setCurrentMove(move);
+                object->idle(IdlePathClientControlled);
+                continue;
+            }
+            Move own = object->getCurrentMove();
+            own.time = std::min(timeDelta, MaxMoveTimeMs);
+            object->setCurrentMove(own);
+            object->idle(IdlePathClientRemote);
+        }
+        if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathClientRemote, timeDelta);
+        if (controlled) mUIManager->setListenerParams(controlled->getPos(), controlled->getVel());
+    }
+
+    processDeleteList(timeDelta);
+    getNetInterface()->processConnections();
+    mUIManager->idle(timeDelta);
+}
+
+VtObject *ClientGame::getControlObject() const
+{
+    return mConnectionToServer ? mConnectionToServer->getControlObject() : nullptr;
+}
+
+Ship *ClientGame::getLocalPlayerShip() const
+{
+    return dynamic_cast<Ship *>(getControlObject());
+}
+
+TNL::Object *ClientGame::getConnectionToServer() const
+{
+    return mConnectionToServer.getPointer();
+}
+
+// ---- messages ----
+
+GameUserInterface *ClientGame::getGameUserInterface() const
+{
+    return mUIManager->getScreen<GameUserInterface>();
+}
+
+void ClientGame::displayMessagef(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(MaxDisplayMessageLength, format, args);
+    va_end(args);
+    getGameUserInterface()->displayMessage(ErrorColor, text);
+}
+
+void ClientGame::displayMessage(const Color &color, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(MaxDisplayMessageLength, format, args);
+    va_end(args);
+    getGameUserInterface()->displayMessage(color, text);
+}
+
+void ClientGame::displayMessage(const Color &color, const char *text)
+{
+    getGameUserInterface()->displayMessage(color, text);
+}
+
+void ClientGame::showErrorLinef(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(MaxErrorLineLength, format, args);
+    va_end(args);
+    getGameUserInterface()->displayErrorMessage(text);
+}
+
+void ClientGame::showSuccessLinef(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(MaxErrorLineLength, format, args);
+    va_end(args);
+    getGameUserInterface()->displaySuccessMessage(text);
+}
+
+void ClientGame::showErrorLine(const char *text)
+{
+    getGameUserInterface()->displayErrorMessage(text);
+}
+
+void ClientGame::showSuccessLine(const char *text)
+{
+    getGameUserInterface()->displaySuccessMessage(text);
+}
+
+void ClientGame::displayChatLine(const Color &color, const std::string &text)
+{
+    getGameUserInterface()->displayChatMessage(color, text);
+}
+
+void ClientGame::showMessageBox(const char *title, const char *instructions,
+                                const TNL::Vector<TNL::StringTableEntry> &lines)
+{
+    std::vector<std::string> texts;
+    for (const StringTableEntry &line : lines)
+        texts.push_back(line.getString());
+    mUIManager->displayMessageBox(title, instructions, texts);
+}
+
+void ClientGame::showErrorMessage(const std::string &title, const std::string &message)
+{
+    mUIManager->showErrorMessageScreen(title, "", message);
+}
+
+// ---- sounds and effects ----
+
+void ClientGame::playSoundEffect(U32 soundId, F32 gain)
+{
+    mUIManager->playSoundEffect(soundId, gain);
+}
+
+void ClientGame::playSoundEffect(U32 profile, const Point &pos, const Point &vel, F32 gain)
+{
+    mUIManager->playSoundEffect(profile, pos, vel, gain);
+}
+
+void ClientGame::playSoundEffect(U32 profile, const Point &pos)
+{
+    mUIManager->playSoundEffect(profile, pos);
+}
+
+void ClientGame::updateModuleSounds(const VtObject *ship, const Point &pos, const Point &vel,
+                                    const LoadoutTracker &loadout)
+{
+    for (U32 module = 0; module < ModuleSoundCount; module++)
+    {
+        RefPtr<SoundEffect> &loop = mModuleSound[module];
+        const bool loud = ModuleSounds[module] != NoSound && loadout.isModulePrimaryActive(S32(module));
+        if (loud && loop)
+            mUIManager->setMovementParams(loop, pos, vel);
+        else if (loud)
+            loop = mUIManager->playSoundEffect(ModuleSounds[module], pos, vel, 1);
+        else if (loop)
+        {
+            mUIManager->stopSoundEffect(loop);
+            loop = nullptr;
+        }
+    }
+}
+
+// The effects manager comes with the play screen's drawing; until then the
+// effects have only their sounds.
+void ClientGame::emitSpark(const Point &, const Point &, const Color &, U32, S32) {}
+void ClientGame::emitExplosion(const Point &, F32, const Color *, U32) {}
+void ClientGame::emitBlast(const Point &, F32) {}
+void ClientGame::emitBurst(const Point &, const Point &, const Color &, const Color &) {}
+void ClientGame::emitTeleportInEffect(const Point &, U32) {}
+void ClientGame::emitTextEffect(const std::string &, const Color &, const Point &) {}
+
+void ClientGame::emitShipExplosion(const Point &pos)
+{
+    playSoundEffect(SFXShipExplode, pos);
+    const F32 a = TNL::Random::readF() * 0.4f + 0.5f;
+    const F32 b = TNL::Random::readF() * 0.2f + 0.9f;
+    const F32 c = TNL::Random::readF();
+    const F32 d = TNL::Random::readF() * 0.2f + 0.9f;
+    emitExplosion(pos, ShipExplosionSize, ShipExplosionColors, U32(std::size(ShipExplosionColors)));
+    emitBurst(pos, Point(a, c * 0.15f + 0.125f), Color(1, 1, 0.25f), Color(1, 0, 0));
+    emitBurst(pos, Point(b, d), Color(1, 1, 0), Color(0, 0.75f, 0));
+}
+
+// ---- Game ----
+
+AbstractTeam *ClientGame::getNewTeam()
+{
+    return new Team();
+}
+
+bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
+                                   GridDatabase *database, S32 id)
+{
+    const bool wallLine = strcasecmp(argv[0], "BarrierMaker") == 0;
+    const bool deprecated = strcasecmp(argv[0], "BarrierMakerS") == 0;
+    const bool polyWall = deprecated || strcasecmp(argv[0], "PolyWall") == 0;
+    if (strcasecmp(argv[0], "Robot") == 0) return true; // the editor keeps these lines
+    if ((!wallLine && !polyWall) || argc < 2) return wallLine || polyWall;
+    if (deprecated) TNL::logTyped(LogLevelError, "BarrierMakerS has been deprecated.  Please use PolyWall instead.");
+
+    // The wall reads the whole line, keyword included, as on the server.
+    VtObject *wall = wallLine ? static_cast<VtObject *>(new WallItem) : new PolyWall;
+    if (!wall->processArguments(argc, argv, this) || wall->getVertCount() < 2)
+    {
+        delete wall;
+        return true;
+    }
+    wall->setUserAssignedId(id, false);
+    wall->addToGame(this, database);
+    return true;
+}
+
+void ClientGame::onConnectedToMaster()
+{
+    Game::onConnectedToMaster();
+    mUIManager->onConnectedToMaster();
+    if (needsLevelRating()) requestLevelRating();
+    TNL::logTyped(TNL::LogConnection, "Client established connection with Master Server");
+}
+
+S32 ClientGame::getBotCount() const
+{
+    countTeamPlayers();
+    S32 bots = 0;
+    for (S32 i = 0; i < getTeamCount(); i++)
+        bots += getTeam(i)->getBotCount();
+    return bots;
+}
+
+void ClientGame::setLevelDatabaseId(U32 id)
+{
+    Game::setLevelDatabaseId(id);
+    if (isConnectedToMaster() && mConnectionToServer && needsLevelRating()) requestLevelRating();
+}
+
+void ClientGame::requestLevelRating()
+{
+    if (MasterServerConnection *master = getConnectionToMaster()) master->c2mRequestLevelRating(getLevelDatabaseId());
+}
+
+// ---- LocalClientGame ----
+
+void ClientGame::enableLevelLoadDisplay()
+{
+    getGameUserInterface()->getLoadedLevelList().setVisible(true, false);
+}
+
+void ClientGame::serverLoadedLevel(const std::string &levelName)
+{
+    getGameUserInterface()->getLoadedLevelList().addLevel(levelName);
+}
+
+void ClientGame::disableLevelLoadDisplay(bool fade)
+{
+    getGameUserInterface()->getLoadedLevelList().setVisible(false, fade);
+}
+
+void ClientGame::renderCurrentScreen()
+{
+    mUIManager->renderCurrentScreen();
+}
+
+void ClientGame::onDisplayModeChange()
+{
+    if (UserInterface *screen = mUIManager->getCurrentScreen()) screen->onDisplayModeChange();
+}
+
+std::string ClientGame::getMasterConnectionStatus() const
+{
+    MasterServerConnection *master = getConnectionToMaster();
+    if (!master || master->isConnected()) return "";
+    return GameConnection::getConnectionStateString(master->getConnectionState());
+}
+
+InputScreen *ClientGame::getCurrentInputScreen()
+{
+    return mUIManager->getCurrentScreen();
+}
+
+ScreenshotScreens *ClientGame::getScreenshotScreens()
+{
+    return mUIManager;
+}
+
+std::string ClientGame::getPlayerName() const
+{
+    return Game::getSettings()->getPlayerName();
+}
+
+} // namespace Vyn

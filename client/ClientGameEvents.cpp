@@ -1,0 +1,428 @@
+// What the client game does when the game server, the game type or the
+// master tells it something, and the player's commands for rights,
+// passwords, server parameters, mute lists and the level rating.
+#include "client/ClientGame.h"
+
+#include "client/GameUserInterface.h"
+#include "client/media/sound/SFXProfile.h"
+#include "client/ui/UIManager.h"
+#include "config/GameSettings.h"
+#include "core/Md5Wrapper.h"
+#include "game/GameConnection.h"
+#include "game/gametypes/GameType.h"
+#include "master/MasterServerInterface.h"
+#include "tnl/tnlRandom.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace Vyn
+{
+
+namespace
+{
+const Color RoleColor(1, 0, 0);
+const Color PlayerListColor(0.6f, 0.6f, 0.8f);
+const Color GlobalChatColor(0.9f, 0.9f, 0.9f);
+const Color TeamChatColor(0, 1, 0);
+const Color PrivateChatColor(1, 1, 0);
+constexpr U32 ChatHelpItem = 38;
+
+const char *const RoleTexts[] = {
+    "",
+    "You've been granted permission to change levels",
+    "You've been granted permission to manage players and change levels",
+    "You've been granted ownership permissions of this server",
+};
+
+bool isValidLevelDatabaseId(U32 id)
+{
+    return id != 0;
+}
+
+void removeFirst(std::vector<std::string> &names, const std::string &name)
+{
+    auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return;
+    *found = names.back();
+    names.pop_back();
+}
+
+std::string joinWords(const std::vector<std::string> &words, size_t from)
+{
+    std::string text;
+    for (size_t i = from; i < words.size(); i++)
+        text += (i == from ? "" : " ") + words[i];
+    return text;
+}
+} // namespace
+
+// ---- the game connection ----
+
+void ClientGame::connectionEnded(const TNL::Address &address, U32 reason, const char *reasonText,
+                                 bool established)
+{
+    clearClientList();
+    if (mConnectionToServer) mConnectionToServer->s2rSetSuspendGame(false);
+    mUIManager->onConnectionTerminated(address, reason, reasonText ? reasonText : "");
+}
+
+void ClientGame::ghostingStarted()
+{
+    getGameObjDatabase()->removeEverythingFromDatabase();
+    getGameUserInterface()->resetViewExtents();
+    mPlayerLevelRating = UnknownLevelRating;
+    mTotalLevelRating = UnknownLevelRating;
+}
+
+void ClientGame::ghostingEnded()
+{
+    clearClientList();
+    getGameObjDatabase()->removeEverythingFromDatabase();
+}
+
+void ClientGame::setGameSuspended(bool suspended)
+{
+    mIsSuspended = suspended;
+}
+
+void ClientGame::onGameScreenActivated()
+{
+    mIsSuspended = false;
+    getGameUserInterface()->resetCommanderZoom();
+    getGameObjDatabase()->removeEverythingFromDatabase();
+    mClientInfo->setSpawnDelayed(false);
+}
+
+void ClientGame::showRoleOrPasswordText(const std::string &text)
+{
+    // The game menu's status line takes it once the game menu is there.
+    getGameUserInterface()->displayMessage(RoleColor, text);
+}
+
+void ClientGame::gotPermissionsReply(S32 role)
+{
+    if (role < RoleLevelChanger || role > RoleOwner) return;
+    showRoleOrPasswordText(RoleTexts[role]);
+}
+
+void ClientGame::gotWrongPassword()
+{
+    showRoleOrPasswordText("Incorrect password");
+}
+
+void ClientGame::gotShutdownNotice(TNL::U16 seconds, const char *name, const char *reason, bool originator)
+{
+    getGameUserInterface()->onShutdownInitiated(seconds, name, reason, originator);
+}
+
+void ClientGame::gotShutdownCancel()
+{
+    getGameUserInterface()->onShutdownCancelled();
+}
+
+// ---- the game type ----
+
+void ClientGame::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool playAlert, bool showMessage)
+{
+    addToClientList(clientInfo);
+    mLocalRemoteClientInfo = findClientInfo(mClientInfo->getName());
+    if (isLocalClient) mLocalRemoteClientInfo = clientInfo;
+    if (showMessage && isLocalClient)
+        getGameUserInterface()->displayMessage(PlayerListColor, "Welcome to the game!");
+    else if (showMessage)
+        displayMessage(PlayerListColor, "%s joined the game.", clientInfo->getName().getString());
+    if (playAlert) playSoundEffect(SFXPlayerJoined, 1);
+}
+
+void ClientGame::onPlayerQuit(const StringTableEntry &name)
+{
+    removeFromClientList(name);
+    displayMessage(PlayerListColor, "%s left the game.", name.getString());
+    playSoundEffect(SFXPlayerLeft, 1);
+}
+
+void ClientGame::onLevelInfoReceived(bool engineerEnabled)
+{
+    getGameUserInterface()->onLevelStarting(engineerEnabled);
+}
+
+void ClientGame::onSyncComplete()
+{
+    computeWorldObjectExtents();
+    getGameUserInterface()->onSyncMessagesComplete(getWorldExtents());
+}
+
+void ClientGame::displayChat(const StringTableEntry &senderName, const char *message, bool global)
+{
+    if (isChatMuted(senderName.getString())) return;
+    char text[MaxDisplayMessageLength + 1];
+    std::snprintf(text, sizeof(text), "%s: %s", senderName.getString(), message);
+    displayChatLine(global ? GlobalChatColor : TeamChatColor, text);
+    addInlineHelpItem(ChatHelpItem);
+}
+
+void ClientGame::displayPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+                                    const char *message)
+{
+    const StringTableEntry &me = mClientInfo->getName();
+    std::string line;
+    if (fromName == me && toName == me)
+        line = std::string(me.getString()) + ": ";
+    else if (toName == me)
+        line = std::string("from ") + fromName.getString() + ": ";
+    else if (fromName == me)
+        line = std::string("to ") + toName.getString() + ": ";
+    else
+        return;
+    const std::string text = (line + message).substr(0, MaxDisplayMessageLength);
+    displayChatLine(PrivateChatColor, text);
+}
+
+void ClientGame::displayAnnouncement(const std::string &message)
+{
+    getGameUserInterface()->setAnnouncement(message);
+}
+
+void ClientGame::playVoice(const StringTableEntry &senderName, TNL::ByteBuffer *voice)
+{
+    // Voice playback comes with the play screen's voice chat; until then
+    // nothing is decoded, and muted or unknown senders are dropped first.
+    if (!findClientInfo(senderName) || isVoiceMuted(senderName.getString())) return;
+}
+
+// ---- rights, passwords, parameters ----
+
+void ClientGame::submitServerAccessPassword(const TNL::Address &address, const std::string &password)
+{
+    mServerAccessPassword = password;
+    joinRemoteGame(address, false);
+}
+
+bool ClientGame::submitPassword(const std::string &password)
+{
+    mServerPassword = password;
+    if (!mConnectionToServer) return false;
+    mConnectionToServer->submitPassword(password.c_str());
+    return true;
+}
+
+void ClientGame::changeServerPassword(ServerParamKind kind, const std::vector<std::string> &words, bool required)
+{
+    const std::string password = words.size() > 1 ? words[1] : "";
+    if (password.empty() && required)
+    {
+        showErrorLine("!!! Need to supply a password");
+        return;
+    }
+    if (!mConnectionToServer) return;
+    mConnectionToServer->c2sSetParam(password.c_str(), U32(kind));
+
+    // Saved under this server's address and name, as the hash a connection sends.
+    const std::string address = mConnectionToServer->getRemoteAddress().toString();
+    const std::string name = mConnectionToServer->getServerName();
+    GameSettings *settings = Game::getSettings();
+    const std::string hash = md5.hashWithSalt(password);
+    switch (kind)
+    {
+    case LevelChangePassword:
+        password.empty() ? settings->forgetLevelChangePassword(address, name)
+                         : settings->setSavedLevelChangePassword(address, name, hash);
+        break;
+    case AdminPassword:
+        password.empty() ? settings->forgetAdminPassword(address, name)
+                         : settings->setSavedAdminPassword(address, name, hash);
+        break;
+    case OwnerPassword:
+        password.empty() ? settings->forgetOwnerPassword(address, name)
+                         : settings->setSavedOwnerPassword(address, name, hash);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClientGame::changeServerParam(ServerParamKind kind, const std::vector<std::string> &words)
+{
+    const std::string value = joinWords(words, 1);
+    if (kind != DeleteLevel && kind != UndeleteLevel && value.empty())
+    {
+        if (kind == LevelDir) showErrorLine("!!! Need to supply a folder name");
+        if (kind == ServerName) showErrorLine("!!! Need to supply a name");
+        if (kind == ServerDescription) showErrorLine("!!! Need to supply a description");
+        return;
+    }
+    if (mConnectionToServer) mConnectionToServer->c2sSetParam(value.c_str(), U32(kind));
+}
+
+bool ClientGame::hasOwner(const char *failureMessage)
+{
+    if (mClientInfo->isOwner()) return true;
+    showErrorLine(failureMessage);
+    return false;
+}
+
+bool ClientGame::hasAdmin(const char *failureMessage)
+{
+    if (mClientInfo->isAdmin()) return true;
+    showErrorLine(failureMessage);
+    return false;
+}
+
+bool ClientGame::hasLevelChange(const char *failureMessage)
+{
+    if (mClientInfo->isLevelChanger()) return true;
+    showErrorLine(failureMessage);
+    return false;
+}
+
+void ClientGame::userEnteredLoginCredentials(const std::string &name, const std::string &password, bool save)
+{
+    mClientInfo->setName(StringTableEntry(name.c_str()));
+    Game::getSettings()->setLoginCredentials(name, password, save);
+    setReadyToConnectToMaster(true);
+    seedRandomNumberGenerator(name);
+    if (mConnectionToServer) mConnectionToServer->c2sRenameClient(StringTableEntry(name.c_str()));
+}
+
+void ClientGame::correctPlayerName(const std::string &name)
+{
+    mClientInfo->setName(StringTableEntry(name.c_str()));
+    Game::getSettings()->updatePlayerName(name);
+}
+
+// ---- mute lists ----
+
+bool ClientGame::checkName(const std::string &name) const
+{
+    S32 caseless = 0;
+    for (const RefPtr<ClientInfo> &info : getClientInfos())
+    {
+        const char *other = info->getName().getString();
+        if (name == other) return true;
+        if (strcasecmp(name.c_str(), other) == 0) caseless++;
+    }
+    return caseless == 1;
+}
+
+bool ClientGame::isChatMuted(const std::string &name) const
+{
+    return std::find(mMutedChatNames.begin(), mMutedChatNames.end(), name) != mMutedChatNames.end();
+}
+
+bool ClientGame::isVoiceMuted(const std::string &name) const
+{
+    return std::find(mMutedVoiceNames.begin(), mMutedVoiceNames.end(), name) != mMutedVoiceNames.end();
+}
+
+void ClientGame::unmuteChat(const std::string &name)
+{
+    removeFirst(mMutedChatNames, name);
+}
+
+void ClientGame::unmuteVoice(const std::string &name)
+{
+    removeFirst(mMutedVoiceNames, name);
+}
+
+// ---- level rating ----
+
+bool ClientGame::needsLevelRating() const
+{
+    return isValidLevelDatabaseId(getLevelDatabaseId()) &&
+           (mPlayerLevelRating == UnknownLevelRating || mTotalLevelRating == UnknownLevelRating);
+}
+
+bool ClientGame::canRateLevel()
+{
+    const char *refusal = nullptr;
+    if (!isValidLevelDatabaseId(getLevelDatabaseId()))
+        refusal = "!!! Level is not in database, so it cannot be rated (upload via editor)";
+    else if (!isConnectedToMaster())
+        refusal = "!!! You can't rate levels until we've connected to the master server";
+    else if (mPlayerLevelRating == UnknownLevelRating)
+        refusal = "!!! Sorry - there's a problem communicating ratings to the master";
+    else if (!mClientInfo->isAuthenticated())
+        refusal = "!!! Only registered players can rate levels (register in forums)";
+    if (refusal) showErrorLine(refusal);
+    return !refusal;
+}
+
+S32 ClientGame::toggleLevelRating()
+{
+    const S32 next = mPlayerLevelRating == 0 ? 1 : mPlayerLevelRating == 1 ? -1 : 0;
+    if (mTotalLevelRating != UnknownLevelRating && mTotalLevelRating != UnratedLevel)
+        mTotalLevelRating = TNL::S16(mTotalLevelRating + next - mPlayerLevelRating);
+    mPlayerLevelRating = next;
+    if (MasterServerConnection *master = getConnectionToMaster())
+        master->c2mSetLevelRating(getLevelDatabaseId(), U32(next + Master::RatingWireOffset));
+    return next;
+}
+
+void ClientGame::setPlayerLevelRating(S32 rating)
+{
+    mPlayerLevelRating = rating;
+}
+
+void ClientGame::setTotalLevelRating(TNL::S16 rating)
+{
+    mTotalLevelRating = rating;
+}
+
+// ---- sending ----
+
+void ClientGame::sendChat(bool global, const std::string &message)
+{
+    if (GameType *gameType = getGameType<GameType>()) gameType->c2sSendChat(global, message.c_str());
+}
+
+void ClientGame::sendCommand(const StringTableEntry &command, const TNL::Vector<TNL::StringPtr> &args)
+{
+    if (GameType *gameType = getGameType<GameType>()) gameType->c2sSendCommand(command, args);
+}
+
+void ClientGame::changeOwnTeam(S32 team)
+{
+    if (GameType *gameType = getGameType<GameType>()) gameType->c2sChangeTeams(team);
+}
+
+void ClientGame::setBusy(bool busy)
+{
+    if (mConnectionToServer) mConnectionToServer->c2sSetIsBusy(busy);
+}
+
+void ClientGame::suspendGame()
+{
+    if (mConnectionToServer) mConnectionToServer->s2rSetSuspendGame(true);
+}
+
+void ClientGame::unsuspendGame()
+{
+    if (mConnectionToServer) mConnectionToServer->s2rSetSuspendGame(false);
+}
+
+void ClientGame::openTeamMenuOrSwitchTeams()
+{
+    // Other than two teams the team menu opens, once it is there.
+    if (!getGameType() || getTeamCount() != 2) return;
+    VtObject *controlled = getControlObject();
+    if (controlled) changeOwnTeam(1 - controlled->getTeam());
+    mUIManager->returnToScreen(mUIManager->findScreen(screenKeyOf<GameUserInterface>()));
+}
+
+// ---- the master ----
+
+void ClientGame::onMasterConnectionEnded(U32 reason, const char *reasonText, bool established)
+{
+    mUIManager->onConnectionToMasterTerminated(reason, reasonText ? reasonText : "", established);
+    // A fresh identity, so that the next attempt does not collide again.
+    if (reason == TNL::NetConnection::CodeDuplicateId) mClientInfo->getId()->getRandom();
+}
+
+void ClientGame::arrangedConnectionRejected(const char *reason)
+{
+    mUIManager->onConnectionToServerRejected(reason ? reason : "");
+    closeConnectionToGameServer();
+}
+
+} // namespace Vyn

@@ -1,0 +1,142 @@
+// The client game and the stand-in master on loopback: the master-failure
+// text shown once until a connection succeeds, the level rating cycling
+// with what the master is told, and a fresh identity after a duplicate id.
+//
+// Bounds: the master connection is awaited at most 10 s.
+#include "StandInMaster.h"
+
+#include "client/ClientGame.h"
+#include "client/GameUserInterface.h"
+#include "client/ui/ErrorMessageUserInterface.h"
+#include "client/ui/UIManager.h"
+#include "config/GameSettings.h"
+#include "game/ClientInfo.h"
+#include "tests/config/IniTestFiles.h"
+#include "tnl/tnlPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 ConnectLimitMs = 10000;
+constexpr U32 LevelId = 7;
+
+class ClientGameMaster : public IniTestFolder
+{
+  protected:
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        auto settings = std::make_shared<GameSettings>();
+        settings->setLoginCredentials("Rater", "", false);
+        settings->readCmdLineParams({"-master", master.getAddressText()});
+        settings->onFinishedLoading();
+        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        IniTestFolder::TearDown();
+    }
+
+    bool pump(U32 limitMs, const std::function<bool()> &done)
+    {
+        const U32 start = TNL::getRealMilliseconds();
+        U32 last = start;
+        while (!done())
+        {
+            const U32 now = TNL::getRealMilliseconds();
+            if (now - start > limitMs) return false;
+            game->idle(now - last);
+            last = now;
+            master.tick();
+            TNL::platformSleep(1);
+        }
+        return true;
+    }
+
+    StandInMasterConnection *clientEnd() { return master.findConnection(MasterLinkClient); }
+
+    bool masterHeard(const std::string &line)
+    {
+        return pump(ConnectLimitMs, [&] {
+            StandInMasterConnection *end = clientEnd();
+            return end && std::find(end->lines.begin(), end->lines.end(), line) != end->lines.end();
+        });
+    }
+
+    bool showsBox() { return dynamic_cast<ErrorMessageUserInterface *>(game->getUIManager()->getCurrentScreen()); }
+
+    void closeBox() { game->getUIManager()->returnToPreviousScreen(); }
+
+    StandInMaster master;
+    std::unique_ptr<ClientGame> game;
+};
+
+TEST_F(ClientGameMaster, TheTimeoutTextShowsOnceUntilTheMasterAnswers)
+{
+    game->getUIManager()->activate<GameUserInterface>();
+    game->onMasterConnectionEnded(TNL::NetConnection::CodeTimeout, "", false);
+    EXPECT_TRUE(showsBox());
+    closeBox();
+    game->onMasterConnectionEnded(TNL::NetConnection::CodeTimeout, "", false);
+    EXPECT_FALSE(showsBox());
+
+    game->setReadyToConnectToMaster(true);
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return game->isConnectedToMaster(); }));
+    // An established connection that times out says nothing; a failed attempt does again.
+    game->onMasterConnectionEnded(TNL::NetConnection::CodeTimeout, "", true);
+    EXPECT_FALSE(showsBox());
+    game->onMasterConnectionEnded(TNL::NetConnection::CodeTimeout, "", false);
+    EXPECT_TRUE(showsBox());
+}
+
+TEST_F(ClientGameMaster, RatingsCycleUpDownAndBackAndTheMasterIsTold)
+{
+    game->setReadyToConnectToMaster(true);
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return game->isConnectedToMaster(); }));
+    EXPECT_EQ(game->getPlayerLevelRating(), UnknownLevelRating);
+    EXPECT_EQ(game->getTotalLevelRating(), UnknownLevelRating);
+
+    game->setLevelDatabaseId(LevelId);
+    game->setPlayerLevelRating(0);
+    game->setTotalLevelRating(5);
+    const S32 ratings[] = {1, -1, 0};
+    const S32 totals[] = {6, 4, 5};
+    for (size_t i = 0; i < std::size(ratings); i++)
+    {
+        EXPECT_EQ(game->toggleLevelRating(), ratings[i]);
+        EXPECT_EQ(game->getTotalLevelRating(), totals[i]);
+        EXPECT_TRUE(masterHeard("c2mSetLevelRating " + std::to_string(LevelId) + " " +
+                                std::to_string(ratings[i] + 1)));
+    }
+}
+
+TEST_F(ClientGameMaster, RatingRefusalsNameTheFirstMissingCondition)
+{
+    EXPECT_FALSE(game->canRateLevel());
+    EXPECT_EQ(game->getGameUserInterface()->getMessageArea().getLines().back().text,
+              "!!! Level is not in database, so it cannot be rated (upload via editor)");
+    game->setLevelDatabaseId(LevelId);
+    EXPECT_FALSE(game->canRateLevel());
+    EXPECT_EQ(game->getGameUserInterface()->getMessageArea().getLines().back().text,
+              "!!! You can't rate levels until we've connected to the master server");
+}
+
+TEST_F(ClientGameMaster, ADuplicateIdGetsAFreshIdentity)
+{
+    const TNL::Nonce before = *game->getLocalClientInfo()->getId();
+    game->onMasterConnectionEnded(TNL::NetConnection::CodeDuplicateId, "", false);
+    EXPECT_NE(*game->getLocalClientInfo()->getId(), before);
+    EXPECT_TRUE(showsBox());
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// Client games joining the real dedicated server on loopback: the welcome
+// and join lines, chat reaching all three chat lists until the sender is
+// muted, the shutdown message, the server-password prompt that a refusal
+// brings up and the hash saved once the typed password joins, and the
+// replies to role passwords.
+//
+// Bounds: each server start waits at most 20 s, each awaited event 10 s.
+#include "tests/server/ServerProcess.h"
+
+#include "client/ClientGame.h"
+#include "client/GameUserInterface.h"
+#include "client/ui/ErrorMessageUserInterface.h"
+#include "client/ui/SymbolShape.h"
+#include "client/ui/TextEntryUserInterface.h"
+#include "client/ui/UIManager.h"
+#include "core/Md5Wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 EventLimitMs = 10000;
+constexpr U32 QuietMs = 500;
+const char *const OneTeam = "LevelFormat 2\nGameType 10 8\nLevelName Solo\nTeam Blue 0 0 1\n";
+const char *const ServerName = "Test Server";
+
+bool holds(const ChatMessageDisplayer &list, const std::string &text)
+{
+    for (const ChatMessageDisplayer::Line &line : list.getLines())
+        if (line.text == text) return true;
+    return false;
+}
+
+std::string plainText(const UI::SymbolStringPtr &line)
+{
+    std::string text;
+    if (!line) return text;
+    for (const auto &symbol : line->getSymbols())
+        if (auto *piece = dynamic_cast<const UI::SymbolText *>(symbol.get())) text += piece->getText();
+    return text;
+}
+
+class ClientGameProcess : public ServerProcess
+{
+  protected:
+    void TearDown() override
+    {
+        games.clear();
+        ServerProcess::TearDown();
+    }
+
+    ClientGame &addGame(const std::string &name)
+    {
+        auto settings = std::make_shared<GameSettings>();
+        settings->setLoginCredentials(name, "", false);
+        games.push_back(std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager()));
+        games.back()->setRequestedServerName(ServerName);
+        return *games.back();
+    }
+
+    bool pumpClients(U32 limitMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> list;
+        for (const std::unique_ptr<ClientGame> &game : games)
+            list.push_back(game.get());
+        return pumpGames(list, limitMs, done);
+    }
+
+    static bool showsMessage(ClientGame &game, const std::string &text)
+    {
+        return holds(game.getGameUserInterface()->getMessageArea(), text);
+    }
+
+    // Until the server's record of the player arrives.
+    bool joinAndWait(ClientGame &game)
+    {
+        game.joinRemoteGame(mAddress, false);
+        return pumpClients(EventLimitMs, [&] { return game.getLocalRemoteClientInfo() != nullptr; });
+    }
+
+    template <class Screen> static Screen *currentScreen(ClientGame &game)
+    {
+        return dynamic_cast<Screen *>(game.getUIManager()->getCurrentScreen());
+    }
+
+    std::vector<std::unique_ptr<ClientGame>> games;
+};
+
+TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
+{
+    startServer(OneTeam, {});
+    ClientGame &a = addGame("A");
+    ASSERT_TRUE(joinAndWait(a));
+    EXPECT_NE(currentScreen<GameUserInterface>(a), nullptr);
+
+    ClientGame &b = addGame("50%d");
+    ASSERT_TRUE(joinAndWait(b));
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return showsMessage(a, "50%d joined the game."); }));
+
+    b.sendChat(true, "x %s");
+    const auto allChatListsHold = [&](const std::string &text) {
+        for (size_t mode = 0; mode < ChatModeCount; mode++)
+            if (!holds(a.getGameUserInterface()->getChatArea(mode), text)) return false;
+        return true;
+    };
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return allChatListsHold("50%d: x %s"); }));
+
+    a.muteChat("50%d");
+    b.sendChat(true, "muted");
+    a.sendChat(true, "marker"); // the server answers in order: once A sees its own line, B's has come too
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return allChatListsHold("A: marker"); }));
+    EXPECT_FALSE(holds(a.getGameUserInterface()->getChatArea(2), "50%d: muted"));
+
+    mServer->signal(SIGTERM);
+    EXPECT_EQ(mServer->wait(), 0);
+    mServer.reset();
+    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return currentScreen<ErrorMessageUserInterface>(a) != nullptr; }));
+    ErrorMessageUserInterface *box = currentScreen<ErrorMessageUserInterface>(a);
+    EXPECT_EQ(plainText(box->getTitle()), "Connection Terminated");
+    EXPECT_EQ(plainText(box->getLine(0)), "Remote server shut down.");
+    EXPECT_FALSE(a.hasConnectionToServer());
+}
+
+TEST_F(ClientGameProcess, ServerPasswordPromptJoinsAndSavesTheHashAndRolePasswordsAreAnswered)
+{
+    startServer(OneTeam, {"-serverpassword", "sesame", "-adminpassword", "boss"});
+    ClientGame &a = addGame("A");
+    a.joinRemoteGame(mAddress, false);
+    ASSERT_TRUE(pumpClients(EventLimitMs,
+                            [&] { return currentScreen<ServerPasswordEntryUserInterface>(a) != nullptr; }));
+
+    ServerPasswordEntryUserInterface *prompt = currentScreen<ServerPasswordEntryUserInterface>(a);
+    for (char c : std::string("sesame"))
+        prompt->onTextInput(c);
+    EXPECT_TRUE(prompt->onKeyDown(KEY_ENTER));
+    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return a.getLocalRemoteClientInfo() != nullptr; }));
+
+    const std::string saved = a.getSettings()->getSavedServerPassword(mAddress.toString(), ServerName);
+    EXPECT_EQ(saved, md5.hashWithSalt("sesame"));
+    EXPECT_EQ(a.getSettings()->getSavedServerPassword("IP:127.0.0.1:1", ServerName), "");
+
+    EXPECT_TRUE(a.submitPassword("wrong"));
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return showsMessage(a, "Incorrect password"); }));
+    EXPECT_TRUE(a.submitPassword("boss"));
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] {
+        return showsMessage(a, "You've been granted permission to manage players and change levels");
+    }));
+}
+
+} // namespace
