@@ -1,5 +1,5 @@
-// Client games joining the real dedicated server on loopback: the welcome
-// and join lines, chat reaching all three chat lists until the sender is
+// Client games joining the real dedicated server on loopback: the join
+// line, moves and the ship's frames, chat reaching all three chat lists until the sender is
 // muted, the shutdown message, the server-password prompt that a refusal
 // brings up and the hash saved once the typed password joins, and the
 // replies to role passwords.
@@ -100,6 +100,17 @@ TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
     ClientGame &a = addGame("A");
     ASSERT_TRUE(joinAndWait(a));
     EXPECT_NE(currentScreen<GameUserInterface>(a), nullptr);
+
+    // Frames of 3 and 4 ms: one move of 7 ms goes with the second, and the
+    // ship runs both frames.
+    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return a.getControlObject() != nullptr; }));
+    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return a.getAccumulatedMoveTime() == 0; }));
+    a.idle(3);
+    EXPECT_EQ(a.getAccumulatedMoveTime(), 3u);
+    EXPECT_EQ(a.getControlObject()->getCurrentMove().time, 3u);
+    a.idle(4);
+    EXPECT_EQ(a.getAccumulatedMoveTime(), 0u);
+    EXPECT_EQ(a.getControlObject()->getCurrentMove().time, 4u);
 
     ClientGame &b = addGame("50%d");
     ASSERT_TRUE(joinAndWait(b));

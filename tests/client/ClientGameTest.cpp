@@ -4,6 +4,7 @@
 #include "client/ChatMessageDisplayer.h"
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
+#include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -348,6 +349,54 @@ TEST(ClientMoves, FramesOfFiveMsOrLessAreMergedIntoTheNextMoveSent)
     game->setGameSuspended(true);
     game->idle(20);
     EXPECT_EQ(connection->getPendingMoveCount(), 2);
+}
+
+} // namespace
+
+namespace
+{
+
+// ---- connection ends and server message boxes ----
+
+class ConnectionEnds : public ::testing::Test
+{
+  protected:
+    std::unique_ptr<ClientGame> game = makeClientGame("A");
+    UIManager &manager() { return *game->getUIManager(); }
+    void SetUp() override { manager().activate<GameUserInterface>(); }
+};
+
+TEST_F(ConnectionEnds, APasswordRequestForgetsOnlyThatServersSavedPasswordAndPrompts)
+{
+    GameSettings *settings = game->getSettings();
+    const TNL::Address refusing("IP:127.0.0.1:5");
+    settings->setSavedServerPassword(refusing.toString(), "Same Name", "stale");
+    settings->setSavedServerPassword("IP:127.0.0.1:6", "Same Name", "other");
+    game->setRequestedServerName("Same Name");
+
+    game->connectionEnded(refusing, ReasonNeedServerPassword, "", false);
+    auto *prompt = dynamic_cast<ServerPasswordEntryUserInterface *>(manager().getCurrentScreen());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->getAddressToConnectTo(), refusing);
+    EXPECT_EQ(settings->getSavedServerPassword(refusing.toString(), "Same Name"), "");
+    EXPECT_EQ(settings->getSavedServerPassword("IP:127.0.0.1:6", "Same Name"), "other");
+}
+
+TEST_F(ConnectionEnds, LeavingByChoiceShowsNothing)
+{
+    game->connectionEnded(TNL::Address("IP:127.0.0.1:5"), ReasonSelfDisconnect, "", true);
+    EXPECT_NE(dynamic_cast<GameUserInterface *>(manager().getCurrentScreen()), nullptr);
+}
+
+TEST_F(ConnectionEnds, AMessageBoxOfThousandsOfLinesKeepsWhatTheBoxHolds)
+{
+    TNL::Vector<StringTableEntry> lines;
+    for (int i = 0; i < 5000; i++)
+        lines.push_back(StringTableEntry(("line %s " + std::to_string(i)).c_str()));
+    game->showMessageBox("Title %d", "", lines);
+    auto *box = dynamic_cast<ErrorMessageUserInterface *>(manager().getCurrentScreen());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getLineCount(), MessageBoxBodyLines);
 }
 
 } // namespace
