@@ -35,11 +35,6 @@ constexpr U32 NoSound = U32(-1);
 constexpr U32 ModuleSounds[ModuleSoundCount] = {SFXShieldActive, SFXShipTurbo,   NoSound, SFXRepairActive,
                                                 SFXUIBoop,       SFXCloakActive, NoSound};
 
-const Color ShipExplosionColors[] = {
-    Color(1, 0, 0),    Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
-    Color(1, 0, 0),    Color(0.8f, 1, 0),    Color(1, 0.5f, 0), Color(1, 1, 1),
-    Color(1, 0, 0),    Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
-};
 constexpr F32 ShipExplosionSize = 0.9f;
 
 std::string vformat(size_t limit, const char *format, va_list args)
@@ -315,14 +310,35 @@ void ClientGame::updateModuleSounds(const VtObject *ship, const Point &pos, cons
     }
 }
 
-// The effects manager comes with the play screen's drawing; until then the
-// effects have only their sounds.
-void ClientGame::emitSpark(const Point &, const Point &, const Color &, U32, S32) {}
-void ClientGame::emitExplosion(const Point &, F32, const Color *, U32) {}
-void ClientGame::emitBlast(const Point &, F32) {}
-void ClientGame::emitBurst(const Point &, const Point &, const Color &, const Color &) {}
-void ClientGame::emitTeleportInEffect(const Point &, U32) {}
-void ClientGame::emitTextEffect(const std::string &, const Color &, const Point &) {}
+void ClientGame::emitSpark(const Point &pos, const Point &vel, const Color &color, U32 lifetimeMs, S32 kind)
+{
+    getGameUserInterface()->getFxManager().emitSpark(pos, vel, color, S32(lifetimeMs), U32(kind));
+}
+
+void ClientGame::emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount)
+{
+    getGameUserInterface()->getFxManager().emitExplosion(pos, size, colors, colorCount);
+}
+
+void ClientGame::emitBlast(const Point &pos, F32 size)
+{
+    getGameUserInterface()->getFxManager().emitBlast(pos, size);
+}
+
+void ClientGame::emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2)
+{
+    getGameUserInterface()->getFxManager().emitBurst(pos, scale, color1, color2);
+}
+
+void ClientGame::emitTeleportInEffect(const Point &pos, U32 type)
+{
+    getGameUserInterface()->getFxManager().emitTeleportInEffect(pos, type);
+}
+
+void ClientGame::emitTextEffect(const std::string &text, const Color &color, const Point &pos)
+{
+    getGameUserInterface()->getFxManager().emitTextEffect(text, color, pos);
+}
 
 void ClientGame::emitShipExplosion(const Point &pos)
 {
@@ -331,7 +347,7 @@ void ClientGame::emitShipExplosion(const Point &pos)
     const F32 b = TNL::Random::readF() * 0.2f + 0.9f;
     const F32 c = TNL::Random::readF();
     const F32 d = TNL::Random::readF() * 0.2f + 0.9f;
-    emitExplosion(pos, ShipExplosionSize, ShipExplosionColors, U32(std::size(ShipExplosionColors)));
+    emitExplosion(pos, ShipExplosionSize, ShipExplosionColors, U32(ShipExplosionColorCount));
     emitBurst(pos, Point(a, c * 0.15f + 0.125f), Color(1, 1, 0.25f), Color(1, 0, 0));
     emitBurst(pos, Point(b, d), Color(1, 1, 0), Color(0, 0.75f, 0));
 }

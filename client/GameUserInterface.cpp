@@ -1,5 +1,6 @@
 #include "client/GameUserInterface.h"
 
+#include "client/ClientGame.h"
 #include "client/media/RenderUtils.h"
 #include "client/media/TextLayout.h"
 #include "client/ui/UIClientGame.h"
@@ -43,6 +44,7 @@ GameUserInterface::GameUserInterface(UIClientGame *game)
 void GameUserInterface::onActivate()
 {
     UserInterface::onActivate();
+    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->onGameScreenActivated();
     mMessages.clear();
     for (ChatMessageDisplayer &chat : mChats)
         chat.clear();
@@ -58,6 +60,7 @@ void GameUserInterface::idle(U32 timeDelta)
     mLevelInfoTimer.update(timeDelta);
     mShutdownTimer.update(timeDelta);
     mLoadedLevels.idle(timeDelta);
+    mFx.idle(timeDelta);
 }
 
 void GameUserInterface::render()
@@ -105,6 +108,7 @@ void GameUserInterface::setAnnouncement(const std::string &text)
 
 void GameUserInterface::onLevelStarting(bool engineerEnabled)
 {
+    mFx.clearSparks();
     mLevelLoading = true;
     mEngineerEnabled = engineerEnabled;
     mLevelInfoTimer.reset();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "client/ChatMessageDisplayer.h"
+#include "client/media/render/FxManager.h"
 #include "client/ui/UserInterface.h"
 #include "core/Rect.h"
 #include "game/objects/Move.h"
@@ -46,6 +47,7 @@ class GameUserInterface : public UserInterface
     void setChatDisplayMode(S32 mode) { mChatMode = size_t(mode) % ChatModeCount; }
 
     // ---- state set by events ----
+    // The sparks go and the level-information panel opens.
     void onLevelStarting(bool engineerEnabled);
     void onSyncMessagesComplete(const Rect &worldExtents);
     void resetViewExtents() { mViewExtents = Rect(); }
@@ -64,6 +66,10 @@ class GameUserInterface : public UserInterface
     Move getCurrentMove() const { return mCurrentMove; }
     void setCurrentMove(const Move &move) { mCurrentMove = move; }
 
+    // The sparks, debris, rising text and teleport effects of the level.
+    FxManager &getFxManager() { return mFx; }
+    void clearSparks() { mFx.clearSparks(); }
+
     ChatMessageDisplayer &getMessageArea() { return mMessages; }
     ChatMessageDisplayer &getChatArea(size_t mode) { return mChats[mode]; }
     LoadedLevelList &getLoadedLevelList() { return mLoadedLevels; }
@@ -75,6 +81,7 @@ class GameUserInterface : public UserInterface
     std::string mAnnouncement;
     Timer mAnnouncementTimer = Timer(AnnouncementMs);
     LoadedLevelList mLoadedLevels;
+    FxManager mFx;
     Move mCurrentMove;
 
     bool mLevelLoading = false;

@@ -400,3 +400,21 @@ TEST_F(ConnectionEnds, AMessageBoxOfThousandsOfLinesKeepsWhatTheBoxHolds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ClientEffects, AShipExplosionThrowsSparksAndANewLevelClearsThem)
+{
+    std::unique_ptr<ClientGame> game = makeClientGame("A");
+    FxManager &fx = game->getGameUserInterface()->getFxManager();
+    game->emitShipExplosion(Point(10, 10));
+    EXPECT_GT(fx.getSparkCount(0), 0u);
+    game->onLevelInfoReceived(true);
+    EXPECT_EQ(fx.getSparkCount(0), 0u);
+    EXPECT_TRUE(game->getGameUserInterface()->isLevelLoading());
+    game->onSyncComplete();
+    EXPECT_FALSE(game->getGameUserInterface()->isLevelLoading());
+}
+
+} // namespace
