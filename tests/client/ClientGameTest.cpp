@@ -418,3 +418,39 @@ TEST(ClientEffects, AShipExplosionThrowsSparksAndANewLevelClearsThem)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ClientChat, OutsideTextIsShownPlainlyAndMutedOrStrayLinesAreDropped)
+{
+    std::unique_ptr<ClientGame> game = makeClientGame("Me");
+    const ChatMessageDisplayer &chat = game->getGameUserInterface()->getChatArea(2);
+    const std::string longName(255, 'n');
+    const char controlText[] = "\x01\x1b%n%s";
+    game->displayChat(StringTableEntry(longName.c_str()), controlText, true);
+    game->displayChat(StringTableEntry(""), "%d", false);
+    game->displayPrivateChat(StringTableEntry("X"), StringTableEntry("Me"), "psst %s");
+    game->displayPrivateChat(StringTableEntry("Me"), StringTableEntry("X"), "back");
+    game->displayPrivateChat(StringTableEntry("X"), StringTableEntry("Y"), "not for me");
+    game->muteChat("Loud");
+    game->displayChat(StringTableEntry("Loud"), "dropped", true);
+    game->displayChat(StringTableEntry("loud"), "other case is not muted", true);
+
+    std::string all;
+    for (const ChatMessageDisplayer::Line &line : chat.getLines())
+        all += line.text + "|";
+    EXPECT_NE(all.find(longName), std::string::npos);
+    EXPECT_NE(all.find("\x01\x1b%n%s"), std::string::npos);
+    EXPECT_NE(all.find(": %d|"), std::string::npos);
+    EXPECT_NE(all.find("from X: psst %s|"), std::string::npos);
+    EXPECT_NE(all.find("to X: back|"), std::string::npos);
+    EXPECT_EQ(all.find("not for me"), std::string::npos);
+    EXPECT_EQ(all.find("dropped"), std::string::npos);
+    EXPECT_NE(all.find("loud: other case is not muted|"), std::string::npos);
+
+    game->unmuteChat("Loud");
+    EXPECT_FALSE(game->isChatMuted("Loud"));
+}
+
+} // namespace
