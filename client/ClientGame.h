@@ -130,7 +130,13 @@ class ClientGame : public Game,
 
     void sendChat(bool global, const std::string &message);
     void sendCommand(const StringTableEntry &command, const TNL::Vector<TNL::StringPtr> &args);
+    void sendChatSTE(bool global, const StringTableEntry &message);
     void changeOwnTeam(S32 team);
+    void changePlayerTeam(const StringTableEntry &playerName, S32 team);
+    void requestSpawnDelayed(bool incursPenalty);
+    // Asks to come back when delayed and no wait runs; the wait left in ms.
+    U32 undelaySpawn();
+    void setCommanderMap(bool on);
     void setBusy(bool busy);
     void suspendGame();
     void unsuspendGame();

@@ -381,6 +381,38 @@ void ClientGame::sendCommand(const StringTableEntry &command, const TNL::Vector<
     if (GameType *gameType = getGameType<GameType>()) gameType->c2sSendCommand(command, args);
 }
 
+void ClientGame::sendChatSTE(bool global, const StringTableEntry &message)
+{
+    if (GameType *gameType = getGameType<GameType>()) gameType->c2sSendChatSTE(global, message);
+}
+
+void ClientGame::changePlayerTeam(const StringTableEntry &playerName, S32 team)
+{
+    if (GameType *gameType = getGameType<GameType>()) gameType->c2sTriggerTeamChange(playerName, team);
+}
+
+void ClientGame::requestSpawnDelayed(bool incursPenalty)
+{
+    if (mConnectionToServer) mConnectionToServer->c2sPlayerRequestSpawnDelayed(incursPenalty);
+}
+
+U32 ClientGame::undelaySpawn()
+{
+    const U32 wait = mClientInfo->getReturnToGameTime();
+    if (!mClientInfo->isSpawnDelayed() || wait > 0 || !mConnectionToServer) return wait;
+    mConnectionToServer->c2sPlayerSpawnUndelayed();
+    return 0;
+}
+
+void ClientGame::setCommanderMap(bool on)
+{
+    if (!mConnectionToServer) return;
+    if (on)
+        mConnectionToServer->c2sRequestCommanderMap();
+    else
+        mConnectionToServer->c2sReleaseCommanderMap();
+}
+
 void ClientGame::changeOwnTeam(S32 team)
 {
     if (GameType *gameType = getGameType<GameType>()) gameType->c2sChangeTeams(team);
