@@ -280,6 +280,7 @@ void ClientGame::userEnteredLoginCredentials(const std::string &name, const std:
 {
     mClientInfo->setName(StringTableEntry(name.c_str()));
     Game::getSettings()->setLoginCredentials(name, password, save);
+    resetMasterRetryDelay();
     setReadyToConnectToMaster(true);
     seedRandomNumberGenerator(name);
     if (mConnectionToServer) mConnectionToServer->c2sRenameClient(StringTableEntry(name.c_str()));

@@ -167,6 +167,8 @@ class Game : public ObjectHost
     void useOwnTeamManager() { mActiveTeamManager = &mTeamManager; }
     void setReadyToConnectToMaster(bool ready) { mReadyToConnectToMaster = ready; }
     bool isReadyToConnectToMaster() const { return mReadyToConnectToMaster; }
+    // The next upkeep tries the master at once.
+    void resetMasterRetryDelay() { mMasterRetryDelay = 0; }
     // Grid size 1.0, current format, no LevelFormat line seen.
     void resetLevelInfo();
 
