@@ -150,6 +150,11 @@ class ClientGame : public Game,
     void gotWrongPassword();
     void gotShutdownNotice(TNL::U16 seconds, const char *name, const char *reason, bool originator);
     void gotShutdownCancel();
+    // Kinds 0 to 2 take the Engineer module's use cost from the ship; the
+    // engineer menu's own steps come with that menu.
+    void gotEngineerResponse(U32 kind);
+    // The end of a spawn delay clears the sparks.
+    void onSpawnDelayChanged(bool delayed);
     void correctPlayerName(const std::string &name);
 
     // ---- Game ----

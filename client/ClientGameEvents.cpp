@@ -10,6 +10,8 @@
 #include "core/Md5Wrapper.h"
 #include "game/GameConnection.h"
 #include "game/gametypes/GameType.h"
+#include "game/objects/WeaponInfo.h"
+#include "game/ship/Ship.h"
 #include "master/MasterServerInterface.h"
 #include "tnl/tnlRandom.h"
 
@@ -119,6 +121,22 @@ void ClientGame::gotShutdownNotice(TNL::U16 seconds, const char *name, const cha
 void ClientGame::gotShutdownCancel()
 {
     getGameUserInterface()->onShutdownCancelled();
+}
+
+void ClientGame::gotEngineerResponse(U32 kind)
+{
+    constexpr U32 LastCostlyKind = 2;
+    if (kind > LastCostlyKind) return;
+    if (Ship *ship = getLocalPlayerShip())
+    {
+        ship->creditEnergy(-getModuleInfo(ModuleEngineer).getUseCost());
+        ship->resetFastRecharge();
+    }
+}
+
+void ClientGame::onSpawnDelayChanged(bool delayed)
+{
+    if (!delayed) getGameUserInterface()->clearSparks();
 }
 
 // ---- the game type ----

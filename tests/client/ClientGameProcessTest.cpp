@@ -14,6 +14,8 @@
 #include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "core/Md5Wrapper.h"
+#include "game/objects/WeaponInfo.h"
+#include "game/ship/Ship.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,15 @@ TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
     a.idle(4);
     EXPECT_EQ(a.getAccumulatedMoveTime(), 0u);
     EXPECT_EQ(a.getControlObject()->getCurrentMove().time, 4u);
+
+    // A built object costs the Engineer module's use; an unknown answer nothing.
+    Ship *ship = a.getLocalPlayerShip();
+    ASSERT_NE(ship, nullptr);
+    ship->creditEnergy(Ship::EnergyMax);
+    a.gotEngineerResponse(7);
+    EXPECT_EQ(ship->getEnergy(), Ship::EnergyMax);
+    a.gotEngineerResponse(0);
+    EXPECT_EQ(ship->getEnergy(), Ship::EnergyMax - getModuleInfo(ModuleEngineer).getUseCost());
 
     ClientGame &b = addGame("50%d");
     ASSERT_TRUE(joinAndWait(b));
