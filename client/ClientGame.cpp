@@ -340,6 +340,11 @@ void ClientGame::emitTextEffect(const std::string &text, const Color &color, con
     getGameUserInterface()->getFxManager().emitTextEffect(text, color, pos);
 }
 
+bool ClientGame::isShowingShipCoordinates() const
+{
+    return getGameUserInterface()->isShowingCoordinates();
+}
+
 void ClientGame::emitShipExplosion(const Point &pos)
 {
     playSoundEffect(SFXShipExplode, pos);

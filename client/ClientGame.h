@@ -240,6 +240,7 @@ class ClientGame : public Game,
     void emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2);
     void updateModuleSounds(const VtObject *ship, const Point &pos, const Point &vel,
                             const LoadoutTracker &loadout) override;
+    bool isShowingShipCoordinates() const override;
 
     // ---- MasterClientOwner ----
 

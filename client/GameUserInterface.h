@@ -61,6 +61,9 @@ class GameUserInterface : public UserInterface
     const std::string &getShutdownReason() const { return mShutdownReason; }
     void resetCommanderZoom() { mCommanderMap = false; }
     bool isShowingScoreboard() const { return false; }
+    // Ships show their coordinates (the chat command flips it).
+    bool isShowingCoordinates() const { return mShowCoordinates; }
+    void toggleShowingCoordinates() { mShowCoordinates = !mShowCoordinates; }
 
     // The move built from input; input comes with the rest of the play screen.
     Move getCurrentMove() const { return mCurrentMove; }
@@ -94,6 +97,7 @@ class GameUserInterface : public UserInterface
     bool mShutdownOriginator = false;
     bool mShutdownCancelled = false;
     bool mCommanderMap = false;
+    bool mShowCoordinates = false;
 };
 
 } // namespace Vyn
