@@ -5,6 +5,8 @@
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/ui/UIManager.h"
+#include "config/SavedPasswords.h"
+#include "core/Md5Wrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,58 @@ TEST_F(ClientGameLocal, TheHostJoinsItsOwnServerAsOwner)
     game->closeConnectionToGameServer();
     EXPECT_TRUE(pumpWithGame([&] { return server->getClientCount() == 0; }));
     EXPECT_EQ(game->getClientCount(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<std::string> savedValues(GameSettings &settings, const char *section)
+{
+    std::vector<std::string> values;
+    settings.getMainIni().getAllValues(section, values);
+    return values;
+}
+
+std::string lastMessage(ClientGame &game)
+{
+    const auto lines = game.getGameUserInterface()->getMessageArea().getLines();
+    return lines.empty() ? "" : lines.back().text;
+}
+
+TEST_F(ClientGameLocal, PasswordCommandsSaveOnlyHashesAndEmptyOnesForgetOrRefuse)
+{
+    host();
+    settings->setLoginCredentials("Host", "", false);
+    game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+    game->joinLocalGame(server->getNetInterface());
+    ASSERT_TRUE(pumpWithGame([&] { return game->isConnectedToServer(); }));
+
+    game->changeServerPassword(AdminPassword, {"setadminpass"}, true);
+    EXPECT_EQ(lastMessage(*game), "!!! Need to supply a password");
+    EXPECT_TRUE(savedValues(*settings, SavedAdminPasswordsSection).empty());
+
+    game->changeServerPassword(AdminPassword, {"setadminpass", "new"}, true);
+    EXPECT_EQ(savedValues(*settings, SavedAdminPasswordsSection), std::vector<std::string>{md5.hashWithSalt("new")});
+
+    game->changeServerPassword(LevelChangePassword, {"setlevpass", "lp"}, false);
+    EXPECT_EQ(savedValues(*settings, SavedLevelChangePasswordsSection).size(), 1u);
+    game->changeServerPassword(LevelChangePassword, {"setlevpass"}, false);
+    EXPECT_TRUE(savedValues(*settings, SavedLevelChangePasswordsSection).empty());
+
+    const struct
+    {
+        ServerParamKind kind;
+        const char *refusal;
+    } params[] = {{ServerName, "!!! Need to supply a name"},
+                  {ServerDescription, "!!! Need to supply a description"},
+                  {LevelDir, "!!! Need to supply a folder name"}};
+    for (const auto &param : params)
+    {
+        game->changeServerParam(param.kind, {"command"});
+        EXPECT_EQ(lastMessage(*game), param.refusal);
+    }
 }
 
 } // namespace
