@@ -237,7 +237,7 @@ class ClientGame : public Game,
     void emitShipExplosion(const Point &pos) override;
     void emitTeleportInEffect(const Point &pos, U32 type) override;
     void emitTextEffect(const std::string &text, const Color &color, const Point &pos) override;
-    void emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2);
+    void emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2) override;
     void updateModuleSounds(const VtObject *ship, const Point &pos, const Point &vel,
                             const LoadoutTracker &loadout) override;
     bool isShowingShipCoordinates() const override;
