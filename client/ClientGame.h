@@ -217,6 +217,13 @@ class ClientGame : public Game,
     void showRoleGranted(S32 role) override { gotPermissionsReply(role); }
     void showWrongPassword() override { gotWrongPassword(); }
     void setSuspended(bool suspended) override { setGameSuspended(suspended); }
+    void shutdownAnnounced(TNL::U16 seconds, const char *name, const char *reason, bool originator) override
+    {
+        gotShutdownNotice(seconds, name, reason, originator);
+    }
+    void shutdownCancelled() override { gotShutdownCancel(); }
+    void engineerResponse(U32 outcome) override { gotEngineerResponse(outcome); }
+    void spawnDelayEnded() override { onSpawnDelayChanged(false); }
 
     // ---- ClientGameHooks ----
 

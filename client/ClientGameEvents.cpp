@@ -234,7 +234,7 @@ void ClientGame::changeServerPassword(ServerParamKind kind, const std::vector<st
         return;
     }
     if (!mConnectionToServer) return;
-    mConnectionToServer->c2sSetParam(password.c_str(), U32(kind));
+    mConnectionToServer->changeParam(password.c_str(), U32(kind));
 
     // Saved under this server's address and name, as the hash a connection sends.
     const std::string address = mConnectionToServer->getRemoteAddress().toString();
@@ -270,7 +270,7 @@ void ClientGame::changeServerParam(ServerParamKind kind, const std::vector<std::
         if (kind == ServerDescription) showErrorLine("!!! Need to supply a description");
         return;
     }
-    if (mConnectionToServer) mConnectionToServer->c2sSetParam(value.c_str(), U32(kind));
+    if (mConnectionToServer) mConnectionToServer->changeParam(value.c_str(), U32(kind));
 }
 
 bool ClientGame::hasOwner(const char *failureMessage)

@@ -153,7 +153,7 @@ TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
 
 TEST_F(ClientGameProcess, ServerPasswordPromptJoinsAndSavesTheHashAndRolePasswordsAreAnswered)
 {
-    startServer(OneTeam, {"-serverpassword", "sesame", "-adminpassword", "boss"});
+    startServer(OneTeam, {"-serverpassword", "sesame", "-adminpassword", "boss", "-ownerpassword", "chief"});
     ClientGame &a = addGame("A");
     a.joinRemoteGame(mAddress, false);
     ASSERT_TRUE(pumpClients(EventLimitMs,
@@ -175,6 +175,22 @@ TEST_F(ClientGameProcess, ServerPasswordPromptJoinsAndSavesTheHashAndRolePasswor
     EXPECT_TRUE(pumpClients(EventLimitMs, [&] {
         return showsMessage(a, "You've been granted permission to manage players and change levels");
     }));
+
+    EXPECT_TRUE(a.submitPassword("chief"));
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] {
+        return showsMessage(a, "You've been granted ownership permissions of this server");
+    }));
+
+    // With another player present the owner's shutdown is announced, then cancelled.
+    ClientGame &b = addGame("B");
+    b.submitServerAccessPassword(mAddress, "sesame");
+    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return b.getLocalRemoteClientInfo() != nullptr; }));
+    a.getConnectionToServerGame()->c2sRequestShutdown(30, "maintenance %s");
+    GameUserInterface *bPlay = b.getGameUserInterface();
+    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return bPlay->isShutdownPending(); }));
+    EXPECT_EQ(bPlay->getShutdownReason(), "maintenance %s");
+    a.getConnectionToServerGame()->c2sRequestCancelShutdown();
+    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return !bPlay->isShutdownPending(); }));
 }
 
 } // namespace
