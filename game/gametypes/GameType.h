@@ -347,6 +347,12 @@ class GameType : public GameTypeFace
     void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
                           const TNL::Vector<StringTableEntry> &args) override;
     void broadcastPlainMessage(U32 color, U32 sound, const StringTableEntry &message);
+    // s2cTouchdownScored to every human player, even once the game is over
+    // (the caller picks the text).
+    void sendTouchdown(U32 sound, S32 team, const StringTableEntry &format, const TNL::Vector<StringTableEntry> &args,
+                       const Point &scorePos);
+    // Client: the team's goal zones glow for TouchdownGlowMs.
+    void startTouchdownGlow(S32 team);
 
     // ---- Plain state ----
     Game *getGame() const { return mGame; }

@@ -84,6 +84,19 @@ void GameType::broadcastPlainMessage(U32 color, U32 sound, const StringTableEntr
                            { connection->s2cDisplayMessage(color, sound, message); });
 }
 
+void GameType::sendTouchdown(U32 sound, S32 team, const StringTableEntry &format,
+                             const TNL::Vector<StringTableEntry> &args, const Point &scorePos)
+{
+    forEachHumanConnection(*mGame, [&](GameConnection *connection)
+                           { connection->s2cTouchdownScored(sound, team, format, args, scorePos); });
+}
+
+void GameType::startTouchdownGlow(S32 team)
+{
+    mTouchdownTimer.reset();
+    mTouchdownTeam = team;
+}
+
 bool GameType::isServerVoiceChatEnabled() const
 {
     return mGame->getSettings()->getIniSettings().enableServerVoiceChat;

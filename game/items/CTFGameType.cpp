@@ -6,6 +6,7 @@
 #include "game/GameConnection.h"
 #include "game/Team.h"
 #include "game/items/FlagItem.h"
+#include "game/items/FlagRules.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 
@@ -37,17 +38,6 @@ const StringTableEntry &droppedFormat()
     return text;
 }
 
-const Vector<DatabaseObject *> &flagsOf(const Game *game)
-{
-    static const Vector<DatabaseObject *> none;
-    const Vector<DatabaseObject *> *flags = game->getGameObjDatabase()->getObjectListForType(TypeNumber::Flag);
-    return flags ? *flags : none;
-}
-
-FlagItem *asFlag(DatabaseObject *object)
-{
-    return dynamic_cast<FlagItem *>(static_cast<VtObject *>(object)); // the database holds game objects
-}
 } // namespace
 
 TNL::Vector<std::string> CTFGameType::getInstructionLines() const
@@ -68,22 +58,12 @@ S32 CTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data
     const bool individual = group == IndividualScore;
     switch (event)
     {
-    case KillEnemy:
-    case KillEnemyTurret:
-        return individual ? 1 : 0;
-    case KillSelf:
-    case KillOwnTurret:
-    case KilledByAsteroid:
-    case KilledByTurret:
-        return individual ? -1 : 0;
-    case KillTeammate:
-        return 0;
     case CaptureFlag:
         return individual ? 5 : 1;
     case ReturnTeamFlag:
         return individual ? 1 : 0;
     default:
-        return NotApplicablePoints;
+        return flagGameKillPoints(group, event);
     }
 }
 
@@ -94,12 +74,6 @@ void CTFGameType::onFlagMounted(S32 team)
     if (!mGame) return;
     mGame->setTeamHasFlag(team, true);
     updateWhichTeamsHaveFlags();
-}
-
-void CTFGameType::addFlag(VtObject *flag)
-{
-    GameType::addFlag(flag);
-    if (!isGhost()) addItemOfInterest(flag);
 }
 
 void CTFGameType::announceFlagEvent(const StringTableEntry &format, U32 sound, const ClientInfo *player,
@@ -165,35 +139,8 @@ void CTFGameType::takeFlag(FlagItem *flag, Ship *ship, ClientInfo *player)
 void CTFGameType::itemDropped(MoveObject *shipObject, MountableItem *item, DismountReason reason)
 {
     GameType::itemDropped(shipObject, item, reason);
-    if (item->getObjectTypeNumber() != TypeNumber::Flag || reason == DismountSilent) return;
-    Ship *ship = dynamic_cast<Ship *>(shipObject);
-    ClientInfo *player = ship ? ship->getClientInfo() : nullptr;
+    ClientInfo *player = announcedDropper(shipObject, item, reason);
     if (player) announceFlagEvent(droppedFormat(), SoundFlagDrop, player, item->getTeam());
-}
-
-// ---- Scope ----
-
-void CTFGameType::performScopeQuery(VtObject *controlObject, ClientInfo *player)
-{
-    GameType::performScopeQuery(controlObject, player);
-    GameConnection *connection = player->getConnection();
-    if (!connection) return;
-    for (DatabaseObject *object : flagsOf(mGame))
-    {
-        FlagItem *flag = asFlag(object);
-        if (!flag) continue;
-        if (flag->isInInitLoc() || flag->getZone())
-        {
-            connection->markInScope(flag);
-            continue;
-        }
-        MoveObject *carrier = flag->isMounted() ? flag->getMount() : nullptr;
-        if (carrier && carrier->getTeam() == controlObject->getTeam())
-        {
-            connection->markInScope(flag);
-            connection->markInScope(carrier);
-        }
-    }
 }
 
 // ---- Game over ----

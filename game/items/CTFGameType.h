@@ -7,14 +7,14 @@
 // Level line: "CTFGameType [minutes [winning score]]". Main thread only.
 #pragma once
 
-#include "game/gametypes/GameType.h"
+#include "game/items/FlagGameType.h"
 
 namespace Vyn
 {
 
 class FlagItem;
 
-class CTFGameType : public GameType
+class CTFGameType : public FlagGameType
 {
     TNL_DECLARE_CLASS(CTFGameType);
 
@@ -37,24 +37,15 @@ class CTFGameType : public GameType
     const char *getShortName() const override { return "CTF"; }
     TNL::Vector<std::string> getInstructionLines() const override;
     U32 getGameStartHelpItem() const override { return GameStartHelpItem; }
-    bool isTeamGame() const override { return true; }
-    bool canBeTeamGame() const override { return true; }
-    bool canBeIndividualGame() const override { return false; }
-    bool isFlagGame() const override { return true; }
     bool teamHasFlag(S32 team) const override;
     S32 getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const override;
 
     // Server: the team now holds a flag; the clients learn it.
     void onFlagMounted(S32 team) override;
-    // Server: each flag's visibility to the teams is worked out every tick.
-    void addFlag(VtObject *flag) override;
     // Take, return or capture (server).
     void shipTouchFlag(Ship *ship, VtObject *flag) override;
     // Possession is recounted; a drop that is not silent is announced.
     void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) override;
-    // The base query; then flags at home or in a zone, and flags carried by
-    // the player's team with their carriers.
-    void performScopeQuery(VtObject *controlObject, ClientInfo *player) override;
     // The base announcement; then the last-second badge's decision.
     void announceWinner() override;
 

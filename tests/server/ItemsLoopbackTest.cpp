@@ -1,12 +1,15 @@
 // Level items between a real server game and headless clients over
 // 127.0.0.1: repair and energy pickups taken by flying over them and by
 // waiting on them, goal zones flashing on a team change, and which clients
-// see a carried flag.
+// see a carried flag; hold the flag's messages and zone clock;
+// retrieve's touchdown, with and without a running game.
 //
 // Bounds: each wait has its own limit of at most 10 s.
 #include "game/items/FlagItem.h"
 #include "game/items/GoalZone.h"
+#include "game/items/HTFGameType.h"
 #include "game/items/PickupItem.h"
+#include "game/items/RetrieveGameType.h"
 #include "game/gametypes/GameType.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerLoopback.h"
@@ -244,6 +247,93 @@ TEST_F(ItemsLoopback, AFlagInAGoalZoneReachesTheClientWithItsZone)
     flag->setZone(nullptr);
     EXPECT_FALSE(zone->hasFlag());
     EXPECT_TRUE(pump(WaitLimitMs, [&] { return findFirst<FlagItem>(pilot)->getZone() == nullptr; }));
+}
+
+TEST_F(ItemsLoopback, HoldTheFlagAnnouncesTakePlaceAndStealAndScoresByTheZoneClock)
+{
+    hostLevel("LevelFormat 2\nHTFGameType 10 1000 1000\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+              "Spawn 0 -3000 0\nSpawn 1 3000 0\nFlagItem -1 0 3000\n"
+              "GoalZone 0 -1050 -50 -950 -50 -950 50 -1050 50\nGoalZone 1 950 -50 1050 -50 1050 50 950 50\n");
+    TestClient &alice = addClient("Alice");
+    TestClient &bob = addClient("Bob");
+    Ship *aliceShip = join(alice);
+    Ship *bobShip = join(bob);
+    ASSERT_TRUE(aliceShip && bobShip);
+    ASSERT_EQ(aliceShip->getTeam(), 0);
+    ASSERT_EQ(bobShip->getTeam(), 1);
+    HTFGameType *htf = server->getGameType<HTFGameType>();
+    FlagItem *flag = findFirst<FlagItem>(*server);
+    GoalZone *blueZone = findFirst<GoalZone>(*server, 0);
+    ASSERT_TRUE(htf && flag && blueZone);
+    const auto bothHeard = [&](const std::string &text)
+    {
+        const std::string line = "message (0.6 1 0.8) " + text;
+        return pump(WaitLimitMs, [&] { return alice.hasLine(line) && bob.hasLine(line); });
+    };
+
+    flag->collide(aliceShip);
+    EXPECT_TRUE(bothHeard("Alice of team Blue took the flag!"));
+    htf->shipTouchZone(aliceShip, blueZone);
+    EXPECT_TRUE(bothHeard("Alice retrieved the flag.  Team Blue holds the flag!"));
+    // 1000 points a minute: one every 60 ms; the placed flag's drop delay
+    // is over by the tenth.
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.hasLine("s2cSetTeamScore 0 10"); }));
+
+    flag->collide(bobShip);
+    EXPECT_TRUE(bothHeard("Bob stole the flag from team Blue!"));
+    settle();
+    const size_t scoresSoFar = bob.countLines("s2cSetTeamScore 0");
+    settle();
+    EXPECT_EQ(bob.countLines("s2cSetTeamScore 0"), scoresSoFar);
+    flag->dismount(DismountNormal);
+    EXPECT_TRUE(bothHeard("Bob dropped the flag!"));
+}
+
+
+TEST_F(ItemsLoopback, RetrievingAllFlagsIsATouchdownForEveryoneAndSilentOnceTheGameIsOver)
+{
+    hostLevel("LevelFormat 2\nRetrieveGameType 10 50\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+              "Spawn 0 -3000 0\nSpawn 1 3000 0\nFlagItem -1 0 3000\nFlagItem -1 0 -3000\n"
+              "GoalZone 0 -1050 -50 -950 -50 -950 50 -1050 50\nGoalZone 0 -1050 450 -950 450 -950 550 -1050 550\n");
+    TestClient &alice = addClient("Alice");
+    TestClient &bob = addClient("Bob");
+    Ship *aliceShip = join(alice);
+    ASSERT_NE(aliceShip, nullptr);
+    ASSERT_NE(join(bob), nullptr);
+    RetrieveGameType *ret = server->getGameType<RetrieveGameType>();
+    std::vector<FlagItem *> flags;
+    std::vector<GoalZone *> zones;
+    for (DatabaseObject *object : *server->getGameObjDatabase()->getObjectList())
+    {
+        if (auto *flag = dynamic_cast<FlagItem *>(static_cast<VtObject *>(object))) flags.push_back(flag);
+        if (auto *zone = dynamic_cast<GoalZone *>(static_cast<VtObject *>(object))) zones.push_back(zone);
+    }
+    ASSERT_TRUE(ret && flags.size() == 2 && zones.size() == 2);
+    const auto bringAll = [&]
+    {
+        for (size_t i = 0; i < 2; i++)
+        {
+            flags[i]->collide(aliceShip);
+            ret->shipTouchZone(aliceShip, zones[i]);
+        }
+    };
+
+    bringAll();
+    const std::string touchdown = "s2cTouchdownScored 32 0 \"Team %e0 retrieved all the flags!\" [\"Blue\"]";
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return alice.countLines(touchdown) == 1 && bob.countLines(touchdown) == 1; }));
+    EXPECT_TRUE(flags[0]->isInInitLoc() && flags[1]->isInInitLoc());
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.getGameType<GameType>()->getTouchdownTeam() == 0; }));
+
+    // Both count as having played, so game over sends nobody away.
+    for (const RefPtr<ClientInfo> &client : server->getClientInfos())
+        client->getConnection()->setObjectMovedThisGame(true);
+    ret->endGame();
+    settle(600); // past the drop delay of the flags' placing
+    bringAll();
+    EXPECT_TRUE(flags[0]->isInInitLoc() && flags[1]->isInInitLoc());
+    const std::string silent = "s2cTouchdownScored 1 0 \"\" [\"Blue\"]";
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.countLines(silent) == 1; }));
+    EXPECT_EQ(bob.countLines("s2cTouchdownScored 32"), 1u);
 }
 
 } // namespace

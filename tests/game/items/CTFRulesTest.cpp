@@ -10,8 +10,7 @@
 #include "game/items/Spawn.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "tests/game/TestGame.h"
-#include "tests/game/items/PlayerShip.h"
+#include "tests/game/items/FlagGameFixture.h"
 #include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +20,12 @@ using namespace Vyn;
 namespace
 {
 
-class CTFRules : public ::testing::Test
+class CTFRules : public FlagGameFixture
 {
   protected:
     void SetUp() override
     {
-        game.addTeamLine("Blue");
-        game.addTeamLine("Red", "1", "0", "0");
+        addTwoTeams();
         ctf = dynamic_cast<CTFGameType *>(game.addGameType("CTFGameType"));
         ASSERT_NE(ctf, nullptr);
         ctf->setGameTime(0); // no limit: every capture is in the final second
@@ -35,34 +33,6 @@ class CTFRules : public ::testing::Test
         redFlag = addFlag(1, Point(1000, 0));
     }
 
-    // A flag as its level line makes one, with the flag spawn at its home.
-    FlagItem *addFlag(S32 team, const Point &pos)
-    {
-        FlagItem *flag = new FlagItem();
-        const std::string x = std::to_string(pos.x), y = std::to_string(pos.y), t = std::to_string(team);
-        const char *argv[] = {t.c_str(), x.c_str(), y.c_str()};
-        EXPECT_TRUE(flag->processArguments(3, argv, &game));
-        flag->addToGame(&game, game.getGameObjDatabase());
-        return flag;
-    }
-
-    Ship *addShip(const char *name, S32 team, const Point &pos = Point(0, 0))
-    {
-        return addPlayerShip(game, name, team, pos);
-    }
-
-    // The flag's timers run by this many ms, as an idle step moves them.
-    static void age(FlagItem *flag, U32 ms)
-    {
-        Move move;
-        move.time = ms;
-        flag->setCurrentMove(move);
-        flag->idle(IdlePathServer);
-    }
-
-    S32 teamScore(S32 team) const { return static_cast<Team *>(game.getTeam(team))->getScore(); }
-
-    TestGame game;
     CTFGameType *ctf = nullptr;
     FlagItem *blueFlag = nullptr;
     FlagItem *redFlag = nullptr;
