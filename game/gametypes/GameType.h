@@ -347,10 +347,10 @@ class GameType : public GameTypeFace
     void broadcastMessage(U32 color, U32 sound, const StringTableEntry &format,
                           const TNL::Vector<StringTableEntry> &args) override;
     void broadcastPlainMessage(U32 color, U32 sound, const StringTableEntry &message);
-    // s2cTouchdownScored to every human player, even once the game is over
-    // (the caller picks the text).
-    void sendTouchdown(U32 sound, S32 team, const StringTableEntry &format, const TNL::Vector<StringTableEntry> &args,
-                       const Point &scorePos);
+    // s2cTouchdownScored of the team to every human player: the format
+    // ("%e0" the team's name) with the sound while the game runs, no text
+    // and no sound once it is over.
+    void sendTouchdown(U32 sound, S32 team, const StringTableEntry &format, const Point &scorePos);
     // Client: the team's goal zones glow for TouchdownGlowMs.
     void startTouchdownGlow(S32 team);
 

@@ -84,11 +84,15 @@ void GameType::broadcastPlainMessage(U32 color, U32 sound, const StringTableEntr
                            { connection->s2cDisplayMessage(color, sound, message); });
 }
 
-void GameType::sendTouchdown(U32 sound, S32 team, const StringTableEntry &format,
-                             const TNL::Vector<StringTableEntry> &args, const Point &scorePos)
+void GameType::sendTouchdown(U32 sound, S32 team, const StringTableEntry &format, const Point &scorePos)
 {
+    static const StringTableEntry silent("");
+    TNL::Vector<StringTableEntry> args;
+    args.push_back(mGame->getTeamName(team));
+    const U32 sent = mGameOver ? NoSound : sound;
+    const StringTableEntry &text = mGameOver ? silent : format;
     forEachHumanConnection(*mGame, [&](GameConnection *connection)
-                           { connection->s2cTouchdownScored(sound, team, format, args, scorePos); });
+                           { connection->s2cTouchdownScored(sent, team, text, args, scorePos); });
 }
 
 void GameType::startTouchdownGlow(S32 team)

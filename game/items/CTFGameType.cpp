@@ -42,15 +42,12 @@ const StringTableEntry &droppedFormat()
 
 TNL::Vector<std::string> CTFGameType::getInstructionLines() const
 {
-    TNL::Vector<std::string> lines;
-    lines.push_back("Take the enemy flag");
-    lines.push_back("and touch it to yours!");
-    return lines;
+    return instructionLines("Take the enemy flag", "and touch it to yours!");
 }
 
 bool CTFGameType::teamHasFlag(S32 team) const
 {
-    return mGame && mGame->getTeamHasFlag(team);
+    return gameTeamHasFlag(team);
 }
 
 S32 CTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const
@@ -71,9 +68,7 @@ S32 CTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data
 
 void CTFGameType::onFlagMounted(S32 team)
 {
-    if (!mGame) return;
-    mGame->setTeamHasFlag(team, true);
-    updateWhichTeamsHaveFlags();
+    markTeamHasFlag(team);
 }
 
 void CTFGameType::announceFlagEvent(const StringTableEntry &format, U32 sound, const ClientInfo *player,

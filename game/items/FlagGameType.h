@@ -23,6 +23,10 @@ class FlagGameType : public GameType
     void performScopeQuery(VtObject *controlObject, ClientInfo *player) override;
 
   protected:
+    // Flag possession as the game keeps it, for the types that track it.
+    bool gameTeamHasFlag(S32 team) const;
+    // Server: the team now holds a flag; the clients learn it.
+    void markTeamHasFlag(S32 team);
     // The player whose drop of the item is announced: a flag leaving a
     // player's ship other than silently; null otherwise.
     static ClientInfo *announcedDropper(MoveObject *ship, MountableItem *item, DismountReason reason);

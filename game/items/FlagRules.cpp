@@ -63,6 +63,14 @@ void markFlagsInScope(const Game *game, GameConnection *connection, const VtObje
     }
 }
 
+TNL::Vector<std::string> instructionLines(const char *first, const char *second)
+{
+    TNL::Vector<std::string> lines;
+    lines.push_back(first);
+    lines.push_back(second);
+    return lines;
+}
+
 FlagItem *carriedFlag(const Ship *ship)
 {
     const S32 index = ship->getFlagIndex();

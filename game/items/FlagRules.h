@@ -7,6 +7,8 @@
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlVector.h"
 
+#include <string>
+
 namespace Vyn
 {
 
@@ -31,6 +33,9 @@ void markFlagsInScope(const Game *game, GameConnection *connection, const VtObje
 
 // The first flag the ship carries, or null.
 FlagItem *carriedFlag(const Ship *ship);
+
+// The two instruction lines of a game type.
+TNL::Vector<std::string> instructionLines(const char *first, const char *second);
 
 // "the" when the level holds exactly one flag, "a" otherwise.
 const TNL::StringTableEntry &flagArticle(S32 flagCount);

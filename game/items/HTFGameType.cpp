@@ -42,10 +42,7 @@ const StringTableEntry &droppedFormat()
 
 TNL::Vector<std::string> HTFGameType::getInstructionLines() const
 {
-    TNL::Vector<std::string> lines;
-    lines.push_back("Hold the flags at");
-    lines.push_back("your capture zones!");
-    return lines;
+    return instructionLines("Hold the flags at", "your capture zones!");
 }
 
 S32 HTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const

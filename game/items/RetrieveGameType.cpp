@@ -30,10 +30,7 @@ bool isTeamOrNeutral(const FlagItem *flag, S32 team)
 
 TNL::Vector<std::string> RetrieveGameType::getInstructionLines() const
 {
-    TNL::Vector<std::string> lines;
-    lines.push_back("Find all the flags, and bring");
-    lines.push_back("them to your capture zones!");
-    return lines;
+    return instructionLines("Find all the flags, and bring", "them to your capture zones!");
 }
 
 S32 RetrieveGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const
@@ -122,18 +119,9 @@ bool RetrieveGameType::hasRetrievedAll(S32 team) const
 void RetrieveGameType::scoreTouchdown(Ship *ship)
 {
     static const StringTableEntry retrievedAll("Team %e0 retrieved all the flags!");
-    static const StringTableEntry silent("");
     const S32 team = ship->getTeam();
     // A single flag goes home at once, without a touchdown.
-    if (getFlagCount() != 1)
-    {
-        TNL::Vector<StringTableEntry> args;
-        args.push_back(mGame->getTeamName(team));
-        if (isGameOver())
-            sendTouchdown(NoSound, team, silent, args, ship->getActualPos());
-        else
-            sendTouchdown(SoundFlagCapture, team, retrievedAll, args, ship->getActualPos());
-    }
+    if (getFlagCount() != 1) sendTouchdown(SoundFlagCapture, team, retrievedAll, ship->getActualPos());
     for (DatabaseObject *object : flagsOf(mGame))
     {
         FlagItem *flag = asFlag(object);

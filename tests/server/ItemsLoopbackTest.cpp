@@ -2,7 +2,8 @@
 // 127.0.0.1: repair and energy pickups taken by flying over them and by
 // waiting on them, goal zones flashing on a team change, and which clients
 // see a carried flag; hold the flag's messages and zone clock;
-// retrieve's touchdown, with and without a running game.
+// retrieve's touchdown, with and without a running game; zone control's
+// captures and touchdown.
 //
 // Bounds: each wait has its own limit of at most 10 s.
 #include "game/items/FlagItem.h"
@@ -10,6 +11,7 @@
 #include "game/items/HTFGameType.h"
 #include "game/items/PickupItem.h"
 #include "game/items/RetrieveGameType.h"
+#include "game/items/ZoneControlGameType.h"
 #include "game/gametypes/GameType.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerLoopback.h"
@@ -334,6 +336,45 @@ TEST_F(ItemsLoopback, RetrievingAllFlagsIsATouchdownForEveryoneAndSilentOnceTheG
     const std::string silent = "s2cTouchdownScored 1 0 \"\" [\"Blue\"]";
     EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.countLines(silent) == 1; }));
     EXPECT_EQ(bob.countLines("s2cTouchdownScored 32"), 1u);
+}
+
+
+TEST_F(ItemsLoopback, ZoneControlAnnouncesCapturesAndTheTouchdown)
+{
+    hostLevel("LevelFormat 2\nZoneControlGameType 10 50\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+              "Spawn 0 -3000 0\nSpawn 1 3000 0\nFlagItem -1 0 3000\nFlagItem 1 0 -3000\n"
+              "GoalZone -1 -1050 -50 -950 -50 -950 50 -1050 50\nGoalZone -1 -50 -50 50 -50 50 50 -50 50\n"
+              "GoalZone -1 950 -50 1050 -50 1050 50 950 50\n");
+    TestClient &alice = addClient("Alice");
+    TestClient &bob = addClient("Bob");
+    Ship *aliceShip = join(alice);
+    Ship *bobShip = join(bob);
+    ASSERT_TRUE(aliceShip && bobShip);
+    ZoneControlGameType *zc = server->getGameType<ZoneControlGameType>();
+    std::vector<GoalZone *> zones;
+    for (DatabaseObject *object : *server->getGameObjDatabase()->getObjectList())
+        if (auto *zone = dynamic_cast<GoalZone *>(static_cast<VtObject *>(object))) zones.push_back(zone);
+    ASSERT_TRUE(zc && zones.size() == 3);
+    const std::string prefix = "message (0.6 1 0.8) ";
+
+    findFirst<FlagItem>(*server, -1)->collide(aliceShip);
+    findFirst<FlagItem>(*server, 1)->collide(bobShip);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.hasLine(prefix + "Alice of team Blue has the flag!"); }));
+    zc->shipTouchZone(aliceShip, zones[0]);
+    zc->shipTouchZone(aliceShip, zones[1]);
+    zc->shipTouchZone(bobShip, zones[1]);
+    zc->shipTouchZone(aliceShip, zones[1]);
+    zc->shipTouchZone(aliceShip, zones[2]);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] {
+        return alice.countLines(prefix + "Alice captured an unclaimed zone!") == 3 &&
+               alice.hasLine(prefix + "Bob captured a zone from team Blue!") &&
+               alice.hasLine(prefix + "Alice captured a zone from team Red!") &&
+               bob.countLines("s2cTouchdownScored 35 0 \"Team %e0 scored a touchdown!\" [\"Blue\"]") == 1;
+    }));
+    // Shown as the game's success message.
+    EXPECT_TRUE(bob.hasLine(prefix + "Team Blue scored a touchdown!"));
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.hasLine("s2cSetTeamScore 0 3"); }));
+    EXPECT_TRUE(findFirst<FlagItem>(*server, -1)->isInInitLoc());
 }
 
 } // namespace
