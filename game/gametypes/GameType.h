@@ -478,6 +478,8 @@ class GameType : public GameTypeFace
   protected:
     // Client: the client game's hooks; null on a server.
     ClientGameHooks *clientHooks() const;
+    // Client: the sound at gain 1.
+    void playClientSound(U32 sound) const;
     // Server: the connection the c2s event being received came on.
     static GameConnection *senderConnection();
     // Server: the player record of a sender connection, or null.
@@ -514,7 +516,6 @@ class GameType : public GameTypeFace
     // Raises ScoreChanged for the team, with the scoring player (or null).
     void addTeamScore(S32 team, S32 points, ClientInfo *player);
     void disconnectIdlePlayers();
-    void playClientSound(U32 sound) const;
     // s2cCanSwitchTeams to that connection alone.
     void sendCanSwitchTeams(GameConnection *connection, bool allowed);
     void updateItemsOfInterest();

@@ -47,7 +47,7 @@ TNL::Vector<std::string> CTFGameType::getInstructionLines() const
 
 bool CTFGameType::teamHasFlag(S32 team) const
 {
-    return gameTeamHasFlag(team);
+    return gameTeamHasFlag(mGame, team);
 }
 
 S32 CTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const
@@ -68,7 +68,7 @@ S32 CTFGameType::getEventPoints(ScoringGroup group, ScoringEvent event, S32 data
 
 void CTFGameType::onFlagMounted(S32 team)
 {
-    markTeamHasFlag(team);
+    markTeamHasFlag(*this, mGame, team);
 }
 
 void CTFGameType::announceFlagEvent(const StringTableEntry &format, U32 sound, const ClientInfo *player,

@@ -23,23 +23,4 @@ void FlagGameType::performScopeQuery(VtObject *controlObject, ClientInfo *player
     if (GameConnection *connection = player->getConnection()) markFlagsInScope(mGame, connection, controlObject);
 }
 
-bool FlagGameType::gameTeamHasFlag(S32 team) const
-{
-    return mGame && mGame->getTeamHasFlag(team);
-}
-
-void FlagGameType::markTeamHasFlag(S32 team)
-{
-    if (!mGame) return;
-    mGame->setTeamHasFlag(team, true);
-    updateWhichTeamsHaveFlags();
-}
-
-ClientInfo *FlagGameType::announcedDropper(MoveObject *shipObject, MountableItem *item, DismountReason reason)
-{
-    if (item->getObjectTypeNumber() != TypeNumber::Flag || reason == DismountSilent) return nullptr;
-    Ship *ship = dynamic_cast<Ship *>(shipObject);
-    return ship ? ship->getClientInfo() : nullptr;
-}
-
 } // namespace Vyn

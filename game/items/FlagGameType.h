@@ -1,6 +1,6 @@
 // The base of the team-only flag game types: flags are items of interest,
-// seen by the rule of markFlagsInScope, and a drop that is worth announcing
-// is told apart here. Not a game type of its own. Main thread only.
+// seen by the rule of markFlagsInScope. Not a game type of its own.
+// Main thread only.
 #pragma once
 
 #include "game/gametypes/GameType.h"
@@ -21,15 +21,6 @@ class FlagGameType : public GameType
     // The base query; then flags at home or in a zone, and flags carried by
     // the player's team with their carriers.
     void performScopeQuery(VtObject *controlObject, ClientInfo *player) override;
-
-  protected:
-    // Flag possession as the game keeps it, for the types that track it.
-    bool gameTeamHasFlag(S32 team) const;
-    // Server: the team now holds a flag; the clients learn it.
-    void markTeamHasFlag(S32 team);
-    // The player whose drop of the item is announced: a flag leaving a
-    // player's ship other than silently; null otherwise.
-    static ClientInfo *announcedDropper(MoveObject *ship, MountableItem *item, DismountReason reason);
 };
 
 } // namespace Vyn

@@ -2,7 +2,9 @@
 
 #include "core/GridDatabase.h"
 #include "game/Game.h"
+#include "game/ClientInfo.h"
 #include "game/GameConnection.h"
+#include "game/gametypes/GameType.h"
 #include "game/items/FlagItem.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
@@ -82,6 +84,36 @@ const TNL::StringTableEntry &flagArticle(S32 flagCount)
     static const TNL::StringTableEntry the("the");
     static const TNL::StringTableEntry a("a");
     return flagCount == 1 ? the : a;
+}
+
+S32 pointEarnIntervalOf(S32 pointsPerMinute)
+{
+    return pointsPerMinute < 1 ? 0 : S32(1.0 / F64(pointsPerMinute) * 60 * 1000);
+}
+
+S32 pointEarnRateOf(S32 intervalMs)
+{
+    const U32 interval = U32(intervalMs);
+    return interval == 0 ? 0 : S32(1.0 / (F64(interval) / 60000.0));
+}
+
+ClientInfo *announcedDropper(MoveObject *shipObject, MountableItem *item, DismountReason reason)
+{
+    if (item->getObjectTypeNumber() != TypeNumber::Flag || reason == DismountSilent) return nullptr;
+    Ship *ship = dynamic_cast<Ship *>(shipObject);
+    return ship ? ship->getClientInfo() : nullptr;
+}
+
+bool gameTeamHasFlag(const Game *game, S32 team)
+{
+    return game && game->getTeamHasFlag(team);
+}
+
+void markTeamHasFlag(GameType &type, Game *game, S32 team)
+{
+    if (!game) return;
+    game->setTeamHasFlag(team, true);
+    type.updateWhichTeamsHaveFlags();
 }
 
 } // namespace Vyn

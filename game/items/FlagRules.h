@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/gametypes/ScoringEvent.h"
+#include "game/objects/MountableItem.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlVector.h"
 
@@ -12,10 +13,14 @@
 namespace Vyn
 {
 
+class ClientInfo;
 class DatabaseObject;
 class FlagItem;
 class Game;
 class GameConnection;
+class GameType;
+class MountableItem;
+class MoveObject;
 class Ship;
 class VtObject;
 
@@ -39,5 +44,19 @@ TNL::Vector<std::string> instructionLines(const char *first, const char *second)
 
 // "the" when the level holds exactly one flag, "a" otherwise.
 const TNL::StringTableEntry &flagArticle(S32 flagCount);
+
+// Points per minute as ms per point and back; a rate below 1 has no
+// interval (0 stands for none), an interval of 0 reads as rate 0.
+S32 pointEarnIntervalOf(S32 pointsPerMinute);
+S32 pointEarnRateOf(S32 intervalMs);
+
+// The player whose drop of the item is announced: a flag leaving a
+// player's ship other than silently; null otherwise.
+ClientInfo *announcedDropper(MoveObject *ship, MountableItem *item, DismountReason reason);
+
+// Flag possession as the game keeps it (false without a game).
+bool gameTeamHasFlag(const Game *game, S32 team);
+// Server: the team now holds a flag; the clients learn it.
+void markTeamHasFlag(GameType &type, Game *game, S32 team);
 
 } // namespace Vyn

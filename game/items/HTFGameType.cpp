@@ -80,14 +80,12 @@ std::string HTFGameType::toLevelCode() const
 
 void HTFGameType::setPointEarnRate(S32 pointsPerMinute)
 {
-    if (pointsPerMinute < 1) return;
-    mPointEarnInterval = S32(1.0 / F64(pointsPerMinute) * 60 * 1000);
+    if (pointsPerMinute >= 1) mPointEarnInterval = pointEarnIntervalOf(pointsPerMinute);
 }
 
 S32 HTFGameType::getPointEarnRate() const
 {
-    const U32 interval = U32(mPointEarnInterval);
-    return interval == 0 ? 0 : S32(1.0 / (F64(interval) / 60000.0));
+    return pointEarnRateOf(mPointEarnInterval);
 }
 
 // ---- The zones' clocks (server) ----

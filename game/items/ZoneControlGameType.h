@@ -9,6 +9,7 @@
 #pragma once
 
 #include "game/items/FlagGameType.h"
+#include "game/items/FlagRules.h"
 
 namespace Vyn
 {
@@ -39,8 +40,8 @@ class ZoneControlGameType : public FlagGameType
     const char *getShortName() const override { return "ZC"; }
     TNL::Vector<std::string> getInstructionLines() const override;
     U32 getGameStartHelpItem() const override { return GameStartHelpItem; }
-    bool teamHasFlag(S32 team) const override { return gameTeamHasFlag(team); }
-    void onFlagMounted(S32 team) override { markTeamHasFlag(team); }
+    bool teamHasFlag(S32 team) const override { return gameTeamHasFlag(mGame, team); }
+    void onFlagMounted(S32 team) override { markTeamHasFlag(*this, mGame, team); }
     S32 getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const override;
 
     // Take the flag; inside a goal zone it captures that zone at once.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace Vyn;
 
@@ -60,14 +59,7 @@ TEST_F(HTFRules, TheLevelLineSetsTheRateAndRefusesBadOnes)
     {
         SCOPED_TRACE(c.line);
         HTFGameType fresh;
-        std::vector<std::string> words;
-        std::istringstream in(c.line);
-        for (std::string word; in >> word;)
-            words.push_back(word);
-        std::vector<const char *> argv;
-        for (const std::string &word : words)
-            argv.push_back(word.c_str());
-        EXPECT_EQ(fresh.processArguments(S32(argv.size()), argv.data(), &game), c.accepted);
+        EXPECT_EQ(processWords(fresh, c.line, &game), c.accepted);
         EXPECT_EQ(fresh.getPointEarnInterval(), c.intervalMs);
         EXPECT_EQ(fresh.getPointEarnRate(), c.rateReadBack);
     }
