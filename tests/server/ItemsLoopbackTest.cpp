@@ -3,16 +3,18 @@
 // waiting on them, goal zones flashing on a team change, and which clients
 // see a carried flag; hold the flag's messages and zone clock;
 // retrieve's touchdown, with and without a running game; zone control's
-// captures and touchdown.
+// captures and touchdown; rabbit's grab, kill and drop messages.
 //
 // Bounds: each wait has its own limit of at most 10 s.
 #include "game/items/FlagItem.h"
 #include "game/items/GoalZone.h"
 #include "game/items/HTFGameType.h"
 #include "game/items/PickupItem.h"
+#include "game/items/RabbitGameType.h"
 #include "game/items/RetrieveGameType.h"
 #include "game/items/ZoneControlGameType.h"
 #include "game/gametypes/GameType.h"
+#include "game/ship/Projectile.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerLoopback.h"
 
@@ -375,6 +377,40 @@ TEST_F(ItemsLoopback, ZoneControlAnnouncesCapturesAndTheTouchdown)
     EXPECT_TRUE(bob.hasLine(prefix + "Team Blue scored a touchdown!"));
     EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.hasLine("s2cSetTeamScore 0 3"); }));
     EXPECT_TRUE(findFirst<FlagItem>(*server, -1)->isInInitLoc());
+}
+
+TEST_F(ItemsLoopback, RabbitTellsEveryClientOfTheGrabTheKillAndTheDrop)
+{
+    hostLevel("LevelFormat 2\nRabbitGameType 10 100 30 12\nTeam Hunters 0 1 0\n"
+              "Spawn 0 -3000 0\nSpawn 0 3000 0\nFlagItem -1 0 0\n");
+    TestClient &alice = addClient("Alice");
+    TestClient &bob = addClient("Bob");
+    Ship *aliceShip = join(alice);
+    Ship *bobShip = join(bob);
+    ASSERT_TRUE(aliceShip && bobShip);
+    FlagItem *flag = findFirst<FlagItem>(*server);
+    ASSERT_NE(flag, nullptr);
+    const auto bothHeard = [&](const std::string &line)
+    { return pump(WaitLimitMs, [&] { return alice.hasLine(line) && bob.hasLine(line); }); };
+
+    // Every flag is seen everywhere: both ships are far from it.
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return findFirst<FlagItem>(bob) && findFirst<FlagItem>(alice); }));
+
+    aliceShip->setActualPos(Point(0, 0));
+    flag->collide(aliceShip);
+    EXPECT_TRUE(bothHeard("message (1 0 0) Alice GRABBED the Carrot!"));
+    EXPECT_TRUE(alice.hasLine("help item 52"));
+    EXPECT_TRUE(bob.hasLine("help item 53"));
+
+    // Bob kills the rabbit with a shot of his.
+    TNL::RefPtr<Projectile> shot = new Projectile(WeaponPhaser, Point(0, 0), Point(600, 0), bobShip);
+    server->getGameType<RabbitGameType>()->onShipKilled(aliceShip->getClientInfo(), aliceShip, shot);
+    EXPECT_TRUE(bothHeard("message (1 0 0) Bob killed the rabbit!"));
+    EXPECT_EQ(bobShip->getClientInfo()->getScore(), 5);
+
+    flag->dismount(DismountNormal);
+    EXPECT_TRUE(bothHeard("message (0 1 0) Alice DROPPED the Carrot!"));
+    EXPECT_TRUE(alice.hasLine("sound 33"));
 }
 
 } // namespace
