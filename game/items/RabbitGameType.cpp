@@ -135,7 +135,8 @@ void RabbitGameType::idle(IdlePath path, U32 timeDelta)
         if (flag->isMounted())
         {
             if (!flag->getFlagTimer().update(timeDelta)) continue;
-            if (Ship *carrier = dynamic_cast<Ship *>(flag->getMount())) updateScore(carrier, RabbitHoldsFlag, 0);
+            if (Ship *carrier = dynamic_cast<Ship *>(flag->getMount()))
+                updateScore(carrier, RabbitHoldsFlag, 0);
             flag->getFlagTimer().reset(U32(mPointEarnInterval), U32(mPointEarnInterval));
         }
         else if (!flag->isInInitLoc() && flag->getFlagTimer().update(timeDelta))
@@ -201,7 +202,8 @@ void RabbitGameType::onShipKilled(ClientInfo *victim, Ship *ship, VtObject *dama
 
 Color RabbitGameType::getObjectColor(const VtObject *object) const
 {
-    if (object->getObjectTypeNumber() == TypeNumber::Flag && object->getTeam() == NeutralTeamIndex) return Orange;
+    if (object->getObjectTypeNumber() == TypeNumber::Flag && object->getTeam() == NeutralTeamIndex)
+        return Orange;
     if (!isShipType(object->getObjectTypeNumber()) || isTeamGame()) return GameType::getObjectColor(object);
 
     ClientGameHooks *hooks = clientHooks();
@@ -264,7 +266,8 @@ TNL_IMPLEMENT_NETOBJECT_RPC(RabbitGameType, s2cRabbitMessage, (U32 msgIndex, Str
     if (!hooks || !mGame || msgIndex >= RabbitMsgCount) return;
     const RabbitMessageStyle &style = RabbitMessageStyles[msgIndex];
     std::string line = style.text;
-    if (const size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, clientName.getString());
+    if (const size_t at = line.find("%s"); at != std::string::npos)
+        line.replace(at, 2, clientName.getString());
     hooks->displayMessage(style.color, "%s", line.c_str());
     if (style.sound) playClientSound(style.sound);
 

@@ -3,7 +3,7 @@
 // waiting on them, goal zones flashing on a team change, and which clients
 // see a carried flag; hold the flag's messages and zone clock;
 // retrieve's touchdown, with and without a running game; zone control's
-// captures and touchdown; rabbit's grab, kill and drop messages.
+// captures and touchdown; rabbit's grab, kill, drop and return messages.
 //
 // Bounds: each wait has its own limit of at most 10 s.
 #include "game/items/FlagItem.h"
@@ -411,6 +411,10 @@ TEST_F(ItemsLoopback, RabbitTellsEveryClientOfTheGrabTheKillAndTheDrop)
     flag->dismount(DismountNormal);
     EXPECT_TRUE(bothHeard("message (0 1 0) Alice DROPPED the Carrot!"));
     EXPECT_TRUE(alice.hasLine("sound 33"));
+    // The return clock cut short: the carrot goes home and everyone hears.
+    flag->getFlagTimer().reset(50);
+    EXPECT_TRUE(bothHeard("message (0.6 1 0.8) The carrot has been returned!"));
+    EXPECT_TRUE(flag->isInInitLoc());
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace Vyn;
 
 namespace
@@ -51,10 +50,15 @@ struct LineCase
 TEST_F(RabbitRules, TheLevelLineTakesExactlyFourWords)
 {
     const LineCase cases[] = {
-        {"10 100 30 12", true, 30000, 5000}, {"8 50 45 1000", true, 45000, 60},  {"8 50 10 7", true, 10000, 8571},
-        {"10 100 30", false, 30000, 5000},   {"10 100 30 12 5", false, 30000, 5000}, {"", false, 30000, 5000},
+        {"10 100 30 12", true, 30000, 5000},
+        {"8 50 45 1000", true, 45000, 60},
+        {"8 50 10 7", true, 10000, 8571},
+        {"10 100 30", false, 30000, 5000},
+        {"10 100 30 12 5", false, 30000, 5000},
+        {"", false, 30000, 5000},
         // A rate below 1 has no interval: refused, and the defaults stay.
-        {"10 100 30 0", false, 30000, 5000}, {"10 100 30 -4", false, 30000, 5000},
+        {"10 100 30 0", false, 30000, 5000},
+        {"10 100 30 -4", false, 30000, 5000},
         {"10 100 30 fast", false, 30000, 5000},
     };
     for (const LineCase &c : cases)
