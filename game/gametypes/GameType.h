@@ -271,7 +271,8 @@ class GameType : public GameTypeFace
     bool spawnShipForClient(ClientInfo *client) override;
     virtual void spawnRobotShip(Ship *ship);
     // The ship spawns of objectType in the game's object list, in list
-    // order: in a team game those of the team or neutral, otherwise all.
+    // order: in a team game those of the team or neutral, otherwise (or for
+    // NoTeamIndex) all.
     TNL::Vector<VtObject *> getSpawnPoints(U8 objectType, S32 team) const;
     // A uniform pick among the team's ship spawns; (0, 0) when none or the
     // team is not in the list.
@@ -484,6 +485,8 @@ class GameType : public GameTypeFace
     static GameConnection *senderConnection();
     // Server: the player record of a sender connection, or null.
     static ClientInfo *senderRecord(GameConnection *connection);
+    // Client: the sound, not positional, at full gain.
+    void playClientSound(U32 sound) const;
 
     Game *mGame = nullptr;
 

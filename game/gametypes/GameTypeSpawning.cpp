@@ -75,7 +75,7 @@ TNL::Vector<VtObject *> GameType::getSpawnPoints(U8 objectType, S32 team) const
     {
         if (object->getObjectTypeNumber() != objectType) continue;
         VtObject *spawn = static_cast<VtObject *>(object); // the game holds only game objects
-        if (!teamGame || spawn->getTeam() == team || spawn->getTeam() == NeutralTeamIndex)
+        if (!teamGame || team == NoTeamIndex || spawn->getTeam() == team || spawn->getTeam() == NeutralTeamIndex)
             spawns.push_back(spawn);
     }
     return spawns;

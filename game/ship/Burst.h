@@ -53,7 +53,7 @@ class Burst : public MoveItem, public ProjectileWeapon
     S32 getWeaponType() const override { return mWeaponType; }
     S32 getTimeRemaining() const { return mTimeRemaining; }
     bool isExploded() const { return mExploded; }
-    VtObject *getShooter() const { return mShooter; }
+    VtObject *getShooter() const override { return mShooter; }
     // Client: the server said the object belongs to the local player.
     bool isOwnedByLocalPlayer() const { return mIsOwnedByLocalPlayer; }
     // Client: the local player changed team; the shot is no longer shown as

@@ -76,7 +76,7 @@ class Projectile : public VtObject, public ProjectileWeapon
     bool hasHitShip() const { return mHitShip; }
     bool isAlive() const { return mAlive; }
     bool hasBounced() const { return mBounced; }
-    VtObject *getShooter() const { return mShooter; }
+    VtObject *getShooter() const override { return mShooter; }
 
     // Flies the current move's time (Algorithms of the header); only the
     // server's main-loop step then ages and retires the bullet.

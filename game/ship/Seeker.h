@@ -65,7 +65,7 @@ class Seeker : public MoveItem, public ProjectileWeapon
     S32 getTimeRemaining() const { return mTimeRemaining; }
     bool isExploded() const { return mExploded; }
     bool hasBounced() const { return mBounced; }
-    VtObject *getShooter() const { return mShooter; }
+    VtObject *getShooter() const override { return mShooter; }
 
     // Server: the best target of the moment (null when none), without
     // turning toward it.

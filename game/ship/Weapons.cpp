@@ -77,22 +77,25 @@ void createWeaponProjectiles(S32 weapon, const Point &dir, const Point &shooterP
             object->addToGame(game, game->getGameObjDatabase());
 }
 
+namespace
+{
+const ProjectileWeapon *asProjectile(VtObject *object)
+{
+    if (!object || !isProjectileType(object->getObjectTypeNumber())) return nullptr;
+    return dynamic_cast<const ProjectileWeapon *>(object);
+}
+} // namespace
+
 S32 getWeaponOfProjectile(VtObject *object)
 {
-    if (!object) return WeaponNone;
-    switch (object->getObjectTypeNumber())
-    {
-    case TypeNumber::Bullet:
-    case TypeNumber::Burst:
-    case TypeNumber::Mine:
-    case TypeNumber::SpyBug:
-    case TypeNumber::Seeker:
-        if (const ProjectileWeapon *projectile = dynamic_cast<const ProjectileWeapon *>(object))
-            return projectile->getWeaponType();
-        return WeaponNone;
-    default:
-        return WeaponNone;
-    }
+    const ProjectileWeapon *projectile = asProjectile(object);
+    return projectile ? projectile->getWeaponType() : WeaponNone;
+}
+
+VtObject *getShooterOfProjectile(VtObject *object)
+{
+    const ProjectileWeapon *projectile = asProjectile(object);
+    return projectile ? projectile->getShooter() : nullptr;
 }
 
 // ---- What every kind of shot shares ----

@@ -71,11 +71,16 @@ class ProjectileWeapon
   public:
     virtual ~ProjectileWeapon() = default;
     virtual S32 getWeaponType() const = 0;
+    // What fired it (weak); null once that is gone or for none.
+    virtual VtObject *getShooter() const = 0;
 };
 
 // The weapon that fired a bullet, burst, mine, spy bug or seeker;
 // WeaponNone for any other object (and for null).
 S32 getWeaponOfProjectile(VtObject *object);
+// What fired a bullet, burst, mine, spy bug or seeker; null for any other
+// object (and for null).
+VtObject *getShooterOfProjectile(VtObject *object);
 
 // ---- What every kind of shot shares ----
 

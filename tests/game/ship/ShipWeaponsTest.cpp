@@ -175,6 +175,7 @@ class TestBullet : public Target, public ProjectileWeapon
   public:
     TestBullet() : Target(TypeNumber::Bullet) {}
     S32 getWeaponType() const override { return WeaponTriple; }
+    VtObject *getShooter() const override { return nullptr; }
 };
 
 TEST(WeaponShots, OnlyProjectilesNameTheirWeapon)
