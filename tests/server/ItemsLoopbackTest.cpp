@@ -3,7 +3,8 @@
 // waiting on them, goal zones flashing on a team change, and which clients
 // see a carried flag; hold the flag's messages and zone clock;
 // retrieve's touchdown, with and without a running game; zone control's
-// captures and touchdown; rabbit's grab, kill, drop and return messages.
+// captures and touchdown; rabbit's grab, kill, drop and return messages;
+// a soccer goal rolled in by the physics.
 //
 // Bounds: each wait has its own limit of at most 10 s.
 #include "game/items/FlagItem.h"
@@ -12,6 +13,7 @@
 #include "game/items/PickupItem.h"
 #include "game/items/RabbitGameType.h"
 #include "game/items/RetrieveGameType.h"
+#include "game/items/SoccerBallItem.h"
 #include "game/items/ZoneControlGameType.h"
 #include "game/gametypes/GameType.h"
 #include "game/ship/Projectile.h"
@@ -415,6 +417,48 @@ TEST_F(ItemsLoopback, RabbitTellsEveryClientOfTheGrabTheKillAndTheDrop)
     flag->getFlagTimer().reset(50);
     EXPECT_TRUE(bothHeard("message (0.6 1 0.8) The carrot has been returned!"));
     EXPECT_TRUE(flag->isInInitLoc());
+}
+
+TEST_F(ItemsLoopback, ASoccerBallRolledIntoAGoalScoresForItsToucherAndComesHomeAtRest)
+{
+    hostLevel("LevelFormat 2\nSoccerGameType 10 8\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+              "Spawn 0 -3000 0\nSpawn 1 3000 0\nSoccerBallItem 600 0\n"
+              "GoalZone 1 950 -100 1150 -100 1150 100 950 100\n");
+    TestClient &alice = addClient("Alice");
+    TestClient &bob = addClient("Bob");
+    Ship *aliceShip = join(alice);
+    ASSERT_NE(aliceShip, nullptr);
+    ASSERT_NE(join(bob), nullptr);
+    ASSERT_EQ(aliceShip->getTeam(), 0);
+    SoccerBallItem *ball = findFirst<SoccerBallItem>(*server);
+    ASSERT_NE(ball, nullptr);
+    const auto bothHeard = [&](const std::string &text)
+    {
+        const std::string line = "message (0.6 1 0.8) " + text;
+        return pump(WaitLimitMs, [&] { return alice.hasLine(line) && bob.hasLine(line); });
+    };
+
+    ball->collide(aliceShip);
+    ball->setActualVel(Point(400, 0));
+    EXPECT_TRUE(bothHeard("Alice scored a goal on team Red"));
+    EXPECT_TRUE(alice.hasLineWith("text effect Goal! (0 0 1)"));
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return bob.hasLine("s2cSetTeamScore 0 1"); }));
+    EXPECT_EQ(server->findClientInfo(StringTableEntry("Alice"))->getScore(), 5);
+
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return ball->getActualPos() == Point(600, 0); }));
+    EXPECT_EQ(ball->getActualVel(), Point(0, 0));
+    EXPECT_TRUE(pump(WaitLimitMs,
+                     [&]
+                     {
+                         SoccerBallItem *ghost = findFirst<SoccerBallItem>(bob);
+                         return ghost && ghost->getActualPos().distanceTo(Point(600, 0)) < 1;
+                     }));
+
+    // Sent home untouched: announced, not scored.
+    ball->setActualVel(Point(400, 0));
+    EXPECT_TRUE(bothHeard("A goal was scored on team Red"));
+    settle();
+    EXPECT_EQ(bob.countLines("s2cSetTeamScore 0"), 1u);
 }
 
 } // namespace
