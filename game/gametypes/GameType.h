@@ -485,8 +485,6 @@ class GameType : public GameTypeFace
     static GameConnection *senderConnection();
     // Server: the player record of a sender connection, or null.
     static ClientInfo *senderRecord(GameConnection *connection);
-    // Client: the sound, not positional, at full gain.
-    void playClientSound(U32 sound) const;
 
     Game *mGame = nullptr;
 
