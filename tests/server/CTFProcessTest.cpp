@@ -21,11 +21,6 @@ namespace
 {
 
 constexpr U32 LegLimitMs = 10000;
-// The steering of A's script: how fast it wants to go and how strongly it
-// corrects its velocity.
-constexpr F32 CruiseSpeed = 400;
-constexpr F32 ApproachGain = 3;
-constexpr F32 VelocityErrorForFullThrust = 100;
 
 const Point BlueHome(-300, 0);
 const Point RedHome(300, 0);
@@ -54,11 +49,6 @@ class CTFProcessTest : public ServerProcess
         startServer(FlagDuel, {"-serverpassword", "pw"});
     }
 
-    static Ship *shipOf(TestClient &client)
-    {
-        return dynamic_cast<Ship *>(client.getConnection()->getControlObject());
-    }
-
     // The client's copy of the team's flag.
     static FlagItem *flagOf(TestClient &client, S32 team)
     {
@@ -73,17 +63,9 @@ class CTFProcessTest : public ServerProcess
     // Towards the Red flag, or home while carrying it, slowing on arrival.
     static Move steer(TestClient &client)
     {
-        Move move;
         Ship *ship = shipOf(client);
-        if (!ship) return move;
-        const Point target = ship->isCarryingItem(TypeNumber::Flag) ? BlueHome : RedHome;
-        Point offset = target - ship->getActualPos();
-        const F32 distance = offset.len();
-        if (distance > 0) offset.normalize(std::min(CruiseSpeed, distance * ApproachGain));
-        Point thrust = (offset - ship->getActualVel()) * (1 / VelocityErrorForFullThrust);
-        if (thrust.len() > 1) thrust.normalize();
-        move.set(thrust.x, thrust.y, 0);
-        return move;
+        if (!ship) return Move();
+        return steerTowards(client, ship->isCarryingItem(TypeNumber::Flag) ? BlueHome : RedHome);
     }
 
     static bool heard(TestClient &client, const std::string &text, size_t times = 1)

@@ -52,12 +52,6 @@ S32 teamScore(TestClient &client, S32 team)
     return client.getTeamCount() > team ? static_cast<Team *>(client.getTeam(team))->getScore() : 0;
 }
 
-Ship *shipOf(TestClient &client)
-{
-    return client.getConnection() ? dynamic_cast<Ship *>(client.getConnection()->getControlObject())
-                                  : nullptr;
-}
-
 ForceField *fieldOf(TestClient &client)
 {
     for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())

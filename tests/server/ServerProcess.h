@@ -7,12 +7,14 @@
 
 #include "VantrelProcess.h"
 #include "config/GameSettings.h"
+#include "game/ship/Ship.h"
 #include "tests/config/IniTestFiles.h"
 
 #include "TestClient.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -103,6 +105,32 @@ class ServerProcess : public IniTestFolder
     void settle(U32 ms)
     {
         pump(ms, [] { return false; });
+    }
+
+    // The client's own ship, when it has one.
+    static Ship *shipOf(TestClient &client)
+    {
+        return client.getConnection() ? dynamic_cast<Ship *>(client.getConnection()->getControlObject())
+                                      : nullptr;
+    }
+
+    // A scripted move of the client's ship towards target at up to 400 a
+    // second, slowing on arrival.
+    static Move steerTowards(TestClient &client, const Point &target)
+    {
+        constexpr F32 CruiseSpeed = 400;
+        constexpr F32 ApproachGain = 3;
+        constexpr F32 VelocityErrorForFullThrust = 100;
+        Move move;
+        Ship *ship = shipOf(client);
+        if (!ship) return move;
+        Point offset = target - ship->getActualPos();
+        const F32 distance = offset.len();
+        if (distance > 0) offset.normalize(std::min(CruiseSpeed, distance * ApproachGain));
+        Point thrust = (offset - ship->getActualVel()) * (1 / VelocityErrorForFullThrust);
+        if (thrust.len() > 1) thrust.normalize();
+        move.set(thrust.x, thrust.y, 0);
+        return move;
     }
 
     TNL::Address mAddress;
