@@ -29,6 +29,7 @@
 #include "tnl/tnlVector.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace Vyn
@@ -148,7 +149,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     // Client side: the game's settings and local record, and the simulated
     // loss and latency of the settings.
     explicit GameConnection(ClientConnectionOwner *clientGame);
-    // Logs the departure and releases the transfer buffers.
+    // Logs the departure.
     ~GameConnection() override;
 
     ClientConnectionOwner *getClientGame() const { return mClientGame; }
@@ -214,6 +215,24 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     const TNL::Vector<ServerLevelEntry> &getLevelList() const { return mLevelList; }
     // Client: asks the server to change a parameter (ParamKind).
     void changeParam(const char *value, U32 kind);
+
+    // ---- level transfer ----
+    // Sends the level file and the level generator its header names (read
+    // from scriptFolder; the settings' level folder by default) to the peer
+    // in parts; false, nothing sent, when the file cannot be read or is empty.
+    bool transferLevelFile(const std::string &path);
+    bool transferLevelFile(const std::string &path, const std::string &scriptFolder);
+    // Client: asks for the server's current level (getmap); only a level
+    // asked for is taken from the server.
+    void requestCurrentLevel();
+    // Stores a received level (and its generator, when one came) in the
+    // level folder: "upload_" names on the server, "download_" on the
+    // client. The server then adds the level and switches to it for a
+    // level changer. Every outcome is told to the player.
+    void saveReceivedLevel(const std::string &level, const std::string *levelgen);
+    // 0 to 1: the parts of the last transfer sent that were delivered, else
+    // the bytes received of the transfer under way; 0 when neither.
+    TNL::F32 getTransferProgress();
 
     // ---- player requests ----
     // Server: brings a spawn-delayed player back when allowed.
@@ -352,6 +371,14 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void handleSetBusy(bool busy);
     void handleRename(const StringTableEntry &newName);
 
+    // Level transfer (GameConnectionTransfer.cpp).
+    bool acceptsDataParts() const;
+    void receiveDataPart(TNL::U8 partKind, const TNL::ByteBuffer *data);
+    void finishTransfer();
+    void showTransferError(const char *serverReply, const char *clientLine);
+    void addUploadedLevel(const std::string &levelText, const std::string &fileName);
+    void sendCurrentLevel();
+
     ClientConnectionOwner *mClientGame = nullptr;
     ServerConnectionOwner *mServerGame = nullptr;
     GameSettings *mSettings = nullptr;
@@ -372,8 +399,11 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     Timer mTeamChangeTimer;
     U16 mSwitchedTeamCount = 0;
     TNL::U8 mPeerSendableFlags = 0;
-    RefPtr<TNL::ByteBuffer> mIncomingLevelData;
-    RefPtr<TNL::ByteBuffer> mIncomingLevelgenData;
+    // The parts of the transfer under way; none outside a transfer.
+    std::optional<std::string> mIncomingLevelData;
+    std::optional<std::string> mIncomingLevelgenData;
+    bool mIncomingPartsDropped = false; // a buffer was full: the transfer saves nothing
+    bool mLevelDownloadRequested = false;
     TNL::Vector<TNL::SafePtr<TNL::ByteBuffer>> mOutgoingParts;
     U32 mExpectedTransferSize = 0;
     bool mVoiceToPeerEnabled = true;

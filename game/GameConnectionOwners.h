@@ -95,11 +95,18 @@ class ServerConnectionOwner
     virtual S32 getLevelTypeAt(S32 index) const = 0;
     virtual S32 getCurrentLevelIndex() const = 0;
     virtual std::string getCurrentLevelFileName() const = 0;
+    // The folder the current level was loaded from.
+    virtual std::string getCurrentLevelFolder() const = 0;
     // The position a level code stands for: -1 next, -2 current, -3
     // previous, -4 random; a position stands for itself.
     virtual S32 resolveLevelCode(S32 code) const = 0;
     // Ends the current level and starts the one the code resolves to.
     virtual void switchLevel(S32 code) = 0;
+    // Adds the level of the file in folder, its header read from its text,
+    // unless it is listed already; level changers hear of a new one. Its
+    // position in the list.
+    virtual S32 addLevelFromText(const std::string &levelText, const std::string &fileName,
+                                 const std::string &folder) = 0;
     // Whether the folder holds levels whose headers can be read.
     virtual LevelFolderCheck checkLevelFolder(const std::string &folder) const = 0;
 

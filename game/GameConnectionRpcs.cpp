@@ -485,6 +485,7 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sRenameClient, (StringTableEntry newName), (
 TNL_IMPLEMENT_RPC(GameConnection, c2sRequestCurrentLevel, (), (), TNL::NetClassGroupGameMask,
                   OrderedGuaranteed, DirClientToServer, 0)
 {
+    if (isServerSide()) sendCurrentLevel();
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2rSendableFlags, (U8 flags), (flags), TNL::NetClassGroupGameMask,
@@ -496,6 +497,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2rSendableFlags, (U8 flags), (flags), TNL::Ne
 TNL_IMPLEMENT_RPC(GameConnection, s2rSendDataParts, (U8 partKind, RefPtr<ByteBuffer> data), (partKind, data),
                   TNL::NetClassGroupGameMask, OrderedGuaranteed, DirAny, 0)
 {
+    receiveDataPart(partKind, data);
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2rTransferFileSize, (U32 size), (size), TNL::NetClassGroupGameMask,

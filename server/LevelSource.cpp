@@ -3,8 +3,8 @@
 #include "config/FolderManager.h"
 #include "core/FileUtils.h"
 #include "core/Md5Wrapper.h"
-#include "core/StringUtils.h"
 #include "game/Game.h"
+#include "game/LevelHeader.h"
 #include "game/gametypes/GameType.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
@@ -18,76 +18,22 @@ namespace Vyn
 
 namespace
 {
-// Shorter lines cannot hold a key and a value.
-constexpr size_t MinHeaderLineLength = 6;
-
 S32 gameTypeIdOf(const char *word)
 {
     std::unique_ptr<TNL::Object> object(TNL::NetClassRep::createByName(canonicalGameTypeName(word)));
     const GameType *gameType = dynamic_cast<const GameType *>(object.get());
     return gameType ? gameType->getGameTypeId() : 0;
 }
-
-struct HeaderSeen
-{
-    bool gameType = false;
-    bool levelName = false;
-    bool minPlayers = false;
-    bool maxPlayers = false;
-    bool script = false;
-
-    bool all() const { return gameType && levelName && minPlayers && maxPlayers && script; }
-};
-
-void examineHeaderLine(const std::string &line, LevelInfo &info, HeaderSeen &seen)
-{
-    const Words words = parseString(line);
-    if (words.empty()) return;
-    const std::string &key = words[0];
-
-    if (key.find("GameType") != std::string::npos)
-    {
-        info.gameType = gameTypeIdOf(key.c_str());
-        seen.gameType = true;
-        return;
-    }
-    if (words.size() < 2) return;
-
-    if (key == "LevelName")
-    {
-        info.levelName = concatenate(words, 1).c_str();
-        seen.levelName = true;
-    }
-    else if (key == "MinPlayers")
-    {
-        info.minPlayers = Vyn::stoi(words[1]);
-        seen.minPlayers = true;
-    }
-    else if (key == "MaxPlayers")
-    {
-        info.maxPlayers = Vyn::stoi(words[1]);
-        seen.maxPlayers = true;
-    }
-    else if (key == "Script")
-    {
-        info.scriptFileName = words[1];
-        seen.script = true;
-    }
-}
 } // namespace
 
 void readLevelHeader(const char *text, U32 length, LevelInfo &info)
 {
-    length = std::min(length, LevelHeaderScanBytes);
-    HeaderSeen seen;
-    U32 lineStart = 0;
-    for (U32 i = 0; i < length && !seen.all(); i++)
-    {
-        if (static_cast<unsigned char>(text[i]) >= ' ') continue;
-        if (i - lineStart >= MinHeaderLineLength)
-            examineHeaderLine(std::string(text + lineStart, i - lineStart), info, seen);
-        lineStart = i + 1;
-    }
+    const LevelHeader header = readLevelHeaderText(text, length);
+    if (header.gameTypeWord) info.gameType = gameTypeIdOf(header.gameTypeWord->c_str());
+    if (header.levelName) info.levelName = header.levelName->c_str();
+    if (header.minPlayers) info.minPlayers = *header.minPlayers;
+    if (header.maxPlayers) info.maxPlayers = *header.maxPlayers;
+    if (header.scriptFileName) info.scriptFileName = *header.scriptFileName;
 
     if (info.levelName.isNull()) info.levelName = info.fileName.c_str();
 }

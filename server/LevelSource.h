@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "game/LevelHeader.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
@@ -21,9 +22,6 @@ using TNL::U32;
 
 class Game;
 class GridDatabase;
-
-// Only the start of a level file is scanned for its header.
-constexpr U32 LevelHeaderScanBytes = 4096;
 
 struct LevelInfo
 {
@@ -43,10 +41,8 @@ struct LevelInfo
     S32 maxPlayers = 0; // 0 or less: no upper limit
 };
 
-// Scans the first length bytes (at most LevelHeaderScanBytes) for the game
-// type, LevelName, MinPlayers, MaxPlayers and Script lines. Any control
-// character ends a line; lines of 5 characters or fewer are skipped, and so
-// is text after the last control character.
+// The header's lines (see readLevelHeaderText) into info; fields whose line
+// is missing keep their values.
 void readLevelHeader(const char *text, U32 length, LevelInfo &info);
 
 class LevelSource

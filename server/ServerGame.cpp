@@ -7,6 +7,7 @@
 #include "core/StringUtils.h"
 #include "game/DataConnection.h"
 #include "game/GameConnection.h"
+#include "game/LevelTransfer.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
@@ -533,6 +534,30 @@ LevelFolderCheck ServerGame::checkLevelFolder(const std::string &folder) const
         if (!source.readLevelInfo(findLevelFileInFolder(folder, source.getLevelFileName(i)), i))
             source.removeLevel(i);
     return source.getLevelCount() > 0 ? LevelFolderCheck::HasLevels : LevelFolderCheck::NoValidLevels;
+}
+
+std::string ServerGame::getCurrentLevelFolder() const
+{
+    if (mLevelIndex < 0 || mLevelIndex >= getLevelCount()) return "";
+    return mLevelSource->getLevelInfo(mLevelIndex).folder;
+}
+
+S32 ServerGame::addLevel(const LevelInfo &info)
+{
+    const auto [index, added] = mLevelSource->addLevel(info);
+    if (!added) return index;
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        if (GameConnection *connection = clientInfo->getConnection(); connection && clientInfo->isLevelChanger())
+            connection->s2cAddLevel(info.levelName, U32(info.gameType));
+    return index;
+}
+
+S32 ServerGame::addLevelFromText(const std::string &levelText, const std::string &fileName,
+                                 const std::string &folder)
+{
+    LevelInfo info(fileName, folder);
+    readLevelHeader(levelText.data(), U32(levelText.size()), info);
+    return addLevel(info);
 }
 
 void ServerGame::removeLevel(S32 index)

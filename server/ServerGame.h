@@ -43,7 +43,6 @@ constexpr U32 ImmediateShutdownMs = 1;
 // The last active player started waiting to spawn: the game suspends this much later.
 constexpr U32 SuspendDelayMs = 2000;
 inline constexpr const char *ShutdownPendingText = "Sorry -- server shutting down";
-inline constexpr const char *UploadedLevelPrefix = "upload_";
 // The script and robot tick.
 constexpr U32 BotTickMs = 33;
 
@@ -93,6 +92,12 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     S32 getLevelTypeAt(S32 index) const override { return mLevelSource->getLevelType(index); }
     S32 getCurrentLevelIndex() const override { return mLevelIndex; }
     std::string getCurrentLevelFileName() const override { return mLevelSource->getLevelFileName(mLevelIndex); }
+    std::string getCurrentLevelFolder() const override;
+    // Adds the level unless one of its file name and folder is listed; a
+    // new one goes to every level changer with s2cAddLevel. Its position.
+    S32 addLevel(const LevelInfo &info);
+    S32 addLevelFromText(const std::string &levelText, const std::string &fileName,
+                         const std::string &folder) override;
     const std::string &getLevelHash() const { return mLevelHash; }
     // The index a level code stands for (see LevelCode).
     S32 resolveLevelCode(S32 code) const override;

@@ -26,15 +26,6 @@ namespace
 {
 class ReplacementFileTest : public TempFolder
 {
-  protected:
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto &entry : std::filesystem::directory_iterator(path("")))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
 };
 
 constexpr rlim_t WriteLimitBytes = 4096;
