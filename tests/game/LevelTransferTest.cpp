@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,26 @@ TEST_F(LevelDownload, ProgressFollowsTheBytesReceived)
     send(LevelTextPart, std::string(100, 'a'));
     send(LevelgenPart, std::string(100, 'g'));
     EXPECT_FLOAT_EQ(connection.getTransferProgress(), 0.5f);
+}
+
+TEST_F(LevelDownload, LevelsOfAnyBytesLandOnlyInTheFolderUnderTheirPrefix)
+{
+    // Bytes drawn mostly from what headers, paths and quotes are made of.
+    const std::string alphabet = "Script LevelName ../\\\"\n\r\t\x01\xff #";
+    std::mt19937 random(28);
+    for (int round = 0; round < 200; round++)
+    {
+        std::string level;
+        const size_t length = random() % 600;
+        for (size_t i = 0; i < length; i++)
+            level += random() % 4 ? alphabet[random() % alphabet.size()] : char(random());
+        connection.requestCurrentLevel();
+        send(LevelTextPart, level);
+        if (round % 2) send(LevelgenPart, level);
+        send(TransferEndPart, "");
+    }
+    for (const std::string &name : names())
+        EXPECT_EQ(name.rfind(DownloadedLevelPrefix, 0), 0u) << name;
 }
 
 TEST_F(LevelDownload, AnUnwritableFolderIsReported)

@@ -181,6 +181,11 @@ TEST_F(LevelTransferLoopback, UploadsTheSettingsRefuseSaveNothing)
     EXPECT_FALSE(exists("upload_Plain.level"));
     EXPECT_EQ(server->getLevelCount(), 1);
     EXPECT_EQ(client.countLines("error"), 2u);
+
+    // An admin may still upload while admin uploads are allowed.
+    server->findClientInfo(STE("Ada"))->setRole(RoleAdmin);
+    upload(client, path("mine/Plain.level"));
+    EXPECT_TRUE(pump(WaitMs, [&] { return server->getCurrentLevelFileName() == "upload_Plain.level"; }));
 }
 
 } // namespace
