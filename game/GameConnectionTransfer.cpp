@@ -54,17 +54,18 @@ bool GameConnection::transferLevelFile(const std::string &path, const std::strin
     const std::optional<LevelFileParts> parts = readLevelFileParts(path, scriptFolder);
     if (!parts) return false;
 
+    // Only the posted calls hold the parts: a part is gone once delivered.
+    auto sendParts = [this](TNL::U8 kind, const TransferParts &kindParts)
+    {
+        for (const RefPtr<ByteBuffer> &part : kindParts)
+        {
+            mOutgoingParts.push_back(part.getPointer());
+            s2rSendDataParts(kind, part);
+        }
+    };
     s2rTransferFileSize(parts->totalBytes);
-    for (const RefPtr<ByteBuffer> &part : parts->levelParts)
-    {
-        mOutgoingParts.push_back(part.getPointer());
-        s2rSendDataParts(LevelTextPart, part);
-    }
-    for (const RefPtr<ByteBuffer> &part : parts->levelgenParts)
-    {
-        mOutgoingParts.push_back(part.getPointer());
-        s2rSendDataParts(LevelgenPart, part);
-    }
+    sendParts(LevelTextPart, parts->levelParts);
+    sendParts(LevelgenPart, parts->levelgenParts);
     s2rSendDataParts(TransferEndPart, new ByteBuffer(0));
     return true;
 }
