@@ -54,6 +54,7 @@ ClientGame::ClientGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
     setMasterClient(this);
     mClientInfo = new FullClientInfo(this, nullptr, StringTableEntry(settings->getPlayerName().c_str()), false);
     mUIManager->setClientGame(this);
+    registerLobbyScreens();
 }
 
 ClientGame::~ClientGame()

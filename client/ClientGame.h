@@ -258,6 +258,21 @@ class ClientGame : public Game,
     void setPlayerLevelRating(S32 rating) override;
     void setTotalLevelRating(TNL::S16 rating) override;
     void arrangedConnectionRejected(const char *reason) override;
+    // The lobby: the master's list and chat go to the browser and the chat screens.
+    void gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers) override;
+    void gotGlobalChatMessage(const char *sender, const char *message, bool isPrivate) override;
+    void playerJoinedGlobalChat(const TNL::StringTableEntry &name) override;
+    void playerLeftGlobalChat(const TNL::StringTableEntry &name) override;
+    void setPlayersInGlobalChat(const TNL::Vector<TNL::StringTableEntry> &names) override;
+
+    // ---- the server browser (ClientGameHooks) ----
+
+    void gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token) override;
+    void gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
+                          const char *description, U32 playerCount, U32 maxPlayers, U32 botCount, bool dedicated,
+                          bool test, bool passwordRequired) override;
+    // The name of the server last joined from the browser; "" when none.
+    std::string getLastSelectedServerName() const;
 
     // ---- queries ----
 
@@ -267,6 +282,8 @@ class ClientGame : public Game,
     bool isModuleSoundPlaying(U32 module) const { return mModuleSound[module].getPointer() != nullptr; }
 
   private:
+    // The lobby chat and the server browser, made on first request.
+    void registerLobbyScreens();
     GameConnection *newConnectionToServer();
     void showRoleOrPasswordText(const std::string &text);
     void requestLevelRating();

@@ -51,6 +51,7 @@ class NameEntryUserInterface;
 class SplashUserInterface;
 class GameMenuUserInterface;
 class ServerPasswordEntryUserInterface;
+class QueryServersUserInterface;
 
 // The message shown when a connection to a game server ends with the code,
 // or none (the player left; the server asks for a password).

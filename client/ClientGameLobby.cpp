@@ -1,0 +1,79 @@
+// The client game's lobby: the screens it makes for the screen manager, and
+// what the master's list, chat and the servers' ping and status replies
+// hand on to the server browser and the lobby chat.
+#include "client/ChatUserInterface.h"
+#include "client/ClientGame.h"
+#include "client/QueryServersUserInterface.h"
+#include "client/ui/UIManager.h"
+
+namespace Vyn
+{
+
+namespace
+{
+std::vector<std::string> toNames(const TNL::Vector<TNL::StringTableEntry> &names)
+{
+    std::vector<std::string> list;
+    for (const TNL::StringTableEntry &name : names)
+        list.push_back(name.getString());
+    return list;
+}
+} // namespace
+
+void ClientGame::registerLobbyScreens()
+{
+    mUIManager->setScreenFactory(screenKeyOf<ChatUserInterface>(),
+                                 [](UIClientGame *game) { return new ChatUserInterface(game); });
+    mUIManager->setScreenFactory(screenKeyOf<QueryServersUserInterface>(),
+                                 [](UIClientGame *game) { return new QueryServersUserInterface(game); });
+}
+
+void ClientGame::gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers)
+{
+    mUIManager->getScreen<QueryServersUserInterface>()->gotServerListFromMaster(servers);
+}
+
+void ClientGame::gotGlobalChatMessage(const char *sender, const char *message, bool isPrivate)
+{
+    mUIManager->getScreen<ChatUserInterface>()->newMessage(sender ? sender : "", message ? message : "", isPrivate,
+                                                           false, false);
+}
+
+void ClientGame::playerJoinedGlobalChat(const TNL::StringTableEntry &name)
+{
+    mUIManager->getScreen<ChatUserInterface>()->playerJoinedGlobalChat(name.getString());
+}
+
+void ClientGame::playerLeftGlobalChat(const TNL::StringTableEntry &name)
+{
+    mUIManager->getScreen<ChatUserInterface>()->playerLeftGlobalChat(name.getString());
+}
+
+void ClientGame::setPlayersInGlobalChat(const TNL::Vector<TNL::StringTableEntry> &names)
+{
+    AbstractChat::setPlayersInGlobalChat(toNames(names));
+}
+
+void ClientGame::gotPingResponse(const TNL::Address &address, const TNL::Nonce &nonce, U32 token)
+{
+    mUIManager->getScreen<QueryServersUserInterface>()->onPingReply(address, nonce, token);
+}
+
+void ClientGame::gotQueryResponse(const TNL::Address &address, const TNL::Nonce &nonce, const char *name,
+                                  const char *description, U32 playerCount, U32 maxPlayers, U32 botCount,
+                                  bool dedicated, bool test, bool passwordRequired)
+{
+    mUIManager->getScreen<QueryServersUserInterface>()->onServerInfo(address, nonce, name ? name : "",
+                                                                     description ? description : "", playerCount,
+                                                                     maxPlayers, botCount, dedicated, test,
+                                                                     passwordRequired);
+}
+
+std::string ClientGame::getLastSelectedServerName() const
+{
+    auto *browser = static_cast<QueryServersUserInterface *>(
+        mUIManager->findScreen(screenKeyOf<QueryServersUserInterface>()));
+    return browser ? browser->getLastSelectedServer().serverName : "";
+}
+
+} // namespace Vyn
