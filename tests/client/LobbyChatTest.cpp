@@ -65,7 +65,6 @@ class LobbyChat : public IniTestFolder
             const U32 now = TNL::getRealMilliseconds();
             if (now - start > EventLimitMs) return false;
             game->idle(now - last);
-            manager->idle(now - last);
             last = now;
             master.tick();
             TNL::platformSleep(1);

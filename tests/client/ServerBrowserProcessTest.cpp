@@ -87,7 +87,6 @@ class ServerBrowserProcess : public IniTestFolder
             const U32 now = TNL::getRealMilliseconds();
             if (now - start > EventLimitMs) return false;
             game->idle(now - last);
-            game->getUIManager()->idle(now - last);
             last = now;
             master.tick();
             TNL::platformSleep(2);

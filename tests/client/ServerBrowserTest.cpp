@@ -331,6 +331,16 @@ TEST_F(ServerBrowser, StatusSortingStaysPutAcrossRepliesAndPingTogglesItsOrder)
     EXPECT_FALSE(game->getSettings()->getQueryServerSortAscending());
 }
 
+TEST_F(ServerBrowser, ASortColumnOutOfRangeInTheSettingsFallsOnTheTable)
+{
+    for (S32 column : {-3, 9})
+    {
+        game->getSettings()->setQueryServerSortColumn(column, true);
+        QueryServersUserInterface fresh(game.get());
+        EXPECT_EQ(fresh.getSortColumn(), column < 0 ? ColumnName : ColumnAddress);
+    }
+}
+
 TEST_F(ServerBrowser, PagingWrapsAndTheDividerStopsAtFourAndEighteenRows)
 {
     browser->gotServerListFromMaster(loopbackList(FirstQuietPort, 9));
