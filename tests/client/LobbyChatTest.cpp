@@ -128,6 +128,17 @@ TEST_F(LobbyChat, ThroughTheMasterChatListsAndArrangedJoins)
     EXPECT_EQ(line.color, AbstractChat::getColor("Eve"));
     EXPECT_FALSE(line.isSystem);
 
+    // The full-screen chat opened from the browser and left with Escape
+    // keeps the player in the chat: the master hears no leave before the marker.
+    manager->activate<ChatUserInterface>();
+    manager->getCurrentScreen()->onKeyDown(KEY_ESCAPE);
+    EXPECT_EQ(manager->getCurrentScreen(), browser);
+    for (char c : std::string("marker"))
+        browser->onTextInput(c);
+    browser->onKeyDown(KEY_ENTER);
+    ASSERT_TRUE(masterHeard("c2mSendChat marker"));
+    EXPECT_EQ(clientEnd()->countLines("c2mLeaveGlobalChat"), 0u);
+
     // A private line while the browser is current adds no notice.
     end->m2cSendChat(StringTableEntry("Eve"), true, "psst");
     ASSERT_TRUE(pump([&] { return ringEndsWith("psst"); }));
@@ -167,7 +178,7 @@ TEST_F(LobbyChat, ThroughTheMasterChatListsAndArrangedJoins)
     auto *chat = manager->getScreen<ChatUserInterface>();
     manager->activateScreen(chat);
     EXPECT_FALSE(chat->showsNoMasterBox());
-    EXPECT_TRUE(pump([&] { return clientEnd()->countLines("c2mJoinGlobalChat") == 2; }));
+    EXPECT_TRUE(pump([&] { return clientEnd()->countLines("c2mJoinGlobalChat") == 3; }));
     chat->onKeyDown(KEY_ESCAPE);
     EXPECT_TRUE(pump([&] { return clientEnd()->countLines("c2mLeaveGlobalChat") == 2; }));
 }
