@@ -35,20 +35,10 @@ class LobbySound : public SoundSystemTest
         SoundSystemTest::TearDown();
     }
 
-    // Effects started since the last call.
-    S32 played()
-    {
-        const S32 listed = SoundSystem::getListedEffectCount();
-        const S32 count = listed - mListed;
-        mListed = listed;
-        return count;
-    }
+    S32 played() { return effectsStartedSinceLastCall(); }
 
     std::unique_ptr<ClientGame> game;
     ChatUserInterface *chat = nullptr;
-
-  private:
-    S32 mListed = 0;
 };
 
 TEST_F(LobbySound, NoticesPlayTheirEffectsAndSendingClicks)

@@ -38,21 +38,12 @@ class MenuItemTest : public SoundSystemTest
     }
 
     // Clicks since the last call.
-    S32 clicks()
-    {
-        const S32 listed = SoundSystem::getListedEffectCount();
-        const S32 count = listed - mListed;
-        mListed = listed;
-        return count;
-    }
+    S32 clicks() { return effectsStartedSinceLastCall(); }
 
     // Records the callback's indices.
     MenuItemCallback recorder() { return [this](UIClientGame *, S32 index) { calls.push_back(index); }; }
 
     std::vector<S32> calls;
-
-  private:
-    S32 mListed = 0;
 };
 
 TEST_F(MenuItemTest, PlainItemsActivateOnTheirKeysWithAClick)

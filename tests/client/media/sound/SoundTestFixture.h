@@ -97,9 +97,19 @@ class SoundSystemTest : public ::testing::Test
         return WaveOutput::get().read();
     }
 
+    // Effects started since the last call.
+    S32 effectsStartedSinceLastCall()
+    {
+        const S32 listed = SoundSystem::getListedEffectCount();
+        const S32 count = listed - mListedEffects;
+        mListedEffects = listed;
+        return count;
+    }
+
     LogCapture log{TNL::LogError | TNL::LogWarning};
 
   private:
+    S32 mListedEffects = 0;
     std::string mFolder;
     std::chrono::steady_clock::time_point mStart;
 };
