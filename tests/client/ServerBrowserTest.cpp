@@ -289,7 +289,7 @@ TEST_F(ServerBrowser, RememberedServersArePingedAfterEightSecondsWithoutAMaster)
     game->checkConnectionToMaster(200);
     step();
     EXPECT_TRUE(browser->isRecentServersUsed());
-    // Retried every second while the master stays away.
+    // Nothing answers there, so no row appears.
     EXPECT_EQ(browser->getServers().size(), 0u);
 }
 
