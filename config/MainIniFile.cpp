@@ -109,7 +109,7 @@ bool saveSettingsToIni(CIniFile &ini, GameSettings &settings)
     writeSavedPasswordSections(ini);
     settings.getInputCodeManager().writeKeyBindings(ini);
     writeQuickChatMessages(ini);
-    writeServerBanList(ini, settings.getBanList().banListToString(), BanList::getDelimiter(),
+    writeServerBanList(ini, settings.getBanList().getBanLines(), BanList::getDelimiter(),
                        BanList::getWildcard());
     return ini.writeFile();
 }

@@ -22,6 +22,8 @@
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -206,6 +208,11 @@ class Game : public ObjectHost
     const TNL::Vector<RefPtr<ClientInfo>> &getClientInfos() const { return mClientInfos; }
     S32 getClientCount() const { return mClientInfos.size(); }
     ClientInfo *getClientInfo(S32 index) const { return mClientInfos[index]; } // index must be valid
+    // Reorders the player records (ties in no defined order).
+    void sortClientInfos(const std::function<bool(const RefPtr<ClientInfo> &, const RefPtr<ClientInfo> &)> &less)
+    {
+        std::sort(mClientInfos.begin(), mClientInfos.end(), less);
+    }
     S32 findClientIndex(const StringTableEntry &name) const;                   // -1 when none
     ClientInfo *findClientInfo(const StringTableEntry &name) const;            // null when none
     S32 getTeamIndexOfPlayer(const StringTableEntry &name) const;              // -1 when none

@@ -265,6 +265,21 @@ void GameConnection::readPlayerIdentity(TNL::BitStream *stream)
 bool GameConnection::checkAdmission(ReasonCode &reason)
 {
     if (isLocal()) return true;
+    // A claim to be logged in counts only while the master can check it;
+    // a claim it then turns down is looked at again (dropIfBannedUnverified).
+    const bool authenticated = mClientInfo->getNeedToCheckAuthenticationWithMaster() &&
+                               mServerGame->getGame().isConnectedToMaster();
+    const BanList &banList = mSettings->getBanList();
+    if (banList.isBanned(getRemoteAddress(), mClientInfo->getName().getString(), authenticated))
+    {
+        reason = ReasonCode(ReasonBanned);
+        return false;
+    }
+    if (banList.isKicked(getRemoteAddress()))
+    {
+        reason = ReasonCode(ReasonKicked);
+        return false;
+    }
     if (mServerGame->isServerFull())
     {
         reason = ReasonCode(ReasonServerFull);
@@ -440,6 +455,13 @@ void GameConnection::makeLocalHostOwner()
 }
 
 // ---- master-server verification ----
+
+void GameConnection::dropIfBannedUnverified()
+{
+    if (isLocal() || !mClientInfo || mClientInfo->isAuthenticated()) return;
+    if (mSettings->getBanList().isBanned(getRemoteAddress(), mClientInfo->getName().getString(), false))
+        disconnect(ReasonBanned, "");
+}
 
 void GameConnection::requestAuthenticationVerification()
 {

@@ -198,6 +198,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
 
     // ---- master-server verification of the player's name ----
     void requestAuthenticationVerification();
+    // The master did not verify the player: a ban on unverified players from
+    // this address ends the connection (ReasonBanned).
+    void dropIfBannedUnverified();
     void scheduleAuthenticationRetry();
     U32 getAuthenticationAttempts() const { return mMasterCheckCount; }
 
@@ -254,6 +257,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     TNL::U8 getPeerSendableFlags() const { return mPeerSendableFlags; }
     U32 getExpectedTransferSize() const { return mExpectedTransferSize; }
     bool isVoiceToPeerEnabled() const { return mVoiceToPeerEnabled; }
+    // The player's answer to the running vote: 0 none, 1 yes, 2 no.
+    TNL::U8 getVote() const { return mVote; }
+    void setVote(TNL::U8 vote) { mVote = vote; }
     U32 getVoteWaitMs() const { return mVoteWaitMs; }
     void setVoteWaitMs(U32 ms) { mVoteWaitMs = ms; }
     Timer &getTeamChangeTimer() { return mTeamChangeTimer; }
@@ -395,6 +401,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     bool mHasJoined = false;
     Timer mMasterCheckTimer;
     U32 mMasterCheckCount = 0;
+    TNL::U8 mVote = 0;
     U32 mVoteWaitMs = 0;
     Timer mTeamChangeTimer;
     U16 mSwitchedTeamCount = 0;

@@ -370,6 +370,8 @@ void MasterServerConnection::m2sSetAuthenticated_019_handler(Vector<TNL::U8> id,
         retryVerification(player, false);
         break;
     default:
+        // Turned down: a ban on unverified players now applies.
+        if (GameConnection *connection = player->getConnection()) connection->dropIfBannedUnverified();
         break;
     }
 }
@@ -408,7 +410,10 @@ void MasterServerConnection::retryVerification(ClientInfo *player, bool giveUpAf
     GameConnection *connection = player->getConnection();
     if (!connection) return;
     if (giveUpAfterRetries && connection->getAuthenticationAttempts() > MaxVerificationRetries)
+    {
         player->setAuthenticated(false, 0, 0);
+        connection->dropIfBannedUnverified();
+    }
     else
         connection->scheduleAuthenticationRetry();
 }

@@ -52,6 +52,23 @@ std::pair<S32, bool> LevelSource::addLevel(const LevelInfo &info)
     return {mLevels.size() - 1, true};
 }
 
+bool LevelSource::readAllLevelInfos()
+{
+    bool anyRead = false;
+    for (S32 i = 0; i < mLevels.size();)
+    {
+        const LevelInfo &info = mLevels[i];
+        if (readLevelInfo(findLevelFileInFolder(info.folder, info.fileName), i))
+        {
+            anyRead = true;
+            i++;
+        }
+        else
+            removeLevel(i); // the next record takes this index
+    }
+    return anyRead;
+}
+
 std::vector<std::string> LevelSource::findAllLevelFilesInFolder(const std::string &folder)
 {
     return Vyn::findAllLevelFilesInFolder(folder);
@@ -97,6 +114,35 @@ std::string FolderLevelSource::loadLevelInto(S32 index, Game *game, GridDatabase
 std::string FolderLevelSource::getSourceDescription(S32 index) const
 {
     return "levelfile \"" + mLevels[index].fileName + "\"";
+}
+
+// ---- StringLevelSource ----
+
+StringLevelSource::StringLevelSource(const std::string &levelText) : mLevelText(levelText)
+{
+    mLevels.push_back(LevelInfo());
+}
+
+bool StringLevelSource::readLevelInfo(const std::string &, LevelInfo &info)
+{
+    readLevelHeader(mLevelText.data(), U32(std::min<size_t>(mLevelText.size(), LevelHeaderScanBytes)), info);
+    return true;
+}
+
+std::string StringLevelSource::loadLevelInto(S32, Game *game, GridDatabase *database)
+{
+    game->parseLevelText(mLevelText, database, "");
+    return md5wrapper().hashString(mLevelText);
+}
+
+std::string StringLevelSource::getSourceDescription(S32) const
+{
+    return "string input (" + std::to_string(mLevelText.size()) + " chars)";
+}
+
+bool isValidLevelDatabaseId(U32 id)
+{
+    return id != 0;
 }
 
 } // namespace Vyn

@@ -75,6 +75,9 @@ class LevelSource
     // (index, true) for a new record; (the existing index, false) when one
     // with the same file name and folder is there.
     std::pair<S32, bool> addLevel(const LevelInfo &info);
+    // Reads every record's header from its file in its folder; a record that
+    // cannot be read is dropped. True when at least one was read.
+    bool readAllLevelInfos();
 
     // The ".level" files of folder, sorted ignoring case; an unreadable
     // folder is logged and gives none.
@@ -97,5 +100,27 @@ class FolderLevelSource : public LevelSource
     std::string getSourceDescription(S32 index) const override;
     bool allowsEmptyLevelFolder() const override { return false; }
 };
+
+// One level held as text in memory, with one record.
+class StringLevelSource : public LevelSource
+{
+  public:
+    explicit StringLevelSource(const std::string &levelText);
+
+    using LevelSource::readLevelInfo;
+    // The path is not used: the header is the start of the text.
+    bool readLevelInfo(const std::string &path, LevelInfo &info) override;
+    // The MD5 digest of the text.
+    std::string loadLevelInto(S32 index, Game *game, GridDatabase *database) override;
+    std::string getSourceDescription(S32 index) const override;
+    bool allowsEmptyLevelFolder() const override { return true; }
+
+  private:
+    std::string mLevelText;
+};
+
+// Whether the level has a level-database id (0 means none): such a level is
+// updated in the database rather than uploaded anew.
+bool isValidLevelDatabaseId(U32 id);
 
 } // namespace Vyn

@@ -33,7 +33,8 @@ namespace Vyn
 ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> &settings,
                        const std::shared_ptr<LevelSource> &levelSource, bool testMode, bool dedicated)
     : Game(bindAddress, settings), mLevelSource(levelSource), mLevelSwitchTimer(LevelSwitchDelayMs),
-      mDedicated(dedicated), mTestMode(testMode), mBotTickTimer(BotTickMs)
+      mDedicated(dedicated), mTestMode(testMode), mBotTickTimer(BotTickMs),
+      mMasterStatusTimer(MasterStatusSentMs), mLevelReportTimer(0)
 {
     setScriptEventSink(EventManager::get());
     EventManager::get()->setPaused(false);
@@ -42,6 +43,8 @@ ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
     createBotZoneDatabase();
     getNetInterface()->setAllowsConnections(true);
     mIsSuspended = true;
+    if (const U32 stutter = settings->getSimulatedStutter())
+        mStutterRunTimer.reset(StutterCycleMs - std::min(stutter, StutterCycleMs - 1));
 }
 
 ServerGame::~ServerGame()
@@ -70,17 +73,21 @@ S32 ServerGame::getDefaultLevelCode() const
 void ServerGame::idle(U32 timeDelta)
 {
     Game::idle(timeDelta);
+    // Votes and the level report run on real time, stalls included.
+    updateStutter(timeDelta);
+    processVote(timeDelta);
+    postPendingLevelReport(timeDelta);
     if (timeDelta > MaxSimulatedStepMs) timeDelta = StallReplacementMs;
 
     getNetInterface()->checkIncomingPackets();
     checkConnectionToMaster(timeDelta);
+    getSettings()->getBanList().updateKickList(timeDelta);
+    updateMasterStatusTimer(timeDelta);
     getNetInterface()->processConnections();
     // Resource transfers are served while nobody plays too.
     stepDataSenders(*getNetInterface());
     // A dedicated server's only sounds are its join and leave alerts.
     if (mDedicated) SoundSystem::processAudio(getSettings()->getIniSettings().alertsVolume);
-
-    if (mIsSuspended) return;
 
     if (mSuspendDelayTimer.update(timeDelta)) enterSuspension(nullptr);
     if (mIsSuspended) return;
@@ -101,6 +108,19 @@ void ServerGame::idle(U32 timeDelta)
         switchLevel(mNextLevelCode);
         mNextLevelCode = getDefaultLevelCode();
     }
+}
+
+void ServerGame::updateStutter(U32 timeDelta)
+{
+    const U32 stutter = std::min(getSettings()->getSimulatedStutter(), StutterCycleMs - 1);
+    if (stutter == 0) return;
+    if (mStutterTimer.getCurrent() > 0)
+    {
+        mStutterSumMs += std::min(timeDelta, mStutterTimer.getCurrent());
+        if (mStutterTimer.update(timeDelta)) mStutterRunTimer.reset(StutterCycleMs - stutter);
+    }
+    else if (mStutterRunTimer.update(timeDelta))
+        mStutterTimer.reset(stutter);
 }
 
 void ServerGame::cleanUp()
@@ -359,7 +379,7 @@ void ServerGame::leaveSuspension()
 
 void ServerGame::suspendIfNoActivePlayers(bool delay)
 {
-    if (mIsSuspended || countActivePlayers() > 0) return;
+    if (mClosing || mIsSuspended || countActivePlayers() > 0) return;
     if (delay)
         mSuspendDelayTimer.reset(SuspendDelayMs, SuspendDelayMs);
     else
@@ -390,14 +410,14 @@ void ServerGame::requesterLeft()
 void ServerGame::addClient(ClientInfo *clientInfo)
 {
     GameConnection *connection = clientInfo->getConnection();
-    if (connection && clientInfo->isLevelChanger()) connection->sendLevelList();
+    if (connection && (clientInfo->isLevelChanger() || clientInfo->isAdmin())) connection->sendLevelList();
     if (connection && mShuttingDown)
         connection->s2cInitiateShutdown(TNL::U16(mShutdownTimer.getCurrent() / 1000), mShutdownRequesterName,
                                         ShutdownPendingText, false);
 
     addToClientList(clientInfo);
     if (GameType *gameType = getGameType<GameType>()) gameType->serverAddClient(clientInfo);
-    if (!clientInfo->isRobot()) mIsSuspended = false;
+    resumeIfActivePlayers();
     if (mDedicated) SoundSystem::playSoundEffect(SFXPlayerJoined, 1.0f);
 }
 
@@ -562,7 +582,26 @@ S32 ServerGame::addLevelFromText(const std::string &levelText, const std::string
 
 void ServerGame::removeLevel(S32 index)
 {
-    mLevelSource->removeLevel(index);
+    if (index < 0)
+        while (mLevelSource->getLevelCount() > 0)
+            mLevelSource->removeLevel(0);
+    else
+        mLevelSource->removeLevel(index);
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+        if (GameConnection *connection = clientInfo->getConnection(); connection && clientInfo->isLevelChanger())
+            connection->s2cRemoveLevel(index);
+}
+
+void ServerGame::resendLevelList(const std::string &message)
+{
+    for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+    {
+        GameConnection *connection = clientInfo->getConnection();
+        if (!connection || !clientInfo->isLevelChanger()) continue;
+        connection->sendLevelList();
+        if (!message.empty())
+            connection->s2cDisplayMessage(MessageCyan, SilentSoundId, StringTableEntry(message.c_str()));
+    }
 }
 
 void ServerGame::switchLevel(S32 code)
@@ -578,7 +617,6 @@ void ServerGame::switchLevel(S32 code)
             // The clients drop every ghost of the old level.
             connection->resetGhosting();
             connection->resetSwitchedTeamCount();
-            connection->setObjectMovedThisGame(false); // the statistics count who plays this game
         }
         clientInfo->setScore(0);
         clientInfo->clearKillStreak();
@@ -614,12 +652,31 @@ void ServerGame::switchLevel(S32 code)
     computeWorldObjectExtents();
     buildBotZones();
 
+    const bool loadoutZones = levelHasLoadoutZone();
     for (const RefPtr<ClientInfo> &clientInfo : getClientInfos())
+    {
         clientInfo->setTeamIndex(NoTeamIndex);
+        clientInfo->resetLoadout(loadoutZones);
+    }
+    sortClientsForLevelStart();
     handPlayersToGameType();
 
+    prepareLevelReport();
     // Nobody plays until a player joins.
-    mIsSuspended = getPlayerCount() == 0;
+    suspendIfNoActivePlayers(false);
+}
+
+void ServerGame::sortClientsForLevelStart()
+{
+    auto newcomerFirst = [](const RefPtr<ClientInfo> &a, const RefPtr<ClientInfo> &b)
+    {
+        // Robots and players who did not move this game go first.
+        const bool aMoved = a->getConnection() && a->getConnection()->getObjectMovedThisGame();
+        const bool bMoved = b->getConnection() && b->getConnection()->getObjectMovedThisGame();
+        if (aMoved != bMoved) return !aMoved;
+        return a->getCalculatedRating() < b->getCalculatedRating();
+    };
+    sortClientInfos(newcomerFirst);
 }
 
 namespace

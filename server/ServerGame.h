@@ -45,6 +45,29 @@ constexpr U32 SuspendDelayMs = 2000;
 inline constexpr const char *ShutdownPendingText = "Sorry -- server shutting down";
 // The script and robot tick.
 constexpr U32 BotTickMs = 33;
+// Status reports to the master: checked this often, sent only on a change,
+// and after a change not checked again for the longer period.
+constexpr U32 MasterStatusCheckMs = 5000;
+constexpr U32 MasterStatusSentMs = 20000;
+// A new level is reported to the master this long after it started.
+constexpr U32 LevelReportDelayMs = 6000;
+// A simulated stutter repeats every this many ms (the stutter included).
+constexpr U32 StutterCycleMs = 1001;
+// Message colours of the server game's own lines (indices of getMessageColor).
+constexpr U32 MessageRed = 1;
+constexpr U32 MessageGreen = 2;
+constexpr U32 MessageCyan = 4;
+// A vote's prompt is repeated once a second.
+constexpr U32 VotePromptPeriodMs = 1000;
+
+struct IniSettings;
+
+// A vote's weighted count with the INI strengths (VoteYesStrength and so
+// on); the vote passes when it is above 0.
+TNL::S64 voteScore(S32 yes, S32 no, S32 silent, const IniSettings &ini);
+// A vote with timeLeftMs left crosses a whole second in a step of elapsedMs
+// (below timeLeftMs): its prompt is due.
+bool crossesWholeSecond(U32 timeLeftMs, U32 elapsedMs);
 
 class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
 {
@@ -58,6 +81,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     void idle(U32 timeDelta) override;
     void cleanUp() override;
     AbstractTeam *getNewTeam() override;
+    // The master link is up: players' claims go to it, and the level too.
+    void onConnectedToMaster() override;
     U32 getMaxPlayers() const override;
     bool isTestServer() const override { return mTestMode; }
     bool isDedicated() const override { return mDedicated; }
@@ -89,6 +114,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     LevelSource &getLevelSource() { return *mLevelSource; }
     S32 getLevelCount() const override { return mLevelSource->getLevelCount(); }
     StringTableEntry getLevelNameAt(S32 index) const override;
+    // The name of the level the code resolves to.
+    StringTableEntry getLevelNameFromIndex(S32 code) const { return getLevelNameAt(resolveLevelCode(code)); }
     S32 getLevelTypeAt(S32 index) const override { return mLevelSource->getLevelType(index); }
     S32 getCurrentLevelIndex() const override { return mLevelIndex; }
     std::string getCurrentLevelFileName() const override { return mLevelSource->getLevelFileName(mLevelIndex); }
@@ -121,7 +148,12 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool engineerDeployObject(ClientInfo *player, S32 kind) override;
     // Loads the level at the current index; false when it cannot be loaded.
     bool loadCurrentLevel();
+    // Removes one level, or every level for a negative index; the level
+    // changers are told (s2cRemoveLevel).
     void removeLevel(S32 index);
+    // Every level changer gets the whole list again and, when not empty,
+    // the message.
+    void resendLevelList(const std::string &message);
     // Rebuilds the navigation zones from the level's objects within the
     // world extents; a failed build keeps robots out of the level.
     void buildBotZones();
@@ -136,10 +168,42 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // the level's script arguments; one that fails is deleted at once.
     void startLevelGenerator(const std::string &scriptName, const std::vector<std::string> &args);
     const std::vector<LuaLevelGenerator *> &getRunningGenerators() const { return mRunningGenerators; }
-    // Voting is off: every request is carried out at once.
-    bool voteStart(ClientInfo *player, S32 kind, S32 value) override { return false; }
+    // ---- Votes ----
+    // Puts the change (a VoteKind with its number) to a vote of every human
+    // player when VoteEnable is on: true when a vote started or the starter
+    // was told why not; false when the caller is to make the change at once.
+    bool voteStart(ClientInfo *player, S32 kind, S32 value) override;
+    // Yes or no to the running vote; a repeated or pointless vote is refused
+    // with a message.
+    void castVote(ClientInfo *voter, bool yes);
+    // With the raw elapsed time: prompts those who have not voted at each
+    // whole second, and counts the weighted votes when the time is up.
+    void processVote(U32 timeDelta);
+    bool isVoteRunning() const { return mVoteTimeLeft > 0; }
+    U32 getVoteTimeLeft() const { return mVoteTimeLeft; }
+    S32 getNextLevelCode() const { return mNextLevelCode; }
+
+    // ---- Reports to the master ----
+    // The status timer ran out: the level, game type and player counts go to
+    // the master when they changed.
+    void reportStatusToMaster();
+    // A new level (by content hash) is reported LevelReportDelayMs from now.
+    void prepareLevelReport();
+    // Time spent in simulated stutters; nothing else reads it.
+    U32 getStutterSumMs() const { return mStutterSumMs; }
 
   private:
+    // The players, those who did not move this game and robots first, each
+    // group by rating, lowest first.
+    void sortClientsForLevelStart();
+    // Runs the stutter timers; their sum is kept for diagnosis only.
+    void updateStutter(U32 timeDelta);
+    void postPendingLevelReport(U32 timeDelta);
+    void updateMasterStatusTimer(U32 timeDelta);
+    // The vote's prompt to every human who has not voted; how many got it.
+    S32 promptVoters();
+    void endVote();
+    void applyVote();
     // At a level's start every player, from the last to the first, joins
     // the new game type, and the humans' connections ghost anew.
     void handPlayersToGameType();
@@ -186,6 +250,23 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     std::vector<LuaLevelGenerator *> mGeneratorDeleteQueue;
     Timer mBotTickTimer;
     std::unique_ptr<LuaGameInfo> mGameInfo;
+
+    // Votes
+    U32 mVoteTimeLeft = 0; // 0: no vote
+    S32 mVoteType = 0;
+    S32 mVoteNumber = 0;
+    StringTableEntry mVoteStarterName;
+
+    // Master reports
+    Timer mMasterStatusTimer;
+    RefPtr<TNL::NetEvent> mPendingLevelReport;
+    Timer mLevelReportTimer;
+    std::vector<std::string> mSentLevelHashes;
+
+    // Simulated stutter: a running phase, then a stutter phase.
+    Timer mStutterRunTimer;
+    Timer mStutterTimer;
+    U32 mStutterSumMs = 0;
 };
 
 } // namespace Vyn

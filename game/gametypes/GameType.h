@@ -321,6 +321,8 @@ class GameType : public GameTypeFace
     // Server, the score requests of a player (c2sSetWinningScore, c2sResetScore).
     void setWinningScoreRequested(ClientInfo *sender, U32 score);
     void resetScoreRequested(ClientInfo *sender);
+    // Server: every non-zero player and team score becomes 0, told to all.
+    void resetScores();
 
     // ---- Rules of the later topics (nothing in the base yet) ----
     // Server: the points of a disabled turret go to the player.

@@ -90,6 +90,8 @@ void GameType::removeClient(ClientInfo *client)
         if (Ship *ship = client->getShip<Ship>()) ship->explode();
     s2cRemoveClient(client->getName());
     mGame->removeFromClientList(client);
+    // Only robots or waiting players left: nobody needs the game to run.
+    if (auto *server = dynamic_cast<ServerConnectionOwner *>(mGame)) server->suspendIfNoActivePlayers(false);
 }
 
 void GameType::updateClientChangedName(ClientInfo *client, const StringTableEntry &newName)

@@ -413,10 +413,8 @@ void GameType::setWinningScoreRequested(ClientInfo *sender, U32 score)
     s2cChangeScoreToWin(score, sender->getName());
 }
 
-void GameType::resetScoreRequested(ClientInfo *sender)
+void GameType::resetScores()
 {
-    if (!sender->isLevelChanger() || getGameTypeId() == CoreGameTypeId) return;
-    if (mGame->voteStart(sender, Game::VoteResetScore, 0)) return;
     const TNL::Vector<RefPtr<ClientInfo>> &clients = mGame->getClientInfos();
     for (S32 i = 0; i < clients.size(); i++)
     {
@@ -428,6 +426,13 @@ void GameType::resetScoreRequested(ClientInfo *sender)
         if (teamAt(mGame, i)->getScore() != 0) s2cSetTeamScore(U32(i), 0);
         teamAt(mGame, i)->setScore(0);
     }
+}
+
+void GameType::resetScoreRequested(ClientInfo *sender)
+{
+    if (!sender->isLevelChanger() || getGameTypeId() == CoreGameTypeId) return;
+    if (mGame->voteStart(sender, Game::VoteResetScore, 0)) return;
+    resetScores();
     static const StringTableEntry reset("%e0 has reset the score of the game");
     TNL::Vector<StringTableEntry> args;
     args.push_back(sender->getName());

@@ -213,6 +213,9 @@ TEST_F(GameConnectionLoopback, TheHostsOwnConnectionIsAdmittedWhenFullAndCannotB
 {
     host({"-maxplayers", "1"});
     ASSERT_TRUE(connect(addClient("Remote"), "pw"));
+    // Neither a ban of everyone nor a kick of its host keeps the host out.
+    ASSERT_TRUE(settings->getBanList().parseBanLine("*|*|20110131T123000|99999999"));
+    settings->getBanList().addToKickList(TNL::Address("IP:127.0.0.1:0"));
     LogCapture serverLines(TNL::ServerFilter);
     TestClient &hostPlayer = addClient("Host");
     // No typed password: the host sends its own server password.

@@ -123,3 +123,50 @@ TEST_F(FolderLevelSourceTest, ReadsTheHeaderOfAFile)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(FolderLevelSourceTest, ReadingEveryHeaderDropsTheUnreadableOnes)
+{
+    writeText("a.level", "LevelName Alpha\n");
+    writeText("c.level", "LevelName Gamma\n");
+    FolderLevelSource source({"a.level", "b.level", "c.level"}, path(""));
+    EXPECT_TRUE(source.readAllLevelInfos());
+    ASSERT_EQ(source.getLevelCount(), 2);
+    EXPECT_EQ(source.getLevelName(0), "Alpha");
+    EXPECT_EQ(source.getLevelName(1), "Gamma"); // read after taking b's place
+
+    FolderLevelSource none({"x.level", "y.level"}, path(""));
+    EXPECT_FALSE(none.readAllLevelInfos());
+    EXPECT_EQ(none.getLevelCount(), 0);
+}
+
+TEST(StringLevelSource, HoldsOneLevelScannedFromItsTextAndHashedWhole)
+{
+    TNL::NetClassRep::initialize();
+    const std::string text = "CTFGameType 10 3\nLevelName Text Arena\nMinPlayers 2\n" +
+                             std::string(5000, ' ') + "\nMaxPlayers 9\n";
+    StringLevelSource source(text);
+    ASSERT_EQ(source.getLevelCount(), 1);
+    EXPECT_TRUE(source.allowsEmptyLevelFolder());
+    EXPECT_TRUE(source.readLevelInfo("ignored", 0));
+    EXPECT_EQ(source.getLevelName(0), "Text Arena");
+    EXPECT_EQ(source.getLevelType(0), 3);
+    EXPECT_EQ(source.getLevelInfo(0).minPlayers, 2);
+    EXPECT_EQ(source.getLevelInfo(0).maxPlayers, 0); // past the first 4096 characters
+    EXPECT_EQ(source.getLevelFileName(0), "");
+    EXPECT_EQ(source.getSourceDescription(0), "string input (" + std::to_string(text.size()) + " chars)");
+}
+
+TEST(StringLevelSource, ANamelessTextIsNamedByItsEmptyFileName)
+{
+    StringLevelSource source("LevelFormat 2\n");
+    EXPECT_TRUE(source.readLevelInfo("", 0));
+    EXPECT_EQ(source.getLevelName(0), "");
+    EXPECT_FALSE(isValidLevelDatabaseId(0));
+    EXPECT_TRUE(isValidLevelDatabaseId(1));
+    EXPECT_TRUE(isValidLevelDatabaseId(0xFFFFFFFF));
+}
+
+} // namespace

@@ -200,6 +200,53 @@ TEST_F(ServerGameTest, SkippedUploadsAreNotNext)
     EXPECT_EQ(server.resolveLevelCode(NextLevel), 2);
 }
 
+TEST_F(ServerGameTest, PlayerLimitsDecideTheNextLevel)
+{
+    // One player counts while the server waits for its first.
+    writeText("a.level", levelText("A"));
+    writeText("b.level", levelText("B", 2, 0)); // too few players
+    writeText("c.level", levelText("C", 0, 0)); // no upper limit
+    writeText("d.level", levelText("D", 0, 1));
+    ServerGame &server = host({"a.level", "b.level", "c.level", "d.level"});
+    ASSERT_TRUE(server.startHosting());
+    EXPECT_EQ(server.resolveLevelCode(NextLevel), 2);
+    server.switchLevel(2);
+    EXPECT_EQ(server.resolveLevelCode(NextLevel), 3);
+
+    for (const char *name : {"Two", "Three"})
+        server.addClient(new FullClientInfo(&server, nullptr, StringTableEntry(name), false));
+    // Two players: d allows one at most, a fits again.
+    EXPECT_EQ(server.resolveLevelCode(NextLevel), 0);
+    server.switchLevel(0);
+    EXPECT_EQ(server.resolveLevelCode(NextLevel), 1);
+}
+
+TEST_F(ServerGameTest, RandomLevelsMakeTheAutomaticSwitchAvoidTheCurrentLevel)
+{
+    for (const char *name : {"a.level", "b.level", "c.level"})
+        writeText(name, levelText(name));
+    mSettings->getIniSettings().randomLevels = true;
+    ServerGame &server = host({"a.level", "b.level", "c.level"});
+    ASSERT_TRUE(server.startHosting());
+    EXPECT_EQ(server.getNextLevelCode(), RandomLevel);
+    // Only if a hundred draws in a row named the current level.
+    for (S32 i = 0; i < 200; i++)
+        EXPECT_NE(server.resolveLevelCode(RandomLevel), server.getCurrentLevelIndex());
+}
+
+TEST_F(ServerGameTest, ATextLevelIsHashedAndPlayed)
+{
+    const std::string text = levelText("Text") + "Team Red 1 0 0\nTeam Blue 0 0 1\n";
+    auto source = std::make_shared<StringLevelSource>(text);
+    ServerGame server(TNL::Address("IP:127.0.0.1:0"), mSettings, source, false, true);
+    server.setHostingPhase(LoadingLevels);
+    EXPECT_EQ(server.loadNextLevelInfo(), "Text");
+    ASSERT_TRUE(server.startHosting());
+    EXPECT_EQ(server.getLevelHash(), md5wrapper().hashString(text));
+    EXPECT_EQ(server.getTeamCount(), 2);
+    EXPECT_TRUE(server.isSuspended());
+}
+
 TEST_F(ServerGameTest, SuspendedServerDoesNotAdvanceItsClock)
 {
     writeText("a.level", levelText("Alpha"));
