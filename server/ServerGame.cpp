@@ -464,8 +464,10 @@ void ServerGame::idleObjects(U32 timeDelta)
     TNL::Vector<SafePtr<VtObject>> objects;
     for (DatabaseObject *object : *getGameObjDatabase()->getObjectList())
         objects.push_back(static_cast<VtObject *>(object)); // the game holds only game objects
-    for (VtObject *object : objects)
+    // From the last added to the first.
+    for (S32 i = objects.size() - 1; i >= 0; i--)
     {
+        VtObject *object = objects[i];
         if (!object) continue;
         Move move = object->getCurrentMove();
         move.time = timeDelta;

@@ -152,4 +152,24 @@ TEST_F(ServerControlProcess, LevelChangesAreAnnouncedAndAShutdownReachesEveryone
     EXPECT_EQ(log.substr(log.size() - 5), "Bye!\n");
 }
 
+TEST_F(ServerControlProcess, AShutdownAskedByTheOnlyHumanEndsTheServerOnTheNextFrame)
+{
+    TestClient &owner = join("Olga");
+    grant(owner, "o", RoleOwner);
+    const U32 asked = TNL::getRealMilliseconds();
+    owner.getConnection()->c2sRequestShutdown(600, "alone");
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return owner.connectionEnd.has_value(); }));
+    EXPECT_EQ(mServer->wait(), 0);
+    // Not the 600 s asked for: nobody else is there to warn.
+    EXPECT_LT(TNL::getRealMilliseconds() - asked, DeliveryLimitMs);
+    mServer.reset();
+    const std::string serverLog = fileText("app/Vantrel/vantrel_server.log");
+    EXPECT_NE(serverLog.find("Server shutdown requested by Olga.  No other players, so shutting down now."),
+              std::string::npos)
+        << serverLog;
+    const std::string log = fileText("app/Vantrel/vantrel.log");
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log.substr(log.size() - 5), "Bye!\n");
+}
+
 } // namespace

@@ -268,6 +268,17 @@ TEST_F(TwoLevelLoopback, AKickedHostIsRefusedWithThreeUntilThirtySecondsOfIdleTi
     EXPECT_TRUE(connect(addClient("Later"), "pw"));
 }
 
+TEST_F(TwoLevelLoopback, AClaimToBeLoggedInCountsForNothingWithoutAMasterToCheckIt)
+{
+    host();
+    ASSERT_TRUE(settings->getBanList().parseBanLine("127.0.0.1|*NonAuthenticated|20110131T123000|99999999"));
+    TestClient &claimant = addClient("Claimant");
+    claimant.getLocalClientInfo()->setAuthenticated(true, 0, 0);
+    EXPECT_FALSE(connect(claimant, "pw"));
+    ASSERT_TRUE(claimant.connectionEnd.has_value());
+    EXPECT_EQ(claimant.connectionEnd->reason, U32(ReasonBanned));
+}
+
 // ---- suspension ----
 
 TEST_F(TwoLevelLoopback, TheOnlyPlayerWaitingSuspendsTheGameTwoSecondsLaterAndReturningResumesIt)
@@ -428,6 +439,23 @@ TEST_F(ReportLoopback, EachLevelIsReportedSixSecondsAfterItStartsOncePerRun)
     masterStepsUntil(8000, [] { return false; });
     EXPECT_EQ(end->countLines("s2mSendLevelInfo"), 2u);
     EXPECT_EQ(end->countLines("s2mSendLevelInfo " + hash), 1u);
+}
+
+TEST_F(ReportLoopback, AClaimTheMasterTurnsDownMeetsTheBanOnUnverifiedPlayers)
+{
+    ASSERT_TRUE(hostLinked());
+    StandInMasterConnection *end = master.findConnection(MasterLinkServer);
+    ASSERT_TRUE(settings->getBanList().parseBanLine("127.0.0.1|*NonAuthenticated|20110131T123000|99999999"));
+    TestClient &claimant = addClient("Claimant");
+    claimant.getLocalClientInfo()->setAuthenticated(true, 0, 0);
+    // The master can check the claim: admitted until it answers.
+    ASSERT_TRUE(connect(claimant, "pw"));
+    ASSERT_TRUE(pumpWithMaster(DeliveryLimitMs, [&] { return end->countLines("s2mRequestAuthentication") == 1; }));
+    const Vector<U8> id = claimant.getLocalClientInfo()->getId()->toBytes();
+    constexpr U32 TurnedDown = 3; // any answer but success, unknown or try again
+    end->m2sSetAuthenticated_019(id, StringTableEntry("Claimant"), TurnedDown, 0, 0);
+    ASSERT_TRUE(pumpWithMaster(DeliveryLimitMs, [&] { return claimant.connectionEnd.has_value(); }));
+    EXPECT_EQ(claimant.connectionEnd->reason, U32(ReasonBanned));
 }
 
 } // namespace

@@ -247,6 +247,23 @@ TEST_F(ServerGameTest, ATextLevelIsHashedAndPlayed)
     EXPECT_TRUE(server.isSuspended());
 }
 
+TEST_F(ServerGameTest, ASimulatedStutterIsTimedAndSummedButSlowsNothing)
+{
+    writeText("a.level", levelText("Alpha"));
+    mSettings->readCmdLineParams({"-stutter", "200"});
+    ServerGame &server = host({"a.level"});
+    ASSERT_TRUE(server.startHosting());
+    server.addClient(new FullClientInfo(&server, nullptr, StringTableEntry("Pilot"), false));
+    // 801 ms running, then 200 ms of stutter, and again.
+    for (S32 i = 0; i < 20; i++)
+        server.idle(100);
+    EXPECT_EQ(server.getStutterSumMs(), 200u);
+    server.idle(100);
+    server.idle(100);
+    EXPECT_EQ(server.getStutterSumMs(), 400u);
+    EXPECT_EQ(server.getCurrentTime(), 2200u);
+}
+
 TEST_F(ServerGameTest, SuspendedServerDoesNotAdvanceItsClock)
 {
     writeText("a.level", levelText("Alpha"));
