@@ -341,6 +341,27 @@ TEST_F(TwoLevelLoopback, TheLastHumanLeavingSwitchesTheLevelAndLeavesTheGameSusp
     EXPECT_TRUE(server->isSuspended());
 }
 
+// ---- shutdown ----
+
+TEST_F(TwoLevelLoopback, AShutdownAtTheSixteenBitLimitWaitsForTheOthersToLeave)
+{
+    host();
+    join("Owner");
+    TestClient &other = join("Other");
+    server->requestShutdown(true, 65535, serverConnectionOf("Owner"), "later");
+    stepsUntil(5000, [] { return false; });
+    EXPECT_FALSE(server->isReadyToShutdown(FixedStepMs));
+
+    TestClient &late = join("Late");
+    EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return late.hasLineWith("s2cInitiateShutdown 6553"); }))
+        << testing::PrintToString(late.lines);
+    EXPECT_TRUE(late.hasLineWith("\"Owner\" \"Sorry -- server shutting down\" 0"));
+    other.disconnect();
+    late.disconnect();
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return server->getPlayerCount() == 1; }));
+    EXPECT_TRUE(server->isReadyToShutdown(0));
+}
+
 // ---- the level list ----
 
 TEST_F(TwoLevelLoopback, LevelChangersHearOfLevelsAddedAndRemoved)
