@@ -262,6 +262,14 @@ void GameConnection::readPlayerIdentity(TNL::BitStream *stream)
     mClientInfo->setNeedToCheckAuthenticationWithMaster(stream->readFlag());
 }
 
+bool GameConnection::isPlayerBanned(bool authenticated) const
+{
+    // The name asked for too: a banned name must not slip in as "name.0".
+    const BanList &banList = mSettings->getBanList();
+    return banList.isBanned(getRemoteAddress(), mClientInfo->getName().getString(), authenticated) ||
+           banList.isBanned(getRemoteAddress(), mRequestedName.getString(), authenticated);
+}
+
 bool GameConnection::checkAdmission(ReasonCode &reason)
 {
     if (isLocal()) return true;
@@ -269,13 +277,12 @@ bool GameConnection::checkAdmission(ReasonCode &reason)
     // a claim it then turns down is looked at again (dropIfBannedUnverified).
     const bool authenticated = mClientInfo->getNeedToCheckAuthenticationWithMaster() &&
                                mServerGame->getGame().isConnectedToMaster();
-    const BanList &banList = mSettings->getBanList();
-    if (banList.isBanned(getRemoteAddress(), mClientInfo->getName().getString(), authenticated))
+    if (isPlayerBanned(authenticated))
     {
         reason = ReasonCode(ReasonBanned);
         return false;
     }
-    if (banList.isKicked(getRemoteAddress()))
+    if (mSettings->getBanList().isKicked(getRemoteAddress()))
     {
         reason = ReasonCode(ReasonKicked);
         return false;
@@ -459,8 +466,7 @@ void GameConnection::makeLocalHostOwner()
 void GameConnection::dropIfBannedUnverified()
 {
     if (isLocal() || !mClientInfo || mClientInfo->isAuthenticated()) return;
-    if (mSettings->getBanList().isBanned(getRemoteAddress(), mClientInfo->getName().getString(), false))
-        disconnect(ReasonBanned, "");
+    if (isPlayerBanned(false)) disconnect(ReasonBanned, "");
 }
 
 void GameConnection::requestAuthenticationVerification()

@@ -338,6 +338,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     bool readPasswordHash(TNL::BitStream *stream, ReasonCode &reason);
     void readPlayerIdentity(TNL::BitStream *stream);
     bool checkAdmission(ReasonCode &reason);
+    // The ban list bans this address under the player's name or the name
+    // the player asked for.
+    bool isPlayerBanned(bool authenticated) const;
 
     // A connection to a client, with its server game and player record.
     bool isServerSide() const { return mServerGame && mClientInfo && isConnectionToClient(); }

@@ -114,8 +114,11 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     LevelSource &getLevelSource() { return *mLevelSource; }
     S32 getLevelCount() const override { return mLevelSource->getLevelCount(); }
     StringTableEntry getLevelNameAt(S32 index) const override;
-    // The name of the level the code resolves to.
-    StringTableEntry getLevelNameFromIndex(S32 code) const { return getLevelNameAt(resolveLevelCode(code)); }
+    // The name of the level the code resolves to; empty while the list is.
+    StringTableEntry getLevelNameFromIndex(S32 code) const
+    {
+        return getLevelCount() > 0 ? getLevelNameAt(resolveLevelCode(code)) : StringTableEntry();
+    }
     S32 getLevelTypeAt(S32 index) const override { return mLevelSource->getLevelType(index); }
     S32 getCurrentLevelIndex() const override { return mLevelIndex; }
     std::string getCurrentLevelFileName() const override { return mLevelSource->getLevelFileName(mLevelIndex); }

@@ -279,6 +279,18 @@ TEST_F(TwoLevelLoopback, AClaimToBeLoggedInCountsForNothingWithoutAMasterToCheck
     EXPECT_EQ(claimant.connectionEnd->reason, U32(ReasonBanned));
 }
 
+TEST_F(TwoLevelLoopback, ABannedNameCannotComeBackAsItsUniqueVariant)
+{
+    host();
+    join("Eve");
+    settings->getBanList().addToBanList("Eve", 10); // banned while playing
+    TestClient &again = addClient("Eve");             // would be "Eve.0"
+    EXPECT_FALSE(connect(again, "pw"));
+    ASSERT_TRUE(again.connectionEnd.has_value());
+    EXPECT_EQ(again.connectionEnd->reason, U32(ReasonBanned));
+    EXPECT_TRUE(connect(addClient("Adam"), "pw"));
+}
+
 // ---- suspension ----
 
 TEST_F(TwoLevelLoopback, TheOnlyPlayerWaitingSuspendsTheGameTwoSecondsLaterAndReturningResumesIt)
