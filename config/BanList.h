@@ -70,7 +70,7 @@ class BanList
     static S32 getDefaultBanDuration() { return DefaultBanDurationMinutes; }
     static S32 getKickDuration() { return KickDurationMs; }
 
-  private:
+    // One ban, its four texts kept as written.
     struct BanItem
     {
         std::string address;
@@ -78,13 +78,15 @@ class BanList
         std::string startTime;
         std::string durationMinutes;
     };
+    static std::string banItemToLine(const BanItem &item);
+
+  private:
     struct KickedAddress
     {
         TNL::Address address;
         U32 remainingMs;
     };
 
-    static std::string banItemToLine(const BanItem &item);
     void addBan(const std::string &address, const std::string &nickname, S32 durationMinutes);
 
     std::vector<BanItem> mBanItems;

@@ -89,7 +89,7 @@ void ServerGame::idle(U32 timeDelta)
     // A dedicated server's only sounds are its join and leave alerts.
     if (mDedicated) SoundSystem::processAudio(getSettings()->getIniSettings().alertsVolume);
 
-    if (mSuspendDelayTimer.update(timeDelta)) enterSuspension(nullptr);
+    if (mSuspendDelayTimer.update(timeDelta)) enterSuspension();
     if (mIsSuspended) return;
 
     mCurrentTime += timeDelta;
@@ -383,7 +383,7 @@ void ServerGame::suspendIfNoActivePlayers(bool delay)
     if (delay)
         mSuspendDelayTimer.reset(SuspendDelayMs, SuspendDelayMs);
     else
-        enterSuspension(nullptr);
+        enterSuspension();
 }
 
 void ServerGame::resumeIfActivePlayers()

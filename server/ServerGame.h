@@ -141,6 +141,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
                          const std::string &reason) override;
     bool mayHoldSuspension(ClientInfo *player) const override;
     void enterSuspension(GameConnection *requester) override;
+    // The same without a requester: nobody holds it.
+    void enterSuspension() { enterSuspension(nullptr); }
     void leaveSuspension() override;
     void suspendIfNoActivePlayers(bool delay) override;
     void resumeIfActivePlayers() override;

@@ -374,6 +374,19 @@ TEST_F(TwoLevelLoopback, AShutdownAtTheSixteenBitLimitWaitsForTheOthersToLeave)
     EXPECT_TRUE(server->isReadyToShutdown(0));
 }
 
+TEST_F(TwoLevelLoopback, ALevelStartsWithThePlayersWhoDidNotMoveFirst)
+{
+    host();
+    join("Mover");
+    join("Newcomer");
+    serverConnectionOf("Mover")->setObjectMovedThisGame(true);
+    server->switchLevel(1);
+    EXPECT_EQ(serverNames(), (std::vector<std::string>{"Newcomer", "Mover"}));
+    // Handed to the new game type and flagged anew.
+    EXPECT_FALSE(serverConnectionOf("Mover")->getObjectMovedThisGame());
+    EXPECT_EQ(record("Mover")->getTeamIndex(), 0);
+}
+
 // ---- the level list ----
 
 TEST_F(TwoLevelLoopback, LevelChangersHearOfLevelsAddedAndRemoved)
