@@ -89,8 +89,7 @@ void ServerGame::prepareLevelReport()
 {
     MasterServerConnection *master = connectedMaster(*this);
     const GameType *gameType = getGameType<GameType>();
-    // No hash: the level did not load, and the server is on its way out.
-    if (mTestMode || !master || !gameType || mLevelHash.empty()) return;
+    if (mTestMode || !master || !gameType) return;
     if (std::find(mSentLevelHashes.begin(), mSentLevelHashes.end(), mLevelHash) != mSentLevelHashes.end()) return;
 
     const U8 teamCount = U8(std::min<S32>(getTeamCount(), std::numeric_limits<U8>::max()));

@@ -157,6 +157,12 @@ TEST_F(VoteLoopback, TimeVotesNeedTimeLeftUnlessTheGameHasNoLimit)
     join("Other");
     GameType *gameType = server->getGameType<GameType>();
 
+    // A negative length in a hand-edited INI is no length: no vote.
+    settings->getIniSettings().voteLength = -5;
+    EXPECT_FALSE(server->voteStart(record("Starter"), Game::VoteChangeLevel, 1));
+    EXPECT_FALSE(server->isVoteRunning());
+    settings->getIniSettings().voteLength = 12;
+
     gameType->setTimeRemaining(5000, false); // shorter than the 12 s vote
     EXPECT_TRUE(server->voteStart(record("Starter"), Game::VoteAddTime, 60000));
     EXPECT_TRUE(waitFor(starter, "error Not enough time"));
@@ -410,6 +416,11 @@ TEST_F(TwoLevelLoopback, LevelChangersHearOfLevelsAddedAndRemoved)
     server->resendLevelList("Level Third added to server");
     EXPECT_TRUE(waitFor(changer, "Level Third added to server"));
     EXPECT_STREQ(server->getLevelNameFromIndex(NextLevel).getString(), "Second");
+
+    server->removeLevel(-1);
+    EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return listed() == 0; }));
+    EXPECT_EQ(server->getLevelCount(), 0);
+    EXPECT_STREQ(server->getLevelNameFromIndex(NextLevel).getString(), "");
 }
 
 // ---- master reports ----
