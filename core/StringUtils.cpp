@@ -372,6 +372,12 @@ std::string stripTrailingZeros(const std::string &text)
     return result;
 }
 
+bool startsWithAsciiLetter(const char *word)
+{
+    const char c = word[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 S32 stoi(const std::string &text)
 {
     long value = strtol_l(text.c_str(), nullptr, 10, classicLocale());

@@ -114,6 +114,10 @@ constexpr TNL::S32 FtosMaxDecimals = 50;
 // trailing ".". Texts without a point (whole numbers) are returned unchanged.
 std::string stripTrailingZeros(const std::string &text);
 
+// Level lines tell option words from numbers by this: a first character
+// of a to z or A to Z.
+bool startsWithAsciiLetter(const char *word);
+
 // atoi / atof in the classic locale: leading white space skipped, then as much
 // of a number as there is; 0 when the text does not begin with one. Values
 // beyond the S32 range saturate; beyond the F32 range give +-infinity.

@@ -1,9 +1,13 @@
 #include "game/Game.h"
 
 #include "config/GameSettings.h"
+#include "core/GeomUtils.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/NameToAddressThread.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/SlipZoneFace.h"
+#include "game/objects/VtObject.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
 
@@ -398,6 +402,25 @@ void Game::itemMounted(S32 carrierTeam)
 void Game::itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason)
 {
     if (mGameType) mGameType->itemDropped(carrier, item, reason);
+}
+
+F32 Game::getSlipFactor(const VtObject *ship) const
+{
+    GridDatabase *database = ship ? ship->getDatabase() : nullptr;
+    if (!database) return 1.0f;
+    const Point pos = ship->getPos();
+    Rect box;
+    box.set(pos, SlipZoneSearchHalfSize);
+    Vector<DatabaseObject *> found;
+    database->findObjects(TypeNumber::SlipZone, found, box);
+    for (DatabaseObject *object : found)
+    {
+        const Vector<Point> *poly = static_cast<VtObject *>(object)->getCollisionPoly();
+        if (!poly || poly->size() < 3 || !polygonContainsPoint(poly->address(), poly->size(), pos)) continue;
+        if (auto *zone = dynamic_cast<const SlipZoneFace *>(static_cast<VtObject *>(object)))
+            return zone->getSlipFactor();
+    }
+    return 1.0f;
 }
 
 void Game::updateShipLoadout(VtObject *ship)

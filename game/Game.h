@@ -244,8 +244,10 @@ class Game : public ObjectHost
     // Weak: an entry is null once its object is gone.
     const TNL::Vector<SafePtr<TNL::Object>> &getScopeAlwaysList() const { return mScopeAlwaysList; }
     void clearScopeAlwaysList() { mScopeAlwaysList.clear(); }
-    // The factor of the slip zone that holds the ship; 1 outside them.
-    F32 getSlipFactor(const VtObject *ship) const { return 1.0f; }
+    // The factor of the first slip zone near the ship (within
+    // SlipZoneSearchHalfSize) whose polygon holds its position; 1 outside them.
+    static constexpr F32 SlipZoneSearchHalfSize = 24;
+    F32 getSlipFactor(const VtObject *ship) const;
     // Null: the game's script events go nowhere. Not owned.
     void setScriptEventSink(ScriptEventSink *sink) { mScriptEventSink = sink; }
     ScriptEventSink *getScriptEventSink() const { return mScriptEventSink; }

@@ -220,13 +220,17 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
                       TNL::escapeControlBytes(className).c_str(), TNL::escapeControlBytes(fileName).c_str());
         return;
     }
+    // A line may fold itself into an object read before it (teleporter
+    // lines sharing an origin): it is then gone, and nothing is added.
+    TNL::SafePtr<VtObject> held = object;
     if (!object->processArguments(argc - 1, argv + 1, this))
     {
         TNL::logTyped(LogLevelError, "Invalid arguments in object \"%s\" in level \"%s\"", className,
                       fileName.c_str());
-        delete object;
+        delete held.getPointer();
         return;
     }
+    if (!held) return;
 
     object->setUserAssignedId(id, false);
     object->addToGame(this, database);

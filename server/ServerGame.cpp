@@ -11,6 +11,7 @@
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "game/items/Teleporter.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/PolyWall.h"
 #include "game/objects/VtObject.h"
@@ -538,7 +539,8 @@ S32 ServerGame::resolveLevelCode(S32 code) const
 
 bool ServerGame::engineerDeployObject(ClientInfo *player, S32 kind)
 {
-    return Vyn::engineerDeployObject(player, kind);
+    TeleporterMaker teleporters;
+    return Vyn::engineerDeployObject(player, kind, &teleporters);
 }
 
 StringTableEntry ServerGame::getLevelNameAt(S32 index) const
@@ -683,12 +685,17 @@ void ServerGame::sortClientsForLevelStart()
 
 namespace
 {
-// The level's teleporters, as origins with their destinations. No class
-// makes teleporter objects yet, so a level has none; once one does, each
-// object of type Teleporter gives its position and destinations here.
-TNL::Vector<TeleporterPath> collectTeleporterPaths()
+// The level's teleporters, as origins with their destinations: the zone
+// builder links them one way.
+TNL::Vector<TeleporterPath> collectTeleporterPaths(GridDatabase &database)
 {
-    return TNL::Vector<TeleporterPath>();
+    TNL::Vector<TeleporterPath> paths;
+    TNL::Vector<DatabaseObject *> found;
+    database.findObjects(TypeNumber::Teleporter, found);
+    for (DatabaseObject *object : found)
+        if (auto *teleporter = dynamic_cast<Teleporter *>(static_cast<VtObject *>(object)))
+            paths.push_back({teleporter->getVert(0), teleporter->getDestinations().getDestList()});
+    return paths;
 }
 } // namespace
 
@@ -700,7 +707,7 @@ void ServerGame::buildBotZones()
     database.findObjects(isWallType, walls, extents);
     database.findObjects(TypeNumber::Turret, turrets, extents);
     database.findObjects(TypeNumber::ForceFieldProjector, projectors, extents);
-    const bool built = buildBotNavMeshZones(extents, walls, turrets, projectors, collectTeleporterPaths(), !mDedicated);
+    const bool built = buildBotNavMeshZones(extents, walls, turrets, projectors, collectTeleporterPaths(database), !mDedicated);
     if (GameType *gameType = getGameType<GameType>(); !built && gameType) gameType->setBotZoneCreationFailed(true);
 }
 

@@ -44,16 +44,12 @@ void GoalZone::setCapturer(ClientInfo *capturer)
 
 bool GoalZone::processArguments(S32 argc, const char **argv, ObjectHost *game)
 {
-    if (argc <= 0) return false;
-    Vector<const char *> kept = keepNumberWords(argc, argv);
-    if (kept.size() < MinPolygonWords + 1) return false;
-    setTeam(Vyn::stoi(kept[0]));
-    return Zone::processArguments(kept.size() - 1, kept.address() + 1, game);
+    return readTeamAndPolygon(argc, argv, game);
 }
 
 std::string GoalZone::toLevelCode() const
 {
-    return appendId(getNetClassRep()->getClassName()) + " " + itos(getTeam()) + " " + geomToLevelCode();
+    return teamAndPolygonLevelCode();
 }
 
 // ---- Play ----

@@ -2,6 +2,7 @@
 
 #include "client/media/render/ZoneRenderers.h"
 #include "core/GeomUtils.h"
+#include "core/StringUtils.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "tnl/tnlBitStream.h"
@@ -14,12 +15,6 @@ VYN_NAME_ONLY_LEVEL_OBJECT_CLASS(Zone);
 
 namespace
 {
-bool startsWithAsciiLetter(const char *word)
-{
-    const char c = word[0];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 const Color ZoneEditorColor(1, 1, 1);
 } // namespace
 
@@ -78,6 +73,20 @@ U32 GameZone::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL:
     if (stream->writeFlag(updateMask & GeomMask)) packGeom(connection, stream);
     if (hasTeam() && stream->writeFlag(updateMask & TeamMask)) writeTeam(stream);
     return 0;
+}
+
+bool GameZone::readTeamAndPolygon(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc <= 0) return false;
+    Vector<const char *> kept = keepNumberWords(argc, argv);
+    if (kept.size() < MinPolygonWords + 1) return false;
+    setTeam(Vyn::stoi(kept[0]));
+    return Zone::processArguments(kept.size() - 1, kept.address() + 1, game);
+}
+
+std::string GameZone::teamAndPolygonLevelCode() const
+{
+    return appendId(getNetClassRep()->getClassName()) + " " + itos(getTeam()) + " " + geomToLevelCode();
 }
 
 void GameZone::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)

@@ -75,6 +75,12 @@ class GameZone : public Zone
   protected:
     GameZone() = default;
     GameZone(const GameZone &other) = default;
+
+    // The line of a zone with a team: "team x1 y1 x2 y2 ...", words skipped,
+    // the team and at least six numbers; written back the same way under
+    // the class word.
+    bool readTeamAndPolygon(S32 argc, const char **argv, ObjectHost *game);
+    std::string teamAndPolygonLevelCode() const;
 };
 
 } // namespace Vyn

@@ -25,7 +25,7 @@ namespace
 const std::vector<std::string> SampleLevels = {"arena.level",     "carrot_chase.level", "crossroads.level",
                                                "flag_run.level",  "core_clash.level",   "hold_fort.level",
                                                "salvage.level",   "three_posts.level",  "twin_halls.level",
-                                               "pitch.level"};
+                                               "pitch.level",     "gofast_yard.level"};
 // What the zone builder's messages say; other level errors (items this build
 // does not know yet) are not the zones' concern.
 const char *const ZoneMessages[] = {"for zone generation", "bot nav zone creation"};
@@ -132,6 +132,39 @@ TEST_F(BotZoneLevelTest, ZoneDatabaseLivesWithTheServerGame)
     mServer.reset();
     EXPECT_EQ(getBotZoneDatabase(), nullptr);
     EXPECT_TRUE(getBotZoneList().empty());
+}
+
+// The builder's teleporter pair as a level: two halves walled apart, joined
+// only by the level's teleporters, one each way.
+TEST_F(BotZoneLevelTest, ALevelsTeleportersLinkItsZonesOneWay)
+{
+    writeText("pair.level", "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\n"
+                            "PolyWall -20 -20 2020 -20 2020 0 -20 0\n"
+                            "PolyWall -20 1000 2020 1000 2020 1020 -20 1020\n"
+                            "PolyWall -20 0 0 0 0 1000 -20 1000\n"
+                            "PolyWall 2000 0 2020 0 2020 1000 2000 1000\n"
+                            "PolyWall 800 0 1200 0 1200 1000 800 1000\n"
+                            "Teleporter 300 500 1700 500\nTeleporter 1700 800 300 800\n");
+    host(path(""), {"pair.level"});
+    switchTo(0);
+    GridDatabase *database = getBotZoneDatabase();
+    const U16 left = findZoneContaining(database, Point(300, 500));
+    const U16 right = findZoneContaining(database, Point(1700, 500));
+    ASSERT_NE(left, NoZone);
+    ASSERT_NE(right, NoZone);
+
+    const auto linksFrom = [&](U16 from, const Point &origin, U16 to)
+    {
+        S32 count = 0;
+        for (const ZoneNeighbour &link : getBotZoneList()[from]->getNeighbours())
+            if (link.borderStart == origin && link.zoneId == to) count++;
+        return count;
+    };
+    EXPECT_EQ(linksFrom(left, Point(300, 500), right), 1);
+    EXPECT_EQ(linksFrom(right, Point(300, 500), left), 0) << "one way only";
+    EXPECT_EQ(linksFrom(findZoneContaining(database, Point(1700, 800)), Point(1700, 800),
+                        findZoneContaining(database, Point(300, 800))),
+              1);
 }
 
 } // namespace

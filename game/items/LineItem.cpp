@@ -1,0 +1,141 @@
+#include "game/items/LineItem.h"
+
+#include "client/media/render/EditorRenderers.h"
+#include "client/media/render/ZoneRenderers.h"
+#include "core/StringUtils.h"
+#include "game/Game.h"
+#include "game/objects/EditorVertexView.h"
+#include "game/objects/LevelObjectClasses.h"
+#include "game/objects/ObjType.h"
+#include "game/ship/Ship.h"
+#include "tnl/tnlBitStream.h"
+
+#include <cstring>
+
+namespace Vyn
+{
+
+TNL_IMPLEMENT_NETOBJECT(LineItem);
+VYN_LEVEL_OBJECT_CLASS(LineItem);
+
+namespace
+{
+const char *const GlobalWord = "Global"; // exact case
+} // namespace
+
+LineItem::LineItem()
+{
+    setNewGeometry(geomPolyLine);
+    mNetFlags |= Ghostable;
+    setObjectTypeNumber(TypeNumber::Line);
+}
+
+void LineItem::onAddedToGame(ObjectHost *game)
+{
+    CentroidObject::onAddedToGame(game);
+    if (!isGhost()) setScopeAlways();
+}
+
+void LineItem::setGlobal(bool global)
+{
+    mGlobal = global;
+    markDirty(GlobalMask);
+}
+
+// ---- Level line ----
+
+bool LineItem::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    if (argc < MinArgCount) return false;
+    setTeam(Vyn::stoi(argv[0]));
+    setWidth(Vyn::stoi(argv[1]));
+    mGlobal = std::strcmp(argv[2], GlobalWord) == 0;
+    // Reading the points also files the new extent in the database.
+    readGeom(argc, argv, mGlobal ? 3 : 2, game ? game->getLegacyGridSize() : 1.0f);
+    return true;
+}
+
+std::string LineItem::toLevelCode() const
+{
+    return appendId(getNetClassRep()->getClassName()) + " " + itos(getTeam()) + " " + itos(mWidth) +
+           (mGlobal ? std::string(" ") + GlobalWord : std::string()) + " " + geomToLevelCode();
+}
+
+// ---- Points ----
+
+void LineItem::setGeomFromLua(lua_State *L, S32 index)
+{
+    CentroidObject::setGeomFromLua(L, index);
+    if (!isGhost()) sendPoints();
+}
+
+void LineItem::setPoints(const Vector<Point> &points)
+{
+    setGeom(points);
+    onPointsChanged();
+    if (!isGhost()) sendPoints();
+}
+
+void LineItem::sendPoints()
+{
+    // To every connection that holds the line.
+    s2cSetGeom(*getOutline());
+}
+
+bool LineItem::isVisibleTo(const VtObject *localShip) const
+{
+    return mGlobal || !localShip || getTeam() == -1 || localShip->getTeam() == getTeam();
+}
+
+// ---- Network ----
+
+void LineItem::onGhostAddedBeforeUpdate(TNL::GhostConnection *connection)
+{
+    CentroidObject::onGhostAddedBeforeUpdate(connection);
+    updateExtentInDatabase();
+}
+
+void LineItem::onGhostDelivered(TNL::GhostConnection *connection)
+{
+    sendPoints();
+}
+
+U32 LineItem::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream)
+{
+    writeTeam(stream);
+    stream->writeFlag(mGlobal);
+    return 0;
+}
+
+void LineItem::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream)
+{
+    readTeam(stream);
+    mGlobal = stream->readFlag();
+}
+
+TNL_IMPLEMENT_NETOBJECT_RPC(LineItem, s2cSetGeom, (TNL::Vector<Point> points), (points),
+                            TNL::NetClassGroupGameMask, SentInParts, ObjectCallToGhosts, 0)
+{
+    setGeom(points);
+    onPointsChanged();
+    updateExtentInDatabase();
+}
+
+// ---- Drawing ----
+
+void LineItem::render()
+{
+    const Game *game = getGame();
+    if (!isVisibleTo(game ? game->getLocalPlayerShip() : nullptr)) return;
+    const Color color = getColor();
+    renderLine(*getOutline(), &color);
+}
+
+void LineItem::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    const Color color = getColor();
+    renderLine(*getOutline(), isSelected() || isLitUp() ? nullptr : &color);
+    renderVertexMarkers(EditorVertexView(*this), isLitUp(), scale);
+}
+
+} // namespace Vyn

@@ -1,0 +1,62 @@
+#include "game/items/LoadoutZone.h"
+
+#include "client/media/render/ZoneRenderers.h"
+#include "game/Game.h"
+#include "game/objects/LevelObjectClasses.h"
+#include "game/objects/ObjType.h"
+
+namespace Vyn
+{
+
+TNL_IMPLEMENT_NETOBJECT(LoadoutZone);
+VYN_LEVEL_OBJECT_CLASS(LoadoutZone);
+
+LoadoutZone::LoadoutZone()
+{
+    mNetFlags |= Ghostable;
+    setObjectTypeNumber(TypeNumber::LoadoutZone);
+    setTeam(-1);
+}
+
+void LoadoutZone::onAddedToGame(ObjectHost *game)
+{
+    GameZone::onAddedToGame(game);
+    if (!isGhost()) setScopeAlways();
+}
+
+bool LoadoutZone::processArguments(S32 argc, const char **argv, ObjectHost *game)
+{
+    return readTeamAndPolygon(argc, argv, game);
+}
+
+std::string LoadoutZone::toLevelCode() const
+{
+    return teamAndPolygonLevelCode();
+}
+
+bool LoadoutZone::collide(VtObject *other)
+{
+    if (isGhost()) return false;
+    if (other->getTeam() != getTeam() && getTeam() != -1) return false;
+    if (isShipType(other->getObjectTypeNumber()))
+        if (Game *game = getGame()) game->updateShipLoadout(other);
+    return false;
+}
+
+void LoadoutZone::render()
+{
+    renderLoadoutZone(getColor(), *getOutline(), *getFill(), getCentroid(), getLabelAngle());
+}
+
+void LoadoutZone::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    render();
+    PolygonObject::renderEditor(scale, snappingToWallCorners);
+}
+
+void LoadoutZone::renderDock()
+{
+    renderZone(getColor(), *getOutline(), *getFill());
+}
+
+} // namespace Vyn

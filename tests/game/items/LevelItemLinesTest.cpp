@@ -1,0 +1,206 @@
+// The level lines of loadout, slip and speed zones, line and text items and
+// teleporters: read, refused and written back; the clamps of their setters;
+// teleporter lines that share an origin on a server and in an editor-like
+// game; and the slip factor the game finds for a ship.
+#include "core/GridDatabase.h"
+#include "game/items/LineItem.h"
+#include "game/items/LoadoutZone.h"
+#include "game/items/SlipZone.h"
+#include "game/items/SpeedZone.h"
+#include "game/items/Teleporter.h"
+#include "game/items/TextItem.h"
+#include "game/objects/ObjType.h"
+#include "tests/game/TestGame.h"
+#include "tests/game/items/LevelLine.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+struct LineCase
+{
+    std::string line; // keyword and words, as a level holds them
+    bool accepted;
+    std::string written; // toLevelCode after reading
+};
+
+void expectLines(const std::vector<LineCase> &cases)
+{
+    for (const LineCase &entry : cases)
+    {
+        TestGame game(false);
+        std::unique_ptr<VtObject> object = readLevelLine<VtObject>(entry.line, &game);
+        ASSERT_EQ(object != nullptr, entry.accepted) << entry.line;
+        if (!object) continue;
+        EXPECT_EQ(object->toLevelCode(), entry.written) << entry.line;
+        // What is written reads back the same.
+        std::unique_ptr<VtObject> again = readLevelLine<VtObject>(entry.written, &game);
+        ASSERT_NE(again, nullptr) << entry.written;
+        EXPECT_EQ(again->toLevelCode(), entry.written);
+    }
+}
+
+template <class T> std::vector<T *> objectsOf(const Game &game)
+{
+    std::vector<T *> found;
+    for (DatabaseObject *object : *game.getGameObjDatabase()->getObjectList())
+        if (T *item = dynamic_cast<T *>(static_cast<VtObject *>(object))) found.push_back(item);
+    return found;
+}
+
+TEST(LevelItemLines, LoadoutAndSlipZones)
+{
+    expectLines({
+        {"LoadoutZone 0 0 0 100 0 100 100", true, "LoadoutZone 0 0 0 100 0 100 100"},
+        {"LoadoutZone -2 0 0 100 0 100 100", true, "LoadoutZone -2 0 0 100 0 100 100"},
+        {"LoadoutZone 0 0 0 100 0 100", false, ""},
+        {"LoadoutZone Team 1 x 0 0 100 0 100 100", true, "LoadoutZone 1 0 0 100 0 100 100"},
+        // Even: no factor. Odd: the first number is the factor.
+        {"SlipZone 0 0 100 0 100 100", true, "SlipZone 0.1 0 0 100 0 100 100"},
+        {"SlipZone 0.5 0 0 100 0 100 100", true, "SlipZone 0.5 0 0 100 0 100 100"},
+        {"SlipZone 0.25 0 0 100 0 100 100", true, "SlipZone 0.25 0 0 100 0 100 100"},
+        {"SlipZone 1 0 0 100 0 100 100", true, "SlipZone 1 0 0 100 0 100 100"},
+        {"SlipZone 0 0 100 0 100", false, ""},
+        // A word only changes whether the count is odd.
+        {"SlipZone 0 0 slippery 100 0 100 100", true, "SlipZone 0.1 0 0 100 0 100 100"},
+    });
+}
+
+TEST(LevelItemLines, LineItems)
+{
+    expectLines({
+        {"LineItem 1 3 Global 0 0 100 0", true, "LineItem 1 3 Global 0 0 100 0"},
+        {"LineItem 1 3 0 0 100 0", true, "LineItem 1 3 0 0 100 0"},
+        // Lower case is a coordinate (read as 0), not the word.
+        {"LineItem 1 3 global 0 100 0", true, "LineItem 1 3 0 0 100 0"},
+        {"LineItem 0 0 0 0 100 0", true, "LineItem 0 1 0 0 100 0"},
+        {"LineItem 0 300 0 0 100 0", true, "LineItem 0 255 0 0 100 0"},
+        {"LineItem 0 -5 0 0 100 0", true, "LineItem 0 1 0 0 100 0"},
+        {"LineItem 0 2 0 0 100", false, ""},
+        {"LineItem 0 2 Global 0 0", true, "LineItem 0 2 Global 0 0"},
+    });
+}
+
+TEST(LevelItemLines, TextItems)
+{
+    expectLines({
+        {"TextItem 0 0 0 100 0 30 Hello", true, "TextItem 0 0 0 100 0 30 Hello"},
+        // Two blanks become one; a blank needs quotes.
+        {"TextItem 1 0 0 100 0 30 Hello  world", true, "TextItem 1 0 0 100 0 30 \"Hello world\""},
+        {"TextItem -1 0 0 100 0 42.5 a#b", true, "TextItem -1 0 0 100 0 42.5 \"a#b\""},
+        {"TextItem 0 0 0 100 0 5 x", true, "TextItem 0 0 0 100 0 10 x"},
+        {"TextItem 0 0 0 100 0 300 x", true, "TextItem 0 0 0 100 0 255 x"},
+        {"TextItem 0 0 0 100 0 30", false, ""},
+    });
+}
+
+TEST(LevelItemLines, SpeedZones)
+{
+    expectLines({
+        {"SpeedZone 0 0 100 0", true, "SpeedZone 0 0 100 0 2000"},
+        {"SpeedZone 0 0 100 0 9000 SnapEnabled", true, "SpeedZone 0 0 100 0 5000 SnapEnabled"},
+        {"SpeedZone snapenabled 0 0 100 0 100", true, "SpeedZone 0 0 100 0 500 SnapEnabled"},
+        // Past 5000 is 5000, whatever its low 16 bits.
+        {"SpeedZone 0 0 100 0 70000", true, "SpeedZone 0 0 100 0 5000"},
+        {"SpeedZone 0 0 100 0 2000 R1.5", true, "SpeedZone 0 0 100 0 2000 Rotate=1.5"},
+        {"SpeedZone ROTATE=1.5 0 0 100 0", true, "SpeedZone 0 0 100 0 2000 Rotate=1.5"},
+        {"SpeedZone 0 0 100 0 2000 r1.5", true, "SpeedZone 0 0 100 0 2000"},
+        {"SpeedZone 0 0 100 0 3000 1 2 3 4 5", true, "SpeedZone 0 0 100 0 3000"},
+        {"SpeedZone 0 0 100", false, ""},
+    });
+}
+
+TEST(LevelItemLines, Teleporters)
+{
+    expectLines({
+        {"Teleporter 0 0 500 0", true, "Teleporter 0 0 500 0"},
+        {"Teleporter 0 0 500 0 Delay=2", true, "Teleporter 0 0 500 0 Delay=2"},
+        {"Teleporter delay=0.05 0 0 500 0", true, "Teleporter 0 0 500 0 Delay=0.1"},
+        {"Teleporter 0 0 500 0 Delay=1.5", true, "Teleporter 0 0 500 0"},
+        {"Teleporter 0 0 500 0 Delay=-3", true, "Teleporter 0 0 500 0 Delay=0.1"},
+        {"Teleporter 0 0 500 0 Delay=nan", true, "Teleporter 0 0 500 0 Delay=0.1"},
+        {"Teleporter 0 0 500 0 Delay=1e30", true, "Teleporter 0 0 500 0 Delay=4294967.5"},
+        {"Teleporter 0 0 500 0 9", false, ""},
+        {"Teleporter 0 0 500", false, ""},
+    });
+}
+
+TEST(LevelItemLines, TeleporterDelayExtremes)
+{
+    TestGame game(false);
+    EXPECT_EQ(readLevelLine<Teleporter>("Teleporter 0 0 1 1 Delay=0.05", &game)->getDelay(), 100u);
+    EXPECT_EQ(readLevelLine<Teleporter>("Teleporter 0 0 1 1 Delay=1e30", &game)->getDelay(),
+              std::numeric_limits<U32>::max());
+    EXPECT_EQ(readLevelLine<Teleporter>("Teleporter 0 0 1 1 Delay=-1e30", &game)->getDelay(), 100u);
+}
+
+TEST(LevelItemLines, SettersClamp)
+{
+    TextItem text;
+    for (const auto &[given, kept] : std::vector<std::pair<F32, F32>>{
+             {5, 10}, {300, 255}, {10, 10}, {254.5f, 254.5f}, {std::numeric_limits<F32>::quiet_NaN(), 255}})
+    {
+        text.setSize(given);
+        EXPECT_EQ(text.getSize(), kept) << given;
+    }
+    // An empty text has no width: the largest size; a line of length 0 the smallest.
+    text.setText("");
+    EXPECT_EQ(text.getSize(), 255);
+    text.setText("Hello");
+    EXPECT_EQ(text.getSize(), 10);
+    text.setGeom(Point(0, 0), Point(TextItem::getUnitTextWidth("Hello") * 40, 0));
+    text.setText("Hello");
+    EXPECT_NEAR(text.getSize(), 40, 0.01);
+
+    SpeedZone zone;
+    for (const auto &[given, kept] : std::vector<std::pair<S32, U16>>{
+             {100, 500}, {2500, 2500}, {70000, 5000}, {-7, 500}})
+    {
+        zone.setSpeed(given);
+        EXPECT_EQ(zone.getSpeed(), kept) << given;
+    }
+}
+
+TEST(LevelItemLines, TeleporterLinesSharingAnOriginMakeOneOnAServerAndTwoInAnEditor)
+{
+    const std::string lines = "GameType 10 8\nTeleporter 0 0 0 500\nTeleporter 100 0 300 0\n"
+                              "Teleporter 0 0 500 0\nTeleporter 1 2 3\nSpeedZone 0 0 1\n";
+    TestGame server(true);
+    server.parseLevelText(lines, server.getGameObjDatabase(), "t.level");
+    std::vector<Teleporter *> teleporters = objectsOf<Teleporter>(server);
+    ASSERT_EQ(teleporters.size(), 2u);
+    const Teleporter *shared = teleporters[0]->getVert(0) == Point(0, 0) ? teleporters[0] : teleporters[1];
+    ASSERT_EQ(shared->getDestinations().getDestCount(), 2);
+    EXPECT_EQ(shared->getDestinations().getDest(0), Point(0, 500));
+    EXPECT_EQ(shared->getDestinations().getDest(1), Point(500, 0));
+    EXPECT_EQ(shared->toLevelCode(), "Teleporter 0 0 0 500");
+
+    TestGame editor(false);
+    editor.parseLevelText(lines, editor.getGameObjDatabase(), "t.level");
+    EXPECT_EQ(objectsOf<Teleporter>(editor).size(), 3u);
+}
+
+TEST(LevelItemLines, TheSlipFactorIsTheFirstHoldingZonesOrOne)
+{
+    TestGame game(true);
+    game.parseLevelText("GameType 10 8\nSlipZone 0.25 0 0 100 0 100 100 0 100\nTestItem 50 50\nTestItem 300 300\n",
+                        game.getGameObjDatabase(), "t.level");
+    std::vector<VtObject *> items;
+    for (DatabaseObject *object : *game.getGameObjDatabase()->getObjectList())
+        if (object->getObjectTypeNumber() == TypeNumber::TestItem) items.push_back(static_cast<VtObject *>(object));
+    ASSERT_EQ(items.size(), 2u);
+    const VtObject *inside = items[0]->getPos().x < 100 ? items[0] : items[1];
+    const VtObject *outside = inside == items[0] ? items[1] : items[0];
+    EXPECT_FLOAT_EQ(game.getSlipFactor(inside), 0.25f);
+    EXPECT_FLOAT_EQ(game.getSlipFactor(outside), 1.0f);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// The real dedicated server on a level with the Engineer allowed, a team-0
+// loadout zone, a slip zone round Blue's spawn, a speed zone under Red's
+// spawn, a team-1 line and a text item; two headless test clients at 20%
+// loss and 100 ms of latency. Red's B is flung along the arrow at 3000 as
+// it spawns, in its own prediction and as A sees it, and hears the push.
+// Both get the line's points and the text. Blue's A speeds up a tenth as
+// fast in the slip zone. The Engineer loadout both request waits until
+// each ship enters the team-0 zone, and only A gets it. A picks up the
+// resource item and places a teleporter entrance, which B shoots down: the
+// resource lies at the origin and A hears that its teleporter got
+// destroyed. A takes the resource again and builds a whole teleporter.
+//
+// Bounds: the server start waits at most 20 s, each join at most 10 s,
+// each later step at most 10 s; the whole test takes about 25 s.
+#include "game/items/LineItem.h"
+#include "game/items/Teleporter.h"
+#include "game/items/TextItem.h"
+#include "game/objects/LoadoutTracker.h"
+#include "game/objects/ObjType.h"
+#include "game/ship/EngineerDeployer.h"
+#include "game/ship/Ship.h"
+#include "tests/server/ServerProcess.h"
+#include "tnl/tnlPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 StepLimitMs = 10000;
+constexpr U32 HeldMs = 1500;
+constexpr U32 SlipThrustMs = 300;
+const Point LoadoutZoneCentre(-600, -400);
+const Point ResourcePlace(-900, -400);
+const Point SecondBuildPlace(-1000, -400);
+const Point ShooterPlace(-560, -400);
+
+const char *const Workshop = "LevelFormat 2\n"
+                             "GameType 10 8\n"
+                             "LevelName Workshop\n"
+                             "Specials Engineer\n"
+                             "Team Blue 0 0 1\n"
+                             "Team Red 1 0 0\n"
+                             "BarrierMaker 50 -1500 -1000 1500 -1000 1500 1000 -1500 1000 -1500 -1000\n"
+                             "Spawn 0 -600 0\n"
+                             "Spawn 1 0 0\n"
+                             "SlipZone 0.1 -700 -100 -500 -100 -500 100 -700 100\n"
+                             "LoadoutZone 0 -650 -450 -550 -450 -550 -350 -650 -350\n"
+                             "SpeedZone 0 0 100 0\n"
+                             "LineItem 1 2 -200 600 200 600 200 700\n"
+                             "TextItem 0 -200 -600 200 -600 30 Hello team\n"
+                             "ResourceItem -900 -400\n";
+
+template <class T> T *firstOf(TestClient &client)
+{
+    for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())
+        if (T *found = dynamic_cast<T *>(static_cast<VtObject *>(object))) return found;
+    return nullptr;
+}
+
+// The other client's ship as this one sees it.
+Ship *ghostOf(TestClient &viewer, TestClient &pilot)
+{
+    Ship *own = ServerProcess::shipOf(viewer);
+    Ship *theirs = ServerProcess::shipOf(pilot);
+    if (!theirs) return nullptr;
+    for (DatabaseObject *object : *viewer.getGameObjDatabase()->getObjectList())
+        if (Ship *ship = dynamic_cast<Ship *>(static_cast<VtObject *>(object)))
+            if (ship != own && ship->getTeam() == theirs->getTeam()) return ship;
+    return nullptr;
+}
+
+class LevelItemsProcessTest : public ServerProcess
+{
+  protected:
+    void SetUp() override
+    {
+        ServerProcess::SetUp();
+        startServer(Workshop, {"-serverpassword", "pw"});
+    }
+
+    // Steers there and waits until the ship rests within a few units.
+    bool bringTo(TestClient &client, const Point &target, F32 facing = 0)
+    {
+        client.moveScript = [&client, target, facing](U32)
+        {
+            Move move = steerTowards(client, target);
+            move.angle = facing;
+            return move;
+        };
+        return pump(StepLimitMs,
+                    [&]
+                    {
+                        const Ship *ship = shipOf(client);
+                        return ship && ship->getActualPos().distanceTo(target) < 6 &&
+                               ship->getActualVel().len() < 5 &&
+                               std::cos(ship->getActualAngle() - facing) > 0.999f;
+                    });
+    }
+
+    void standStill(TestClient &client, F32 facing)
+    {
+        client.moveScript = [facing](U32)
+        {
+            Move move;
+            move.angle = facing;
+            return move;
+        };
+    }
+};
+
+TEST_F(LevelItemsProcessTest, ZonesLinesTextAndAnEngineersTeleporter)
+{
+    TestClient &a = join("A", "pw");
+    TestClient &b = join("B", "pw");
+    F32 predicted = 0, seen = 0;
+    ASSERT_TRUE(pump(StepLimitMs,
+                     [&]
+                     {
+                         if (Ship *ship = shipOf(b)) predicted = std::max(predicted, ship->getActualVel().x);
+                         if (Ship *ghost = ghostOf(a, b)) seen = std::max(seen, ghost->getActualVel().x);
+                         return shipOf(a) && predicted > 2900 && seen > 2900 && b.hasLine("sound 40");
+                     }))
+        << "B flung at " << predicted << " in its prediction, " << seen << " as A sees it";
+    ASSERT_EQ(shipOf(a)->getTeam(), 0);
+    ASSERT_EQ(shipOf(b)->getTeam(), 1);
+    EXPECT_LE(predicted, 3000.5f);
+    EXPECT_LE(seen, 3050.0f);
+
+    // The line's points and the text reach every client.
+    ASSERT_TRUE(pump(StepLimitMs,
+                     [&]
+                     {
+                         const LineItem *line = firstOf<LineItem>(b);
+                         const TextItem *text = firstOf<TextItem>(b);
+                         return line && line->getOutline()->size() == 3 && text && text->getText() == "Hello team";
+                     }));
+    EXPECT_EQ((*firstOf<LineItem>(b)->getOutline())[2], Point(200, 700));
+    EXPECT_FALSE(firstOf<LineItem>(b)->isGlobal());
+
+    // In the slip zone A gains speed a tenth as fast: 250 a second each second.
+    a.moveScript = [](U32) { return Move(1, 0, 0); };
+    const U32 start = TNL::Platform::getRealMilliseconds();
+    settle(SlipThrustMs);
+    const F32 seconds = F32(TNL::Platform::getRealMilliseconds() - start) / 1000;
+    const F32 speed = shipOf(a)->getActualVel().len();
+    EXPECT_GT(speed, 0.3f * Ship::Acceleration * 0.1f * seconds * 0.5f);
+    EXPECT_LT(speed, 2 * Ship::Acceleration * 0.1f * seconds) << "after " << seconds << " s";
+
+    // The loadout waits on deck until a ship enters its team's zone.
+    const TNL::Vector<U8> engineer = LoadoutTracker("Engineer, Shield, Phaser, Bouncer, Triple").toU8Vector();
+    a.getConnection()->c2sRequestLoadout(engineer);
+    b.getConnection()->c2sRequestLoadout(engineer);
+    settle(HeldMs);
+    EXPECT_FALSE(shipOf(a)->hasModule(ModuleEngineer));
+    ASSERT_TRUE(bringTo(a, LoadoutZoneCentre));
+    EXPECT_TRUE(pump(StepLimitMs, [&] { return shipOf(a)->hasModule(ModuleEngineer); }));
+    ASSERT_TRUE(bringTo(a, ResourcePlace));
+    ASSERT_TRUE(pump(StepLimitMs, [&] { return shipOf(a)->isCarryingItem(TypeNumber::ResourceItem); }));
+
+    ASSERT_TRUE(bringTo(b, ShooterPlace, F32(M_PI)));
+    settle(HeldMs);
+    EXPECT_FALSE(shipOf(b)->hasModule(ModuleEngineer)) << "a team-0 zone serves no team-1 ship";
+
+    // The entrance, 99 ahead of A; B shoots it down while its exit is pending.
+    standStill(a, 0);
+    a.getConnection()->c2sEngineerDeployObject(EngineerTeleporterEntrance);
+    ASSERT_TRUE(pump(StepLimitMs, [&] { return firstOf<Teleporter>(a) && firstOf<Teleporter>(b); }));
+    const Point origin = firstOf<Teleporter>(a)->getVert(0);
+    EXPECT_LT(origin.distanceTo(ResourcePlace + Point(EngineerTeleporterDistance, 0)), 8);
+    F32 lowest = 1;
+    b.moveScript = [](U32)
+    {
+        Move move;
+        move.angle = F32(M_PI);
+        move.fire = true;
+        return move;
+    };
+    EXPECT_TRUE(pump(StepLimitMs,
+                     [&]
+                     {
+                         if (const Teleporter *seenByB = firstOf<Teleporter>(b))
+                             lowest = std::min(lowest, seenByB->getHealth());
+                         return a.hasLineWith("Your teleporter got destroyed") &&
+                                a.hasLine("s2cEngineerResponseEvent 3");
+                     }));
+    EXPECT_LT(lowest, 1);
+    standStill(b, F32(M_PI));
+    ASSERT_TRUE(pump(StepLimitMs,
+                     [&]
+                     {
+                         const VtObject *resource = nullptr;
+                         for (DatabaseObject *object : *a.getGameObjDatabase()->getObjectList())
+                             if (object->getObjectTypeNumber() == TypeNumber::ResourceItem)
+                                 resource = static_cast<VtObject *>(object);
+                         return resource && resource->getPos().distanceTo(origin) < 5 && !firstOf<Teleporter>(a);
+                     }))
+        << "the resource item lies at the origin";
+
+    // Again, whole: entrance, then the exit 99 ahead of A facing up.
+    ASSERT_TRUE(bringTo(a, origin));
+    ASSERT_TRUE(pump(StepLimitMs, [&] { return shipOf(a)->isCarryingItem(TypeNumber::ResourceItem); }));
+    ASSERT_TRUE(bringTo(a, SecondBuildPlace));
+    a.getConnection()->c2sEngineerDeployObject(EngineerTeleporterEntrance);
+    ASSERT_TRUE(pump(StepLimitMs, [&] { return firstOf<Teleporter>(a) != nullptr; }));
+    ASSERT_TRUE(bringTo(a, SecondBuildPlace, -F32(M_PI / 2)));
+    a.getConnection()->c2sEngineerDeployObject(EngineerTeleporterExit);
+    EXPECT_TRUE(pump(StepLimitMs,
+                     [&]
+                     {
+                         const Teleporter *built = firstOf<Teleporter>(b);
+                         return built && built->getDestinations().getDestCount() == 1 &&
+                                built->getDestinations().getDest(0).distanceTo(
+                                    SecondBuildPlace + Point(0, -EngineerTeleporterDistance)) < 8;
+                     }));
+}
+
+} // namespace
