@@ -1,6 +1,7 @@
 #include "game/ship/Engineerable.h"
 
 #include "core/GridDatabase.h"
+#include "game/objects/MountableItem.h"
 #include "game/objects/MoveObject.h"
 
 namespace Vyn
@@ -25,6 +26,10 @@ void Engineerable::releaseResource(const Point &position, GridDatabase *database
     mResource = nullptr;
     resource->addToDatabase(database);
     resource->setPosVelAng(position, Point(0, 0), 0);
+    // An item at rest sends its place only when told to, and clients may
+    // still hold it as carried: without these they keep it on the builder.
+    if (auto *item = dynamic_cast<MountableItem *>(resource))
+        item->markDirty(MountableItem::MountMask | MoveItem::PositionMask | MoveItem::WarpMask);
 }
 
 } // namespace Vyn

@@ -5,12 +5,18 @@
 //
 // Bounds: each wait has its own limit of at most 10 s.
 #include "game/items/LineItem.h"
+#include "game/items/SpeedZone.h"
 #include "game/items/Teleporter.h"
+#include "game/items/TextItem.h"
+#include "game/objects/LoadoutTracker.h"
+#include "game/objects/ResourceItem.h"
+#include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerLoopback.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace Vyn;
@@ -93,6 +99,92 @@ TEST_F(LevelItemsLoopback, ATeleporterCarriesCompanionsRestsAndSendsAShipWaiting
     EXPECT_EQ(second->getActualPos(), Point(0, 0));
     EXPECT_TRUE(pump(WaitLimitMs, [&] { return second->getActualPos().x > 900; }));
     EXPECT_NEAR(second->getActualPos().x, 1000, 1);
+}
+
+TEST_F(LevelItemsLoopback, AShipAtRestOnASpeedZoneLeavesAt3000OnTheServerAndInItsPrediction)
+{
+    writeText("arena.level", "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn 0 0 0\nSpeedZone 0 0 100 0\n");
+    host();
+    TestClient &client = join("Pilot");
+    client.moveScript = [](U32) { return Move(); };
+    F32 onServer = 0, predicted = 0;
+    Ship *ship = nullptr;
+    pump(2000, [&] {
+        ClientInfo *player = server->findClientInfo(StringTableEntry("Pilot"));
+        if (player && (ship = player->getShip<Ship>())) onServer = std::max(onServer, ship->getActualVel().x);
+        if (auto *own = dynamic_cast<Ship *>(client.getConnection()->getControlObject()))
+            predicted = std::max(predicted, own->getActualVel().x);
+        return onServer > 2900 && predicted > 2900 && client.hasLine("sound 40");
+    });
+    EXPECT_NEAR(onServer, 3000, 100);
+    EXPECT_NEAR(predicted, 3000, 100);
+    EXPECT_TRUE(client.hasLine("sound 40"));
+    EXPECT_TRUE(pump(WaitLimitMs, [&] { return client.countEffects("sound 39") > 0; })) << "the push heard at the zone";
+
+    // A team change has a bit of its own: no push sound comes with it.
+    ship->setPosVelAng(Point(-500, -500), Point(0, 0), 0);
+    pump(QuietMs, [] { return false; });
+    const size_t pushes = client.countEffects("sound 39");
+    findFirst<SpeedZone>(*server)->setTeam(1);
+    pump(QuietMs, [] { return false; });
+    EXPECT_EQ(client.countEffects("sound 39"), pushes);
+}
+
+TEST_F(LevelItemsLoopback, ATextOf300CharactersReachesClientsAsItsFirst255)
+{
+    writeText("arena.level", "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn 0 0 0\n"
+                             "TextItem -1 0 0 500 0 30 Hello\n");
+    host();
+    TestClient &client = join("Reader");
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return findFirst<TextItem>(client) != nullptr; }));
+    findFirst<TextItem>(*server)->setText(std::string(300, 'x'));
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return findFirst<TextItem>(client)->getText().size() == 255; }));
+    EXPECT_EQ(findFirst<TextItem>(client)->getText(), std::string(255, 'x'));
+}
+
+// The entrance an engineer placed is shot down while its exit is pending:
+// the builder hears of it and every client sees the resource item lie at
+// the origin. Built again, the exit makes it whole.
+TEST_F(LevelItemsLoopback, AShotDownEntranceGivesItsResourceBackAtItsOrigin)
+{
+    writeText("arena.level",
+              "LevelFormat 2\nGameType 10 8\nSpecials Engineer\nTeam Blue 0 0 1\nSpawn 0 0 0\nResourceItem 60 0\n");
+    host();
+    TestClient &client = join("Builder");
+    client.moveScript = [](U32) { return Move(); };
+    Ship *ship = nullptr;
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return (ship = serverShipOf(client)) && client.getConnection()->getControlObject(); }));
+    ship->setLoadout(LoadoutTracker("Engineer, Shield, Phaser, Bouncer, Triple"), true);
+    // The client holds the lying resource item before the ship takes it.
+    ResourceItem *resource = findFirst<ResourceItem>(*server);
+    ASSERT_TRUE(resource && pump(WaitLimitMs, [&] { return findFirst<ResourceItem>(client) != nullptr; }));
+    ship->setPosVelAng(Point(25, 0), Point(100, 0), 0);
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return resource->isMounted() && findFirst<ResourceItem>(client)->isMounted(); }));
+    ship->setPosVelAng(Point(0, 0), Point(0, 0), 0);
+    ClientInfo *player = server->findClientInfo(StringTableEntry("Builder"));
+    TeleporterMaker maker;
+    ASSERT_TRUE(engineerDeployObject(player, EngineerTeleporterEntrance, &maker));
+    Teleporter *entrance = findFirst<Teleporter>(*server);
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_TRUE(player->isEngineeringTeleporter());
+    const Point origin = entrance->getVert(0);
+    EXPECT_EQ(origin, Point(EngineerTeleporterDistance, 0));
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return findFirst<Teleporter>(client) != nullptr; }));
+
+    DamageInfo hit;
+    hit.damageAmount = 0.4f;
+    entrance->damageObject(&hit);
+    EXPECT_FLOAT_EQ(entrance->getHealth(), 0.8f);
+    hit.damageAmount = 2;
+    entrance->damageObject(&hit);
+    EXPECT_TRUE(entrance->isDestroyed());
+    EXPECT_FALSE(player->isEngineeringTeleporter());
+    EXPECT_EQ(resource->getActualPos(), origin);
+    EXPECT_TRUE(pump(WaitLimitMs, [&] {
+        const ResourceItem *seen = findFirst<ResourceItem>(client);
+        return seen && seen->getActualPos().distanceTo(origin) < 1 && client.hasLine("s2cEngineerResponseEvent 3") &&
+               client.hasLineWith("Your teleporter got destroyed") && !findFirst<Teleporter>(client);
+    })) << "seen at " << (findFirst<ResourceItem>(client) ? findFirst<ResourceItem>(client)->getActualPos().x : -1.0f);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "game/objects/ObjType.h"
 #include "tests/game/TestGame.h"
 #include "tests/game/items/LevelLine.h"
+#include "tnl/tnlBitStream.h"
+#include "tnl/tnlRPCArgs.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,25 @@ TEST(LevelItemLines, TheSlipFactorIsTheFirstHoldingZonesOrOne)
     const VtObject *outside = inside == items[0] ? items[1] : items[0];
     EXPECT_FLOAT_EQ(game.getSlipFactor(inside), 0.25f);
     EXPECT_FLOAT_EQ(game.getSlipFactor(outside), 1.0f);
+}
+
+// The points of a line's s2cSetGeom: a count of 255 or more is 255, then
+// the rest in 16 bits.
+TEST(LevelItemLines, ThreeHundredPointsTravelAs255Then45)
+{
+    TNL::Vector<Point> points;
+    for (S32 i = 0; i < 300; i++)
+        points.push_back(Point(F32(i), -F32(i)));
+    TNL::BitStream stream;
+    TNL::writeRpcArg(&stream, points);
+    stream.setBitPosition(0);
+    EXPECT_EQ(stream.readInt(8), 255u);
+    EXPECT_EQ(stream.readInt(16), 45u);
+    stream.setBitPosition(0);
+    TNL::Vector<Point> received;
+    TNL::readRpcArg(&stream, received);
+    ASSERT_EQ(received.size(), 300);
+    EXPECT_EQ(received[299], Point(299, -299));
 }
 
 } // namespace

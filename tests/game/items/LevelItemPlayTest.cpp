@@ -5,6 +5,7 @@
 #include "game/gametypes/GameType.h"
 #include "game/items/SpeedZone.h"
 #include "game/items/Teleporter.h"
+#include "game/objects/Barrier.h"
 #include "game/objects/TestItem.h"
 #include "tests/game/TestGame.h"
 
@@ -53,15 +54,20 @@ TEST(SpeedZonePush, AddsOneAndAHalfTimesItsSpeedUnlessTheShipAlreadyGoesItsWay)
     }
 }
 
-// The case with a wall between still fails: the snap goes through it.
-TEST(SpeedZonePush, SnapPutsTheShipOnTheCentreLine)
+TEST(SpeedZonePush, SnapPutsTheShipOnTheCentreLineUnlessAWallIsInTheWay)
 {
-    for (bool wall : {false})
+    for (bool wall : {false, true})
     {
         TestGame game;
-        std::string level = "LevelFormat 2\nGameType 10 8\nSpeedZone 0 0 100 0 SnapEnabled\n";
-        if (wall) level += "PolyWall -200 -105 300 -105 300 -95 -200 -95\n";
-        game.parseLevelText(level, game.getGameObjDatabase(), "t.level");
+        game.parseLevelText("LevelFormat 2\nGameType 10 8\nSpeedZone 0 0 100 0 SnapEnabled\n",
+                            game.getGameObjDatabase(), "t.level");
+        if (wall)
+        {
+            Vector<Point> box;
+            for (const Point &corner : {Point(-200, -105), Point(300, -105), Point(300, -95), Point(-200, -95)})
+                box.push_back(corner);
+            (new Barrier(box, 0, true))->addToGame(&game, game.getGameObjDatabase());
+        }
         SpeedZone *zone = firstOf<SpeedZone>(game);
         ASSERT_NE(zone, nullptr);
         auto *item = new TestItem();
