@@ -496,6 +496,17 @@ void Teleporter::readUpdate(TNL::GhostConnection *connection, TNL::BitStream *st
     if (stream->readFlag()) mHealth = stream->readFloat(HealthBitCount);
 }
 
+void Teleporter::onGhostDelivered(TNL::GhostConnection *connection)
+{
+    // Events reach only clients that hold the ghost: changes made while this
+    // one's ghost was on its way were lost there, so it gets the list again.
+    TNL::NetObject::setRpcTargetConnection(connection);
+    s2cClearDestinations();
+    for (const Point &dest : mDestinations.getDestList())
+        s2cAddDestination(dest);
+    TNL::NetObject::setRpcTargetConnection(nullptr);
+}
+
 TNL_IMPLEMENT_NETOBJECT_RPC(Teleporter, s2cAddDestination, (Point dest), (dest), TNL::NetClassGroupGameMask,
                             OrderedGuaranteed, ObjectCallToGhosts, 0)
 {

@@ -149,6 +149,8 @@ class Teleporter : public SimpleLine, public Engineerable, public TeleporterFace
     // ---- Network ----
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+    // Server: the client now holds the ghost; it gets the whole list.
+    void onGhostDelivered(TNL::GhostConnection *connection) override;
     TNL_DECLARE_RPC(s2cAddDestination, (Point dest));
     TNL_DECLARE_RPC(s2cClearDestinations, ());
 

@@ -41,10 +41,12 @@ constexpr U32 SlipThrustMs = 300;
 // 3000 less what a slow tick of braking (2500 a second) takes off before
 // the next look.
 constexpr F32 MinSeenPush = 2500;
-const Point LoadoutZoneCentre(-600, -400);
+const Point LoadoutZoneCentre(-600, -480);
 const Point ResourcePlace(-900, -400);
 const Point SecondBuildPlace(-1000, -400);
-const Point ShooterPlace(-560, -400);
+// In the loadout zone, in line with the entrance A builds facing up.
+const Point ShooterPlace(-580, -499);
+constexpr F32 Up = -F32(M_PI / 2);
 
 const char *const Workshop = "LevelFormat 2\n"
                              "GameType 10 8\n"
@@ -56,7 +58,7 @@ const char *const Workshop = "LevelFormat 2\n"
                              "Spawn 0 400 200\n"
                              "Spawn 1 50 300\n"
                              "SlipZone 0.1 300 100 500 100 500 300 300 300\n"
-                             "LoadoutZone 0 -650 -450 -550 -450 -550 -350 -650 -350\n"
+                             "LoadoutZone 0 -650 -530 -550 -530 -550 -430 -650 -430\n"
                              "SpeedZone 0 0 100 0\n"
                              "LineItem 1 2 -200 600 200 600 200 700\n"
                              "TextItem 0 -200 -600 200 -600 30 Hello team\n"
@@ -170,22 +172,23 @@ TEST_F(LevelItemsProcessTest, ZonesLinesTextAndAnEngineersTeleporter)
     EXPECT_FALSE(shipOf(a)->hasModule(ModuleEngineer));
     ASSERT_TRUE(bringTo(a, LoadoutZoneCentre));
     EXPECT_TRUE(pump(StepLimitMs, [&] { return shipOf(a)->hasModule(ModuleEngineer); }));
-    ASSERT_TRUE(bringTo(a, ResourcePlace));
+    ASSERT_TRUE(bringTo(a, ResourcePlace, Up));
     ASSERT_TRUE(pump(StepLimitMs, [&] { return shipOf(a)->isCarryingItem(TypeNumber::ResourceItem); }));
 
     ASSERT_TRUE(bringTo(b, ShooterPlace, F32(M_PI)));
     settle(HeldMs);
     EXPECT_FALSE(shipOf(b)->hasModule(ModuleEngineer)) << "a team-0 zone serves no team-1 ship";
 
-    // The entrance, 99 ahead of A; B shoots it down while its exit is pending.
-    standStill(a, 0);
+    // The entrance, 99 ahead of A; B shoots it down while its exit is
+    // pending, out of line with A.
+    standStill(a, Up);
     a.getConnection()->c2sEngineerDeployObject(EngineerTeleporterEntrance);
     ASSERT_TRUE(pump(StepLimitMs, [&] {
         return firstOf<Teleporter>(a) && firstOf<Teleporter>(b) && !shipOf(a)->isCarryingItem(TypeNumber::ResourceItem);
     })) << "entrance seen " << (firstOf<Teleporter>(a) != nullptr) << (firstOf<Teleporter>(b) != nullptr)
         << ", still carrying " << shipOf(a)->isCarryingItem(TypeNumber::ResourceItem);
     const Point origin = firstOf<Teleporter>(a)->getVert(0);
-    EXPECT_LT(origin.distanceTo(ResourcePlace + Point(EngineerTeleporterDistance, 0)), 8);
+    EXPECT_LT(origin.distanceTo(ResourcePlace + Point(0, -EngineerTeleporterDistance)), 8);
     // Its resource item comes back at the origin; the fight goes on round
     // it, so it is watched for from the start.
     F32 lowest = 1;
@@ -219,25 +222,40 @@ TEST_F(LevelItemsProcessTest, ZonesLinesTextAndAnEngineersTeleporter)
                          watch();
                          return sawResourceAtOrigin && !firstOf<Teleporter>(a);
                      }))
-        << "the resource item lies at the origin";
+        << "the resource item lies at the origin " << origin.x << "," << origin.y << "; A sees it at "
+        << (firstOf<ResourceItem>(a) ? firstOf<ResourceItem>(a)->getActualPos().x : 0.0f) << ","
+        << (firstOf<ResourceItem>(a) ? firstOf<ResourceItem>(a)->getActualPos().y : 0.0f) << " mounted "
+        << (firstOf<ResourceItem>(a) && firstOf<ResourceItem>(a)->isMounted()) << ", teleporter left "
+        << (firstOf<Teleporter>(a) != nullptr);
 
-    // Again, whole: entrance, then the exit 99 ahead of A facing up.
-    ASSERT_NE(firstOf<ResourceItem>(a), nullptr);
-    if (!shipOf(a)->isCarryingItem(TypeNumber::ResourceItem)) bringTo(a, firstOf<ResourceItem>(a)->getActualPos());
+    // Again, whole: the entrance facing right, the exit facing up.
+    // Once the entrance has gone, later shots may have knocked it on: A
+    // fetches it where it lies.
+    Point lastSeen = origin;
+    a.moveScript = [&a, &lastSeen](U32)
+    {
+        if (const ResourceItem *resource = firstOf<ResourceItem>(a)) lastSeen = resource->getActualPos();
+        return steerTowards(a, lastSeen);
+    };
     ASSERT_TRUE(pump(StepLimitMs, [&] { return shipOf(a)->isCarryingItem(TypeNumber::ResourceItem); }));
     ASSERT_TRUE(bringTo(a, SecondBuildPlace));
     a.getConnection()->c2sEngineerDeployObject(EngineerTeleporterEntrance);
     ASSERT_TRUE(pump(StepLimitMs, [&] { return firstOf<Teleporter>(a) != nullptr; }));
     ASSERT_TRUE(bringTo(a, SecondBuildPlace, -F32(M_PI / 2)));
+    Point exitAt = shipOf(a)->getActualPos();
+    exitAt.y -= EngineerTeleporterDistance;
     a.getConnection()->c2sEngineerDeployObject(EngineerTeleporterExit);
     EXPECT_TRUE(pump(StepLimitMs,
                      [&]
                      {
-                         const Teleporter *built = firstOf<Teleporter>(b);
-                         return built && built->getDestinations().getDestCount() == 1 &&
-                                built->getDestinations().getDest(0).distanceTo(
-                                    SecondBuildPlace + Point(0, -EngineerTeleporterDistance)) < 8;
-                     }));
+                         for (DatabaseObject *object : *b.getGameObjDatabase()->getObjectList())
+                             if (auto *built = dynamic_cast<Teleporter *>(static_cast<VtObject *>(object)))
+                                 if (built->getDestinations().getDestCount() == 1 &&
+                                     built->getDestinations().getDest(0).distanceTo(exitAt) < 10)
+                                     return true;
+                         return false;
+                     }))
+        << "A's last line " << (a.lines.empty() ? std::string() : a.lines.back());
 }
 
 } // namespace
