@@ -131,7 +131,7 @@ std::vector<std::string> seedLevels()
                                        "Mine!4 -300 40\nSpyBug 0 100 100\nSpyBug -1 -200 50\nSpyBug 1 5\n"};
     // The sample levels, when the test runs with the resource folder known.
     if (const char *resources = std::getenv("VANTREL_RESOURCE_DIR"))
-        for (const char *name : {"arena.level", "crossroads.level", "twin_halls.level"})
+        for (const char *name : {"arena.level", "crossroads.level", "twin_halls.level", "gofast_yard.level"})
             levels.push_back(readFile(std::string(resources) + "/levels/" + name));
     return levels;
 }
