@@ -44,8 +44,9 @@ constexpr F32 MinSeenPush = 2500;
 const Point LoadoutZoneCentre(-600, -480);
 const Point ResourcePlace(-900, -400);
 const Point SecondBuildPlace(-1000, -400);
-// In the loadout zone, in line with the entrance A builds facing up.
-const Point ShooterPlace(-580, -499);
+// In the loadout zone, 40 off the line through the entrance A builds
+// facing up: the shots meet the entrance but miss its resource item and A.
+const Point ShooterPlace(-580, -459);
 constexpr F32 Up = -F32(M_PI / 2);
 
 const char *const Workshop = "LevelFormat 2\n"
@@ -189,8 +190,7 @@ TEST_F(LevelItemsProcessTest, ZonesLinesTextAndAnEngineersTeleporter)
         << ", still carrying " << shipOf(a)->isCarryingItem(TypeNumber::ResourceItem);
     const Point origin = firstOf<Teleporter>(a)->getVert(0);
     EXPECT_LT(origin.distanceTo(ResourcePlace + Point(0, -EngineerTeleporterDistance)), 8);
-    // Its resource item comes back at the origin; the fight goes on round
-    // it, so it is watched for from the start.
+    // Its resource item comes back at the origin.
     F32 lowest = 1;
     bool sawResourceAtOrigin = false;
     const auto watch = [&]
@@ -229,8 +229,7 @@ TEST_F(LevelItemsProcessTest, ZonesLinesTextAndAnEngineersTeleporter)
         << (firstOf<Teleporter>(a) != nullptr);
 
     // Again, whole: the entrance facing right, the exit facing up.
-    // Once the entrance has gone, later shots may have knocked it on: A
-    // fetches it where it lies.
+    // A fetches it where it lies.
     Point lastSeen = origin;
     a.moveScript = [&a, &lastSeen](U32)
     {
