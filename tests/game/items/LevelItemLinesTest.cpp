@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -224,6 +225,34 @@ TEST(LevelItemLines, ThreeHundredPointsTravelAs255Then45)
     TNL::readRpcArg(&stream, received);
     ASSERT_EQ(received.size(), 300);
     EXPECT_EQ(received[299], Point(299, -299));
+}
+
+// Changes from code mark the bits whose updates carry them, so clients
+// never predict with stale settings.
+TEST(LevelItemLines, ChangesFromCodeMarkTheirUpdateBits)
+{
+    SpeedZone zone;
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"speed", [&] { zone.setSpeed(3000); }},
+        {"snapping", [&] { zone.setSnapping(true); }},
+        {"direction", [&] { zone.setDir(Point(0, 100)); }},
+        {"geometry", [&] { zone.onGeomChanged(); }},
+    };
+    for (const auto &[name, change] : changes)
+    {
+        zone.clearDirty(0xFFFFFFFF);
+        change();
+        EXPECT_TRUE(zone.getDirtyMask() & SpeedZone::SettingsMask) << name;
+        EXPECT_FALSE(zone.getDirtyMask() & SpeedZone::PushedMask) << name;
+    }
+    zone.clearDirty(0xFFFFFFFF);
+    zone.setTeam(1);
+    EXPECT_FALSE(zone.getDirtyMask() & SpeedZone::PushedMask) << "a team change is no push";
+
+    LineItem line;
+    line.clearDirty(0xFFFFFFFF);
+    line.setGlobal(false);
+    EXPECT_NE(line.getDirtyMask(), 0u);
 }
 
 } // namespace
