@@ -36,4 +36,12 @@ while [ ! -s "$display_file" ]; do
     fi
     sleep 0.05
 done
-DISPLAY=":$(head -n 1 "$display_file")" "$@"
+# Under the address sanitizer, the GL driver is loaded at start-up so that its
+# thread-local storage is static: the leak checker misreads the dynamic blocks
+# that loading it later makes, and crashes at exit when one happens to start
+# 16 bytes into a page.
+preload=""
+asan="$(ldd "$1" 2>/dev/null | awk '/libasan\.so/ {print $3; exit}')"
+driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+if [ -n "$asan" ] && [ -e "$driver" ]; then preload="$asan $driver"; fi
+DISPLAY=":$(head -n 1 "$display_file")" LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}" "$@"
