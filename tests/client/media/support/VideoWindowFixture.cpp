@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +17,10 @@ namespace Vyn::TestSupport
 
 namespace
 {
+// run-in-xvfb.sh preloads the GL driver (with the sanitizer runtime) for the
+// test program only: tools the tests start must not inherit it.
+[[maybe_unused]] const bool PreloadDropped = [] { return unsetenv("LD_PRELOAD") == 0; }();
+
 constexpr S32 InitAttempts = 3;
 constexpr U32 InitRetryDelayMs = 100;
 
