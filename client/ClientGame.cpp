@@ -55,6 +55,7 @@ ClientGame::ClientGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
     mClientInfo = new FullClientInfo(this, nullptr, StringTableEntry(settings->getPlayerName().c_str()), false);
     mUIManager->setClientGame(this);
     registerLobbyScreens();
+    registerMenuScreens();
 }
 
 ClientGame::~ClientGame()

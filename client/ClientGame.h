@@ -141,6 +141,10 @@ class ClientGame : public Game,
     void suspendGame();
     void unsuspendGame();
     void openTeamMenuOrSwitchTeams();
+    // The player list for an admin's team change.
+    void openChangePlayerTeamMenu();
+    // Every help message counts as unseen again.
+    void resetInGameHelpMessages();
 
     // ---- events the screens and connections call ----
 
@@ -195,8 +199,8 @@ class ClientGame : public Game,
 
     InputScreen *getCurrentInputScreen() override;
     StickValues &getStickValues() override { return mStickValues; }
-    // Display modes are switched by the options menu, once it is there.
-    void toggleDisplayMode() override {}
+    // Alt+Enter, through the options menu.
+    void toggleDisplayMode() override;
     ScreenshotScreens *getScreenshotScreens() override;
 
     // ---- ClientConnectionOwner ----
@@ -264,6 +268,11 @@ class ClientGame : public Game,
     void playerJoinedGlobalChat(const TNL::StringTableEntry &name) override;
     void playerLeftGlobalChat(const TNL::StringTableEntry &name) override;
     void setPlayersInGlobalChat(const TNL::Vector<TNL::StringTableEntry> &names) override;
+    // The main menu keeps the message and shows the outdated-version notice.
+    void setMOTD(const char *message) override;
+    void setNeedToUpgrade(bool needToUpgrade) override;
+    void gotHighScores(const TNL::Vector<TNL::StringTableEntry> &groups, const TNL::Vector<std::string> &names,
+                       const TNL::Vector<std::string> &scores) override;
 
     // ---- the server browser (ClientGameHooks) ----
 
@@ -284,6 +293,8 @@ class ClientGame : public Game,
   private:
     // The lobby chat and the server browser, made on first request.
     void registerLobbyScreens();
+    // The screens the screen manager knows by key alone.
+    void registerMenuScreens();
     GameConnection *newConnectionToServer();
     void showRoleOrPasswordText(const std::string &text);
     void requestLevelRating();

@@ -3,7 +3,9 @@
 // passwords, server parameters, mute lists and the level rating.
 #include "client/ClientGame.h"
 
+#include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
+#include "client/PlayerMenuUserInterface.h"
 #include "client/media/sound/SFXProfile.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -98,8 +100,10 @@ void ClientGame::onGameScreenActivated()
 
 void ClientGame::showRoleOrPasswordText(const std::string &text)
 {
-    // The game menu's status line takes it once the game menu is there.
-    getGameUserInterface()->displayMessage(RoleColor, text);
+    if (mUIManager->isCurrentScreen(screenKeyOf<GameMenuUserInterface>()))
+        mUIManager->getScreen<GameMenuUserInterface>()->setMenuSubtitle(text);
+    else
+        getGameUserInterface()->displayMessage(RoleColor, text);
 }
 
 void ClientGame::gotPermissionsReply(S32 role)
@@ -454,11 +458,20 @@ void ClientGame::unsuspendGame()
 
 void ClientGame::openTeamMenuOrSwitchTeams()
 {
-    // Other than two teams the team menu opens, once it is there.
-    if (!getGameType() || getTeamCount() != 2) return;
+    if (!getGameType()) return;
+    if (getTeamCount() != 2)
+    {
+        showTeamMenu(mUIManager, mClientInfo->getName().getString());
+        return;
+    }
     VtObject *controlled = getControlObject();
     if (controlled) changeOwnTeam(1 - controlled->getTeam());
-    mUIManager->returnToScreen(mUIManager->findScreen(screenKeyOf<GameUserInterface>()));
+    mUIManager->reactivateGameUserInterface();
+}
+
+void ClientGame::openChangePlayerTeamMenu()
+{
+    showPlayerActionMenu(mUIManager, PlayerActionChangeTeam);
 }
 
 // ---- the master ----

@@ -1,10 +1,15 @@
 // The client game's lobby: the screens it makes for the screen manager, and
-// what the master's list, chat and the servers' ping and status replies
-// hand on to the server browser and the lobby chat.
+// what the master's list, chat, message of the day and high scores and the
+// servers' ping and status replies hand on to the server browser, the lobby
+// chat, the main menu and the high-score tables.
 #include "client/ChatUserInterface.h"
 #include "client/ClientGame.h"
+#include "client/HighScoresUserInterface.h"
+#include "client/MainMenuUserInterface.h"
+#include "client/OptionsMenuUserInterface.h"
 #include "client/QueryServersUserInterface.h"
 #include "client/ui/UIManager.h"
+#include "config/GameSettings.h"
 
 namespace Vyn
 {
@@ -26,6 +31,42 @@ void ClientGame::registerLobbyScreens()
                                  [](UIClientGame *game) { return new ChatUserInterface(game); });
     mUIManager->setScreenFactory(screenKeyOf<QueryServersUserInterface>(),
                                  [](UIClientGame *game) { return new QueryServersUserInterface(game); });
+}
+
+void ClientGame::registerMenuScreens()
+{
+    mUIManager->setScreenFactory(screenKeyOf<MainMenuUserInterface>(),
+                                 [](UIClientGame *game) { return new MainMenuUserInterface(game); });
+    mUIManager->setScreenFactory(screenKeyOf<NameEntryUserInterface>(),
+                                 [](UIClientGame *game) { return new NameEntryUserInterface(game); });
+}
+
+void ClientGame::setMOTD(const char *message)
+{
+    mUIManager->getScreen<MainMenuUserInterface>()->setMOTD(message ? message : "");
+}
+
+void ClientGame::setNeedToUpgrade(bool needToUpgrade)
+{
+    mUIManager->getScreen<MainMenuUserInterface>()->setNeedToUpgrade(needToUpgrade);
+}
+
+void ClientGame::gotHighScores(const TNL::Vector<TNL::StringTableEntry> &groups, const TNL::Vector<std::string> &names,
+                               const TNL::Vector<std::string> &scores)
+{
+    mUIManager->getScreen<HighScoresUserInterface>()->setHighScores(
+        toNames(groups), std::vector<std::string>(names.begin(), names.end()),
+        std::vector<std::string>(scores.begin(), scores.end()));
+}
+
+void ClientGame::toggleDisplayMode()
+{
+    mUIManager->getScreen<OptionsMenuUserInterface>()->toggleDisplayMode();
+}
+
+void ClientGame::resetInGameHelpMessages()
+{
+    Game::getSettings()->getIniSettings().settings.setVal<std::string>("HelpItemsAlreadySeenList", "");
 }
 
 void ClientGame::gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers)

@@ -8,6 +8,7 @@
 #include "client/media/TextLayout.h"
 #include "client/media/VideoSystem.h"
 #include "client/media/render/Logo.h"
+#include "client/ui/SplashUserInterface.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -129,6 +130,21 @@ void MenuUserInterface::sortMenuItems()
     std::sort(mMenuItems.begin(), mMenuItems.end(), [](const MenuItemPtr &a, const MenuItemPtr &b) {
         return lcase(a->getLabel()) < lcase(b->getLabel());
     });
+}
+
+S32 MenuUserInterface::selectFirstItemStartingWith(const std::string &prefix) const
+{
+    const S32 count = getMenuItemCount();
+    if (count == 0) return mSelectedIndex;
+    // A single letter looks from the next item on, so that typing it again steps.
+    const S32 start = prefix.size() < 2 ? 1 : 0;
+    const S32 from = (mSelectedIndex < 0 ? 0 : mSelectedIndex % count) + start;
+    for (S32 i = 0; i < count; i++)
+    {
+        const S32 index = (from + i) % count;
+        if (lcase(mMenuItems[size_t(index)]->getValue()).starts_with(prefix)) return index;
+    }
+    return mSelectedIndex;
 }
 
 void MenuUserInterface::getMenuResponses(std::vector<std::string> &responses) const
@@ -620,11 +636,20 @@ void MenuUserInterfaceWithIntroductoryAnimation::onActivate()
 {
     if (!gShowIntro) return;
     mFadeInTimer.reset(IntroFadeInMs);
-    UIManager *manager = getUIManager();
-    if (UserInterface *splash = manager ? manager->getScreen(screenKeyOf<SplashUserInterface>()) : nullptr)
-        manager->activateScreen(splash);
+    if (UIManager *manager = getUIManager())
+    {
+        // A layer above may stand in its own splash screen.
+        UserInterface *splash = manager->getScreen(screenKeyOf<SplashUserInterface>());
+        manager->activateScreen(splash ? splash : manager->getScreen<SplashUserInterface>());
+    }
     mSkipFirstKey = true;
     gShowIntro = false;
+}
+
+bool MenuUserInterfaceWithIntroductoryAnimation::onKeyHandedOn(InputCode code)
+{
+    mSkipFirstKey = false;
+    return onKeyDown(code);
 }
 
 void MenuUserInterfaceWithIntroductoryAnimation::idle(U32 timeDelta)

@@ -79,6 +79,10 @@ class MenuUserInterface : public UserInterface
     void clearMenuItems();
     // By label, case ignored; not stable.
     void sortMenuItems();
+    // The first item from the selection on (from the next one for a prefix
+    // shorter than two characters), wrapping, whose value in lower case
+    // begins with the lower-case prefix; the selection when none does.
+    S32 selectFirstItemStartingWith(const std::string &prefix) const;
     // getValue of every item, in list order.
     void getMenuResponses(std::vector<std::string> &responses) const;
     S32 getTotalMenuItemHeight() const;
@@ -161,6 +165,8 @@ class MenuUserInterfaceWithIntroductoryAnimation : public MenuUserInterface
     void onActivate() override;
     // Swallows the one key that ends the introduction.
     bool onKeyDown(InputCode code) override;
+    // A key the splash hands on as it ends acts on the menu.
+    bool onKeyHandedOn(InputCode code);
 
     // The process-wide flag that the introduction is still to come.
     static bool isIntroductionPending();

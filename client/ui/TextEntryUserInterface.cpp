@@ -4,6 +4,7 @@
 #include "client/media/RenderUtils.h"
 #include "client/media/TextLayout.h"
 #include "client/media/VideoSystem.h"
+#include "client/ui/MenuUserInterface.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -138,10 +139,12 @@ LevelChangeOrAdminPasswordEntryUserInterface::LevelChangeOrAdminPasswordEntryUse
 
 void LevelChangeOrAdminPasswordEntryUserInterface::onAccept(const std::string &text)
 {
-    // The game menu's status line ("** checking password **") comes with
-    // the game menu.
-    getGame()->submitPassword(text);
-    getUIManager()->returnToPreviousScreen();
+    const bool submitted = getGame()->submitPassword(text);
+    UIManager *manager = getUIManager();
+    manager->returnToPreviousScreen();
+    // The game menu's status line tells the player the answer is awaited.
+    if (UserInterface *gameMenu = manager->findScreen(screenKeyOf<GameMenuUserInterface>()); submitted && gameMenu)
+        static_cast<MenuUserInterface *>(gameMenu)->setMenuSubtitle(CheckingPasswordText);
 }
 
 void LevelChangeOrAdminPasswordEntryUserInterface::onEscape()

@@ -86,6 +86,8 @@ class ServerPasswordEntryUserInterface : public ServerAccessPasswordEntryUserInt
     explicit ServerPasswordEntryUserInterface(UIClientGame *game);
 };
 
+inline constexpr const char *CheckingPasswordText = "** checking password **";
+
 class LevelChangeOrAdminPasswordEntryUserInterface : public PasswordEntryUserInterface
 {
   public:

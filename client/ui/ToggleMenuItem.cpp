@@ -20,6 +20,12 @@ ToggleMenuItem::ToggleMenuItem(const std::string &label, const std::vector<std::
     mEnterAdvancesItem = true;
 }
 
+void ToggleMenuItem::setOptions(const std::vector<std::string> &options)
+{
+    mOptions = options;
+    mOptionIndex = options.empty() ? -1 : std::clamp(mOptionIndex, 0, S32(options.size()) - 1);
+}
+
 MenuItemType ToggleMenuItem::getItemType() const
 {
     return MenuItemTypeToggle;

@@ -40,6 +40,8 @@ class ToggleMenuItem : public ValueMenuItem
     S32 getIndex() const { return mOptionIndex; }
     void setIndex(S32 index) { mOptionIndex = index; }
     const std::vector<std::string> &getOptions() const { return mOptions; }
+    // New options; the index is held within them.
+    void setOptions(const std::vector<std::string> &options);
 
   protected:
     std::string getOptionText() const;

@@ -111,6 +111,11 @@ void UIManager::returnToScreen(UserInterface *target)
     returnToPreviousScreen();
 }
 
+void UIManager::reactivateGameUserInterface()
+{
+    returnToScreen(findScreen(screenKeyOf<GameUserInterface>()));
+}
+
 UserInterface *UIManager::getPrevScreen() const
 {
     return mPrevScreens.empty() ? nullptr : mPrevScreens.back();

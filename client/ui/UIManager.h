@@ -69,6 +69,15 @@ inline constexpr const char *ConnectionTerminatedTitle = "Connection Terminated"
 
 constexpr F32 GameScreenDimAlpha = 0.75f; // over the play screen beneath a menu
 
+// A screen brought up after a refused name or password takes the reason
+// code first (the name-entry screen shows why).
+class ReactivationReasonScreen
+{
+  public:
+    virtual ~ReactivationReasonScreen() = default;
+    virtual void setReactivationReason(S32 reason) = 0;
+};
+
 // Makes the screen of one class for a client game.
 using ScreenFactory = std::function<UserInterface *(UIClientGame *game)>;
 
@@ -125,6 +134,9 @@ class UIManager : public ScreenshotScreens
     // Pops until target is on top, then returns to it; a target not on the
     // stack empties it.
     void returnToScreen(UserInterface *target);
+
+    // Back to the play screen, leaving the menus over it.
+    void reactivateGameUserInterface();
 
     UserInterface *getCurrentScreen() const { return mCurrentScreen; }
     UserInterface *getLastScreen() const { return mLastScreen; }

@@ -61,11 +61,15 @@ const char *findText(const CodeText *begin, const CodeText *end, U32 code)
     return nullptr;
 }
 
-// The name-entry screen, when a layer above has given its factory.
-void activateNameEntry(UIManager &manager)
+// The name-entry screen with the refusal's code, when a layer above has
+// given its factory.
+void activateNameEntry(UIManager &manager, U32 reason)
 {
-    if (UserInterface *nameEntry = manager.getScreen(screenKeyOf<NameEntryUserInterface>()))
-        manager.activateScreen(nameEntry);
+    UserInterface *nameEntry = manager.getScreen(screenKeyOf<NameEntryUserInterface>());
+    if (!nameEntry) return;
+    if (auto *withReason = dynamic_cast<ReactivationReasonScreen *>(nameEntry))
+        withReason->setReactivationReason(S32(reason));
+    manager.activateScreen(nameEntry);
 }
 } // namespace
 
@@ -157,7 +161,7 @@ void UIManager::onConnectionTerminated(const TNL::Address &address, U32 reason, 
     }
     const std::optional<std::string> message = getServerConnectionEndedText(reason, reasonText);
     if (!message) return;
-    if (opensNameEntryForServerCode(reason)) activateNameEntry(*this);
+    if (opensNameEntryForServerCode(reason)) activateNameEntry(*this, reason);
     showErrorMessageScreen(ConnectionTerminatedTitle, "", *message);
 }
 
@@ -172,7 +176,7 @@ void UIManager::onConnectionToMasterTerminated(U32 reason, const std::string &re
     }
     const std::optional<std::string> message = getMasterConnectionEndedText(reason, reasonText);
     if (!message) return;
-    if (opensNameEntryForMasterCode(reason)) activateNameEntry(*this);
+    if (opensNameEntryForMasterCode(reason)) activateNameEntry(*this, reason);
     showErrorMessageScreen(ConnectionTerminatedTitle, "", *message);
 }
 

@@ -202,6 +202,7 @@ TEST_F(DrawingWindowTest, TheIntroductoryMenuShowsTheLogoOverItsFadeFromBlack)
 {
     MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(true);
     manager().activate<IntroMenu>();
+    manager().returnToPreviousScreen(); // the splash skipped
     IntroMenu &menu = *manager().getScreen<IntroMenu>();
     menu.addMenuItem(new MenuItem("PLAY"));
 
