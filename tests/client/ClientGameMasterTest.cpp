@@ -1,12 +1,14 @@
 // The client game and the stand-in master on loopback: the master-failure
 // text shown once until a connection succeeds, the level rating cycling
-// with what the master is told, and a fresh identity after a duplicate id.
+// with what the master is told, the high-score tables asked for and
+// grouped, and a fresh identity after a duplicate id.
 //
 // Bounds: the master connection is awaited at most 10 s.
 #include "StandInMaster.h"
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
+#include "client/HighScoresUserInterface.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -129,6 +131,40 @@ TEST_F(ClientGameMaster, RatingRefusalsNameTheFirstMissingCondition)
     EXPECT_FALSE(game->canRateLevel());
     EXPECT_EQ(game->getGameUserInterface()->getMessageArea().getLines().back().text,
               "!!! You can't rate levels until we've connected to the master server");
+}
+
+TEST_F(ClientGameMaster, HighScoresAreAskedForOnEachVisitAndGroupedAsTheyArrive)
+{
+    auto *scores = game->getUIManager()->getScreen<HighScoresUserInterface>();
+    game->getUIManager()->activateScreen(scores); // no master yet: nothing asked
+    game->setReadyToConnectToMaster(true);
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return game->isConnectedToMaster(); }));
+    EXPECT_EQ(std::count(clientEnd()->lines.begin(), clientEnd()->lines.end(), "c2mRequestHighScores"), 0);
+
+    const auto reply = [&](std::vector<const char *> groups, S32 nameCount) {
+        TNL::Vector<StringTableEntry> groupNames;
+        for (const char *group : groups)
+            groupNames.push_back(StringTableEntry(group));
+        TNL::Vector<std::string> names, points;
+        for (S32 i = 0; i < nameCount; i++)
+        {
+            names.push_back("p" + std::to_string(i));
+            points.push_back(std::to_string(1000 - i));
+        }
+        game->getUIManager()->returnToPreviousScreen();
+        game->getUIManager()->activateScreen(scores);
+        EXPECT_FALSE(scores->hasScores());
+        EXPECT_TRUE(masterHeard("c2mRequestHighScores"));
+        clientEnd()->lines.clear();
+        clientEnd()->m2cSendHighScores(groupNames, names, points);
+        return pump(ConnectLimitMs, [&] { return scores->hasScores(); });
+    };
+    ASSERT_TRUE(reply({"Kills", "Goals", "Flags"}, 12));
+    ASSERT_EQ(scores->getScoreGroups().size(), 3u);
+    EXPECT_EQ(scores->getScoreGroups()[1].names, (std::vector<std::string>{"p4", "p5", "p6", "p7"}));
+    ASSERT_TRUE(reply({"Kills", "Goals"}, 5));
+    ASSERT_EQ(scores->getScoreGroups().size(), 2u);
+    EXPECT_EQ(scores->getScoreGroups()[1].names, (std::vector<std::string>{"p2", "p3"}));
 }
 
 TEST_F(ClientGameMaster, ADuplicateIdGetsAFreshIdentity)

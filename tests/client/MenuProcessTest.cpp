@@ -1,7 +1,8 @@
 // The in-game menus of a client game joined to a real dedicated server with
 // an admin password: a plain player's rows, the admin rows that the right
 // password brings without reopening the menu, the level types of the
-// server's list, and a level chosen in the level menu switching the server.
+// server's list, a level chosen in the level menu switching the server, and
+// the player's-file indices never sent as levels.
 //
 // Bounds: the server start waits at most 20 s, each awaited event 10 s.
 #include "tests/server/ServerProcess.h"
@@ -109,6 +110,22 @@ TEST_F(MenuProcess, RowsFollowTheRoleAndTheLevelMenuSwitchesTheServer)
     EXPECT_EQ(manager->getCurrentScreen(), game->getGameUserInterface());
     const std::string log = path("app/Vantrel/vantrel_server.log");
     EXPECT_TRUE(pumpGame([&] { return VantrelProcess::readAll(log).find("Loading Charlie") != std::string::npos; }));
+
+    // An index with the top bit set names only a file of the player's own
+    // list (none here): it is never sent as a level, so the server stays.
+    const auto loads = [&] {
+        const std::string text = VantrelProcess::readAll(log);
+        size_t count = 0;
+        for (size_t at = text.find("Loading "); at != std::string::npos; at = text.find("Loading ", at + 1))
+            count++;
+        return count;
+    };
+    pumpGames({game.get()}, 300, [] { return false; });
+    const size_t before = loads();
+    for (U32 index : {LocalLevelBit, LocalLevelBit + 5, 0xFFFFFFFEu})
+        levels->chooseLevel(index);
+    pumpGames({game.get()}, 500, [] { return false; });
+    EXPECT_EQ(loads(), before);
 }
 
 } // namespace

@@ -190,6 +190,44 @@ TEST_F(Menus, RobotOptionsHoldTheMinimumWithinItsBounds)
     EXPECT_EQ(settings->getIniSettings().minBalancedPlayers, MinBalancedPlayersHigh);
 }
 
+// ---- type-to-select ----
+
+TEST_F(Menus, TypedLettersSelectByNameAndAreForgottenAfterASecond)
+{
+    auto *levels = manager().getScreen<LevelMenuSelectUserInterface>();
+    for (const char *name : {"Alpha", "Arena", "Atlas", "Bravo", "Canyon", "Castle", "cave%s"})
+        levels->addMenuItem(new MenuItem(0, name, nullptr, ""));
+    const auto press = [&](InputCode code) { return levels->onKeyDown(code); };
+    const auto selected = [&] { return levels->getMenuItem(levels->getSelectedIndex())->getLabel(); };
+
+    press(KEY_C);
+    press(KEY_A);
+    EXPECT_EQ(selected(), "Canyon");
+    press(KEY_S);
+    EXPECT_EQ(selected(), "Castle");
+    levels->idle(LevelSearchMs);
+    EXPECT_EQ(levels->getSearchText(), "");
+    press(KEY_C); // a new search, from the next item on
+    EXPECT_EQ(selected(), "cave%s");
+
+    levels->idle(LevelSearchMs);
+    const char *steps[] = {"Alpha", "Arena", "Atlas", "Alpha"};
+    for (const char *expected : steps)
+    {
+        press(KEY_A);
+        EXPECT_EQ(selected(), expected);
+    }
+    EXPECT_EQ(levels->getSearchText(), "A"); // no item begins "aa"
+
+    press(KEY_DOWN); // not a search key: the menu's navigation
+    EXPECT_EQ(selected(), "Arena");
+    press(KEY_Z); // nothing begins with it: the selection stays
+    EXPECT_EQ(selected(), "Arena");
+
+    levels->clearMenuItems();
+    EXPECT_TRUE(press(KEY_B)); // an empty list takes the letter and changes nothing
+}
+
 // ---- host menu ----
 
 TEST_F(Menus, TheHostMenuSavesItsFieldsAndHostsTheFolderOrShowsTheError)

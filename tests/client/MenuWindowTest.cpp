@@ -1,0 +1,261 @@
+// The menus of a client game in a real window under Xvfb, driven by SDL
+// events pushed into the real dispatcher and by idle steps of a fake clock:
+// the logo animation over the name entry (a key typed in it acts on the
+// menu), the login reaching the main menu, the credits closing after their
+// pause with the music off, Alt+Enter cycling the window mode (the editor's
+// rule on a screen of that mode), the high scores without a master, and
+// every menu drawing with awkward texts.
+#include "SyntheticEvents.h"
+#include "TextDrawRecorder.h"
+#include "VideoWindowFixture.h"
+
+#include "client/ClientGame.h"
+#include "client/GameMenuUserInterface.h"
+#include "client/HighScoresUserInterface.h"
+#include "client/HostMenuUserInterface.h"
+#include "client/LevelMenuUserInterface.h"
+#include "client/MainMenuUserInterface.h"
+#include "client/OptionsMenuUserInterface.h"
+#include "client/PlayerMenuUserInterface.h"
+#include "client/media/Event.h"
+#include "client/media/VideoSystem.h"
+#include "client/ui/CreditsUserInterface.h"
+#include "client/ui/SplashUserInterface.h"
+#include "client/ui/UIManager.h"
+#include "config/InputCodeManager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+using namespace Vyn;
+using namespace Vyn::TestSupport;
+
+namespace
+{
+
+// A screen in the editor's display mode.
+class EditorModeScreen : public UserInterface
+{
+  public:
+    using UserInterface::UserInterface;
+    bool usesEditorScreenMode() const override { return true; }
+};
+
+class MenuWindow : public VideoWindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        VideoWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        applyDisplayMode(DISPLAY_MODE_WINDOWED);
+        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
+        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), shared, new UIManager());
+        pumpEvents();
+        InputCodeManager::resetStates();
+        Event::resetState();
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        InputCodeManager::resetStates();
+        VideoWindowFixture::TearDown();
+    }
+
+    UIManager &manager() { return *game->getUIManager(); }
+    void pumpEvents() { pollSdlEvents(std::vector<InputClientGame *>{game.get()}); }
+    static void push(SDL_Event event) { SDL_PushEvent(&event); }
+    void tapKey(SDL_Keycode key, Uint16 mod = KMOD_NONE)
+    {
+        push(makeKey(SDL_KEYDOWN, key, mod));
+        push(makeKey(SDL_KEYUP, key, mod));
+        pumpEvents();
+    }
+    void type(const std::string &text)
+    {
+        for (char c : text)
+        {
+            const char one[] = {c, '\0'};
+            const Uint16 mod = std::isupper(c) ? KMOD_LSHIFT : KMOD_NONE;
+            push(makeKey(SDL_KEYDOWN, SDL_Keycode(std::tolower(c)), mod));
+            push(makeText(one));
+            push(makeKey(SDL_KEYUP, SDL_Keycode(std::tolower(c)), mod));
+        }
+        pumpEvents();
+    }
+    void drawFrame()
+    {
+        manager().renderCurrentScreen();
+        presentFrame();
+    }
+    template <class Screen> bool isCurrent() { return manager().getCurrentScreen() == manager().getScreen<Screen>(); }
+
+    std::unique_ptr<ClientGame> game;
+};
+
+TEST_F(MenuWindow, TheSplashLeadsToTheLoginThenTheMainMenuAndTheCreditsEndAfterTheirPause)
+{
+    ASSERT_TRUE(mSettings->isNicknameUnset());
+    mSettings->getIniSettings().settings.setVal<std::string>("LastName", "");
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(true);
+    manager().activate<NameEntryUserInterface>();
+    ASSERT_TRUE(isCurrent<SplashUserInterface>());
+    auto *splash = manager().getScreen<SplashUserInterface>();
+
+    // Each phase draws; Down during the hold ends it and moves the selection.
+    EXPECT_EQ(splash->getPhase(), SplashZoom);
+    drawFrame();
+    manager().idle(SplashZoomMs);
+    EXPECT_EQ(splash->getPhase(), SplashHold);
+    drawFrame();
+    tapKey(SDLK_DOWN);
+    ASSERT_TRUE(isCurrent<NameEntryUserInterface>());
+    auto *entry = manager().getScreen<NameEntryUserInterface>();
+    EXPECT_EQ(entry->getSelectedIndex(), 1);
+
+    type("Tester");
+    tapKey(SDLK_UP);
+    tapKey(SDLK_RETURN);
+    ASSERT_TRUE(isCurrent<MainMenuUserInterface>());
+    EXPECT_EQ(mSettings->getPlayerName(), "Tester");
+    auto *mainMenu = manager().getScreen<MainMenuUserInterface>();
+    EXPECT_EQ(mainMenu->getMenuItemCount(), 8);
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("Release 019"), nullptr);
+        EXPECT_NE(recorder.find("JOIN LAN/INTERNET GAME >"), nullptr);
+        EXPECT_NE(recorder.find("QUIT >"), nullptr);
+        EXPECT_EQ(recorder.find(KeyboardMenuFooter), nullptr);
+    }
+
+    // The credits: their own splash, then the blocks rise and stop; with no
+    // music the screen closes 4000 ms after the stop.
+    tapKey(SDLK_c);
+    ASSERT_TRUE(isCurrent<SplashUserInterface>());
+    for (U32 ms : {SplashZoomMs, SplashHoldMs, SplashRiseMs})
+        manager().idle(ms);
+    ASSERT_TRUE(isCurrent<CreditsUserInterface>());
+    auto *credits = manager().getScreen<CreditsUserInterface>();
+    const auto &blocks = credits->getScroller().getBlocks();
+    ASSERT_EQ(blocks.size(), 11u);
+    EXPECT_EQ(blocks[0].y, F32(VideoSystem::getScreenInfo().getGameCanvasHeight()));
+
+    constexpr U32 StepMs = 50;
+    U32 elapsed = 0, stoppedAt = 0;
+    F32 lastY = blocks[0].y;
+    while (isCurrent<CreditsUserInterface>() && elapsed < 200000)
+    {
+        manager().idle(StepMs);
+        if (isQuitCreditsSet() || elapsed % (20 * StepMs) == 0) drawFrame();
+        elapsed += StepMs;
+        if (stoppedAt == 0 && blocks[0].y == lastY) stoppedAt = elapsed;
+        lastY = blocks[0].y;
+    }
+    EXPECT_TRUE(isCurrent<MainMenuUserInterface>());
+    ASSERT_GT(stoppedAt, 0u);
+    EXPECT_GE(elapsed - stoppedAt, U32(CreditsEndDelayMs) - StepMs);
+    EXPECT_LE(elapsed - stoppedAt, U32(CreditsEndDelayMs) + 2 * StepMs);
+    EXPECT_FALSE(isCreditsMusicStarted());
+    EXPECT_EQ(getCreditsEndDelay(), CreditsEndDelayMs);
+}
+
+TEST_F(MenuWindow, AltEnterCyclesTheWindowModeAndTheEditorModeSwapsWithTheLastFullScreen)
+{
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
+    manager().activate<MainMenuUserInterface>();
+    const auto mode = [this] { return mSettings->getIniSettings().settings.getVal<DisplayMode>("WindowMode"); };
+    const DisplayMode cycle[] = {DISPLAY_MODE_FULL_SCREEN_STRETCHED, DISPLAY_MODE_FULL_SCREEN_UNSTRETCHED,
+                                 DISPLAY_MODE_WINDOWED};
+    for (DisplayMode expected : cycle)
+    {
+        tapKey(SDLK_RETURN, KMOD_LALT);
+        EXPECT_EQ(mode(), expected);
+    }
+
+    // From full screen in the editor's mode: windowed, then that full screen again.
+    tapKey(SDLK_RETURN, KMOD_LALT);
+    tapKey(SDLK_RETURN, KMOD_LALT);
+    ASSERT_EQ(mode(), DISPLAY_MODE_FULL_SCREEN_UNSTRETCHED);
+    EditorModeScreen editor(game.get());
+    manager().activateScreen(&editor);
+    tapKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(mode(), DISPLAY_MODE_WINDOWED);
+    tapKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(mode(), DISPLAY_MODE_FULL_SCREEN_UNSTRETCHED);
+    manager().returnToPreviousScreen();
+    applyDisplayMode(DISPLAY_MODE_WINDOWED);
+}
+
+TEST_F(MenuWindow, HighScoresWithoutAMasterExplainAndEveryMenuDraws)
+{
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
+    manager().activate<MainMenuUserInterface>();
+    tapKey(SDLK_s);
+    ASSERT_TRUE(isCurrent<HighScoresUserInterface>());
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find(HighScoresNoMasterTitle), nullptr);
+    }
+    tapKey(SDLK_x);
+    ASSERT_TRUE(isCurrent<MainMenuUserInterface>());
+
+    // Scores of odd lengths and texts draw plainly.
+    auto *scores = manager().getScreen<HighScoresUserInterface>();
+    scores->setHighScores({"Week %s", "", "Third"}, {"a%n", std::string(300, 'w'), "c", "d", "e", "f"}, {"1"});
+    ASSERT_TRUE(scores->hasScores());
+    manager().activateScreen(scores);
+    scores->setHighScores({"Week %s", "", "Third"}, {"a%n", std::string(300, 'w'), "c", "d", "e", "f"}, {"1"});
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("Week %s"), nullptr);
+        EXPECT_NE(recorder.find("a%n"), nullptr);
+    }
+    manager().returnToPreviousScreen();
+
+    auto *mainMenu = manager().getScreen<MainMenuUserInterface>();
+    mainMenu->setMOTD(std::string(400, 'm'));
+    EXPECT_EQ(mainMenu->getMOTD().size(), MotdLimit);
+    mainMenu->setNeedToUpgrade(true);
+    EXPECT_TRUE(manager().getCurrentScreen() != mainMenu);
+    drawFrame();
+    manager().returnToPreviousScreen();
+    mainMenu->setNeedToUpgrade(true); // once only
+    EXPECT_EQ(manager().getCurrentScreen(), mainMenu);
+
+    // Every menu draws, connected or not.
+    const auto drawn = [this](UserInterface *screen) {
+        manager().activateScreen(screen);
+        drawFrame();
+        manager().returnToPreviousScreen();
+    };
+    drawn(manager().getScreen<OptionsMenuUserInterface>());
+    drawn(manager().getScreen<InputOptionsMenuUserInterface>());
+    drawn(manager().getScreen<SoundOptionsMenuUserInterface>());
+    drawn(manager().getScreen<InGameHelpOptionsUserInterface>());
+    drawn(manager().getScreen<RobotOptionsMenuUserInterface>());
+    drawn(manager().getScreen<HostMenuUserInterface>());
+    drawn(manager().getScreen<GameMenuUserInterface>());
+    drawn(manager().getScreen<LevelMenuUserInterface>());
+    drawn(manager().getScreen<LevelMenuSelectUserInterface>());
+    drawn(manager().getScreen<PlayerMenuUserInterface>());
+    drawn(manager().getScreen<TeamMenuUserInterface>());
+    drawn(manager().getScreen<RobotsMenuUserInterface>());
+
+    auto *entry = manager().getScreen<NameEntryUserInterface>();
+    entry->setReactivationReason(TNL::NetConnection::CodeBadLogin);
+    {
+        TextDrawRecorder recorder;
+        drawn(entry);
+        EXPECT_NE(recorder.find(InvalidNameTitle), nullptr);
+    }
+}
+
+} // namespace
