@@ -4,9 +4,8 @@
 // every screen draws its rows, its chat lines (long, private, system, with
 // "%" and control bytes) and its boxes without fault; the drawn strings show
 // where and in which colour the table's cells and the chat's prefixes go.
-#include "SyntheticEvents.h"
+#include "ClientWindowFixture.h"
 #include "TextDrawRecorder.h"
-#include "VideoWindowFixture.h"
 
 #include "client/ChatUserInterface.h"
 #include "client/ClientGame.h"
@@ -39,31 +38,10 @@ const DrawnText *drawnAt(const TextDrawRecorder &recorder, const std::string &te
     return nullptr;
 }
 
-class LobbyWindow : public VideoWindowFixture
+class LobbyWindow : public ClientWindowFixture
 {
   protected:
-    void SetUp() override
-    {
-        VideoWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        applyDisplayMode(DISPLAY_MODE_WINDOWED);
-        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
-        mSettings->getIniSettings().alwaysPingList.clear();
-        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), shared, new UIManager());
-        pumpEvents();
-        InputCodeManager::resetStates();
-        Event::resetState();
-    }
-
-    void TearDown() override
-    {
-        game.reset();
-        InputCodeManager::resetStates();
-        VideoWindowFixture::TearDown();
-    }
-
-    void pumpEvents() { pollSdlEvents(std::vector<InputClientGame *>{game.get()}); }
-    static void push(SDL_Event event) { SDL_PushEvent(&event); }
+    void prepareSettings() override { mSettings->getIniSettings().alwaysPingList.clear(); }
 
     void clickAt(S32 x, S32 y)
     {
@@ -71,12 +49,6 @@ class LobbyWindow : public VideoWindowFixture
         push(makeMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y));
         push(makeMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y));
         pumpEvents();
-    }
-
-    void drawFrame()
-    {
-        game->getUIManager()->renderCurrentScreen();
-        presentFrame();
     }
 
     // Six master rows (one page): the first answers with a long name and a password on
@@ -114,7 +86,6 @@ class LobbyWindow : public VideoWindowFixture
     }
 
     U32 clock = 1000;
-    std::unique_ptr<ClientGame> game;
 };
 
 TEST_F(LobbyWindow, TheBrowserSortsOnAClickAndEveryLobbyScreenDraws)

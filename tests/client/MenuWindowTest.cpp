@@ -5,9 +5,8 @@
 // pause with the music off, Alt+Enter cycling the window mode (the editor's
 // rule on a screen of that mode), the high scores without a master, and
 // every menu drawing with awkward texts.
-#include "SyntheticEvents.h"
+#include "ClientWindowFixture.h"
 #include "TextDrawRecorder.h"
-#include "VideoWindowFixture.h"
 
 #include "client/ClientGame.h"
 #include "client/GameMenuUserInterface.h"
@@ -27,7 +26,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 
@@ -45,57 +43,11 @@ class EditorModeScreen : public UserInterface
     bool usesEditorScreenMode() const override { return true; }
 };
 
-class MenuWindow : public VideoWindowFixture
+class MenuWindow : public ClientWindowFixture
 {
   protected:
-    void SetUp() override
-    {
-        VideoWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        applyDisplayMode(DISPLAY_MODE_WINDOWED);
-        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
-        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), shared, new UIManager());
-        pumpEvents();
-        InputCodeManager::resetStates();
-        Event::resetState();
-    }
-
-    void TearDown() override
-    {
-        game.reset();
-        InputCodeManager::resetStates();
-        VideoWindowFixture::TearDown();
-    }
-
     UIManager &manager() { return *game->getUIManager(); }
-    void pumpEvents() { pollSdlEvents(std::vector<InputClientGame *>{game.get()}); }
-    static void push(SDL_Event event) { SDL_PushEvent(&event); }
-    void tapKey(SDL_Keycode key, Uint16 mod = KMOD_NONE)
-    {
-        push(makeKey(SDL_KEYDOWN, key, mod));
-        push(makeKey(SDL_KEYUP, key, mod));
-        pumpEvents();
-    }
-    void type(const std::string &text)
-    {
-        for (char c : text)
-        {
-            const char one[] = {c, '\0'};
-            const Uint16 mod = std::isupper(c) ? KMOD_LSHIFT : KMOD_NONE;
-            push(makeKey(SDL_KEYDOWN, SDL_Keycode(std::tolower(c)), mod));
-            push(makeText(one));
-            push(makeKey(SDL_KEYUP, SDL_Keycode(std::tolower(c)), mod));
-        }
-        pumpEvents();
-    }
-    void drawFrame()
-    {
-        manager().renderCurrentScreen();
-        presentFrame();
-    }
     template <class Screen> bool isCurrent() { return manager().getCurrentScreen() == manager().getScreen<Screen>(); }
-
-    std::unique_ptr<ClientGame> game;
 };
 
 TEST_F(MenuWindow, TheSplashLeadsToTheLoginThenTheMainMenuAndTheCreditsEndAfterTheirPause)

@@ -11,6 +11,7 @@
 #include "client/MainMenuUserInterface.h"
 #include "client/OptionsMenuUserInterface.h"
 #include "client/PlayerMenuUserInterface.h"
+#include "client/media/Joystick.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/FolderManager.h"
@@ -173,6 +174,24 @@ TEST_F(Menus, SoundAndLoginOptionsReachTheIniFileOnEsc)
     EXPECT_EQ(savedValue("Settings", "Nickname"), "");
     EXPECT_EQ(savedValue("Settings", "Password"), "");
     EXPECT_TRUE(settings->isNicknameUnset());
+}
+
+TEST_F(Menus, AChosenJoystickThatIsGoneFallsBackToTheKeyboard)
+{
+    auto *input = open<InputOptionsMenuUserInterface>();
+    auto *primary = static_cast<ToggleMenuItem *>(input->getMenuItem(0));
+    ASSERT_EQ(primary->getOptions().size(), Joystick::getDetectedNames().size() + 1);
+    // As if "JOYSTICK 2" had been chosen on a list made before it was unplugged.
+    primary->setOptions({"KEYBOARD", "JOYSTICK 1", "JOYSTICK 2"});
+    primary->setIndex(2);
+    input->onPrimaryInputChanged(2);
+    if (Joystick::getDetectedNames().size() < 2)
+    {
+        EXPECT_EQ(primary->getValue(), "KEYBOARD");
+        EXPECT_EQ(settings->getInputMode(), INPUT_MODE_KEYBOARD);
+    }
+    EXPECT_EQ(primary->getOptions(), getInputOptions());
+    input->onKeyDown(KEY_ESCAPE);
 }
 
 TEST_F(Menus, RobotOptionsHoldTheMinimumWithinItsBounds)

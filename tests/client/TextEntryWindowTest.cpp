@@ -2,8 +2,7 @@
 // into through SDL events pushed into the real dispatcher: the typed text is
 // kept, shown masked and drawn; the entry shrinks a line too wide for the
 // canvas.
-#include "SyntheticEvents.h"
-#include "VideoWindowFixture.h"
+#include "ClientWindowFixture.h"
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
@@ -25,52 +24,8 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-class TextEntryWindow : public VideoWindowFixture
+class TextEntryWindow : public ClientWindowFixture
 {
-  protected:
-    void SetUp() override
-    {
-        VideoWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        applyDisplayMode(DISPLAY_MODE_WINDOWED);
-        // The fixture owns the settings.
-        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
-        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), shared, new UIManager());
-        pumpEvents();
-        InputCodeManager::resetStates();
-        Event::resetState();
-    }
-
-    void TearDown() override
-    {
-        game.reset();
-        InputCodeManager::resetStates();
-        VideoWindowFixture::TearDown();
-    }
-
-    void pumpEvents() { pollSdlEvents(std::vector<InputClientGame *>{game.get()}); }
-    static void push(SDL_Event event) { SDL_PushEvent(&event); }
-    void tapKey(SDL_Keycode key)
-    {
-        push(makeKey(SDL_KEYDOWN, key));
-        push(makeKey(SDL_KEYUP, key));
-        pumpEvents();
-    }
-
-    // As the window system sends a typed character: its key, then its text.
-    void type(const std::string &text)
-    {
-        for (char c : text)
-        {
-            const char one[] = {c, '\0'};
-            push(makeKey(SDL_KEYDOWN, SDL_Keycode(c)));
-            push(makeText(one));
-            push(makeKey(SDL_KEYUP, SDL_Keycode(c)));
-        }
-        pumpEvents();
-    }
-
-    std::unique_ptr<ClientGame> game;
 };
 
 TEST_F(TextEntryWindow, TypedPasswordIsKeptMaskedAndDrawn)

@@ -1,0 +1,86 @@
+// A client game in the client's own window under Xvfb, over the fixture's
+// fresh settings: SDL events pushed into the real dispatcher, keys tapped
+// and text typed as the window system sends them, and frames drawn as the
+// main loop draws them.
+#pragma once
+
+#include "SyntheticEvents.h"
+#include "VideoWindowFixture.h"
+
+#include "client/ClientGame.h"
+#include "client/media/Event.h"
+#include "client/ui/UIManager.h"
+#include "config/InputCodeManager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vyn::TestSupport
+{
+
+class ClientWindowFixture : public VideoWindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        VideoWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        applyDisplayMode(DISPLAY_MODE_WINDOWED);
+        prepareSettings();
+        // The fixture owns the settings.
+        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
+        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), shared, new UIManager());
+        // What the window system sent on opening is not the tests'.
+        pumpEvents();
+        InputCodeManager::resetStates();
+        Event::resetState();
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        InputCodeManager::resetStates();
+        VideoWindowFixture::TearDown();
+    }
+
+    // Settings a suite changes before the client game is made.
+    virtual void prepareSettings() {}
+
+    void pumpEvents() { pollSdlEvents(std::vector<InputClientGame *>{game.get()}); }
+    static void push(SDL_Event event) { SDL_PushEvent(&event); }
+    void tapKey(SDL_Keycode key, Uint16 mod = KMOD_NONE)
+    {
+        push(makeKey(SDL_KEYDOWN, key, mod));
+        push(makeKey(SDL_KEYUP, key, mod));
+        pumpEvents();
+    }
+    // As the window system sends a typed character: its key (with Shift for
+    // a capital), then its text.
+    void type(const std::string &text)
+    {
+        for (char c : text)
+        {
+            const char one[] = {c, '\0'};
+            const Uint16 mod = std::isupper(static_cast<unsigned char>(c)) ? KMOD_LSHIFT : KMOD_NONE;
+            const SDL_Keycode key = SDL_Keycode(std::tolower(static_cast<unsigned char>(c)));
+            push(makeKey(SDL_KEYDOWN, key, mod));
+            push(makeText(one));
+            push(makeKey(SDL_KEYUP, key, mod));
+        }
+        pumpEvents();
+    }
+    void drawFrame()
+    {
+        game->getUIManager()->renderCurrentScreen();
+        presentFrame();
+    }
+
+    std::unique_ptr<ClientGame> game;
+};
+
+} // namespace Vyn::TestSupport
