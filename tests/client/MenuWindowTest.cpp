@@ -22,6 +22,7 @@
 #include "client/ui/SplashUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
+#include "game/MainLoop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -115,6 +116,11 @@ TEST_F(MenuWindow, TheSplashLeadsToTheLoginThenTheMainMenuAndTheCreditsEndAfterT
     EXPECT_LE(elapsed - stoppedAt, U32(CreditsEndDelayMs) + 2 * StepMs);
     EXPECT_FALSE(isCreditsMusicStarted());
     EXPECT_EQ(getCreditsEndDelay(), CreditsEndDelayMs);
+
+    // Esc on the main menu ends the program at the end of the loop's pass.
+    EXPECT_FALSE(isShutdownRequested());
+    tapKey(SDLK_ESCAPE);
+    EXPECT_TRUE(isShutdownRequested());
 }
 
 TEST_F(MenuWindow, AltEnterCyclesTheWindowModeAndTheEditorModeSwapsWithTheLastFullScreen)
