@@ -273,6 +273,7 @@ void EventManager::fireEvent(LuaScriptRunner *skip, ScriptEvent event, const cha
 
 void EventManager::fireEvent(ScriptEvent event, VtObject *ship, VtObject *zone)
 {
+    if (!ship) return fireEvent(event); // NexusOpened, NexusClosed
     if (!zone) return fireEvent(event, ship);
     const ZoneArgs zoneArgs = {ship, zone};
     raise(nullptr, event, [](lua_State *L, const void *args) -> S32 {

@@ -6,6 +6,7 @@
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/gametypes/ScoringEvent.h"
+#include "game/items/NexusGameType.h"
 #include "scripting/binding/LuaValues.h"
 
 namespace Vyn
@@ -142,12 +143,15 @@ S32 LuaGameInfo::lua_getPlayers(lua_State *L)
 S32 LuaGameInfo::lua_isNexusOpen(lua_State *L)
 {
     // No game type but the Nexus has a Nexus to report on.
-    return pushNilResult(L);
+    const NexusGameType *nexus = nexusGameTypeOf(mGame);
+    return nexus ? pushBoolResult(L, nexus->isNexusOpen()) : pushNilResult(L);
 }
 
 S32 LuaGameInfo::lua_getNexusTimeLeft(lua_State *L)
 {
-    return pushNilResult(L);
+    // In whole seconds.
+    const NexusGameType *nexus = nexusGameTypeOf(mGame);
+    return nexus ? pushIntResult(L, nexus->getNexusTimeLeft() / 1000) : pushNilResult(L);
 }
 
 S32 LuaGameInfo::lua_getTeam(lua_State *L)

@@ -25,7 +25,7 @@ namespace
 const std::vector<std::string> SampleLevels = {"arena.level",     "carrot_chase.level", "crossroads.level",
                                                "flag_run.level",  "core_clash.level",   "hold_fort.level",
                                                "salvage.level",   "three_posts.level",  "twin_halls.level",
-                                               "pitch.level",     "gofast_yard.level"};
+                                               "pitch.level",     "gofast_yard.level",  "flag_market.level"};
 // What the zone builder's messages say; other level errors (items this build
 // does not know yet) are not the zones' concern.
 const char *const ZoneMessages[] = {"for zone generation", "bot nav zone creation"};

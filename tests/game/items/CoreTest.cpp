@@ -15,9 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 using namespace Vyn;
 
@@ -226,10 +223,7 @@ namespace
 
 TEST(CoreLevels, TheSampleLevelStartsWithOnePointPerTeam)
 {
-    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-    ASSERT_NE(resources, nullptr);
-    std::ifstream in(std::string(resources) + "/levels/core_clash.level");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = sampleLevelText("core_clash.level");
     ASSERT_FALSE(text.empty());
     LoadedLevel level(text, "core_clash.level");
     for (const std::string &line : level.errors.lines)

@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -166,10 +163,7 @@ TEST(FlagLines, EachFlagIsAlsoASpawnOfItsTeam)
 
 TEST(SampleLevels, TheFlagLevelLoadsWhole)
 {
-    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
-    ASSERT_NE(resources, nullptr);
-    std::ifstream in(std::string(resources) + "/levels/flag_run.level");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = sampleLevelText("flag_run.level");
     ASSERT_FALSE(text.empty());
     LoadedLevel level(text, "flag_run.level");
     // Walls are the server game's to read.
