@@ -250,12 +250,14 @@ void NexusGameType::returnFlagsToNexus(Ship *ship, NexusZone *zone)
     FlagItem *item = carriedFlag(ship);
     if (!item) return;
     const S32 flags = item->getFlagCount();
+    // The delivery that wins the game is announced too.
+    const bool wasOver = isGameOver();
     updateScore(ship, ReturnFlagsToNexus, flags);
 
     ClientInfo *player = ship->getClientInfo();
     if (flags > 0 && player)
     {
-        if (!isGameOver())
+        if (!wasOver)
             s2cNexusMessage(FlagsReturnedMessage, player->getName(), U32(flags),
                             U32(getEventPoints(TeamScore, ReturnFlagsToNexus, flags)));
         if (zone) zone->s2cFlagsReturned();

@@ -112,6 +112,16 @@ class ServerLoopback : public IniTestFolder
         return pumpGames(games, limitMs, done, 1, FixedStep{server.get(), serverStepMs});
     }
 
+    // As pump, but every game's clock runs fast by the same fixed step per
+    // round, so the server and its clients share one fast game clock.
+    bool pumpTogether(U32 limitMs, U32 stepMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> games = {server.get()};
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done, 1, FixedStep{nullptr, stepMs, true});
+    }
+
     bool connect(TestClient &client, const std::string &password)
     {
         client.connect(serverAddress(), password);

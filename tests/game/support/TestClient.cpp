@@ -390,7 +390,7 @@ bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::functio
         size_t i = 0;
         for (Game *game : games)
         {
-            game->idle(game == fixed.game ? fixed.stepMs : now - lastIdle[i]);
+            game->idle(game == fixed.game || fixed.everyGame ? fixed.stepMs : now - lastIdle[i]);
             lastIdle[i++] = now;
         }
         TNL::platformSleep(stepMs);

@@ -239,11 +239,13 @@ class QuietStdoutLog
 };
 
 // One game whose idle steps take a fixed time instead of the real one (a
-// server whose clock runs fast).
+// server whose clock runs fast); with everyGame, every game's do (clocks
+// that run fast together).
 struct FixedStep
 {
     Game *game = nullptr;
     U32 stepMs = 0;
+    bool everyGame = false;
 };
 
 // Calls each game's idle with the real time since its previous call (or the

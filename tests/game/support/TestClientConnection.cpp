@@ -45,11 +45,17 @@ void TestClientConnection::writeConnectRequest(TNL::BitStream *stream)
 
 void TestClientConnection::onProcessEvent(TNL::NetEvent *event)
 {
-    static constexpr std::string_view Prefix = "RPCEV_GameType_";
+    // The events of the game type and of its subclasses ("RPCEV_NexusGameType_...").
+    static constexpr std::string_view Prefix = "RPCEV_";
+    static constexpr std::string_view ClassSuffix = "GameType_";
     auto *call = dynamic_cast<TNL::NetObjectRPCEvent *>(event);
     const std::string_view name = event->getDebugName();
     if (!call || !call->getTarget() || name.substr(0, Prefix.size()) != Prefix) return;
-    const std::string line = std::string(name.substr(Prefix.size())) + call->describeArguments();
+    const size_t classEnd = name.find('_', Prefix.size());
+    if (classEnd == std::string_view::npos || classEnd + 1 < ClassSuffix.size() ||
+        name.substr(classEnd + 1 - ClassSuffix.size(), ClassSuffix.size()) != ClassSuffix)
+        return;
+    const std::string line = std::string(name.substr(classEnd + 1)) + call->describeArguments();
     mLines->push_back(line);
     mGameTypeEvents->push_back(line);
 }
