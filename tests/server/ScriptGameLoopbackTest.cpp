@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace Vyn;
 
 namespace
@@ -195,3 +197,43 @@ TEST_F(ScriptGameLoopbackTest, AGeneratorThatFailsToStartIsDeletedOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+const char *const NexusWatcher = R"(
+local function state() local info = vt:getGameInfo(); return tostring(info:isNexusOpen()) .. " " .. info:getNexusTimeLeft() end
+function main()
+    atStart = state()
+    changes = ""
+    vt:subscribe(Event.NexusOpened)
+    vt:subscribe(Event.NexusClosed)
+end
+function onNexusOpened() changes = changes .. "opened " .. state() .. ";" end
+function onNexusClosed() changes = changes .. "closed " .. state() .. ";" end
+)";
+
+TEST_F(ScriptGameLoopbackTest, ScriptsHearTheNexusOpenAndCloseAndReadItsState)
+{
+    writeText("arena.level", "LevelFormat 2\nNexusGameType 10 1 15 100\nTeam Blue 0 0 1\n"
+                             "NexusZone -100 -100 100 -100 100 100 -100 100\n");
+    ServerGame &game = host();
+    TestClient &a = addClient("A"); // a game without players does not tick
+    ASSERT_TRUE(connect(a, "pw"));
+
+    writeText("nexus.levelgen", NexusWatcher);
+    runner = std::make_unique<TestRunner>(path("nexus.levelgen"));
+    runner->setGame(&game, game.getGameObjDatabase());
+    runner->setScriptContext(LevelgenContext);
+    ASSERT_TRUE(runner->runScript(false));
+    // Whole seconds, rounded down: a little of the first minute has gone.
+    EXPECT_TRUE(std::regex_match(globalOf("atStart"), std::regex("false (59|60)"))) << globalOf("atStart");
+
+    const GameType *type = game.getGameType<GameType>();
+    ASSERT_TRUE(pumpFast(10000, 100, [&] { return type->getElapsedGameTimeInMs() > 76000; }));
+    EXPECT_TRUE(std::regex_match(globalOf("changes"), std::regex("opened true 1[45];closed false (59|60);")))
+        << globalOf("changes");
+}
+
+} // namespace
+
