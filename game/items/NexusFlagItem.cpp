@@ -16,6 +16,10 @@ TNL_IMPLEMENT_NETOBJECT(NexusFlagItem);
 NexusFlagItem::NexusFlagItem(const Point &pos, const Point &vel, U32 count, bool useDropDelay)
     : FlagItem(pos, vel, useDropDelay), mFlagCount(count)
 {
+    // The extent still reaches back to the origin the item was built at:
+    // a death's hundreds of flags would be filed as wide objects that every
+    // search of their first tick has to test.
+    updateExtentInDatabase();
 }
 
 void NexusFlagItem::setFlagCount(S32 count)

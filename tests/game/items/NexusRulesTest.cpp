@@ -362,6 +362,44 @@ TEST_F(NexusRules, TheCounterIsNoItemToDropAndHidesNoCloakedShip)
     EXPECT_FALSE(carriedFlag(alice)->makesCarrierVisible());
 }
 
+TEST_F(NexusRules, TwentyFiveFlagsAtOnceDecideTheBadge)
+{
+    for (const char *name : {"C", "D"})
+        game.addPlayer(name);
+    Ship *alice = addCarrier("Alice", 0, Point(200, 200), 0);
+    Ship *bob = addCarrier("Bob", 1, Point(300, 300), 0);
+    alice->getClientInfo()->setAuthenticated(true, 0, 0);
+    bob->getClientInfo()->setAuthenticated(true, U32(1) << NexusGameType::TwentyFiveFlagsBadge, 0);
+    const auto deliver = [&](Ship *ship, S32 flags) {
+        carriedFlag(ship)->setFlagCount(flags);
+        nexus->returnFlagsToNexus(ship, zone);
+    };
+
+    deliver(alice, 24);
+    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), nullptr);
+    deliver(bob, 30); // holds the badge already
+    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), nullptr);
+    deliver(alice, 25);
+    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), alice->getClientInfo());
+    EXPECT_EQ(score(alice), 3000 + 3250);
+
+}
+
+TEST_F(NexusRules, NoBadgeOnALevelThatStartedWithAFlag)
+{
+    for (const char *name : {"C", "D"})
+        game.addPlayer(name);
+    Ship *alice = addCarrier("Alice", 0, Point(200, 200), 25);
+    Ship *bob = addCarrier("Bob", 1, Point(300, 300), 0);
+    alice->getClientInfo()->setAuthenticated(true, 0, 0);
+    bob->getClientInfo()->setAuthenticated(true, 0, 0);
+    addFlag(NeutralTeamIndex, Point(-900, 0));
+    nexus->onLevelLoaded();
+    nexus->returnFlagsToNexus(alice, zone);
+    EXPECT_EQ(score(alice), 3250);
+    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), nullptr);
+}
+
 // ---- Deaths and drops ----
 
 struct DeathCase
