@@ -16,6 +16,7 @@
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerProcess.h"
+#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,15 @@ constexpr F32 Deg = 3.14159265f / 180;
 // the client thinks.
 constexpr U32 StableBeforeMs = 500;
 constexpr U32 StableAfterMs = 1000;
-constexpr U32 ShortBurstMs = 60; // one phaser shot
 // How far ahead a shooter sees the panels turn: the shot's flight and the
 // client's lag behind the server.
 constexpr U32 AimLeadMs = 400;
 // A shooter picks among the living panels within this of its own bearing.
 constexpr F32 AimArc = 45 * Deg;
+// A's short burst: a few firing moves within less than the phaser's fire
+// delay, one shot however many of them the server takes.
+constexpr U32 ShortBurstMs = 90;
+constexpr U32 ShortBurstMoves = 3;
 constexpr U32 OwnBurstMs = 500;
 constexpr F32 RepairReach = 65;
 
@@ -193,8 +197,10 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
 
     // Everybody to a spot: A the first Blue one, C and E the others.
     bool aFires = false, aKills = false, bFires = false, bRepairs = false;
+    U32 aFiringMoves = 0;
     Point bSpot = KillSpot;
     a.moveScript = [&](U32) {
+        aFiringMoves += aFires;
         return aKills ? holdAndAim(a, BlueSpots[0], true, KillSpot) : holdAndAim(a, BlueSpots[0], aFires);
     };
     c.moveScript = [&](U32) { return holdAndAim(c, BlueSpots[1], false); };
@@ -228,7 +234,10 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     }));
     const S32 struck = panelFacing(a, shipOf(a)->getActualPos(), 0);
     aFires = true;
-    pump(ShortBurstMs, [] { return false; });
+    const U32 burstStart = TNL::getRealMilliseconds();
+    ASSERT_TRUE(pump(LegLimitMs, [&] {
+        return aFiringMoves >= ShortBurstMoves && TNL::getRealMilliseconds() - burstStart >= ShortBurstMs;
+    }));
     aFires = false;
     ASSERT_TRUE(pump(LegLimitMs, [&] { return panelsOf(a) != full && panelsOf(b) != full; }));
     settle(500);
