@@ -43,7 +43,8 @@ S32 cellCount(const IntRect &cells)
 // rectangle prepared once, then each extent tested at one go where SSE2 is
 // at hand (both forms are false for NaN, as Rect::intersects is).
 #if defined(__SSE2__)
-static_assert(sizeof(Rect) == 4 * sizeof(F32) && std::is_standard_layout_v<Rect>, "a rectangle loads as four floats");
+static_assert(sizeof(Rect) == 4 * sizeof(F32) && std::is_standard_layout_v<Rect>,
+              "a rectangle loads as four floats");
 using QueryBox = __m128; // min.x, min.y, max.x, max.y
 
 QueryBox prepareBox(const Rect &r)
@@ -131,13 +132,31 @@ GridIndex::CellRef GridIndex::cellAt(S32 cellX, S32 cellY) const
     return {const_cast<GridSegment *>(&mSegments[segment]), row & (SegmentCells - 1)};
 }
 
+bool GridIndex::inTable(const IntRect &cells) const
+{
+    return !mSegments.empty() && cells.minX >= mTable.minX && cells.maxX <= mTable.maxX &&
+           cells.minY >= mTable.minY && cells.maxY <= mTable.maxY;
+}
+
+// A filing writes the headers of its first cell's segment (entries and
+// firsts) and of the segments beside it; they are mostly not in cache, so
+// they are asked for before the bookkeeping that comes first.
+void GridIndex::prefetchCells(const IntRect &cells) const
+{
+    if (!inTable(cells)) return;
+    const CellRef first = cellAt(cells.minX, cells.minY);
+    const CellRef last = cellAt(cells.maxX, cells.maxY);
+    const char *firstSegment = reinterpret_cast<const char *>(first.segment);
+    __builtin_prefetch(firstSegment, 1);
+    __builtin_prefetch(firstSegment + sizeof(GridSegment) / 2, 1);
+    __builtin_prefetch(last.segment, 1);
+}
+
 // True when the cells fit the table, growing it when the union stays within
 // MaxTableCells per axis.
 bool GridIndex::fitTable(const IntRect &cells)
 {
-    if (!mSegments.empty() && cells.minX >= mTable.minX && cells.maxX <= mTable.maxX &&
-        cells.minY >= mTable.minY && cells.maxY <= mTable.maxY)
-        return true;
+    if (inTable(cells)) return true;
 
     IntRect wanted = cells;
     if (!mSegments.empty())
@@ -187,6 +206,7 @@ void GridIndex::growTable(const IntRect &wanted)
 
 GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8 typeNumber)
 {
+    prefetchCells(cornerCells(extent));
     Slot slot;
     if (!mFreeSlots.empty())
     {
@@ -195,19 +215,20 @@ GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8
     }
     else
     {
-        slot = Slot(mRecords.size());
-        mRecords.emplace_back();
+        slot = Slot(mObjects.size());
+        mExtents.emplace_back();
+        mObjects.push_back(nullptr);
         mTypes.push_back(0);
         mPlaces.push_back(Free);
         mFiledSeqs.push_back(0);
         mWidePositions.push_back(0);
     }
-    mRecords[slot].extent = extent;
-    mRecords[slot].object = object;
+    mExtents[slot] = extent;
+    mObjects[slot] = object;
     mTypes[slot] = typeNumber;
     if (mTypeCounts[typeNumber]++ == 0) mPresentTypes.set(typeNumber);
     mLiveCount++;
-    file(slot);
+    file(slot, extent);
     return slot;
 }
 
@@ -220,7 +241,7 @@ void GridIndex::remove(Slot slot)
 {
     unfile(slot);
     untype(mTypes[slot]);
-    mRecords[slot].object = nullptr;
+    mObjects[slot] = nullptr;
     mPlaces[slot] = Free;
     mFreeSlots.push_back(slot);
     mLiveCount--;
@@ -228,24 +249,25 @@ void GridIndex::remove(Slot slot)
 
 void GridIndex::updateExtent(Slot slot, const Rect &extent)
 {
-    const Rect &old = mRecords[slot].extent;
-    bool sameCells = getCell(old.min.x) == getCell(extent.min.x) && getCell(old.min.y) == getCell(extent.min.y) &&
-                     getCell(old.max.x) == getCell(extent.max.x) && getCell(old.max.y) == getCell(extent.max.y);
+    const IntRect old = cornerCells(mExtents[slot]), now = cornerCells(extent);
+    bool sameCells =
+        old.minX == now.minX && old.minY == now.minY && old.maxX == now.maxX && old.maxY == now.maxY;
     if (sameCells && (mPlaces[slot] == InWideList || isOrdered(extent)))
     {
-        mRecords[slot].extent = extent;
+        mExtents[slot] = extent;
         return;
     }
     if (sameCells) // the same filing, but the cells' shortcuts need an ordered extent
     {
         unplace(slot);
-        mRecords[slot].extent = extent;
+        mExtents[slot] = extent;
         placeWide(slot);
         return;
     }
+    prefetchCells(now);
     unfile(slot);
-    mRecords[slot].extent = extent;
-    file(slot);
+    mExtents[slot] = extent;
+    file(slot, extent);
 }
 
 void GridIndex::setTypeNumber(Slot slot, U8 typeNumber)
@@ -255,7 +277,7 @@ void GridIndex::setTypeNumber(Slot slot, U8 typeNumber)
     if (mTypeCounts[typeNumber]++ == 0) mPresentTypes.set(typeNumber);
     mTypes[slot] = typeNumber;
     if (mPlaces[slot] != InCells) return;
-    IntRect cells = cellRange(mRecords[slot].extent);
+    IntRect cells = cellRange(mExtents[slot]);
     for (S32 x = cells.minX; x <= cells.maxX; x++)
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
@@ -266,17 +288,18 @@ void GridIndex::setTypeNumber(Slot slot, U8 typeNumber)
 
 // ---- Filing ----
 
-// Files the slot's extent as the most recent filing.
-void GridIndex::file(Slot slot)
+// Files the slot's extent, just stored, as the most recent filing. The
+// cells come from the caller's copy: a load of the record's four floats
+// right after they were stored would wait for the stores to retire.
+void GridIndex::file(Slot slot, const Rect &extent)
 {
     mFiledSeqs[slot] = mNextSeq++;
     mFilingsSinceRelayout++;
-    const Rect &extent = mRecords[slot].extent;
     IntRect cells = cellRange(extent);
     sFiledCells += U32(cellCount(cells));
 
     bool narrow = isOrdered(extent) && cells.maxX - cells.minX < NarrowMaxCells &&
-                  cells.maxY - cells.minY < NarrowMaxCells && fitTable(cells);
+                  cells.maxY - cells.minY < NarrowMaxCells && (inTable(cells) || fitTable(cells));
     if (!narrow)
     {
         placeWide(slot);
@@ -284,10 +307,22 @@ void GridIndex::file(Slot slot)
     }
 
     mPlaces[slot] = InCells;
+    if (cells.maxX - cells.minX <= 1 && cells.maxY - cells.minY <= 1)
+        fileSmall(slot, cells);
+    else
+        fileCells(slot, cells);
+    CellRef first = cellAt(cells.minX, cells.minY);
+    first.segment->insertFirst(first.sub, slot | FirstBits | (cells.minX == cells.maxX ? LastColumnBit : 0) |
+                                              (cells.minY == cells.maxY ? LastRowBit : 0));
+}
+
+void GridIndex::fileCells(Slot slot, const IntRect &cells)
+{
     const U8 type = mTypes[slot];
     for (S32 x = cells.minX; x <= cells.maxX; x++)
     {
-        const U32 columnBits = slot | (x == cells.minX ? FirstColumnBit : 0) | (x == cells.maxX ? LastColumnBit : 0);
+        const U32 columnBits =
+            slot | (x == cells.minX ? FirstColumnBit : 0) | (x == cells.maxX ? LastColumnBit : 0);
         CellRef cell = cellAt(x, cells.minY);
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
@@ -301,9 +336,28 @@ void GridIndex::file(Slot slot)
             }
         }
     }
-    CellRef first = cellAt(cells.minX, cells.minY);
-    first.segment->insertFirst(first.sub, slot | FirstBits | (cells.minX == cells.maxX ? LastColumnBit : 0) |
-                                              (cells.minY == cells.maxY ? LastRowBit : 0));
+}
+
+// Most objects span one or two cells per axis. Their four cells are filed
+// without a branch on the shape (a random shape would mispredict the loops
+// of fileCells two or three times): a second column or row that the object
+// lacks falls on its first one, not taken.
+void GridIndex::fileSmall(Slot slot, const IntRect &cells)
+{
+    const U32 wide = U32(cells.maxX - cells.minX), tall = U32(cells.maxY - cells.minY); // 0 or 1
+    const U32 oneColumn = (1 - wide) * LastColumnBit, oneRow = (1 - tall) * LastRowBit;
+    const U8 type = mTypes[slot];
+    const CellRef topLeft = cellAt(cells.minX, cells.minY);
+    const S32 below = topLeft.sub + S32(tall);
+    const CellRef bottomLeft = {topLeft.segment + (below >> SegmentShift), below & (SegmentCells - 1)};
+    const ptrdiff_t nextColumn = ptrdiff_t(wide) * mSegmentsPerColumn;
+    topLeft.segment->insertEntryIf(topLeft.sub, slot | FirstBits | oneColumn | oneRow, type, 1);
+    bottomLeft.segment->insertEntryIf(bottomLeft.sub, slot | FirstColumnBit | LastRowBit | oneColumn, type,
+                                      tall);
+    (topLeft.segment + nextColumn)
+        ->insertEntryIf(topLeft.sub, slot | LastColumnBit | FirstRowBit | oneRow, type, wide);
+    (bottomLeft.segment + nextColumn)
+        ->insertEntryIf(bottomLeft.sub, slot | LastColumnBit | LastRowBit, type, wide & tall);
 }
 
 void GridIndex::placeWide(Slot slot)
@@ -315,7 +369,7 @@ void GridIndex::placeWide(Slot slot)
 
 void GridIndex::unfile(Slot slot)
 {
-    sFiledCells -= U32(cellCount(cellRange(mRecords[slot].extent)));
+    sFiledCells -= U32(cellCount(cellRange(mExtents[slot])));
     unplace(slot);
 }
 
@@ -331,7 +385,7 @@ void GridIndex::unplace(Slot slot)
         mWide.pop_back();
         return;
     }
-    IntRect cells = cellRange(mRecords[slot].extent);
+    IntRect cells = cellRange(mExtents[slot]);
     for (S32 x = cells.minX; x <= cells.maxX; x++)
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
@@ -344,8 +398,9 @@ void GridIndex::unplace(Slot slot)
 void GridIndex::clear()
 {
     for (Slot slot = 0; slot < Slot(mPlaces.size()); slot++)
-        if (mPlaces[slot] != Free) sFiledCells -= U32(cellCount(cellRange(mRecords[slot].extent)));
-    mRecords.clear();
+        if (mPlaces[slot] != Free) sFiledCells -= U32(cellCount(cellRange(mExtents[slot])));
+    mExtents.clear();
+    mObjects.clear();
     mTypes.clear();
     mPlaces.clear();
     mFiledSeqs.clear();
@@ -374,7 +429,7 @@ void GridIndex::relayout()
                 order.push_back(segment.firsts(cell)[k] & SlotMask);
     order.insert(order.end(), mWide.begin(), mWide.end());
 
-    std::vector<Slot> renumbered(mRecords.size());
+    std::vector<Slot> renumbered(mObjects.size());
     for (Slot n = 0; n < Slot(order.size()); n++)
         renumbered[order[n]] = n;
     auto permute = [&order](auto &bySlot)
@@ -384,7 +439,8 @@ void GridIndex::relayout()
             permuted[n] = bySlot[order[n]];
         bySlot.swap(permuted);
     };
-    permute(mRecords);
+    permute(mExtents);
+    permute(mObjects);
     permute(mTypes);
     permute(mPlaces);
     permute(mFiledSeqs);
@@ -408,7 +464,7 @@ void GridIndex::relayout()
         }
     }
     for (Slot n = 0; n < Slot(order.size()); n++)
-        mRecords[n].object->mGridSlot = n;
+        mObjects[n]->mGridSlot = n;
     mFreeSlots.clear();
 
     // The segments' words side by side in table order, with some room each.
@@ -453,7 +509,7 @@ U64 GridIndex::orderOf(S32 position, U64 filedSeq)
 
 bool GridIndex::overlaps(Slot slot, const Rect &r) const
 {
-    return mRecords[slot].extent.intersects(r);
+    return mExtents[slot].intersects(r);
 }
 
 void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool freshStamp,
@@ -499,9 +555,9 @@ void GridIndex::finish(const Taken &taken, const Rect &r, U32 stamp, bool freshS
     for (size_t k = 0; k < taken.count; k++)
     {
         U32 w = taken.words[k];
-        const Record &record = mRecords[w & SlotMask];
-        out[kept] = record.object;
-        kept += overlapsFlat(w & TestBit ? record.extent : Everything, box);
+        const Slot slot = w & SlotMask;
+        out[kept] = mObjects[slot];
+        kept += overlapsFlat(w & TestBit ? mExtents[slot] : Everything, box);
     }
 
     size_t appended = kept;
@@ -528,7 +584,7 @@ void GridIndex::collectWide(const TypeMask &types, const Rect &r, const IntRect 
     for (Slot slot : mWide)
     {
         if (!types.has(mTypes[slot]) || !overlaps(slot, r)) continue;
-        S32 position = walkPosition(cellRange(mRecords[slot].extent), q);
+        S32 position = walkPosition(cellRange(mExtents[slot]), q);
         if (position >= 0) out.push_back({orderOf(position, mFiledSeqs[slot]), slot});
     }
 }
@@ -556,7 +612,8 @@ void GridIndex::forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &
 // every type present matching, the type test is left out.
 template <bool AllTypes>
 [[gnu::always_inline]] inline void GridIndex::takeEntries(const U32 *entries, size_t count, U32 needBits,
-                                                          U32 doubtBits, const TypeMask &types, Taken &taken) const
+                                                          U32 doubtBits, const TypeMask &types,
+                                                          Taken &taken) const
 {
     U32 *out = taken.words + taken.count;
     size_t kept = 0;
@@ -577,13 +634,16 @@ template <bool AllTypes>
 
 // A step where wide objects are first met too: both merged by filing order.
 void GridIndex::takeCellAndWide(const CellRef *cell, U32 needBits, S32 position, const Candidate *wideBegin,
-                                const Candidate *wideEnd, const TypeMask &types, const Rect &r, Taken &taken) const
+                                const Candidate *wideEnd, const TypeMask &types, const Rect &r,
+                                Taken &taken) const
 {
     std::vector<Candidate> &here = sScratch->cell;
     here.clear();
     if (cell)
         forEachTaken(*cell, needBits, types, r,
-                     [&](Slot slot) { here.push_back({orderOf(position, mFiledSeqs[slot]), slot}); });
+                     [&](Slot slot) {
+                         here.push_back({orderOf(position, mFiledSeqs[slot]), slot});
+                     });
     std::vector<Candidate> &merged = sScratch->merged;
     merged.clear();
     std::merge(here.begin(), here.end(), wideBegin, wideEnd, std::back_inserter(merged));
@@ -603,7 +663,8 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
         std::sort(wide.begin(), wide.end());
     }
     size_t nextWide = 0;
-    auto positionOf = [&wide](size_t k) { return k < wide.size() ? S32(wide[k].order >> PositionShift) : -1; };
+    auto positionOf = [&wide](size_t k)
+    { return k < wide.size() ? S32(wide[k].order >> PositionShift) : -1; };
     S32 widePosition = positionOf(0);
 
     const U32 cellTypes = types.folded();
@@ -684,7 +745,7 @@ void GridIndex::collectAll(const TypeMask &types, const Rect &r, const IntRect &
     if (mSegments.empty()) return;
     auto add = [&](Slot slot)
     {
-        S32 position = walkPosition(cellRange(mRecords[slot].extent), q);
+        S32 position = walkPosition(cellRange(mExtents[slot]), q);
         if (position >= 0) out.push_back({orderOf(position, mFiledSeqs[slot]), slot});
     };
 
@@ -723,7 +784,7 @@ std::vector<GridIndex::BucketEntry> GridIndex::bucketEntries() const
     for (Slot slot = 0; slot < Slot(mPlaces.size()); slot++)
     {
         if (mPlaces[slot] == Free) continue;
-        IntRect cells = cellRange(mRecords[slot].extent);
+        IntRect cells = cellRange(mExtents[slot]);
         for (S32 x = cells.minX; x <= cells.maxX; x++)
             for (S32 y = cells.minY; y <= cells.maxY; y++)
                 entries.push_back(

@@ -30,6 +30,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vyn
 {
 
@@ -86,16 +90,35 @@ class GridIndex
         if (coordinate < -FloatS32Limit) return std::numeric_limits<S32>::min() >> CellSizeShift;
         return S32(coordinate) >> CellSizeShift; // truncation toward zero, then an arithmetic shift
     }
+    // The cells of the four corners, as getCell gives them.
+    static IntRect cornerCells(const Rect &extents)
+    {
+        IntRect cells;
+#if defined(__SSE2__)
+        // All four truncated at once; NaN and coordinates beyond the S32
+        // range come out as the lowest S32, and those take getCell's pins.
+        static_assert(sizeof(Rect) == 4 * sizeof(F32) && sizeof(IntRect) == 4 * sizeof(S32));
+        const __m128i truncated = _mm_cvttps_epi32(_mm_loadu_ps(&extents.min.x));
+        const __m128i pinned = _mm_cmpeq_epi32(truncated, _mm_set1_epi32(std::numeric_limits<S32>::min()));
+        if (_mm_movemask_epi8(pinned) == 0)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(&cells.minX),
+                             _mm_srai_epi32(truncated, CellSizeShift));
+            return cells;
+        }
+#endif
+        cells.minX = getCell(extents.min.x);
+        cells.minY = getCell(extents.min.y);
+        cells.maxX = getCell(extents.max.x);
+        cells.maxY = getCell(extents.max.y);
+        return cells;
+    }
     // The cells of the four corners; an axis of BucketsPerAxis cells or more
     // (compared unsigned, so a reversed range counts) is cut to
     // BucketsPerAxis cells from its minimum.
     static IntRect cellRange(const Rect &extents)
     {
-        IntRect cells;
-        cells.minX = getCell(extents.min.x);
-        cells.minY = getCell(extents.min.y);
-        cells.maxX = getCell(extents.max.x);
-        cells.maxY = getCell(extents.max.y);
+        IntRect cells = cornerCells(extents);
         if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
         if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
         return cells;
@@ -127,14 +150,15 @@ class GridIndex
     // Appends the objects of the types whose extent strictly overlaps r, in
     // bucket-walk order, and stamps them. With freshStamp no object can
     // carry the stamp yet; otherwise those that do are skipped.
-    void query(const TypeMask &types, const Rect &r, U32 stamp, bool freshStamp, Vector<DatabaseObject *> &found);
+    void query(const TypeMask &types, const Rect &r, U32 stamp, bool freshStamp,
+               Vector<DatabaseObject *> &found);
 
     // Every filing as the bucket walk would list it: bucket column, row and
     // object, each bucket's most recent filing first.
     template <class Visit> void forEachBucketEntry(const Visit &visit) const
     {
         for (const BucketEntry &e : bucketEntries())
-            visit(e.bucketX, e.bucketY, mRecords[e.slot].object);
+            visit(e.bucketX, e.bucketY, mObjects[e.slot]);
     }
 
     // Diagnostics shared by every index: cells filed (one per cell of each
@@ -187,10 +211,14 @@ class GridIndex
     // Candidate lists reused by every query of every index.
     struct Scratch;
 
-    void file(Slot slot);
+    void file(Slot slot, const Rect &extent);
+    void fileCells(Slot slot, const IntRect &cells);
+    void fileSmall(Slot slot, const IntRect &cells);
     void placeWide(Slot slot);
     void unfile(Slot slot);
     void unplace(Slot slot);
+    bool inTable(const IntRect &cells) const;
+    void prefetchCells(const IntRect &cells) const;
     bool fitTable(const IntRect &cells);
     void growTable(const IntRect &wanted);
     CellRef cellAt(S32 cellX, S32 cellY) const;
@@ -215,25 +243,26 @@ class GridIndex
                      Taken &taken) const;
     void takeCellAndWide(const CellRef *cell, U32 needBits, S32 position, const Candidate *wideBegin,
                          const Candidate *wideEnd, const TypeMask &types, const Rect &r, Taken &taken) const;
-    void finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp, Vector<DatabaseObject *> &found) const;
+    void finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp,
+                Vector<DatabaseObject *> &found) const;
     template <class Take>
-    void forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &types, const Rect &r, const Take &take) const;
-    void collectWide(const TypeMask &types, const Rect &r, const IntRect &q, std::vector<Candidate> &out) const;
-    void collectAll(const TypeMask &types, const Rect &r, const IntRect &q, std::vector<Candidate> &out) const;
+    void forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &types, const Rect &r,
+                      const Take &take) const;
+    void collectWide(const TypeMask &types, const Rect &r, const IntRect &q,
+                     std::vector<Candidate> &out) const;
+    void collectAll(const TypeMask &types, const Rect &r, const IntRect &q,
+                    std::vector<Candidate> &out) const;
     std::vector<BucketEntry> bucketEntries() const;
 
     static Scratch *sScratch;
     static U32 sIndexCount;
     static U32 sFiledCells;
 
-    // By slot. What a step reads of an object it takes, side by side: the
-    // extent for a doubtful overlap and the object to stamp.
-    struct Record
-    {
-        Rect extent; // as last stored; its corner cells are those filed
-        DatabaseObject *object = nullptr;
-    };
-    std::vector<Record> mRecords;
+    // By slot. The extents apart from the objects: a query reads the
+    // extent only where an overlap is in doubt, and the objects packed
+    // close make fewer lines to read for the rest.
+    std::vector<Rect> mExtents; // as last stored; their corner cells are those filed
+    std::vector<DatabaseObject *> mObjects;
     std::vector<U8> mTypes;
     std::vector<U8> mPlaces;
     std::vector<U64> mFiledSeqs; // later filings come first in a bucket
@@ -249,7 +278,8 @@ class GridIndex
 
     IntRect mTable; // cells covered, valid when mSegments is not empty; its height a whole number of segments
     S32 mSegmentsPerColumn = 0;
-    std::vector<GridSegment> mSegments; // x major: (x - minX) * mSegmentsPerColumn + ((y - minY) >> SegmentShift)
+    std::vector<GridSegment>
+        mSegments; // x major: (x - minX) * mSegmentsPerColumn + ((y - minY) >> SegmentShift)
     std::unique_ptr<U32[]> mSegmentArena; // room lent to the segments at the last relayout
 };
 

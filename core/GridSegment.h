@@ -37,6 +37,15 @@ class alignas(64) GridSegment
 
     // The entry becomes the cell's newest.
     void insertEntry(S32 cell, U32 entry) { mEntries.append(cell, entry); }
+    // With taken 1, insertEntry and addType at once; with 0 the cell keeps
+    // its entries and types (its room may grow, and the word past its
+    // entries is scratch). No branch on taken: a caller filing shapes it
+    // cannot predict pays no misprediction per cell.
+    void insertEntryIf(S32 cell, U32 entry, U8 typeNumber, U32 taken)
+    {
+        mEntries.appendIf(cell, entry, taken);
+        mTypeMasks[cell] |= (U32(1) << (typeNumber & 31)) & (0u - taken);
+    }
     void insertFirst(S32 cell, U32 entry) { mFirsts.append(cell, entry); }
     // Removes the cell's entry (or first) whose masked word is slot.
     void eraseEntry(S32 cell, U32 slot, U32 slotMask);
@@ -70,6 +79,12 @@ class alignas(64) GridSegment
         {
             if (start[cell] + used[cell] == start[cell + 1]) grow(cell);
             words[start[cell] + used[cell]++] = word;
+        }
+        void appendIf(S32 cell, U32 word, U32 taken)
+        {
+            if (start[cell] + used[cell] == start[cell + 1]) grow(cell);
+            words[start[cell] + used[cell]] = word;
+            used[cell] += taken;
         }
         void grow(S32 cell);
         void erase(S32 cell, U32 slot, U32 slotMask);
