@@ -518,8 +518,9 @@ void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool fres
     if (mLiveCount == 0) return;
     if (mLiveCount >= RelayoutMinObjects && mFilingsSinceRelayout > U64(mLiveCount / 2)) relayout();
 
-    // One word past the objects: the passes write before they decide.
-    if (sScratch->taken.size() <= size_t(mLiveCount)) sScratch->taken.resize(size_t(mLiveCount) + 1);
+    // Words past the objects: the passes write before they decide.
+    const size_t takenRoom = size_t(mLiveCount) + ShortCellEntries;
+    if (sScratch->taken.size() < takenRoom) sScratch->taken.resize(takenRoom);
     Taken taken{sScratch->taken.data()};
     IntRect q = cellRange(r);
     if (isOrdered(r) && q.maxX - q.minX < DirectMaxCells && q.maxY - q.minY < DirectMaxCells)
@@ -617,7 +618,30 @@ template <bool AllTypes>
 {
     U32 *out = taken.words + taken.count;
     size_t kept = 0;
-    if (!needBits && !doubtBits && AllTypes)
+    const bool takesAll = !needBits && !doubtBits && AllTypes;
+    if (count == 0) return;
+    if (count <= ShortCellEntries)
+    {
+        // A fixed number of steps, the missing ones repeating the oldest
+        // entry untaken: a loop over a few entries would mispredict its
+        // exit at nearly every cell of a sparse level.
+#pragma GCC unroll 8
+        for (size_t k = 0; k < ShortCellEntries; k++)
+        {
+            const U32 e = entries[k < count ? count - 1 - k : 0];
+            if (takesAll)
+                out[k] = e & SlotMask;
+            else
+            {
+                out[kept] = (e & SlotMask) | (U32((e & doubtBits) != 0) << TestShift);
+                kept += (k < count) & ((e & needBits) == needBits) &
+                        (AllTypes || types.has(mTypes[e & SlotMask]));
+            }
+        }
+        taken.count += takesAll ? count : kept;
+        return;
+    }
+    if (takesAll)
     {
         for (; kept < count; kept++)
             out[kept] = entries[count - 1 - kept] & SlotMask;
@@ -680,17 +704,23 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
         rowDoubt[j] = (j == 0 ? LastRowBit : 0) | (j == height - 1 ? FirstRowBit : 0);
     }
 
-    // The next column's cells are asked for while this one is walked: its
-    // segments and the firsts they point to are mostly not in cache.
+    // Every column's segments are asked for at once, so that their misses
+    // overlap; the firsts they point to, a column ahead of the walk.
+    const bool anyRows = !mSegments.empty() && rowsBegin < rowsEnd;
+    auto columnSegments = [&](S32 x)
+    { return std::pair(cellAt(x, q.minY + rowsBegin).segment, cellAt(x, q.minY + rowsEnd - 1).segment); };
+    if (anyRows)
+        for (S32 x = std::max(q.minX, mTable.minX); x <= std::min(q.maxX, mTable.maxX); x++)
+            for (auto [segment, last] = columnSegments(x); segment <= last; segment++)
+            {
+                __builtin_prefetch(segment);
+                __builtin_prefetch(reinterpret_cast<const char *>(segment) + sizeof(GridSegment) / 2);
+            }
     auto prefetchColumn = [&](S32 x)
     {
-        if (mSegments.empty() || x < mTable.minX || x > mTable.maxX || rowsBegin >= rowsEnd) return;
-        const CellRef first = cellAt(x, q.minY + rowsBegin), last = cellAt(x, q.minY + rowsEnd - 1);
-        for (const GridSegment *segment = first.segment; segment <= last.segment; segment++)
-        {
-            __builtin_prefetch(segment);
+        if (!anyRows || x < mTable.minX || x > mTable.maxX) return;
+        for (auto [segment, last] = columnSegments(x); segment <= last; segment++)
             __builtin_prefetch(segment->firsts(0));
-        }
     };
     prefetchColumn(q.minX);
     for (S32 i = 0; i < width; i++)

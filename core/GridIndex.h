@@ -231,6 +231,8 @@ class GridIndex
     static U64 orderOf(S32 position, U64 filedSeq);
     bool overlaps(Slot slot, const Rect &r) const;
 
+    // Cells of up to this many entries are taken in a fixed number of steps.
+    static constexpr size_t ShortCellEntries = 4;
     // Marks a taken slot whose overlap is still in doubt.
     static constexpr S32 TestShift = 31;
     static constexpr U32 TestBit = 1u << TestShift;
