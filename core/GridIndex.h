@@ -280,8 +280,8 @@ class GridIndex
 
     IntRect mTable; // cells covered, valid when mSegments is not empty; its height a whole number of segments
     S32 mSegmentsPerColumn = 0;
-    std::vector<GridSegment>
-        mSegments; // x major: (x - minX) * mSegmentsPerColumn + ((y - minY) >> SegmentShift)
+    // x major: (x - minX) * mSegmentsPerColumn + ((y - minY) >> SegmentShift)
+    std::vector<GridSegment> mSegments;
     std::unique_ptr<U32[]> mSegmentArena; // room lent to the segments at the last relayout
 };
 

@@ -75,11 +75,7 @@ class alignas(64) GridSegment
         Rooms &operator=(Rooms &&other) noexcept;
         ~Rooms();
 
-        void append(S32 cell, U32 word)
-        {
-            if (start[cell] + used[cell] == start[cell + 1]) grow(cell);
-            words[start[cell] + used[cell]++] = word;
-        }
+        void append(S32 cell, U32 word) { appendIf(cell, word, 1); }
         void appendIf(S32 cell, U32 word, U32 taken)
         {
             if (start[cell] + used[cell] == start[cell + 1]) grow(cell);
