@@ -342,6 +342,11 @@ class Game : public ObjectHost
     // the player): the caller does nothing more. False when voting is off:
     // the caller acts at once.
     virtual bool voteStart(ClientInfo *player, S32 kind, S32 value) { return false; }
+    // Yes or no to the running vote; nothing in a game that holds no votes.
+    virtual void castVote(ClientInfo *voter, bool yes) {}
+    // Compiled scripts are dropped and read again on their next start;
+    // nothing in a game that runs none.
+    virtual void clearScriptCache() {}
 
   protected:
     F32 mLegacyGridSize = DefaultLegacyGridSize;

@@ -438,11 +438,20 @@ void GameConnection::disconnect(U32 reason, const char *reasonText)
     NetConnection::disconnect(ReasonCode(reason), reasonText);
 }
 
+bool GameConnection::takeItemStatusRequest()
+{
+    if (mItemStatusCreditMs < ItemStatusRequestCostMs) return false;
+    mItemStatusCreditMs -= ItemStatusRequestCostMs;
+    return true;
+}
+
 void GameConnection::updateTimers(U32 timeDeltaMs)
 {
     if (mMasterCheckTimer.update(timeDeltaMs)) requestAuthenticationVerification();
     if (isConnectionToClient()) creditMoveTime(timeDeltaMs);
     mVoteWaitMs = mVoteWaitMs > timeDeltaMs ? mVoteWaitMs - timeDeltaMs : 0;
+    mItemStatusCreditMs = U32(std::min<TNL::U64>(TNL::U64(mItemStatusCreditMs) + timeDeltaMs,
+                                                 ItemStatusRequestBurst * ItemStatusRequestCostMs));
     if (mClientInfo && mClientInfo->updateReturnToGameTimer(timeDeltaMs)) tryEndSpawnDelay();
 }
 

@@ -143,6 +143,12 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     static constexpr U32 PlayerIdBitCount = 64;
     inline static constexpr const char *RemotePlayerName = "Remote Player";
     inline static constexpr const char *LocalConnectionName = "Local Connection";
+    // Item-status requests each make the server resend an item's full state
+    // (and a miss walks every object): a connection may make this many a
+    // second, in bursts of up to ItemStatusRequestBurst; the rest are dropped.
+    static constexpr U32 ItemStatusRequestsPerSecond = 20;
+    static constexpr U32 ItemStatusRequestBurst = 20;
+    static constexpr U32 ItemStatusRequestCostMs = 1000 / ItemStatusRequestsPerSecond;
 
     // Server side; settings, owner and player record come with the request.
     GameConnection();
@@ -240,6 +246,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     // ---- player requests ----
     // Server: brings a spawn-delayed player back when allowed.
     void tryEndSpawnDelay();
+    // Server: an item-status request may be answered now (it spends its
+    // share of the rate); false when it is to be dropped.
+    bool takeItemStatusRequest();
 
     // ---- plain state ----
     const StringTableEntry &getClientNameNonUnique() const { return mRequestedName; }
@@ -406,6 +415,8 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     U32 mMasterCheckCount = 0;
     TNL::U8 mVote = 0;
     U32 mVoteWaitMs = 0;
+    // Time credit of item-status requests, ms; refilled by updateTimers.
+    U32 mItemStatusCreditMs = ItemStatusRequestBurst * ItemStatusRequestCostMs;
     Timer mTeamChangeTimer;
     U16 mSwitchedTeamCount = 0;
     TNL::U8 mPeerSendableFlags = 0;

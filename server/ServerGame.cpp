@@ -18,6 +18,7 @@
 #include "game/objects/WallItem.h"
 #include "game/ship/EngineerDeployer.h"
 #include "scripting/EventManager.h"
+#include "scripting/LuaState.h"
 #include "scripting/LuaGameInfo.h"
 #include "scripting/LuaLevelGenerator.h"
 #include "scripting/navigation/BotZoneBuilder.h"
@@ -139,6 +140,11 @@ void ServerGame::tickLevelGenerators(U32 timeDelta)
     for (size_t i = 0; i < mRunningGenerators.size(); i++)
         mRunningGenerators[i]->tick(timeDelta);
     deleteQueuedGenerators();
+}
+
+void ServerGame::clearScriptCache()
+{
+    Vyn::clearScriptCache();
 }
 
 LuaGameInfo *ServerGame::getGameInfo()

@@ -180,7 +180,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool voteStart(ClientInfo *player, S32 kind, S32 value) override;
     // Yes or no to the running vote; a repeated or pointless vote is refused
     // with a message.
-    void castVote(ClientInfo *voter, bool yes);
+    void castVote(ClientInfo *voter, bool yes) override;
+    void clearScriptCache() override;
     // With the raw elapsed time: prompts those who have not voted at each
     // whole second, and counts the weighted votes when the time is up.
     void processVote(U32 timeDelta);

@@ -186,7 +186,15 @@ std::string GameType::getScriptLine() const
 
 void GameType::setTimeRemaining(U32 timeLeftMs, bool isUnlimited)
 {
-    mEndTime = isUnlimited ? 0 : mElapsedGameTime + std::min(timeLeftMs, MaxGameTimeMs);
+    if (isUnlimited)
+    {
+        mEndTime = 0;
+        return;
+    }
+    // In 64 bits: a late clock must not wrap the end time round to 0 (no
+    // limit) or behind itself.
+    const TNL::U64 end = TNL::U64(mElapsedGameTime) + std::min(timeLeftMs, MaxGameTimeMs);
+    mEndTime = U32(std::min<TNL::U64>(end, std::numeric_limits<U32>::max()));
 }
 
 void GameType::setGameTime(F32 seconds)

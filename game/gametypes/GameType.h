@@ -183,7 +183,8 @@ class GameType : public GameTypeFace
 
     // ---- The clock: elapsed ms of this level, and the clock value at
     // which the game ends (0: no limit) ----
-    // The end time becomes now + ms (at most MaxGameTimeMs on), or 0.
+    // The end time becomes now + ms (at most MaxGameTimeMs on, and never
+    // past the clock's range), or 0.
     void setTimeRemaining(U32 timeLeftMs, bool isUnlimited);
     void setEndTime(U32 endTimeMs) { mEndTime = endTimeMs; }
     // seconds x 1000 ms from now; 0 ms (or fewer, or not a number): no limit.
@@ -333,6 +334,33 @@ class GameType : public GameTypeFace
     void releaseFlags(const Point &pos, const Point &vel, S32 count) override {}
     void onTouchdown(S32 team) override {}
     virtual Color getObjectColor(const VtObject *object) const;
+
+    // ---- Players' commands (server); the sender's role is checked by the
+    // event handlers unless said here ----
+    // A level changer sets (unlimited: removes the limit) or adds to the
+    // game time, or starts a vote for it; every client learns the new end
+    // time. Nothing once the game is over, and an add to a game without a
+    // limit (unless allowedWhenUnlimited) changes nothing.
+    void processTimeChange(ClientInfo *sender, U32 ms, bool unlimited, bool allowedWhenUnlimited, bool add);
+    // An administrator's requests. Kick: onto the kick list and out
+    // (ReasonKicked); administrators are safe but from an owner, owners from
+    // everybody. Ban: 0 minutes is the default duration; the list is saved
+    // into the INI file and the target leaves (ReasonBanned).
+    void kickPlayer(ClientInfo *sender, const StringTableEntry &name);
+    void banPlayer(ClientInfo *sender, const StringTableEntry &name, U32 minutes);
+    // Nothing for a text that is not an address; the sender's own address
+    // refuses the whole request, disconnecting nobody.
+    void banAddress(ClientInfo *sender, const char *addressText, U32 minutes);
+    // Not for an authenticated player; the name is made unique against the
+    // others.
+    void renamePlayer(ClientInfo *sender, const StringTableEntry &name, const StringTableEntry &newName);
+    // "yes", "no" (anyone), "loadini" and "loadsetting" (administrators),
+    // matched ignoring case; anything else is answered "!!! Invalid Command".
+    void processServerCommand(ClientInfo *sender, const char *command, const TNL::Vector<StringPtr> &args);
+    // Marks the movable item with the id for a full update, found through
+    // the item cache or else the whole object database; false when none
+    // has it. Unlimited: c2sResendItemStatus applies the sender's rate.
+    bool resendItemStatus(U16 itemId);
 
     // ---- Chat, announcements and messages to every player (server) ----
     // One s2cDisplayChatMessage to every player with a connection, or only
@@ -498,6 +526,8 @@ class GameType : public GameTypeFace
     };
 
     void idleServer(U32 timeDelta);
+    // The settings reload of "loadini"; a non-administrator is refused.
+    void reloadSettings(ClientInfo *sender);
     // The chat line of the sender connection, through its flood check.
     void receiveChat(bool global, const StringPtr &message);
     // Every human player's connection gets the event.

@@ -1,7 +1,8 @@
 // The game type's remote events, in registration order, with their
 // guarantee classes, directions and class versions; those of chat, voice
-// and announcements live in GameTypeChat.cpp. Receivers whose rules belong
-// to later topics (robots, commands) do nothing yet.
+// and announcements live in GameTypeChat.cpp, the players' commands in
+// GameTypeCommands.cpp. Receivers whose rules belong to a later topic
+// (robots) do nothing yet.
 #include "game/gametypes/GameType.h"
 #include "game/gametypes/GameTypeEvent.h"
 
@@ -60,10 +61,6 @@ GAMETYPE_EVENT(s2cSetLevelInfo,
     if (ClientGameHooks *hooks = clientHooks()) hooks->onLevelInfoReceived(engineerEnabled);
     mGame->setLevelDatabaseId(levelDatabaseId);
 }
-
-GAMETYPE_EVENT(c2sSetTime, (U32 time), (time), OrderedGuaranteed, C2S, 0) {}
-
-GAMETYPE_EVENT(c2sAddTime, (U32 time), (time), OrderedGuaranteed, C2S, 0) {}
 
 GAMETYPE_EVENT(c2sChangeTeams, (S32 team), (team), OrderedGuaranteed, C2S, 0)
 {
@@ -194,34 +191,10 @@ GAMETYPE_EVENT(c2sShowBots, (), (), OrderedGuaranteed, C2S, 0) {}
 
 GAMETYPE_EVENT(c2sSetMaxBots, (S32 count), (count), OrderedGuaranteed, C2S, 0) {}
 
-GAMETYPE_EVENT(c2sBanPlayer, (StringTableEntry playerName, U32 durationMinutes),
-               (playerName, durationMinutes), OrderedGuaranteed, C2S, 0)
-{
-}
-
-GAMETYPE_EVENT(c2sBanIp, (StringTableEntry ipAddress, U32 durationMinutes), (ipAddress, durationMinutes),
-               OrderedGuaranteed, C2S, 0)
-{
-}
-
-GAMETYPE_EVENT(c2sRenamePlayer, (StringTableEntry playerName, StringTableEntry newName),
-               (playerName, newName), OrderedGuaranteed, C2S, 0)
-{
-}
-
-GAMETYPE_EVENT(c2sClearScriptCache, (), (), OrderedGuaranteed, C2S, 0) {}
-
 GAMETYPE_EVENT(c2sTriggerTeamChange, (StringTableEntry playerName, S32 teamIndex), (playerName, teamIndex),
                OrderedGuaranteed, C2S, 0)
 {
     if (ClientInfo *sender = senderRecord(senderConnection())) triggerTeamChange(sender, playerName, teamIndex);
-}
-
-GAMETYPE_EVENT(c2sKickPlayer, (StringTableEntry playerName), (playerName), OrderedGuaranteed, C2S, 0) {}
-
-GAMETYPE_EVENT(c2sSendCommand, (StringTableEntry command, TNL::Vector<StringPtr> args), (command, args),
-               OrderedGuaranteed, C2S, 0)
-{
 }
 
 GAMETYPE_EVENT(c2sRequestScoreboardUpdates, (bool updates), (updates), OrderedGuaranteed, C2S, 0)
@@ -233,21 +206,11 @@ GAMETYPE_EVENT(c2sRequestScoreboardUpdates, (bool updates), (updates), OrderedGu
     if (updates) sendScoreboardUpdate(client);
 }
 
-GAMETYPE_EVENT(c2sChooseNextWeapon, (), (), OrderedGuaranteed, C2S, 0) {}
-
-GAMETYPE_EVENT(c2sChoosePrevWeapon, (), (), OrderedGuaranteed, C2S, 0) {}
-
-GAMETYPE_EVENT(c2sDropItem, (), (), OrderedGuaranteed, C2S, 0) {}
-
-GAMETYPE_EVENT(c2sResendItemStatus, (U16 itemId), (itemId), UnorderedGuaranteed, C2S, 0) {}
-
 GAMETYPE_EVENT(s2cAchievementMessage, (U32 achievement, StringTableEntry clientName),
                (achievement, clientName), UnorderedGuaranteed, S2C, 0)
 {
     if (mGame) showBadge(achievement, clientName);
 }
-
-GAMETYPE_EVENT(c2sSelectWeapon, (RangedU32<0, MaxWeaponIndex> index), (index), OrderedGuaranteed, C2S, 0) {}
 
 GAMETYPE_EVENT(s2cScoreboardUpdate,
                (TNL::Vector<RangedU32<0, MaxSentPing>> pingTimes, TNL::Vector<SignedFloat<8>> ratings),
