@@ -159,8 +159,10 @@ void GameType::banPlayer(ClientInfo *sender, const StringTableEntry &name, U32 m
     TNL::logTyped(TNL::ServerFilter, "%s was banned for %d minutes", address.toString(), duration);
     saveBanList(settings);
 
-    connection->disconnect(ReasonBanned, "");
+    // The reply first: an owner may ban themselves, and then the sender's
+    // record goes with the connection.
     replyRed(sender->getConnection(), "Player was banned");
+    connection->disconnect(ReasonBanned, "");
 }
 
 GAMETYPE_EVENT(c2sBanPlayer, (StringTableEntry playerName, U32 durationMinutes),
