@@ -88,6 +88,7 @@ TEST_F(CommandsProcess, KicksSpareAdministratorsButFromAnOwnerAndTheKickedCannot
 {
     startServer(Level, Passwords);
     TestClient &pat = join("Pat");
+    TestClient &quinn = join("Quinn");
     TestClient &owner = join("Olga");
     TestClient &admin = join("Ada");
     grant(owner, "o", RoleOwner);
@@ -100,12 +101,14 @@ TEST_F(CommandsProcess, KicksSpareAdministratorsButFromAnOwnerAndTheKickedCannot
     gameTypeOf(admin).c2sKickPlayer(StringTableEntry("Pat"));
     ASSERT_TRUE(waitForEnd(pat));
     EXPECT_EQ(pat.connectionEnd->reason, U32(ReasonKicked));
-    EXPECT_TRUE(waitFor(owner, "message (0 1 1) Pat was kicked from the game by Ada."));
+    for (TestClient *client : {&owner, &quinn})
+        EXPECT_TRUE(waitFor(*client, "message (0 1 1) Pat was kicked from the game by Ada."));
 
     gameTypeOf(owner).c2sKickPlayer(StringTableEntry("Ada"));
     ASSERT_TRUE(waitForEnd(admin));
     EXPECT_EQ(admin.connectionEnd->reason, U32(ReasonKicked));
     EXPECT_FALSE(owner.connectionEnd.has_value());
+    EXPECT_FALSE(quinn.connectionEnd.has_value());
 
     EXPECT_EQ(refusalOnRejoin("Pat"), U32(ReasonKicked));
 }
