@@ -26,6 +26,7 @@ VYN_LEVEL_OBJECT_CLASS(EnergyItem);
 namespace
 {
 constexpr S32 RegenWordCount = 3; // x y regen
+constexpr F32 BareLuaRadius = 1;
 } // namespace
 
 PickupItem::PickupItem(F32 radius, S32 regenSeconds) : Item(radius), mRepopTimer(0), mRepopDelay(regenSeconds)
@@ -33,6 +34,83 @@ PickupItem::PickupItem(F32 radius, S32 regenSeconds) : Item(radius), mRepopTimer
     show();
     mNetFlags |= Ghostable;
     setRadius(PickupRadius);
+}
+
+PickupItem::PickupItem(lua_State *) : PickupItem(BareLuaRadius, DefaultRegenSeconds) {}
+
+// ---- Lua face ----
+
+const char *const PickupItem::luaClassName = "PickupItem";
+const LuaMethod<PickupItem> PickupItem::luaMethods[] = {
+    {"isVis", &PickupItem::lua_isVis},
+    {"setVis", &PickupItem::lua_setVis},
+    {"setRegenTime", &PickupItem::lua_setRegenTime},
+    {"getRegenTime", &PickupItem::lua_getRegenTime},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile PickupItem::luaArgs[] = {
+    {"setVis", {{{Arg::Bool, Arg::End}}, 1}},
+    {"setRegenTime", {{{Arg::IntGe0, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(PickupItem, Item);
+
+#define VYN_PICKUP_LUA_FACE(T)                                                                                 \
+    const char *const T::luaClassName = #T;                                                                    \
+    const LuaMethod<T> T::luaMethods[] = {{nullptr, nullptr}};                                                 \
+    const LuaFunctionProfile T::luaArgs[] = {                                                                  \
+        {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}, {Arg::Pt, Arg::Int, Arg::End}}, 3}},                \
+        {nullptr, {{{Arg::End}}, 0}},                                                                          \
+    };                                                                                                         \
+    VYN_LUA_SUBCLASS(T, PickupItem);                                                                           \
+    void T::push(lua_State *L)                                                                                 \
+    {                                                                                                          \
+        pushLuaObject(L, this);                                                                                \
+    }
+
+VYN_PICKUP_LUA_FACE(RepairItem)
+VYN_PICKUP_LUA_FACE(EnergyItem)
+
+void PickupItem::readLuaConstructorArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className)
+{
+    if (!L) return;
+    const S32 profile = checkMethodArgs(L, profiles, className, "constructor");
+    if (profile >= 1) setPosFromLua(L, 1);
+    // Kept as given: the countdown saturates (regenPeriodMs), and the level
+    // line writes a negative time as 0.
+    if (profile == 2) mRepopDelay = argToInt(L, 2);
+}
+
+void PickupItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 PickupItem::lua_isVis(lua_State *L)
+{
+    return pushBoolResult(L, mIsVisible);
+}
+
+S32 PickupItem::lua_setVis(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setVis");
+    if (argToBool(L, 1))
+        show();
+    else
+        hide();
+    return 0;
+}
+
+S32 PickupItem::lua_getRegenTime(lua_State *L)
+{
+    return pushIntResult(L, mRepopDelay);
+}
+
+S32 PickupItem::lua_setRegenTime(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setRegenTime");
+    mRepopDelay = argToInt(L, 1);
+    return 0;
 }
 
 U32 PickupItem::regenPeriodMs(S32 seconds)
@@ -135,9 +213,10 @@ void PickupItem::playPickupSound()
 
 // ---- RepairItem ----
 
-RepairItem::RepairItem() : PickupItem(Radius, DefaultRegenSeconds)
+RepairItem::RepairItem(lua_State *L) : PickupItem(Radius, DefaultRegenSeconds)
 {
     setObjectTypeNumber(TypeNumber::RepairItem);
+    readLuaConstructorArgs(L, luaArgs, luaClassName);
 }
 
 bool RepairItem::pickup(Ship *ship)
@@ -163,9 +242,10 @@ void RepairItem::renderDock()
 
 // ---- EnergyItem ----
 
-EnergyItem::EnergyItem() : PickupItem(Radius, DefaultRegenSeconds)
+EnergyItem::EnergyItem(lua_State *L) : PickupItem(Radius, DefaultRegenSeconds)
 {
     setObjectTypeNumber(TypeNumber::EnergyItem);
+    readLuaConstructorArgs(L, luaArgs, luaClassName);
 }
 
 bool EnergyItem::pickup(Ship *ship)

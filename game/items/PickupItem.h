@@ -20,6 +20,8 @@ class Ship;
 
 class PickupItem : public Item
 {
+    VYN_LUA_DECLARE_CLASS(PickupItem);
+
   public:
     // Update bits after Item's.
     static constexpr U32 VisibleMask = TNL::BIT(5);  // 0x20: shown or hidden
@@ -30,6 +32,8 @@ class PickupItem : public Item
 
     // Shown, ghostable, collision radius PickupRadius.
     PickupItem(F32 radius, S32 regenSeconds);
+    // Lua's bare pickup: reads no arguments.
+    explicit PickupItem(lua_State *L);
 
     // Whether the ship takes the item; applies the effect when it does.
     virtual bool pickup(Ship *ship) { return false; }
@@ -68,8 +72,18 @@ class PickupItem : public Item
     // "Regen": "None", "1 sec" or "N secs".
     void fillAttributesVectors(TNL::Vector<std::string> &keys, TNL::Vector<std::string> &values) const override;
 
+    // Lua: "isVis", "setVis" (false hides and starts the countdown),
+    // "getRegenTime" and "setRegenTime" (whole seconds, from the next hide).
+    void push(lua_State *L) override;
+    S32 lua_isVis(lua_State *L);
+    S32 lua_setVis(lua_State *L);
+    S32 lua_getRegenTime(lua_State *L);
+    S32 lua_setRegenTime(lua_State *L);
+
   protected:
     PickupItem(const PickupItem &other) = default;
+    // The Lua constructors of the subclasses: (), (point) or (point, regen).
+    void readLuaConstructorArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className);
 
     // The pickup sound at the item.
     void playPickupSound();
@@ -86,13 +100,15 @@ class PickupItem : public Item
 class RepairItem : public PickupItem
 {
     TNL_DECLARE_CLASS(RepairItem);
+    VYN_LUA_DECLARE_CLASS(RepairItem);
 
   public:
     static constexpr F32 Radius = 20;
     static constexpr F32 RepairAmount = 0.5f;
 
-    RepairItem();
+    explicit RepairItem(lua_State *L = nullptr);
     RepairItem *clone() const override { return new RepairItem(*this); }
+    void push(lua_State *L) override;
 
     // A ship below full health gains RepairAmount (capped at full).
     bool pickup(Ship *ship) override;
@@ -114,13 +130,15 @@ class RepairItem : public PickupItem
 class EnergyItem : public PickupItem
 {
     TNL_DECLARE_CLASS(EnergyItem);
+    VYN_LUA_DECLARE_CLASS(EnergyItem);
 
   public:
     static constexpr F32 Radius = 20;
     static constexpr S32 EnergyAmount = 50000;
 
-    EnergyItem();
+    explicit EnergyItem(lua_State *L = nullptr);
     EnergyItem *clone() const override { return new EnergyItem(*this); }
+    void push(lua_State *L) override;
 
     // A ship below full energy gains EnergyAmount (capped); a player's
     // client is credited the same.

@@ -7,6 +7,9 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/PointCompressor.h"
+#include "scripting/binding/LuaException.h"
+#include "scripting/binding/LuaValues.h"
+#include "tnl/tnlLog.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlRandom.h"
 
@@ -195,6 +198,116 @@ void FlagSpawn::spawnItem()
 {
     ItemSpawn::spawnItem();
     if (Game *game = getGame()) game->releaseFlag(getPos(), Point(0, 0), 1);
+}
+
+// ---- Lua faces ----
+
+namespace
+{
+constexpr const char *SpawnBeforeGameMessage = "Cannot spawn item before spawn has been added to game!";
+} // namespace
+
+const char *const Spawn::luaClassName = "Spawn";
+const LuaMethod<Spawn> Spawn::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile Spawn::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}, {Arg::Pt, Arg::TeamIndex, Arg::End}}, 3}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(Spawn, VtObject);
+
+const char *const ItemSpawn::luaClassName = "ItemSpawn";
+const LuaMethod<ItemSpawn> ItemSpawn::luaMethods[] = {
+    {"getSpawnTime", &ItemSpawn::lua_getSpawnTime},
+    {"setSpawnTime", &ItemSpawn::lua_setSpawnTime},
+    {"spawnNow", &ItemSpawn::lua_spawnNow},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile ItemSpawn::luaArgs[] = {
+    {"setSpawnTime", {{{Arg::NumGe0, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(ItemSpawn, VtObject);
+
+const char *const AsteroidSpawn::luaClassName = "AsteroidSpawn";
+const LuaMethod<AsteroidSpawn> AsteroidSpawn::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile AsteroidSpawn::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}, {Arg::Pt, Arg::Num, Arg::End}}, 3}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(AsteroidSpawn, ItemSpawn);
+
+const char *const FlagSpawn::luaClassName = "FlagSpawn";
+const LuaMethod<FlagSpawn> FlagSpawn::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile FlagSpawn::luaArgs[] = {
+    {"constructor",
+     {{{Arg::End},
+       {Arg::Pt, Arg::End},
+       {Arg::Pt, Arg::TeamIndex, Arg::End},
+       {Arg::Pt, Arg::TeamIndex, Arg::Num, Arg::End}},
+      4}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(FlagSpawn, ItemSpawn);
+
+Spawn::Spawn(lua_State *L) : Spawn(Point(0, 0))
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1) setPosFromLua(L, 1);
+    if (profile == 2) setTeamFromLua(L, 2);
+}
+
+AsteroidSpawn::AsteroidSpawn(lua_State *L) : AsteroidSpawn(Point(0, 0), 30)
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1) setPosFromLua(L, 1);
+    if (profile == 2) setSpawnTime(argToInt(L, 2));
+}
+
+FlagSpawn::FlagSpawn(lua_State *L) : FlagSpawn(Point(0, 0), 30)
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1) setPosFromLua(L, 1);
+    if (profile >= 2) setTeamFromLua(L, 2);
+    if (profile == 3) AbstractSpawn::setSpawnTime(argToInt(L, 3));
+}
+
+void Spawn::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+void AsteroidSpawn::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+void FlagSpawn::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 ItemSpawn::lua_getSpawnTime(lua_State *L)
+{
+    return pushIntResult(L, mSpawnTime);
+}
+
+S32 ItemSpawn::lua_setSpawnTime(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setSpawnTime");
+    // The countdown saturates (spawnPeriodMs), so a huge time never wraps.
+    setSpawnTime(argToInt(L, 1));
+    return 0;
+}
+
+S32 ItemSpawn::lua_spawnNow(lua_State *)
+{
+    if (!mGame)
+    {
+        TNL::logTyped(TNL::LogError, "%s", SpawnBeforeGameMessage);
+        throw LuaException(SpawnBeforeGameMessage);
+    }
+    spawnItem();
+    return 0;
 }
 
 } // namespace Vyn

@@ -58,10 +58,14 @@ class AbstractSpawn : public PointObject
 class Spawn : public AbstractSpawn
 {
     TNL_DECLARE_CLASS(Spawn);
+    VYN_LUA_DECLARE_CLASS(Spawn);
 
   public:
     explicit Spawn(const Point &pos = Point(0, 0));
+    // Lua: (), (point) or (point, team); spawn time 0.
+    explicit Spawn(lua_State *L);
     Spawn *clone() const override { return new Spawn(*this); }
+    void push(lua_State *L) override;
 
     const char *getClassName() const override { return "Spawn"; }
     S32 getDefaultSpawnTime() const override { return -1; }
@@ -73,6 +77,8 @@ class Spawn : public AbstractSpawn
 
 class ItemSpawn : public AbstractSpawn
 {
+    VYN_LUA_DECLARE_CLASS(ItemSpawn);
+
   public:
     ItemSpawn(const Point &pos, S32 spawnTimeSeconds);
 
@@ -82,6 +88,12 @@ class ItemSpawn : public AbstractSpawn
     // Restarts the countdown; subclasses then make their item.
     virtual void spawnItem();
 
+    // Lua: "getSpawnTime", "setSpawnTime" (whole seconds, restarting the
+    // countdown) and "spawnNow" (only once in a game).
+    S32 lua_getSpawnTime(lua_State *L);
+    S32 lua_setSpawnTime(lua_State *L);
+    S32 lua_spawnNow(lua_State *L);
+
   protected:
     ItemSpawn(const ItemSpawn &other) = default;
 };
@@ -89,12 +101,16 @@ class ItemSpawn : public AbstractSpawn
 class AsteroidSpawn : public ItemSpawn
 {
     TNL_DECLARE_CLASS(AsteroidSpawn);
+    VYN_LUA_DECLARE_CLASS(AsteroidSpawn);
 
   public:
     static constexpr U32 PositionMask = TNL::BIT(2);
 
     explicit AsteroidSpawn(const Point &pos = Point(0, 0), S32 spawnTimeSeconds = 30);
+    // Lua: (), (point) or (point, spawn time).
+    explicit AsteroidSpawn(lua_State *L);
     AsteroidSpawn *clone() const override { return new AsteroidSpawn(*this); }
+    void push(lua_State *L) override;
 
     const char *getClassName() const override { return "AsteroidSpawn"; }
     S32 getDefaultSpawnTime() const override { return 30; }
@@ -116,12 +132,16 @@ class AsteroidSpawn : public ItemSpawn
 class FlagSpawn : public ItemSpawn
 {
     TNL_DECLARE_CLASS(FlagSpawn);
+    VYN_LUA_DECLARE_CLASS(FlagSpawn);
 
   public:
     static constexpr S32 NoTeamGiven = -99999;
 
     explicit FlagSpawn(const Point &pos = Point(0, 0), S32 spawnTimeSeconds = 30, S32 team = NoTeamGiven);
+    // Lua: (), (point), (point, team) or (point, team, spawn time).
+    explicit FlagSpawn(lua_State *L);
     FlagSpawn *clone() const override { return new FlagSpawn(*this); }
+    void push(lua_State *L) override;
 
     const char *getClassName() const override { return "FlagSpawn"; }
     S32 getDefaultSpawnTime() const override { return 30; }

@@ -1,0 +1,231 @@
+// The Lua faces of the level's objects, read from a real level in a server
+// game: each class's name and parent, its methods' results for a known
+// object, a refused call, and nil once the object has left the game.
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "core/GridDatabase.h"
+#include "game/items/PickupItem.h"
+#include "game/items/Spawn.h"
+#include "game/objects/ObjType.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+#include "tests/config/IniTestFiles.h"
+#include "tests/scripting/binding/LuaTestState.h"
+#include "tests/tnl/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+const char *const FacesLevel = "LevelFormat 2\n"
+                               "GameType 10 8\n"
+                               "LevelName \"Faces\"\n"
+                               "RepairItem 100 0\n"
+                               "EnergyItem 200 0 5\n"
+                               "Spawn 1 10 10\n"
+                               "FlagSpawn 0 30 30 45\n"
+                               "AsteroidSpawn 50 50 60\n";
+
+struct Read
+{
+    const char *expression;
+    const char *expected;
+};
+
+struct FaceCase
+{
+    U8 typeNumber;    // the level object pushed as "obj"
+    const char *luaClass;
+    const char *parent;
+    std::vector<Read> reads; // in order: later ones see the effects of earlier ones;
+                             // a method with no results reads as a count of 0
+    const char *refused;     // a call with wrong arguments
+    const char *refusedText;
+};
+
+class TwoTeams : public LuaAddTarget
+{
+  public:
+    S32 getTeamCount() const override { return 2; }
+};
+
+class LuaFacesLevelTest : public IniTestFolder
+{
+  protected:
+    void TearDown() override
+    {
+        setLuaAddTarget(nullptr);
+        IniTestFolder::TearDown();
+    }
+
+    void SetUp() override
+    {
+        IniTestFolder::SetUp();
+        setLuaAddTarget(&mTeams);
+        writeText("faces.level", FacesLevel);
+        auto settings = std::make_shared<GameSettings>();
+        settings->readCmdLineParams({"-leveldir", path("")});
+        GameSettings::getFolderManager()->resolveLevelDir(*settings);
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"faces.level"}, path(""));
+        mServer = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+        ASSERT_TRUE(mServer->loadCurrentLevel());
+    }
+
+    VtObject *firstOfType(U8 typeNumber) const
+    {
+        Vector<DatabaseObject *> found;
+        mServer->getGameObjDatabase()->findObjects(typeNumber, found);
+        return found.empty() ? nullptr : static_cast<VtObject *>(found[0]);
+    }
+
+    // Every case of the table against its object, then the object removed.
+    void runFaces(const std::vector<FaceCase> &cases)
+    {
+        for (const FaceCase &c : cases)
+        {
+            SCOPED_TRACE(c.luaClass);
+            VtObject *object = firstOfType(c.typeNumber);
+            ASSERT_NE(object, nullptr);
+            LuaTestState lua;
+            object->push(lua.get());
+            lua_setglobal(lua.get(), "obj");
+            EXPECT_EQ(lua.eval(std::string("getmetatable(obj) == ") + c.luaClass + ".metatable"), "true");
+            EXPECT_EQ(lua.eval(std::string("getmetatable(") + c.luaClass + ".metatable).__index == " + c.parent +
+                               ".metatable"),
+                      "true");
+            for (const Read &read : c.reads)
+                EXPECT_EQ(lua.eval(read.expression), read.expected) << read.expression;
+            {
+                LogCapture errors(TNL::LogError);
+                const std::string error = lua.run(c.refused);
+                EXPECT_NE(error.find(c.refusedText), std::string::npos) << error;
+            }
+            object->deleteObject();
+            mServer->processDeleteList(1);
+            EXPECT_EQ(lua.eval("obj:getPos()"), "nil");
+        }
+    }
+
+    TwoTeams mTeams;
+    std::unique_ptr<ServerGame> mServer;
+};
+
+} // namespace
+
+TEST_F(LuaFacesLevelTest, PickupsShowHideAndKeepTheirRegenerationTime)
+{
+    runFaces({
+        {TypeNumber::RepairItem,
+         "RepairItem",
+         "PickupItem",
+         {{"obj:getObjType()", "17"},
+          {"obj:isVis()", "true"},
+          {"obj:getRegenTime()", "20"},
+          {"select('#', obj:setVis(false))", "0"},
+          {"obj:isVis()", "false"},
+          {"select('#', obj:setRegenTime(0))", "0"},
+          {"obj:getRegenTime()", "0"},
+          {"select('#', obj:setVis(true))", "0"},
+          {"obj:isVis()", "true"}},
+         "obj:setVis(1)",
+         "Could not validate params for function PickupItem::setVis()"},
+        {TypeNumber::EnergyItem,
+         "EnergyItem",
+         "PickupItem",
+         {{"obj:getObjType()", "18"},
+          {"obj:getRegenTime()", "5"},
+          {"obj:getPos().x", "200"},
+          {"obj:getRad()", "18"}},
+         "obj:setRegenTime(-1)",
+         "Could not validate params for function PickupItem::setRegenTime()"},
+    });
+}
+
+TEST_F(LuaFacesLevelTest, PickupsHiddenByScriptsComeBackAfterTheirTime)
+{
+    auto *item = static_cast<PickupItem *>(firstOfType(TypeNumber::EnergyItem));
+    ASSERT_NE(item, nullptr);
+    LuaTestState lua;
+    item->push(lua.get());
+    lua_setglobal(lua.get(), "obj");
+    ASSERT_EQ(lua.run("obj:setVis(false)"), "");
+    EXPECT_EQ(item->getRegenTimer().getCurrent(), 5000u) << "hiding starts the countdown at the regen time";
+    // A huge time saturates instead of wrapping into a short countdown.
+    ASSERT_EQ(lua.run("obj:setRegenTime(2000000000) obj:setVis(false)"), "");
+    EXPECT_GT(item->getRegenTimer().getCurrent(), 5000u);
+}
+
+TEST_F(LuaFacesLevelTest, PickupsMadeByScriptsTakeAPositionAndARegenerationTime)
+{
+    LuaTestState lua;
+    const Read cases[] = {
+        {"RepairItem.new():getPos().x", "0"},
+        {"RepairItem.new(point.new(3, 4)):getPos().y", "4"},
+        {"EnergyItem.new(point.new(3, 4), 7):getRegenTime()", "7"},
+        {"EnergyItem.new():getRegenTime()", "20"},
+        {"PickupItem.new():isVis()", "true"},
+    };
+    for (const Read &c : cases)
+        EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
+    LogCapture errors(TNL::LogError);
+    EXPECT_NE(lua.run("RepairItem.new(1, 2)").find("Could not validate params for function RepairItem::constructor()"),
+              std::string::npos);
+}
+
+TEST_F(LuaFacesLevelTest, SpawnsKeepTheirTimesAndSpawnOnRequest)
+{
+    runFaces({
+        {TypeNumber::ShipSpawn,
+         "Spawn",
+         "VtObject",
+         {{"obj:getObjType()", "25"}, {"obj:getTeamIndex()", "2"}, {"obj.getSpawnTime", "nil"}},
+         "obj:setTeam(0)",
+         "Could not validate params for function VtObject::setTeam()"},
+        {TypeNumber::FlagSpawn,
+         "FlagSpawn",
+         "ItemSpawn",
+         {{"obj:getObjType()", "26"}, {"obj:getSpawnTime()", "45"}, {"obj:getTeamIndex()", "1"}},
+         "obj:setSpawnTime(-1)",
+         "Could not validate params for function ItemSpawn::setSpawnTime()"},
+        {TypeNumber::AsteroidSpawn,
+         "AsteroidSpawn",
+         "ItemSpawn",
+         {{"obj:getSpawnTime()", "60"},
+          {"select('#', obj:setSpawnTime(45))", "0"},
+          {"obj:getSpawnTime()", "45"},
+          {"select('#', obj:spawnNow())", "0"}},
+         "obj:setSpawnTime('x')",
+         "Could not validate params for function ItemSpawn::setSpawnTime()"},
+    });
+    Vector<DatabaseObject *> asteroids;
+    mServer->getGameObjDatabase()->findObjects(TypeNumber::Asteroid, asteroids);
+    EXPECT_EQ(asteroids.size(), 1u) << "spawnNow released one asteroid";
+}
+
+TEST_F(LuaFacesLevelTest, SpawnsMadeByScriptsTakeTheirArguments)
+{
+    LuaTestState lua;
+    const Read cases[] = {
+        {"Spawn.new(point.new(1, 2), 2):getTeamIndex()", "2"},
+        {"Spawn.new(point.new(1, 2)):getPos().y", "2"},
+        {"AsteroidSpawn.new():getSpawnTime()", "30"},
+        {"AsteroidSpawn.new(point.new(0, 0), 12):getSpawnTime()", "12"},
+        {"FlagSpawn.new(point.new(0, 0), 1, 9):getSpawnTime()", "9"},
+        {"FlagSpawn.new(point.new(0, 0), 1):getTeamIndex()", "1"},
+    };
+    for (const Read &c : cases)
+        EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
+    LogCapture errors(TNL::LogError);
+    EXPECT_NE(lua.run("ItemSpawn.new()").find("Illegal attempt to instantiate abstract class!"), std::string::npos);
+    EXPECT_NE(lua.run("AsteroidSpawn.new():spawnNow()").find("Cannot spawn item before spawn has been added to game!"),
+              std::string::npos);
+    EXPECT_NE(lua.run("Spawn.new(point.new(0, 0), 3)").find("Spawn::constructor()"), std::string::npos)
+        << "a team past the game's count is refused";
+}
