@@ -77,6 +77,14 @@ void CoreGameType::addCore(CoreItem *core, S32 team)
     setTeamScore(team, teamAt(mGame, team)->getScore() + 1);
 }
 
+void CoreGameType::moveCoreScore(S32 oldTeam, S32 newTeam)
+{
+    if (isGhost() || !mGame) return;
+    const auto valid = [this](S32 team) { return team >= 0 && team < mGame->getTeamCount(); };
+    if (valid(oldTeam)) setTeamScore(oldTeam, teamAt(mGame, oldTeam)->getScore() - 1);
+    if (valid(newTeam)) setTeamScore(newTeam, teamAt(mGame, newTeam)->getScore() + 1);
+}
+
 void CoreGameType::removeCore(CoreItem *core)
 {
     for (S32 i = mCores.size() - 1; i >= 0; i--)

@@ -43,6 +43,8 @@ class CoreGameType : public GameType
     // Both sides keep the list; on the server a valid team gains a point.
     void addCore(CoreItem *core, S32 team);
     void removeCore(CoreItem *core);
+    // Server: a core changed team; its point of score follows it.
+    void moveCoreScore(S32 oldTeam, S32 newTeam);
     const TNL::Vector<TNL::SafePtr<CoreItem>> &getCores() const { return mCores; }
     bool isTeamCoreUnderAttack(S32 team) const;
     // Server: announces who destroyed the core and scores it.

@@ -9,6 +9,7 @@
 #include "game/items/CoreGameType.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
@@ -61,6 +62,76 @@ CoreItem::CoreItem() : Item(Radius)
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::Core);
     setStartingHealth(DefaultHealth);
+}
+
+CoreItem::CoreItem(lua_State *L) : CoreItem()
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1)
+    {
+        setPosFromLua(L, 1);
+        setTeamFromLua(L, 2);
+    }
+    if (profile == 2) setFullHealthFromLua(L, 3);
+}
+
+// ---- Lua face ----
+
+const char *const CoreItem::luaClassName = "CoreItem";
+const LuaMethod<CoreItem> CoreItem::luaMethods[] = {
+    {"getCurrentHealth", &CoreItem::lua_getCurrentHealth},
+    {"getFullHealth", &CoreItem::lua_getFullHealth},
+    {"setFullHealth", &CoreItem::lua_setFullHealth},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile CoreItem::luaArgs[] = {
+    {"constructor",
+     {{{Arg::End}, {Arg::Pt, Arg::TeamIndex, Arg::End}, {Arg::Pt, Arg::TeamIndex, Arg::Num, Arg::End}}, 3}},
+    {"setFullHealth", {{{Arg::Num, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(CoreItem, Item);
+
+void CoreItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+void CoreItem::setFullHealthFromLua(lua_State *L, S32 index)
+{
+    // A NaN or infinite health would reach the panels' update bits.
+    const F32 health = argToFloat(L, index);
+    if (std::isfinite(health)) setStartingHealth(health);
+}
+
+S32 CoreItem::lua_getCurrentHealth(lua_State *L)
+{
+    F32 sum = 0;
+    for (S32 i = 0; i < PanelCount; i++)
+        sum += mPanelHealth[i];
+    return pushFloatResult(L, sum * HealthScale);
+}
+
+S32 CoreItem::lua_getFullHealth(lua_State *L)
+{
+    return pushFloatResult(L, mStartingHealth * HealthScale);
+}
+
+S32 CoreItem::lua_setFullHealth(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setFullHealth");
+    setFullHealthFromLua(L, 1);
+    return 0;
+}
+
+S32 CoreItem::lua_setTeam(lua_State *L)
+{
+    const S32 oldTeam = getTeam();
+    VtObject::lua_setTeam(L);
+    Game *game = getGame();
+    if (CoreGameType *core = game ? dynamic_cast<CoreGameType *>(game->getGameType<GameType>()) : nullptr)
+        core->moveCoreScore(oldTeam, getTeam());
+    return 0;
 }
 
 CoreItem::~CoreItem()

@@ -23,6 +23,7 @@ namespace Vyn
 class CoreItem : public Item
 {
     TNL_DECLARE_CLASS(CoreItem);
+    VYN_LUA_DECLARE_CLASS(CoreItem);
 
   public:
     static constexpr S32 PanelCount = 10;
@@ -67,6 +68,8 @@ class CoreItem : public Item
     };
 
     CoreItem();
+    // Lua: (), (point, team) or (point, team, full health).
+    explicit CoreItem(lua_State *L);
     // Leaves the core game's list.
     ~CoreItem() override;
     CoreItem *clone() const override { return new CoreItem(*this); }
@@ -78,6 +81,14 @@ class CoreItem : public Item
     F32 getPanelHealth(S32 panel) const { return mPanelHealth[panel]; }
     // Sum of the panels over the full health, 0 to 1.
     F32 getHealth() const override;
+
+    // Lua: "getCurrentHealth" and "getFullHealth" in level units,
+    // "setFullHealth"; "setTeam" moves the core's point of score.
+    void push(lua_State *L) override;
+    S32 lua_getCurrentHealth(lua_State *L);
+    S32 lua_getFullHealth(lua_State *L);
+    S32 lua_setFullHealth(lua_State *L);
+    S32 lua_setTeam(lua_State *L) override;
     bool isDestroyed() const override { return mDestroyed; }
     bool isUnderAttack() const { return mUnderAttack; }
     bool isAttackedTimerRunning() const { return mAttackedTimer.getCurrent() != 0; }
@@ -122,6 +133,9 @@ class CoreItem : public Item
     CoreItem(const CoreItem &other) = default;
 
   private:
+    // setStartingHealth with the number at the index, unless it is not finite.
+    void setFullHealthFromLua(lua_State *L, S32 index);
+
     bool isInReach(const PanelGeometry &geometry, S32 panel, const Point &pos) const;
     void repair(const Point &repairer, F32 amount);
     // Nothing of the core may be touched after this: the game may end in it.

@@ -11,6 +11,7 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
 #include "tnl/tnlLog.h"
@@ -45,6 +46,46 @@ FlagItem::FlagItem() : MountableItem(Point(0, 0), true, Radius, Mass)
 {
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::Flag);
+}
+
+FlagItem::FlagItem(lua_State *L) : FlagItem()
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1) setPosFromLua(L, 1);
+    if (profile == 2) setTeamFromLua(L, 2);
+}
+
+// ---- Lua face ----
+
+const char *const FlagItem::luaClassName = "FlagItem";
+const LuaMethod<FlagItem> FlagItem::luaMethods[] = {
+    {"isInInitLoc", &FlagItem::lua_isInInitLoc},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile FlagItem::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}, {Arg::Pt, Arg::TeamIndex, Arg::End}}, 3}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(FlagItem, MountableItem);
+
+void FlagItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 FlagItem::lua_isInInitLoc(lua_State *L)
+{
+    return pushBoolResult(L, mIsAtHome);
+}
+
+S32 FlagItem::isInCaptureZoneFromLua(lua_State *L)
+{
+    return pushBoolResult(L, getZone() != nullptr);
+}
+
+S32 FlagItem::getCaptureZoneFromLua(lua_State *L)
+{
+    return pushObjectResult(L, getZone());
 }
 
 FlagItem::FlagItem(const Point &pos, const Point &vel, bool useDropDelay)

@@ -22,6 +22,7 @@ class GoalZone;
 class FlagItem : public MountableItem
 {
     TNL_DECLARE_CLASS(FlagItem);
+    VYN_LUA_DECLARE_CLASS(FlagItem);
 
   public:
     static constexpr F32 Radius = 24;
@@ -38,6 +39,8 @@ class FlagItem : public MountableItem
 
     // At (0, 0), at home, free.
     FlagItem();
+    // Lua: (), (point) or (point, team).
+    explicit FlagItem(lua_State *L);
     // A released flag moving at vel; with useDropDelay no ship may take it
     // for the drop delay.
     FlagItem(const Point &pos, const Point &vel, bool useDropDelay);
@@ -85,6 +88,13 @@ class FlagItem : public MountableItem
     const char *getOnDockName() const override { return "Flag"; }
     const char *getEditorHelpString() const override { return "Flag item, used by a variety of game types."; }
     F32 getEditorRadius(F32 scale) const override { return 18 * scale; }
+
+    // Lua: "isInInitLoc", and the zone it sits in for "isInCaptureZone"
+    // and "getCaptureZone".
+    void push(lua_State *L) override;
+    S32 lua_isInInitLoc(lua_State *L);
+    S32 isInCaptureZoneFromLua(lua_State *L) override;
+    S32 getCaptureZoneFromLua(lua_State *L) override;
 
   protected:
     FlagItem(const FlagItem &other);

@@ -4,6 +4,9 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
+#include "game/Team.h"
+#include "game/items/CoreItem.h"
+#include "game/items/FlagItem.h"
 #include "game/items/PickupItem.h"
 #include "game/items/Spawn.h"
 #include "game/objects/ObjType.h"
@@ -31,7 +34,18 @@ const char *const FacesLevel = "LevelFormat 2\n"
                                "EnergyItem 200 0 5\n"
                                "Spawn 1 10 10\n"
                                "FlagSpawn 0 30 30 45\n"
-                               "AsteroidSpawn 50 50 60\n";
+                               "AsteroidSpawn 50 50 60\n"
+                               "FlagItem 0 300 300\n";
+
+// Two teams with a core each, for the score a core carries.
+const char *const CoreLevel = "LevelFormat 2\n"
+                              "CoreGameType 10\n"
+                              "Team Blue 0 0 1\n"
+                              "Team Red 1 0 0\n"
+                              "Spawn 0 -600 0\n"
+                              "Spawn 1 600 0\n"
+                              "CoreItem 0 40 -300 0\n"
+                              "CoreItem 1 40 300 0\n";
 
 struct Read
 {
@@ -69,7 +83,7 @@ class LuaFacesLevelTest : public IniTestFolder
     {
         IniTestFolder::SetUp();
         setLuaAddTarget(&mTeams);
-        writeText("faces.level", FacesLevel);
+        writeText("faces.level", levelText());
         auto settings = std::make_shared<GameSettings>();
         settings->readCmdLineParams({"-leveldir", path("")});
         GameSettings::getFolderManager()->resolveLevelDir(*settings);
@@ -77,6 +91,8 @@ class LuaFacesLevelTest : public IniTestFolder
         mServer = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
         ASSERT_TRUE(mServer->loadCurrentLevel());
     }
+
+    virtual const char *levelText() const { return FacesLevel; }
 
     VtObject *firstOfType(U8 typeNumber) const
     {
@@ -115,6 +131,13 @@ class LuaFacesLevelTest : public IniTestFolder
 
     TwoTeams mTeams;
     std::unique_ptr<ServerGame> mServer;
+};
+
+class LuaFacesCoreLevelTest : public LuaFacesLevelTest
+{
+  protected:
+    const char *levelText() const override { return CoreLevel; }
+    S32 scoreOf(S32 team) const { return static_cast<Team *>(mServer->getTeam(team))->getScore(); }
 };
 
 } // namespace
@@ -228,4 +251,66 @@ TEST_F(LuaFacesLevelTest, SpawnsMadeByScriptsTakeTheirArguments)
               std::string::npos);
     EXPECT_NE(lua.run("Spawn.new(point.new(0, 0), 3)").find("Spawn::constructor()"), std::string::npos)
         << "a team past the game's count is refused";
+}
+
+TEST_F(LuaFacesLevelTest, FlagsTellWhetherTheyAreHome)
+{
+    auto *flag = static_cast<FlagItem *>(firstOfType(TypeNumber::Flag));
+    ASSERT_NE(flag, nullptr);
+    runFaces({
+        {TypeNumber::Flag,
+         "FlagItem",
+         "MountableItem",
+         {{"obj:getObjType()", "7"},
+          {"obj:isInInitLoc()", "true"},
+          {"obj:isOnShip()", "false"},
+          {"obj:isInCaptureZone()", "false"},
+          {"obj:getCaptureZone()", "nil"},
+          {"obj:getTeamIndex()", "1"},
+          {"obj:getPos().x", "300"}},
+         "obj:setTeam('blue')",
+         "Could not validate params for function VtObject::setTeam()"},
+    });
+}
+
+TEST_F(LuaFacesLevelTest, FlagsMadeByScriptsTakeAPointAndATeam)
+{
+    LuaTestState lua;
+    EXPECT_EQ(lua.eval("FlagItem.new():isInInitLoc()"), "true");
+    EXPECT_EQ(lua.eval("FlagItem.new(point.new(5, 6), 2):getTeamIndex()"), "2");
+    LogCapture errors(TNL::LogError);
+    EXPECT_NE(lua.run("FlagItem.new(2)").find("FlagItem::constructor()"), std::string::npos);
+}
+
+TEST_F(LuaFacesCoreLevelTest, CoresReportHealthAndCarryTheirScoreToANewTeam)
+{
+    ASSERT_EQ(scoreOf(0), 1);
+    ASSERT_EQ(scoreOf(1), 1);
+    runFaces({
+        {TypeNumber::Core,
+         "CoreItem",
+         "Item",
+         {{"obj:getFullHealth()", "40"},
+          {"string.format('%.1f', obj:getCurrentHealth())", "40.0"},
+          {"select('#', obj:setFullHealth(20))", "0"},
+          {"obj:getFullHealth()", "20"},
+          {"select('#', obj:setFullHealth(0/0))", "0"},
+          {"obj:getFullHealth()", "20"},
+          {"select('#', obj:setTeam(2))", "0"},
+          {"obj:getTeamIndex()", "2"}},
+         "obj:setFullHealth()",
+         "Could not validate params for function CoreItem::setFullHealth()"},
+    });
+    EXPECT_EQ(scoreOf(0), 0) << "the core's old team lost its point";
+    EXPECT_EQ(scoreOf(1), 2) << "and the new team gained it";
+}
+
+TEST_F(LuaFacesCoreLevelTest, CoresMadeByScriptsTakeTeamAndHealth)
+{
+    LuaTestState lua;
+    EXPECT_EQ(lua.eval("CoreItem.new(point.new(0, 0), 1, 25):getFullHealth()"), "25");
+    EXPECT_EQ(lua.eval("CoreItem.new():getFullHealth()"), "40");
+    LogCapture errors(TNL::LogError);
+    EXPECT_NE(lua.run("CoreItem.new(point.new(0, 0))").find("CoreItem::constructor()"), std::string::npos)
+        << "a core needs its team";
 }
