@@ -11,6 +11,8 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "scripting/binding/LuaException.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlRandom.h"
 
@@ -120,6 +122,95 @@ void DestManager::resize(S32 count)
 Teleporter::Teleporter() : mDestinations(this)
 {
     initialize(Point(0, 0), Point(0, 0), nullptr);
+}
+
+Teleporter::Teleporter(lua_State *L) : Teleporter()
+{
+    if (checkMethodArgs(L, luaArgs, luaClassName, "constructor") == 1) setGeomFromLua(L, 1);
+}
+
+// ---- Lua face ----
+
+const char *const Teleporter::luaClassName = "Teleporter";
+const LuaMethod<Teleporter> Teleporter::luaMethods[] = {
+    {"addDest", &Teleporter::lua_addDest},
+    {"delDest", &Teleporter::lua_delDest},
+    {"clearDests", &Teleporter::lua_clearDests},
+    {"getDest", &Teleporter::lua_getDest},
+    {"getDestCount", &Teleporter::lua_getDestCount},
+    {"getEngineered", &Teleporter::lua_getEngineered},
+    {"setEngineered", &Teleporter::lua_setEngineered},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile Teleporter::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Geom, Arg::End}}, 2}},
+    {"addDest", {{{Arg::Pt, Arg::End}}, 1}},
+    {"delDest", {{{Arg::Int, Arg::End}}, 1}},
+    {"getDest", {{{Arg::Int, Arg::End}}, 1}},
+    {"setEngineered", {{{Arg::Bool, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(Teleporter, VtObject);
+
+void Teleporter::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 Teleporter::lua_addDest(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "addDest");
+    addDest(argToPoint(L, 1));
+    return 0;
+}
+
+S32 Teleporter::lua_delDest(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "delDest");
+    const S32 index = checkIntArgRange(L, 1, "Teleporter:delDest()", 1, mDestinations.getDestCount());
+    delDest(index - 1);
+    return 0;
+}
+
+S32 Teleporter::lua_clearDests(lua_State *)
+{
+    clearDests();
+    return 0;
+}
+
+S32 Teleporter::lua_getDest(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "getDest");
+    const S32 index = argToInt(L, 1);
+    if (index < 1 || index > mDestinations.getDestCount())
+        throw LuaException("Index out of range (requested " + std::to_string(index) + ")");
+    return pushPointResult(L, mDestinations.getDest(index - 1));
+}
+
+S32 Teleporter::lua_getDestCount(lua_State *L)
+{
+    return pushIntResult(L, mDestinations.getDestCount());
+}
+
+S32 Teleporter::lua_getGeom(lua_State *L)
+{
+    Vector<Point> points;
+    points.push_back(getVert(0));
+    for (const Point &dest : mDestinations.getDestList())
+        points.push_back(dest);
+    return pushPointListResult(L, points);
+}
+
+S32 Teleporter::lua_getEngineered(lua_State *L)
+{
+    return pushBoolResult(L, isEngineered());
+}
+
+S32 Teleporter::lua_setEngineered(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setEngineered");
+    setEngineered(argToBool(L, 1));
+    return pushBoolResult(L, isEngineered());
 }
 
 Teleporter::Teleporter(const Point &origin, const Point &end, Ship *builder) : mDestinations(this)

@@ -57,6 +57,7 @@ class DestManager
 class Teleporter : public SimpleLine, public Engineerable, public TeleporterFace
 {
     TNL_DECLARE_CLASS(Teleporter);
+    VYN_LUA_DECLARE_CLASS(Teleporter);
 
   public:
     static constexpr F32 TriggerRadius = 51;
@@ -86,6 +87,8 @@ class Teleporter : public SimpleLine, public Engineerable, public TeleporterFace
     Teleporter();
     // An entrance at origin built by ship (or a level teleporter without).
     Teleporter(const Point &origin, const Point &end, Ship *builder);
+    // Lua: (), a point, or two or more points (origin, then destinations).
+    explicit Teleporter(lua_State *L);
     Teleporter(const Teleporter &other);
     Teleporter *clone() const override { return new Teleporter(*this); }
     ~Teleporter() override;
@@ -133,6 +136,19 @@ class Teleporter : public SimpleLine, public Engineerable, public TeleporterFace
     // First point the origin, the others the destinations; a single point
     // keeps the destinations.
     void setGeom(const Vector<Point> &points) override;
+
+    // Lua: the destinations by 1-based index ("addDest", "delDest",
+    // "clearDests", "getDest", "getDestCount"), "getGeom" as the origin
+    // and every destination, and "getEngineered"/"setEngineered".
+    void push(lua_State *L) override;
+    S32 lua_addDest(lua_State *L);
+    S32 lua_delDest(lua_State *L);
+    S32 lua_clearDests(lua_State *L);
+    S32 lua_getDest(lua_State *L);
+    S32 lua_getDestCount(lua_State *L);
+    S32 lua_getGeom(lua_State *L) override;
+    S32 lua_getEngineered(lua_State *L);
+    S32 lua_setEngineered(lua_State *L);
 
     // Server: moves the ships on the pad (and the ones near enough to go
     // with them), then rests.

@@ -9,6 +9,7 @@
 #include "game/items/FlagItem.h"
 #include "game/items/PickupItem.h"
 #include "game/items/Spawn.h"
+#include "game/items/Teleporter.h"
 #include "game/objects/ObjType.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -35,7 +36,9 @@ const char *const FacesLevel = "LevelFormat 2\n"
                                "Spawn 1 10 10\n"
                                "FlagSpawn 0 30 30 45\n"
                                "AsteroidSpawn 50 50 60\n"
-                               "FlagItem 0 300 300\n";
+                               "FlagItem 0 300 300\n"
+                               "Teleporter 400 400 500 500\n"
+                               "Teleporter 400 400 600 600\n";
 
 // Two teams with a core each, for the score a core carries.
 const char *const CoreLevel = "LevelFormat 2\n"
@@ -313,4 +316,61 @@ TEST_F(LuaFacesCoreLevelTest, CoresMadeByScriptsTakeTeamAndHealth)
     LogCapture errors(TNL::LogError);
     EXPECT_NE(lua.run("CoreItem.new(point.new(0, 0))").find("CoreItem::constructor()"), std::string::npos)
         << "a core needs its team";
+}
+
+TEST_F(LuaFacesLevelTest, TeleportersListAndChangeTheirDestinations)
+{
+    auto *teleporter = static_cast<Teleporter *>(firstOfType(TypeNumber::Teleporter));
+    ASSERT_NE(teleporter, nullptr);
+    {
+        LuaTestState lua;
+        teleporter->push(lua.get());
+        lua_setglobal(lua.get(), "obj");
+        LogCapture errors(TNL::LogError);
+        const struct
+        {
+            const char *call;
+            const char *error;
+        } refused[] = {
+            {"obj:delDest(3)", "Teleporter:delDest() called with out-of-bounds arg: 1 (val=3)"},
+            {"obj:delDest(0)", "Teleporter:delDest() called with out-of-bounds arg: 1 (val=0)"},
+            {"obj:getDest(3)", "Index out of range (requested 3)"},
+            {"obj:getDest(0)", "Index out of range (requested 0)"},
+            {"obj:addDest(1)", "Could not validate params for function Teleporter::addDest()"},
+        };
+        for (const auto &c : refused)
+            EXPECT_NE(lua.run(c.call).find(c.error), std::string::npos) << c.call;
+        EXPECT_EQ(teleporter->getDestinations().getDestCount(), 2) << "a refused call changes nothing";
+    }
+    runFaces({
+        {TypeNumber::Teleporter,
+         "Teleporter",
+         "VtObject",
+         {{"obj:getDestCount()", "2"},
+          {"obj:getDest(2).x", "600"},
+          {"#obj:getGeom()", "3"},
+          {"obj:getGeom()[1].x", "400"},
+          {"select('#', obj:addDest(point.new(7, 8)))", "0"},
+          {"obj:getDest(3).y", "8"},
+          {"select('#', obj:delDest(1))", "0"},
+          {"obj:getDest(1).x", "600"},
+          {"obj:getEngineered()", "false"},
+          {"obj:setEngineered(true)", "true"},
+          {"select('#', obj:clearDests())", "0"},
+          {"obj:getDestCount()", "0"}},
+         "obj:setEngineered(1)",
+         "Could not validate params for function Teleporter::setEngineered()"},
+    });
+}
+
+TEST_F(LuaFacesLevelTest, TeleportersMadeByScriptsTakeOriginAndDestinations)
+{
+    LuaTestState lua;
+    const Read cases[] = {
+        {"Teleporter.new():getDestCount()", "0"},
+        {"Teleporter.new(point.new(1, 1), point.new(5, 5), point.new(9, 9)):getDestCount()", "2"},
+        {"Teleporter.new({point.new(1, 1), point.new(5, 5)}):getDest(1).x", "5"},
+    };
+    for (const Read &c : cases)
+        EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
 }
