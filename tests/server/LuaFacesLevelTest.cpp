@@ -58,7 +58,7 @@ struct Read
 
 struct FaceCase
 {
-    U8 typeNumber;    // the level object pushed as "obj"
+    U8 typeNumber; // the level object pushed as "obj"
     const char *luaClass;
     const char *parent;
     std::vector<Read> reads; // in order: later ones see the effects of earlier ones;
@@ -116,8 +116,8 @@ class LuaFacesLevelTest : public IniTestFolder
             object->push(lua.get());
             lua_setglobal(lua.get(), "obj");
             EXPECT_EQ(lua.eval(std::string("getmetatable(obj) == ") + c.luaClass + ".metatable"), "true");
-            EXPECT_EQ(lua.eval(std::string("getmetatable(") + c.luaClass + ".metatable).__index == " + c.parent +
-                               ".metatable"),
+            EXPECT_EQ(lua.eval(std::string("getmetatable(") + c.luaClass +
+                               ".metatable).__index == " + c.parent + ".metatable"),
                       "true");
             for (const Read &read : c.reads)
                 EXPECT_EQ(lua.eval(read.expression), read.expected) << read.expression;
@@ -201,7 +201,8 @@ TEST_F(LuaFacesLevelTest, PickupsMadeByScriptsTakeAPositionAndARegenerationTime)
     for (const Read &c : cases)
         EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
     LogCapture errors(TNL::LogError);
-    EXPECT_NE(lua.run("RepairItem.new(1, 2)").find("Could not validate params for function RepairItem::constructor()"),
+    EXPECT_NE(lua.run("RepairItem.new(1, 2)")
+                  .find("Could not validate params for function RepairItem::constructor()"),
               std::string::npos);
 }
 
@@ -249,8 +250,10 @@ TEST_F(LuaFacesLevelTest, SpawnsMadeByScriptsTakeTheirArguments)
     for (const Read &c : cases)
         EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
     LogCapture errors(TNL::LogError);
-    EXPECT_NE(lua.run("ItemSpawn.new()").find("Illegal attempt to instantiate abstract class!"), std::string::npos);
-    EXPECT_NE(lua.run("AsteroidSpawn.new():spawnNow()").find("Cannot spawn item before spawn has been added to game!"),
+    EXPECT_NE(lua.run("ItemSpawn.new()").find("Illegal attempt to instantiate abstract class!"),
+              std::string::npos);
+    EXPECT_NE(lua.run("AsteroidSpawn.new():spawnNow()")
+                  .find("Cannot spawn item before spawn has been added to game!"),
               std::string::npos);
     EXPECT_NE(lua.run("Spawn.new(point.new(0, 0), 3)").find("Spawn::constructor()"), std::string::npos)
         << "a team past the game's count is refused";
