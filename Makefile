@@ -11,9 +11,10 @@ release: deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 
-# run starts a dedicated server on the sample levels.
+# run opens the client's main menu over the sample levels; ARGS=-dedicated
+# starts a dedicated server on them instead.
 run: release
-	./build/release/vantrel -dedicated -leveldir $(CURDIR)/resources/levels -master IP:127.0.0.1:25955 $(ARGS)
+	./build/release/vantrel -leveldir $(CURDIR)/resources/levels -master IP:127.0.0.1:25955 $(ARGS)
 
 test: deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \

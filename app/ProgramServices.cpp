@@ -1,5 +1,6 @@
 #include "app/ProgramServices.h"
 
+#include "client/ClientRoad.h"
 #include "client/media/sound/SoundSystem.h"
 #include "game/gametypes/GameType.h"
 #include "scripting/Console.h"
@@ -53,6 +54,11 @@ void ProgramServices::initSound(SfxSet sfxSet, const std::string &sfxDir, const 
 void ProgramServices::shutdownSound()
 {
     SoundSystem::shutdown();
+}
+
+void ProgramServices::shutdownClientMedia(GameSettings &settings)
+{
+    Vyn::shutdownClientMedia(settings);
 }
 
 void ProgramCmdLineServices::printRules()

@@ -26,6 +26,7 @@ class ProgramServices : public NeighbourServices
     void initSound(SfxSet sfxSet, const std::string &sfxDir, const std::string &musicDir,
                    TNL::F32 musicVolume) override;
     void shutdownSound() override;
+    void shutdownClientMedia(GameSettings &settings) override;
 };
 
 // The run-and-exit commands, with the rules text of the game types.

@@ -1,7 +1,8 @@
-// Entry point: start-up (which ends the run-and-exit options), then a
-// dedicated server hosting the level folder, then the main loop. Started
-// without -dedicated the program says so and exits with code 1.
+// Entry point: start-up (which ends the run-and-exit options), then either a
+// dedicated server hosting the level folder or the client's window and first
+// screen, then the main loop.
 #include "app/ProgramServices.h"
+#include "client/ClientRoad.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/MainLoop.h"
@@ -10,7 +11,6 @@
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,16 +26,19 @@ int main(int argc, char **argv)
     static Vyn::ProgramCmdLineServices cmdLineServices;
     std::shared_ptr<Vyn::GameSettings> settings = Vyn::startUp(args, &cmdLineServices);
 
+    Vyn::LoopClock clock;
     if (!settings->isDedicatedServer())
     {
-        std::printf("The game client is not built yet; start a dedicated server with -dedicated.\n");
-        Vyn::exitProcess(1);
+        Vyn::startClientMedia(settings.get());
+        Vyn::createClientGame(settings);
+        Vyn::showConfigurationErrors(*settings);
+        static Vyn::ClientWindow window;
+        Vyn::MainLoop(clock, &window).run();
     }
 
     const std::string &levelFolder = Vyn::GameSettings::getFolderManager()->getLevelDir();
     auto levelSource = std::make_shared<Vyn::FolderLevelSource>(settings->getLevelList(), levelFolder);
     Vyn::gServerGame = Vyn::initHosting(settings, levelSource, false, true);
 
-    Vyn::LoopClock clock;
     Vyn::MainLoop(clock).run();
 }
