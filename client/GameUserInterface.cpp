@@ -1,11 +1,30 @@
 #include "client/GameUserInterface.h"
 
 #include "client/ClientGame.h"
+#include "client/GameMenuUserInterface.h"
+#include "client/MainMenuUserInterface.h"
+#include "client/OptionsMenuUserInterface.h"
 #include "client/media/RenderUtils.h"
 #include "client/media/TextLayout.h"
+#include "client/media/VideoSystem.h"
+#include "client/media/render/HudRenderers.h"
+#include "client/media/sound/SFXProfile.h"
 #include "client/ui/UIClientGame.h"
+#include "client/ui/UIManager.h"
+#include "config/GameSettings.h"
+#include "config/InputCodeManager.h"
+#include "core/Colors.h"
+#include "core/ScreenInfo.h"
+#include "game/gametypes/GameType.h"
+#include "game/objects/Barrier.h"
+#include "game/objects/WeaponInfo.h"
+#include "game/ship/Ship.h"
+#include "tnl/tnlRandom.h"
 
 #include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Vyn
 {
@@ -30,7 +49,55 @@ std::string limited(const std::string &text, size_t length)
 {
     return text.size() > length ? text.substr(0, length) : text;
 }
+
+F32 clampUnit(F32 value)
+{
+    return std::clamp(value, -1.0f, 1.0f);
+}
+
+// 1 while the binding's key is down.
+F32 held(GameSettings *settings, S32 binding)
+{
+    return InputCodeManager::getState(UserInterface::getInputCode(settings, binding)) ? 1.0f : 0.0f;
+}
+
+Color starColor(S32 roll)
+{
+    if (roll <= 1) return Color(0.7f, 1, 0.7f);
+    if (roll <= 3) return Color(0.7f, 0.7f, 1);
+    if (roll <= 5) return Color(1, 0.7f, 0.7f);
+    if (roll <= 7) return Color(1, 0.7f, 0.4f);
+    if (roll <= 10) return Color(1, 1, 0.7f);
+    return Color(0.8f, 0.8f, 1);
+}
+
+// The draw list, reused every frame.
+Vector<DatabaseObject *> &drawList()
+{
+    static Vector<DatabaseObject *> list;
+    return list;
+}
 } // namespace
+
+Move relativeMove(const Move &move)
+{
+    Move result = move;
+    const F32 c = std::cos(move.angle), s = std::sin(move.angle);
+    result.x = clampUnit(-move.y * c - move.x * s);
+    result.y = clampUnit(-move.y * s + move.x * c);
+    return result;
+}
+
+void applyStickValues(Move &move, const StickValues &sticks)
+{
+    move.x = clampUnit(sticks[Stick1Right] - sticks[Stick1Left]);
+    move.y = clampUnit(sticks[Stick1Down] - sticks[Stick1Up]);
+    const F32 dx = sticks[Stick2Right] - sticks[Stick2Left];
+    const F32 dy = sticks[Stick2Down] - sticks[Stick2Up];
+    const F32 r = std::sqrt(dx * dx + dy * dy);
+    if (r > StickAimThreshold) move.angle = std::atan2(dy, dx);
+    move.fire = r > StickFireThreshold;
+}
 
 GameUserInterface::GameUserInterface(UIClientGame *game)
     : UserInterface(game), mMessages(makeMessageArea(game->getSettings())),
@@ -39,15 +106,45 @@ GameUserInterface::GameUserInterface(UIClientGame *game)
 {
     mAnnouncementTimer.clear();
     mLevelInfoTimer.clear();
+    mCommanderMapTimer.clear();
+    for (size_t i = 0; i < StarCount; i++)
+    {
+        mStars[i * 2] = TNL::Random::readF();
+        mStars[i * 2 + 1] = TNL::Random::readF();
+        const Color color = starColor(S32(TNL::Random::readI(0, 100)));
+        mStarColors[i * 3] = color.r;
+        mStarColors[i * 3 + 1] = color.g;
+        mStarColors[i * 3 + 2] = color.b;
+    }
 }
 
 void GameUserInterface::onActivate()
 {
     UserInterface::onActivate();
+    setDisableShipKeyboardInput(false);
+    onMouseMoved();
+    clearModuleFlags();
+    mShutdownState = ShutdownNone;
     if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->onGameScreenActivated();
     mMessages.clear();
     for (ChatMessageDisplayer &chat : mChats)
         chat.clear();
+}
+
+void GameUserInterface::onReactivate()
+{
+    UserInterface::onReactivate();
+    setDisableShipKeyboardInput(false);
+    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->setBusy(false);
+    clearModuleFlags();
+    onMouseMoved();
+}
+
+void GameUserInterface::clearModuleFlags()
+{
+    mFireHeld = false;
+    for (S32 i = 0; i < ModuleSlotCount; i++)
+        mModulePrimary[i] = mModuleSecondary[i] = false;
 }
 
 void GameUserInterface::idle(U32 timeDelta)
@@ -59,12 +156,27 @@ void GameUserInterface::idle(U32 timeDelta)
     if (mAnnouncementTimer.update(timeDelta)) mAnnouncement.clear();
     mLevelInfoTimer.update(timeDelta);
     mShutdownTimer.update(timeDelta);
+    for (Timer &timer : mDoubleTapTimers)
+        timer.update(timeDelta);
+    if (mCommanderMapTimer.getCurrent() > 0)
+    {
+        mCommanderMapTimer.update(timeDelta);
+        onMouseMoved();
+    }
     mLoadedLevels.idle(timeDelta);
     mFx.idle(timeDelta);
 }
 
 void GameUserInterface::render()
 {
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame || !clientGame->isConnectedToServer())
+    {
+        renderConnecting();
+        return;
+    }
+    if (!mLevelLoading) renderNormal();
+
     const bool announcing = mAnnouncementTimer.getCurrent() > 0;
     mChats[mChatMode].render(ChatAreaAnchorY, announcing, 1);
     mMessages.render(MessageAreaAnchorY, false, 1);
@@ -76,6 +188,225 @@ void GameUserInterface::render()
         glLineWidth(DefaultLineWidth);
     }
     mLoadedLevels.render();
+}
+
+// ---- input ----
+
+Move GameUserInterface::getCurrentMove()
+{
+    GameSettings *settings = getSettings();
+    mCurrentMove.fire = mFireHeld;
+    if (isShipKeyboardInputDisabled())
+    {
+        mCurrentMove.x = mCurrentMove.y = 0;
+        for (S32 i = 0; i < ModuleSlotCount; i++)
+            mCurrentMove.modulePrimary[i] = mCurrentMove.moduleSecondary[i] = false;
+    }
+    else
+    {
+        mCurrentMove.x = held(settings, BINDING_SHIPRIGHT) - held(settings, BINDING_SHIPLEFT);
+        mCurrentMove.y = held(settings, BINDING_SHIPDOWN) - held(settings, BINDING_SHIPUP);
+        for (S32 i = 0; i < ModuleSlotCount; i++)
+        {
+            mCurrentMove.modulePrimary[i] = mModulePrimary[i];
+            mCurrentMove.moduleSecondary[i] = mModuleSecondary[i];
+        }
+    }
+
+    Move result = mCurrentMove;
+    if (settings->getIniSettings().settings.getVal<RelAbs>("ControlMode") == RelAbs::Relative)
+    {
+        mTransformedMove = relativeMove(mCurrentMove);
+        result = mTransformedMove;
+    }
+
+    // The options menu shows the stick live even in keyboard mode.
+    const bool joystickMode = settings->getInputMode() == INPUT_MODE_JOYSTICK;
+    if (joystickMode || getUIManager()->isCurrentScreen(screenKeyOf<OptionsMenuUserInterface>()))
+        if (auto *input = dynamic_cast<InputClientGame *>(getGame())) applyStickValues(result, input->getStickValues());
+    return result;
+}
+
+void GameUserInterface::onMouseMoved()
+{
+    UserInterface::onMouseMoved();
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    const Point centre(screen.getGameCanvasWidth() / 2.0f, screen.getGameCanvasHeight() / 2.0f);
+    mMousePoint = Point(screen.getMousePos().x - centre.x, screen.getMousePos().y - centre.y);
+    if (isShowingCommanderMap()) return; // the map's aim comes with the map
+    mCurrentMove.angle = std::atan2(mMousePoint.y, mMousePoint.x);
+}
+
+bool GameUserInterface::onKeyDown(InputCode code)
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (clientGame && clientGame->getLocalClientInfo()->isSpawnDelayed() &&
+        !checkInputCode(BINDING_OUTOFGAMECHAT, code) && !checkInputCode(BINDING_GLOBALCHAT, code) &&
+        !checkInputCode(BINDING_TEAMCHAT, code) && !checkInputCode(BINDING_COMMAND, code) &&
+        !checkInputCode(BINDING_SHOWSCOREBOARD, code))
+    {
+        clientGame->undelaySpawn();
+        if (code != KEY_ESCAPE) return true;
+    }
+    if (clientGame && checkInputCode(BINDING_OUTOFGAMECHAT, code)) clientGame->setBusy(true);
+    if (UserInterface::onKeyDown(code)) return true;
+
+    if (code == KEY_M && InputCodeManager::checkModifier(KEY_CTRL))
+    {
+        cycleChatDisplayMode();
+        return true;
+    }
+    return processPlayModeKey(code);
+}
+
+bool GameUserInterface::processPlayModeKey(InputCode code)
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    GameTypeFace *gameType = clientGame ? clientGame->getGameType() : nullptr;
+    if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
+        activateModule(0);
+    else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
+        activateModule(1);
+    else if (checkInputCode(BINDING_FIRE, code))
+        mFireHeld = true;
+    else if (code == KEY_ESCAPE || code == BUTTON_BACK)
+        onEscape();
+    else if (checkInputCode(BINDING_SHOWCMDRMAP, code))
+        toggleCommanderMap();
+    else if (checkInputCode(BINDING_SELWEAPON1, code) || checkInputCode(BINDING_SELWEAPON2, code) ||
+             checkInputCode(BINDING_SELWEAPON3, code))
+    {
+        const U32 index = checkInputCode(BINDING_SELWEAPON1, code) ? 0 : checkInputCode(BINDING_SELWEAPON2, code) ? 1 : 2;
+        if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sSelectWeapon(index);
+    }
+    else if (checkInputCode(BINDING_SELNEXTWEAPON, code) || checkInputCode(BINDING_SELNEXTWEAPON2, code))
+    {
+        if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sChooseNextWeapon();
+    }
+    else if (checkInputCode(BINDING_SELPREVWEAPON, code))
+    {
+        if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sChoosePrevWeapon();
+    }
+    else
+        return false;
+    return true;
+}
+
+void GameUserInterface::onEscape()
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (mShutdownState == ShutdownInitiated)
+    {
+        if (mShutdownOriginator && clientGame && clientGame->getConnectionToServerGame())
+        {
+            clientGame->getConnectionToServerGame()->c2sRequestCancelShutdown();
+            mShutdownState = ShutdownCanceled;
+        }
+        else
+            mShutdownState = ShutdownNone;
+        return;
+    }
+    if (mShutdownState == ShutdownCanceled)
+    {
+        mShutdownState = ShutdownNone;
+        return;
+    }
+    playBoop();
+    if (clientGame && clientGame->isConnectedToServer())
+    {
+        clientGame->setBusy(true);
+        getUIManager()->activate<GameMenuUserInterface>();
+    }
+    else
+    {
+        if (clientGame) clientGame->closeConnectionToGameServer();
+        getUIManager()->activate<MainMenuUserInterface>();
+    }
+}
+
+void GameUserInterface::onKeyUp(InputCode code)
+{
+    UserInterface::onKeyUp(code);
+    if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
+        mModulePrimary[0] = mModuleSecondary[0] = false;
+    else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
+        mModulePrimary[1] = mModuleSecondary[1] = false;
+    else if (checkInputCode(BINDING_FIRE, code))
+        mFireHeld = false;
+}
+
+void GameUserInterface::activateModule(S32 slot)
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame || !clientGame->getLocalPlayerShip() || mModulePrimary[slot]) return;
+    mModulePrimary[slot] = true;
+    // A second press within the double-tap time starts the module's other use.
+    if (mDoubleTapTimers[slot].getCurrent() > 0) mModuleSecondary[slot] = true;
+    mDoubleTapTimers[slot].reset();
+}
+
+void GameUserInterface::toggleCommanderMap()
+{
+    mCommanderMap = !mCommanderMap;
+    mCommanderMapTimer.invert();
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame) return;
+    clientGame->playSoundEffect(U32(mCommanderMap ? SFXUICommUp : SFXUICommDown), 1.0f);
+    clientGame->setCommanderMap(mCommanderMap);
+}
+
+F32 GameUserInterface::getCommanderZoomFraction() const
+{
+    const F32 fraction = mCommanderMapTimer.getFraction();
+    return mCommanderMap ? 1 - fraction : fraction;
+}
+
+// ---- drawing ----
+
+void GameUserInterface::renderConnecting() const
+{
+    glColor(Colors::white);
+    drawCenteredString(260, 30, "Connecting to server...");
+    drawCenteredString(346, 20, "Press <ESC> to abort");
+}
+
+void GameUserInterface::renderNormal()
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame) return;
+    Ship *ship = clientGame->getLocalPlayerShip();
+    const VisArea area = clientGame->getScopeRange(ship && ship->hasModule(ModuleSensor));
+    if (ship) mCameraPos = ship->getRenderPos();
+
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    const F32 width = F32(screen.getGameCanvasWidth()), height = F32(screen.getGameCanvasHeight());
+    glPushMatrix();
+    glTranslatef(width / 2, height / 2, 0);
+    glScalef(width / 2 / area.halfWidth, height / 2 / area.halfHeight, 1);
+    glTranslatef(-mCameraPos.x, -mCameraPos.y, 0);
+
+    renderStarField(mStars.data(), mStarColors.data(), S32(StarCount), mCameraPos, area.halfWidth * 2,
+                    area.halfHeight * 2);
+
+    Vector<DatabaseObject *> &list = drawList();
+    list.clear();
+    const Rect visible(mCameraPos.x - area.halfWidth, mCameraPos.y - area.halfHeight, mCameraPos.x + area.halfWidth,
+                       mCameraPos.y + area.halfHeight);
+    clientGame->getGameObjDatabase()->findObjects([](U8) { return true; }, list, visible);
+    std::stable_sort(list.begin(), list.end(), [](DatabaseObject *a, DatabaseObject *b) {
+        return static_cast<VtObject *>(a)->getRenderSortValue() < static_cast<VtObject *>(b)->getRenderSortValue();
+    });
+
+    const Color &wallOutline = getSettings()->getIniSettings().wallOutlineColor;
+    const F32 zoom = getCommanderZoomFraction();
+    for (S32 layer = -1; layer <= 1; layer++)
+    {
+        Barrier::renderEdges(layer, wallOutline);
+        for (DatabaseObject *object : list)
+            static_cast<VtObject *>(object)->render(layer);
+        mFx.render(layer, zoom);
+    }
+    glPopMatrix();
 }
 
 void GameUserInterface::displayMessage(const Color &color, const std::string &text)
@@ -126,7 +457,7 @@ void GameUserInterface::onShutdownInitiated(TNL::U16 seconds, const std::string 
     mShutdownName = name;
     mShutdownReason = reason;
     mShutdownOriginator = originator;
-    mShutdownCancelled = false;
+    mShutdownState = ShutdownInitiated;
     mShutdownTimer.reset(U32(seconds) * 1000);
 }
 

@@ -1,13 +1,13 @@
-// The play screen, as far as the client game's messages fill it: the
-// message area, the three chat areas (one shown by the chat display mode),
-// the announcement line, the loaded-level list of a hosting client, and the
-// state the server's events set (level loading, shutdown notice). Input,
-// moves and the drawing of the world come with the rest of the play screen.
-// Every text handed in is finished text and is shown as plain text. Main
-// thread only.
+// The play screen: keys, mouse and sticks become the move of every frame;
+// the normal view (stars, walls, objects, sparks), the message area, the
+// three chat areas (one shown by the chat display mode), the announcement
+// line, the loaded-level list of a hosting client, and the state the
+// server's events set (level loading, shutdown notice). Every text handed in
+// is finished text and is shown as plain text. Main thread only.
 #pragma once
 
 #include "client/ChatMessageDisplayer.h"
+#include "client/media/InputTargets.h"
 #include "client/media/render/FxManager.h"
 #include "client/ui/UserInterface.h"
 #include "core/Rect.h"
@@ -26,6 +26,25 @@ constexpr S32 ChatAreaAnchorY = 500;
 constexpr S32 AnnouncementTextSize = 16;
 constexpr F32 AnnouncementLineWidth = 4;
 constexpr size_t MaxErrorLineLength = 255;
+constexpr U32 DoubleTapMs = 200;
+constexpr U32 CommanderMapZoomMs = 350;
+constexpr size_t StarCount = 256;
+// The aiming stick fires beyond the outer threshold and only aims between
+// the two.
+constexpr F32 StickAimThreshold = 0.25f;
+constexpr F32 StickFireThreshold = 0.66f;
+
+// The move turned from screen directions into directions relative to its aim.
+Move relativeMove(const Move &move);
+// Movement and aim from the eight stick deflections.
+void applyStickValues(Move &move, const StickValues &sticks);
+
+enum ShutdownState
+{
+    ShutdownNone = 0,
+    ShutdownInitiated = 1,
+    ShutdownCanceled = 2,
+};
 
 class GameUserInterface : public UserInterface
 {
@@ -33,8 +52,24 @@ class GameUserInterface : public UserInterface
     explicit GameUserInterface(UIClientGame *game);
 
     void onActivate() override;
+    void onReactivate() override;
     void idle(U32 timeDelta) override;
     void render() override;
+
+    // ---- input ----
+    bool onKeyDown(InputCode code) override;
+    void onKeyUp(InputCode code) override;
+    void onMouseMoved() override;
+    void onMouseDragged() override { onMouseMoved(); }
+
+    void activateModule(S32 slot);
+    void toggleCommanderMap();
+    bool isShowingCommanderMap() const { return mCommanderMap || mCommanderMapTimer.getCurrent() > 0; }
+    // 0 normal view, 1 the whole map.
+    F32 getCommanderZoomFraction() const;
+    void cycleChatDisplayMode() { mChatMode = (mChatMode + 1) % ChatModeCount; }
+    size_t getChatDisplayMode() const { return mChatMode; }
+    ShutdownState getShutdownState() const { return mShutdownState; }
 
     // ---- messages ----
     void displayMessage(const Color &color, const std::string &text);
@@ -56,18 +91,27 @@ class GameUserInterface : public UserInterface
     const Rect &getViewExtents() const { return mViewExtents; }
     void onShutdownInitiated(TNL::U16 seconds, const std::string &name, const std::string &reason,
                              bool originator);
-    void onShutdownCancelled() { mShutdownCancelled = true; }
-    bool isShutdownPending() const { return mShutdownTimer.getCurrent() > 0 && !mShutdownCancelled; }
+    void onShutdownCancelled() { mShutdownState = ShutdownCanceled; }
+    bool isShutdownPending() const
+    {
+        return mShutdownTimer.getCurrent() > 0 && mShutdownState == ShutdownInitiated;
+    }
     const std::string &getShutdownReason() const { return mShutdownReason; }
-    void resetCommanderZoom() { mCommanderMap = false; }
+    void resetCommanderZoom()
+    {
+        mCommanderMap = false;
+        mCommanderMapTimer.clear();
+    }
     bool isShowingScoreboard() const { return false; }
     // Ships show their coordinates (the chat command flips it).
     bool isShowingCoordinates() const { return mShowCoordinates; }
     void toggleShowingCoordinates() { mShowCoordinates = !mShowCoordinates; }
 
-    // The move built from input; input comes with the rest of the play screen.
-    Move getCurrentMove() const { return mCurrentMove; }
+    // The move built from input this frame; its duration is the caller's.
+    Move getCurrentMove();
     void setCurrentMove(const Move &move) { mCurrentMove = move; }
+    // The aim angle, as the last mouse movement set it.
+    F32 getAimAngle() const { return mCurrentMove.angle; }
 
     // The sparks, debris, rising text and teleport effects of the level.
     FxManager &getFxManager() { return mFx; }
@@ -78,6 +122,12 @@ class GameUserInterface : public UserInterface
     LoadedLevelList &getLoadedLevelList() { return mLoadedLevels; }
 
   private:
+    void clearModuleFlags();
+    bool processPlayModeKey(InputCode code);
+    void onEscape();
+    void renderNormal();
+    void renderConnecting() const;
+
     ChatMessageDisplayer mMessages;
     std::array<ChatMessageDisplayer, ChatModeCount> mChats;
     size_t mChatMode = 0;
@@ -86,6 +136,17 @@ class GameUserInterface : public UserInterface
     LoadedLevelList mLoadedLevels;
     FxManager mFx;
     Move mCurrentMove;
+    Move mTransformedMove;
+    Point mMousePoint;
+    Point mCameraPos;
+    bool mFireHeld = false;
+    bool mModulePrimary[ModuleSlotCount] = {false, false};
+    bool mModuleSecondary[ModuleSlotCount] = {false, false};
+    Timer mDoubleTapTimers[ModuleSlotCount] = {Timer(DoubleTapMs), Timer(DoubleTapMs)};
+    Timer mCommanderMapTimer = Timer(CommanderMapZoomMs);
+    std::array<F32, StarCount * 2> mStars;
+    std::array<F32, StarCount * 3> mStarColors;
+    ShutdownState mShutdownState = ShutdownNone;
 
     bool mLevelLoading = false;
     bool mEngineerEnabled = false;
@@ -95,7 +156,6 @@ class GameUserInterface : public UserInterface
     std::string mShutdownName;
     std::string mShutdownReason;
     bool mShutdownOriginator = false;
-    bool mShutdownCancelled = false;
     bool mCommanderMap = false;
     bool mShowCoordinates = false;
 };

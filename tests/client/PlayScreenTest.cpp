@@ -1,0 +1,61 @@
+// The play screen's move arithmetic: relative control, and the sticks with
+// their aim and fire thresholds.
+#include "client/GameUserInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr F32 Pi = 3.14159265f;
+
+TEST(PlayScreenMoves, RelativeControlTurnsScreenDirectionsByTheAim)
+{
+    struct Case
+    {
+        F32 x, y, angle;
+        F32 wantX, wantY;
+    } cases[] = {
+        {0, -1, 0, 1, 0},      // ShipUp while aiming right: forwards, to the right
+        {1, 0, 0, 0, 1},       // ShipRight while aiming right: down the screen
+        {0, -1, Pi / 2, 0, 1}, // ShipUp while aiming down: down
+        {0, 1, Pi, 1, 0},      // ShipDown while aiming left: backwards, to the right
+        {1, -1, Pi / 4, 0, 1}, // diagonals clamp to the unit square
+    };
+    for (const Case &c : cases)
+    {
+        const Move move = relativeMove(Move(c.x, c.y, c.angle));
+        EXPECT_NEAR(move.x, c.wantX, 1e-5) << c.x << "," << c.y << " at " << c.angle;
+        EXPECT_NEAR(move.y, c.wantY, 1e-5) << c.x << "," << c.y << " at " << c.angle;
+        EXPECT_FLOAT_EQ(move.angle, c.angle);
+    }
+}
+
+TEST(PlayScreenMoves, TheAimingStickAimsPastAQuarterAndFiresPastTwoThirds)
+{
+    struct Case
+    {
+        F32 right; // aiming stick deflection to the right
+        bool aims, fires;
+    } cases[] = {{0.25f, false, false}, {0.26f, true, false}, {0.66f, true, false}, {0.67f, true, true}};
+    for (const Case &c : cases)
+    {
+        StickValues sticks{};
+        sticks[Stick1Left] = 0.5f;
+        sticks[Stick1Down] = 1.5f; // beyond the range: clamped
+        sticks[Stick2Right] = c.right;
+        Move move(0, 0, 2.0f);
+        move.fire = true;
+        applyStickValues(move, sticks);
+        EXPECT_FLOAT_EQ(move.x, -0.5f);
+        EXPECT_FLOAT_EQ(move.y, 1.0f);
+        EXPECT_FLOAT_EQ(move.angle, c.aims ? 0.0f : 2.0f) << c.right;
+        EXPECT_EQ(move.fire, c.fires) << c.right;
+    }
+}
+
+} // namespace
