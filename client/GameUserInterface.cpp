@@ -88,6 +88,13 @@ Move relativeMove(const Move &move)
     return result;
 }
 
+std::array<std::string, 5> respawnLines(U32 waitLeftMs)
+{
+    if (waitLeftMs == 0) return {"", "PRESS ANY", "KEY TO", "RESPAWN", ""};
+    const U32 seconds = (waitLeftMs + 999) / 1000;
+    return {"", "WILL RESPAWN", "IN " + std::to_string(seconds) + " SECONDS", "", ""};
+}
+
 void applyStickValues(Move &move, const StickValues &sticks)
 {
     move.x = clampUnit(sticks[Stick1Right] - sticks[Stick1Left]);
@@ -176,6 +183,7 @@ void GameUserInterface::render()
         return;
     }
     if (!mLevelLoading) renderNormal();
+    if (clientGame->getLocalClientInfo()->isSpawnDelayed()) renderRespawnOverlay();
 
     const bool announcing = mAnnouncementTimer.getCurrent() > 0;
     mChats[mChatMode].render(ChatAreaAnchorY, announcing, 1);
@@ -188,6 +196,49 @@ void GameUserInterface::render()
         glLineWidth(DefaultLineWidth);
     }
     mLoadedLevels.render();
+    renderLostConnectionMessage();
+    renderShutdownMessage();
+}
+
+void GameUserInterface::renderRespawnOverlay() const
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    const std::array<std::string, 5> lines = respawnLines(clientGame->getLocalClientInfo()->getReturnToGameTime());
+    renderMessageBox("", "", lines.data(), S32(lines.size()), -30, 2);
+}
+
+void GameUserInterface::renderLostConnectionMessage() const
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    GameConnection *connection = clientGame ? clientGame->getConnectionToServerGame() : nullptr;
+    if (!connection || !connection->lostContact()) return;
+    static const std::string lines[] = {"",
+                                        "We may have lost contact with the server...",
+                                        "",
+                                        " You can't play until the connection has been re-established ",
+                                        "",
+                                        "Trying to reconnect now..."};
+    renderMessageBox("SERVER CONNECTION PROBLEMS", "", lines, S32(std::size(lines)), -30, 1);
+}
+
+void GameUserInterface::renderShutdownMessage() const
+{
+    if (mShutdownState == ShutdownNone) return;
+    if (mShutdownState == ShutdownCanceled)
+    {
+        static const std::string lines[] = {"", "", "Server shutdown sequence canceled.", "", "Play on!", "", ""};
+        renderMessageBox("SHUTDOWN CANCELED", "Press [ESC] to dismiss", lines, S32(std::size(lines)), 0, 1);
+        return;
+    }
+    // The reason and the name are the server's text: shown, never formatted.
+    const std::string countdown =
+        "Server is shutting down in " + std::to_string(mShutdownTimer.getCurrent() / 1000) + " seconds.";
+    const std::string who = mShutdownOriginator ? "Shutdown sequence intitated by you."
+                                                : "Shutdown sequence initiated by " + mShutdownName + ".";
+    const std::string lines[] = {"", countdown, "", who, "", mShutdownReason, ""};
+    renderMessageBox(mShutdownOriginator ? "SERVER SHUTDOWN INITIATED" : "SHUTDOWN INITIATED",
+                     mShutdownOriginator ? "Press [ESC] to cancel shutdown" : "Press [ESC] to dismiss", lines,
+                     S32(std::size(lines)), 0, 1);
 }
 
 // ---- input ----

@@ -36,6 +36,9 @@ constexpr F32 StickFireThreshold = 0.66f;
 
 // The move turned from screen directions into directions relative to its aim.
 Move relativeMove(const Move &move);
+// The lines of the respawn box for the wait left (0: none runs).
+std::array<std::string, 5> respawnLines(U32 waitLeftMs);
+
 // Movement and aim from the eight stick deflections.
 void applyStickValues(Move &move, const StickValues &sticks);
 
@@ -127,6 +130,9 @@ class GameUserInterface : public UserInterface
     void onEscape();
     void renderNormal();
     void renderConnecting() const;
+    void renderRespawnOverlay() const;
+    void renderLostConnectionMessage() const;
+    void renderShutdownMessage() const;
 
     ChatMessageDisplayer mMessages;
     std::array<ChatMessageDisplayer, ChatModeCount> mChats;

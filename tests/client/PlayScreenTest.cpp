@@ -59,3 +59,26 @@ TEST(PlayScreenMoves, TheAimingStickAimsPastAQuarterAndFiresPastTwoThirds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PlayScreenRespawn, TheBoxCountsWholeSecondsRoundedUp)
+{
+    struct Case
+    {
+        U32 waitMs;
+        const char *line;
+    } cases[] = {{1, "IN 1 SECONDS"}, {2000, "IN 2 SECONDS"}, {2001, "IN 3 SECONDS"}, {3000, "IN 3 SECONDS"},
+                 {3001, "IN 4 SECONDS"}};
+    for (const Case &c : cases)
+    {
+        const auto lines = respawnLines(c.waitMs);
+        EXPECT_EQ(lines[1], "WILL RESPAWN");
+        EXPECT_EQ(lines[2], c.line) << c.waitMs;
+    }
+    const auto ready = respawnLines(0);
+    EXPECT_EQ(ready[1] + " " + ready[2] + " " + ready[3], "PRESS ANY KEY TO RESPAWN");
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
+#include "support/TextDrawRecorder.h"
 #include "config/FolderManager.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -65,6 +66,15 @@ class PlayScreenWindow : public ClientWindowFixture
 
     GameUserInterface *play() { return game->getGameUserInterface(); }
 
+    void joinAndSpawn()
+    {
+        // As the host menu leaves it: the main menu below the play screen.
+        game->getUIManager()->activate<MainMenuUserInterface>();
+        game->joinLocalGame(server->getNetInterface());
+        ASSERT_TRUE(pump([&] { return game->getLocalPlayerShip() != nullptr && !play()->isLevelLoading(); }));
+        ASSERT_EQ(game->getUIManager()->getCurrentScreen(), play());
+    }
+
     std::unique_ptr<ServerGame> server;
 };
 
@@ -80,11 +90,8 @@ size_t countPixels(const Image &image, const std::function<bool(const U8 *)> &te
 TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
 {
     mSettings->getIniSettings().settings.setVal<RelAbs>("ControlMode", RelAbs::Absolute);
-    // As the host menu leaves it: the main menu below the play screen.
-    game->getUIManager()->activate<MainMenuUserInterface>();
-    game->joinLocalGame(server->getNetInterface());
-    ASSERT_TRUE(pump([&] { return game->getLocalPlayerShip() != nullptr && !play()->isLevelLoading(); }));
-    ASSERT_EQ(game->getUIManager()->getCurrentScreen(), play());
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
 
     // Held keys are the move of each frame until they are released.
     press(BINDING_SHIPRIGHT, SDL_KEYDOWN);
@@ -144,6 +151,38 @@ TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
         return dynamic_cast<MainMenuUserInterface *>(game->getUIManager()->getCurrentScreen()) != nullptr;
     }));
     EXPECT_FALSE(game->isConnectedToServer());
+}
+
+TEST_F(PlayScreenWindow, EscapeDismissesOrCancelsAShutdownNoticeWhoseReasonStaysPlainText)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+
+    // Started by another player: the box shows the reason as it came; Esc dismisses it.
+    play()->onShutdownInitiated(30, "Admin %s", "Going down %s%n", false);
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("SHUTDOWN INITIATED"), nullptr);
+        EXPECT_NE(recorder.find("Going down %s%n"), nullptr);
+        EXPECT_NE(recorder.find("Shutdown sequence initiated by Admin %s."), nullptr);
+    }
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(play()->getShutdownState(), ShutdownNone);
+    EXPECT_EQ(game->getUIManager()->getCurrentScreen(), play());
+
+    // Started by me: Esc cancels (the server is asked), the next Esc dismisses.
+    play()->onShutdownInitiated(30, "", "", true);
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(play()->getShutdownState(), ShutdownCanceled);
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("SHUTDOWN CANCELED"), nullptr);
+    }
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(play()->getShutdownState(), ShutdownNone);
+    EXPECT_EQ(game->getUIManager()->getCurrentScreen(), play());
 }
 
 } // namespace
