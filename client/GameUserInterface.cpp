@@ -77,6 +77,16 @@ Vector<DatabaseObject *> &drawList()
     static Vector<DatabaseObject *> list;
     return list;
 }
+// The level seen around centre, halfSize each way, fills the canvas.
+void pushWorldView(const Point &halfSize, const Point &centre)
+{
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    const F32 width = F32(screen.getGameCanvasWidth()), height = F32(screen.getGameCanvasHeight());
+    glPushMatrix();
+    glTranslatef(width / 2, height / 2, 0);
+    glScalef(width / 2 / halfSize.x, height / 2 / halfSize.y, 1);
+    glTranslatef(-centre.x, -centre.y, 0);
+}
 } // namespace
 
 Move relativeMove(const Move &move)
@@ -86,6 +96,45 @@ Move relativeMove(const Move &move)
     result.x = clampUnit(-move.y * c - move.x * s);
     result.y = clampUnit(-move.y * s + move.x * c);
     return result;
+}
+
+namespace
+{
+// Which side is the lower one: the moving-outward direction differs.
+void approachSide(F32 &side, F32 target, bool outwardIsDown, bool &grew, bool delayRunning, U32 timeDelta,
+                  bool levelLoading)
+{
+    const F32 diff = target - side;
+    if (std::fabs(diff) < 0.1f || levelLoading)
+    {
+        side = target;
+        return;
+    }
+    const bool outward = outwardIsDown ? diff < 0 : diff > 0;
+    if (outward)
+    {
+        side = target;
+        grew = true;
+        return;
+    }
+    if (delayRunning) return;
+    const F32 step = ViewShrinkUnitsPerMs * F32(timeDelta);
+    side = diff > 0 ? std::min(target, side + step) : std::max(target, side - step);
+}
+} // namespace
+
+void approachViewExtents(Rect &view, const Rect &target, Timer &shrinkDelay, U32 timeDelta, bool levelLoading)
+{
+    const bool delayRunning = shrinkDelay.getCurrent() > 0;
+    bool grew = false;
+    approachSide(view.min.x, target.min.x, true, grew, delayRunning, timeDelta, levelLoading);
+    approachSide(view.min.y, target.min.y, true, grew, delayRunning, timeDelta, levelLoading);
+    approachSide(view.max.x, target.max.x, false, grew, delayRunning, timeDelta, levelLoading);
+    approachSide(view.max.y, target.max.y, false, grew, delayRunning, timeDelta, levelLoading);
+    if (grew)
+        shrinkDelay.reset();
+    else
+        shrinkDelay.update(timeDelta);
 }
 
 std::array<std::string, 5> respawnLines(U32 waitLeftMs)
@@ -170,6 +219,10 @@ void GameUserInterface::idle(U32 timeDelta)
         mCommanderMapTimer.update(timeDelta);
         onMouseMoved();
     }
+    if (isShowingCommanderMap())
+        if (auto *clientGame = dynamic_cast<ClientGame *>(getGame()))
+            approachViewExtents(mViewExtents, clientGame->getWorldExtents(), mViewExtentsTimer, timeDelta,
+                                mLevelLoading);
     mLoadedLevels.idle(timeDelta);
     mFx.idle(timeDelta);
 }
@@ -182,7 +235,13 @@ void GameUserInterface::render()
         renderConnecting();
         return;
     }
-    if (!mLevelLoading) renderNormal();
+    if (!mLevelLoading)
+    {
+        if (isShowingCommanderMap())
+            renderCommander();
+        else
+            renderNormal();
+    }
     if (clientGame->getLocalClientInfo()->isSpawnDelayed()) renderRespawnOverlay();
 
     const bool announcing = mAnnouncementTimer.getCurrent() > 0;
@@ -284,8 +343,18 @@ void GameUserInterface::onMouseMoved()
     const ScreenInfo &screen = VideoSystem::getScreenInfo();
     const Point centre(screen.getGameCanvasWidth() / 2.0f, screen.getGameCanvasHeight() / 2.0f);
     mMousePoint = Point(screen.getMousePos().x - centre.x, screen.getMousePos().y - centre.y);
-    if (isShowingCommanderMap()) return; // the map's aim comes with the map
-    mCurrentMove.angle = std::atan2(mMousePoint.y, mMousePoint.x);
+    if (!isShowingCommanderMap())
+    {
+        mCurrentMove.angle = std::atan2(mMousePoint.y, mMousePoint.x);
+        return;
+    }
+    // On the map the aim points from the ship's place on the canvas.
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+    if (!ship) return;
+    const S32 width = screen.getGameCanvasWidth(), height = screen.getGameCanvasHeight();
+    const Point shipPos = worldToCanvas(ship->getRenderPos(), width, height);
+    mCurrentMove.angle = std::atan2(height / 2.0f + mMousePoint.y - shipPos.y, width / 2.0f + mMousePoint.x - shipPos.x);
 }
 
 bool GameUserInterface::onKeyDown(InputCode code)
@@ -429,12 +498,7 @@ void GameUserInterface::renderNormal()
     const VisArea area = clientGame->getScopeRange(ship && ship->hasModule(ModuleSensor));
     if (ship) mCameraPos = ship->getRenderPos();
 
-    const ScreenInfo &screen = VideoSystem::getScreenInfo();
-    const F32 width = F32(screen.getGameCanvasWidth()), height = F32(screen.getGameCanvasHeight());
-    glPushMatrix();
-    glTranslatef(width / 2, height / 2, 0);
-    glScalef(width / 2 / area.halfWidth, height / 2 / area.halfHeight, 1);
-    glTranslatef(-mCameraPos.x, -mCameraPos.y, 0);
+    pushWorldView(Point(area.halfWidth, area.halfHeight), mCameraPos);
 
     renderStarField(mStars.data(), mStarColors.data(), S32(StarCount), mCameraPos, area.halfWidth * 2,
                     area.halfHeight * 2);
@@ -456,6 +520,84 @@ void GameUserInterface::renderNormal()
         for (DatabaseObject *object : list)
             static_cast<VtObject *>(object)->render(layer);
         mFx.render(layer, zoom);
+    }
+    glPopMatrix();
+}
+
+void GameUserInterface::getCommanderView(Point &halfSize, Point &centre) const
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    const F32 width = F32(screen.getGameCanvasWidth()), height = F32(screen.getGameCanvasHeight());
+    // 15-unit margins, then the map takes the canvas's aspect.
+    F32 mapW = mViewExtents.getWidth() * width / (width - 30);
+    F32 mapH = mViewExtents.getHeight() * height / (height - 30);
+    if (mapW / std::max(mapH, 1e-3f) < width / height)
+        mapW = mapH * width / height;
+    else
+        mapH = mapW * height / width;
+
+    Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+    Point near(mapW, mapH);
+    if (ship && clientGame)
+    {
+        const VisArea area = clientGame->getScopeRange(ship->hasModule(ModuleSensor));
+        near = Point(area.halfWidth * 2, area.halfHeight * 2);
+    }
+    const F32 z = getCommanderZoomFraction();
+    const Point viewCentre((mViewExtents.min.x + mViewExtents.max.x) / 2, (mViewExtents.min.y + mViewExtents.max.y) / 2);
+    halfSize = Point((near.x + (mapW - near.x) * z) / 2, (near.y + (mapH - near.y) * z) / 2);
+    centre = Point(mCameraPos.x + (viewCentre.x - mCameraPos.x) * z, mCameraPos.y + (viewCentre.y - mCameraPos.y) * z);
+}
+
+Point GameUserInterface::worldToCanvas(const Point &p, S32 width, S32 height) const
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+    if (!ship) return Point(0, 0);
+    Point halfSize, centre;
+    if (isShowingCommanderMap())
+        getCommanderView(halfSize, centre);
+    else
+    {
+        const VisArea area = clientGame->getScopeRange(ship->hasModule(ModuleSensor));
+        halfSize = Point(area.halfWidth, area.halfHeight);
+        centre = ship->getRenderPos();
+    }
+    return Point((p.x - centre.x) * (width / 2.0f / halfSize.x) + width / 2.0f,
+                 (p.y - centre.y) * (height / 2.0f / halfSize.y) + height / 2.0f);
+}
+
+void GameUserInterface::renderCommander()
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame) return;
+    if (Ship *ship = clientGame->getLocalPlayerShip()) mCameraPos = ship->getRenderPos();
+    Point halfSize, centre;
+    getCommanderView(halfSize, centre);
+    if (halfSize.x <= 0 || halfSize.y <= 0 || !std::isfinite(halfSize.x) || !std::isfinite(halfSize.y)) return;
+
+    pushWorldView(halfSize, centre);
+
+    const F32 z = getCommanderZoomFraction();
+    if (z < 0.95f)
+    {
+        glColor4f(1, 1, 1, 1 - z);
+        renderStarField(mStars.data(), mStarColors.data(), S32(StarCount), centre, halfSize.x * 2, halfSize.y * 2);
+    }
+
+    Vector<DatabaseObject *> &list = drawList();
+    list.clear();
+    clientGame->getGameObjDatabase()->findObjects([](U8) { return true; }, list);
+    std::stable_sort(list.begin(), list.end(), [](DatabaseObject *a, DatabaseObject *b) {
+        return static_cast<VtObject *>(a)->getRenderSortValue() < static_cast<VtObject *>(b)->getRenderSortValue();
+    });
+    const Color &wallOutline = getSettings()->getIniSettings().wallOutlineColor;
+    for (S32 layer = 0; layer <= 1; layer++)
+    {
+        if (layer == 1) Barrier::renderEdges(layer, wallOutline);
+        for (DatabaseObject *object : list)
+            static_cast<VtObject *>(object)->render(layer);
     }
     glPopMatrix();
 }

@@ -36,6 +36,14 @@ constexpr F32 StickFireThreshold = 0.66f;
 
 // The move turned from screen directions into directions relative to its aim.
 Move relativeMove(const Move &move);
+constexpr U32 ViewShrinkDelayMs = 500;
+constexpr F32 ViewShrinkUnitsPerMs = 2;
+
+// One step of the commander map's view rectangle towards the world's
+// extents: a side moving outwards jumps at once and restarts the delay; a
+// side moving inwards waits out the delay, then closes at 2 units per ms.
+void approachViewExtents(Rect &view, const Rect &target, Timer &shrinkDelay, U32 timeDelta, bool levelLoading);
+
 // The lines of the respawn box for the wait left (0: none runs).
 std::array<std::string, 5> respawnLines(U32 waitLeftMs);
 
@@ -113,6 +121,8 @@ class GameUserInterface : public UserInterface
     // The move built from input this frame; its duration is the caller's.
     Move getCurrentMove();
     void setCurrentMove(const Move &move) { mCurrentMove = move; }
+    // Where a level point is drawn on a canvas of that size; (0, 0) without a ship.
+    Point worldToCanvas(const Point &p, S32 width, S32 height) const;
     // The aim angle, as the last mouse movement set it.
     F32 getAimAngle() const { return mCurrentMove.angle; }
 
@@ -129,6 +139,9 @@ class GameUserInterface : public UserInterface
     bool processPlayModeKey(InputCode code);
     void onEscape();
     void renderNormal();
+    void renderCommander();
+    // Half the size and the centre of what the commander map shows now.
+    void getCommanderView(Point &halfSize, Point &centre) const;
     void renderConnecting() const;
     void renderRespawnOverlay() const;
     void renderLostConnectionMessage() const;
@@ -150,6 +163,7 @@ class GameUserInterface : public UserInterface
     bool mModuleSecondary[ModuleSlotCount] = {false, false};
     Timer mDoubleTapTimers[ModuleSlotCount] = {Timer(DoubleTapMs), Timer(DoubleTapMs)};
     Timer mCommanderMapTimer = Timer(CommanderMapZoomMs);
+    Timer mViewExtentsTimer = Timer(ViewShrinkDelayMs);
     std::array<F32, StarCount * 2> mStars;
     std::array<F32, StarCount * 3> mStarColors;
     ShutdownState mShutdownState = ShutdownNone;

@@ -82,3 +82,37 @@ TEST(PlayScreenRespawn, TheBoxCountsWholeSecondsRoundedUp)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PlayScreenViewExtents, GrowthShowsAtOnceAShrinkWaitsHalfASecondThenClosesAtTwoUnitsPerMs)
+{
+    Timer delay(ViewShrinkDelayMs);
+    delay.clear();
+    Rect view(0, 0, 100, 100);
+
+    // The level grew to the right: that side jumps, the delay starts.
+    approachViewExtents(view, Rect(0, 0, 1000, 100), delay, 10, false);
+    EXPECT_FLOAT_EQ(view.max.x, 1000);
+    EXPECT_EQ(delay.getCurrent(), ViewShrinkDelayMs);
+
+    // It shrank back: nothing moves for 500 ms, then 2 units a ms.
+    struct Step
+    {
+        U32 ms;
+        F32 wantMaxX;
+    } steps[] = {{250, 1000}, {240, 1000}, {10, 1000}, {100, 800}, {300, 200}, {200, 100}};
+    for (const Step &step : steps)
+    {
+        approachViewExtents(view, Rect(0, 0, 100, 100), delay, step.ms, false);
+        EXPECT_FLOAT_EQ(view.max.x, step.wantMaxX) << step.ms;
+    }
+
+    // A level still loading snaps every side to its target.
+    approachViewExtents(view, Rect(-50, -60, 40, 30), delay, 1, true);
+    EXPECT_FLOAT_EQ(view.min.x, -50);
+    EXPECT_FLOAT_EQ(view.max.y, 30);
+}
+
+} // namespace

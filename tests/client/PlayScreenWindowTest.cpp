@@ -16,7 +16,9 @@
 #include "server/ServerGame.h"
 #include "tests/game/support/TestClient.h"
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
@@ -85,6 +87,50 @@ size_t countPixels(const Image &image, const std::function<bool(const U8 *)> &te
         for (S32 x = 0; x < image.width; x++)
             if (test(image.pixel(x, y))) count++;
     return count;
+}
+
+// Rows (top and bottom) holding the wall's dark blue fill.
+std::pair<S32, S32> wallRows(const Image &image)
+{
+    S32 top = image.height, bottom = -1;
+    for (S32 y = 0; y < image.height; y++)
+        for (S32 x = 0; x < image.width; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            if (p[2] > 30 && p[0] < 20 && p[1] < 20)
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return {top, bottom};
+}
+
+TEST_F(PlayScreenWindow, TheCommanderMapZoomsOutToTheWholeLevelAndBack)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    drawFrame();
+    const auto [normalTop, normalBottom] = wallRows(readWindow());
+    const S32 height = getDrawableHeight();
+    // 800 of the 1200 units the normal view shows.
+    EXPECT_NEAR(normalBottom - normalTop, height * 2 / 3, height / 20);
+
+    press(BINDING_SHOWCMDRMAP, SDL_KEYDOWN);
+    press(BINDING_SHOWCMDRMAP, SDL_KEYUP);
+    EXPECT_TRUE(play()->isShowingCommanderMap());
+    play()->idle(CommanderMapZoomMs);
+    EXPECT_FLOAT_EQ(play()->getCommanderZoomFraction(), 1);
+    drawFrame();
+    // The level (850 units tall with the wall's round ends, its fill 800)
+    // fills the canvas but for the 15-unit margins.
+    const auto [mapTop, mapBottom] = wallRows(readWindow());
+    EXPECT_NEAR(mapBottom - mapTop, height * 570 / 600 * 800 / 850, height / 40);
+
+    press(BINDING_SHOWCMDRMAP, SDL_KEYDOWN);
+    press(BINDING_SHOWCMDRMAP, SDL_KEYUP);
+    play()->idle(CommanderMapZoomMs);
+    EXPECT_FALSE(play()->isShowingCommanderMap());
 }
 
 TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
