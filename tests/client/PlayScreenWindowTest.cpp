@@ -4,7 +4,7 @@
 // module key start its second use, and Esc opens the game menu, whose QUIT
 // GAME returns to the main menu.
 //
-// Bounds: the join and the ship's arrival wait at most 10 s.
+// Bounds: the join, the ship's arrival and each awaited change at most 10 s.
 #include "ClientWindowFixture.h"
 
 #include "client/GameMenuUserInterface.h"
@@ -57,7 +57,10 @@ class PlayScreenWindow : public ClientWindowFixture
         ClientWindowFixture::TearDown();
     }
 
-    bool pump(const std::function<bool()> &done) { return pumpGames({server.get(), game.get()}, JoinLimitMs, done); }
+    bool pump(const std::function<bool()> &done, U32 limitMs = JoinLimitMs)
+    {
+        return pumpGames({server.get(), game.get()}, limitMs, done);
+    }
 
     void press(S32 binding, Uint32 type)
     {
@@ -197,6 +200,31 @@ TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
         return dynamic_cast<MainMenuUserInterface *>(game->getUIManager()->getCurrentScreen()) != nullptr;
     }));
     EXPECT_FALSE(game->isConnectedToServer());
+}
+
+TEST_F(PlayScreenWindow, WhileSpawnDelayedChatKeysLeaveTheDelayAndFireEndsIt)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    game->requestSpawnDelayed(false);
+    ASSERT_TRUE(pump([&] { return game->getLocalClientInfo()->isSpawnDelayed(); }));
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("PRESS ANY"), nullptr);
+    }
+
+    press(BINDING_GLOBALCHAT, SDL_KEYDOWN);
+    press(BINDING_GLOBALCHAT, SDL_KEYUP);
+    pump([] { return false; }, 300); // an undelay request, were one sent, would arrive
+    EXPECT_TRUE(game->getLocalClientInfo()->isSpawnDelayed());
+
+    push(makeMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100));
+    pumpEvents();
+    EXPECT_FALSE(play()->getCurrentMove().fire); // consumed by the undelay
+    push(makeMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 100));
+    pumpEvents();
+    EXPECT_TRUE(pump([&] { return !game->getLocalClientInfo()->isSpawnDelayed(); }));
 }
 
 TEST_F(PlayScreenWindow, EscapeDismissesOrCancelsAShutdownNoticeWhoseReasonStaysPlainText)
