@@ -1,0 +1,287 @@
+#include "editor/EditorModel.h"
+
+#include "core/FileUtils.h"
+#include "editor/EditorTeam.h"
+#include "game/Game.h"
+#include "game/gametypes/GameType.h"
+#include "game/objects/VtObject.h"
+#include "game/objects/WallSegmentManager.h"
+
+#include <algorithm>
+
+namespace Vyn
+{
+
+namespace
+{
+std::shared_ptr<GridDatabase> newLevelDatabase()
+{
+    return std::make_shared<GridDatabase>(std::make_unique<WallSegmentManager>());
+}
+
+WallSegmentManager *wallsOf(const GridDatabase *database)
+{
+    return static_cast<WallSegmentManager *>(database->getWallSegmentManager());
+}
+
+bool endsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+} // namespace
+
+EditorModel::EditorModel(Game &game, U32 gridSize)
+    : game(game), undoRing(UndoRingSize), levelDatabase(newLevelDatabase()), gridSize(gridSize)
+{
+    game.setActiveTeamManager(&teamManager);
+}
+
+EditorModel::~EditorModel()
+{
+    hitItem = nullptr;
+    dragObject = nullptr;
+    clearLevel();
+    game.useOwnTeamManager();
+}
+
+VtObject *EditorModel::objectAt(S32 index) const
+{
+    return static_cast<VtObject *>(levelDatabase->getObjectByIndex(index));
+}
+
+// ---- The level ----
+
+std::string EditorModel::getLevelFileName() const
+{
+    return levelFileName.empty() ? UnnamedFile : levelFileName;
+}
+
+void EditorModel::setLevelFileName(const std::string &name)
+{
+    // A dotted name such as "castle.v2" is still a name, not an extension.
+    if (name.empty() || endsWith(name, LevelExtension))
+        levelFileName = name;
+    else
+        levelFileName = name + LevelExtension;
+}
+
+bool EditorModel::loadLevel(const std::string &levelFolder)
+{
+    const std::string fileName = getLevelFileName();
+    clearLevel();
+    const bool read = game.loadLevelFromFile(joinPath(levelFolder, fileName), levelDatabase.get());
+    if (!game.getGameType()) (new GameType())->addToGame(&game, levelDatabase.get());
+    addDefaultTeamIfNone();
+    if (read)
+    {
+        repairTeams(*levelDatabase->getObjectList());
+        validateLevel();
+    }
+    resetUndo();
+    unselectAll();
+    needsSave = false;
+    savedUndoIndex = undoCurrent;
+    wallsOf(levelDatabase.get())->recomputeAllWallGeometry(levelDatabase.get());
+    wallsOf(levelDatabase.get())->remountAllEngineeredItems(levelDatabase.get());
+    return read;
+}
+
+void EditorModel::addDefaultTeamIfNone()
+{
+    if (game.getTeamCount() == 0) game.addTeam(new EditorTeam(TeamPresets[0]));
+}
+
+void EditorModel::clearLevel()
+{
+    resetUndo();
+    levelDatabase->removeEverythingFromDatabase();
+    robotLines.clear();
+    game.clearTeams();
+    dragObject = nullptr;
+    dragVertexIndex = -1;
+    game.resetLevelInfo();
+    GameTypeFace *gameType = game.getGameType();
+    game.setGameType(nullptr);
+    delete gameType;
+}
+
+void EditorModel::repairTeams(const Vector<DatabaseObject *> &objects) const
+{
+    const S32 teamCount = game.getTeamCount();
+    for (DatabaseObject *databaseObject : objects)
+    {
+        auto *object = static_cast<VtObject *>(databaseObject);
+        const S32 team = object->getTeam();
+        const bool teamOk = object->hasTeam() && team >= 0 && team < teamCount;
+        const bool neutralOk = team == -1 && (object->hasTeam() || object->canBeNeutral());
+        const bool hostileOk = team == -2 && (object->hasTeam() || object->canBeHostile());
+        if (teamOk || neutralOk || hostileOk) continue;
+        if (object->hasTeam())
+            object->setTeam(0);
+        else if (!object->canBeHostile() || object->canBeNeutral())
+            object->setTeam(-1);
+        else
+            object->setTeam(-2);
+    }
+}
+
+// ---- The undo ring ----
+
+void EditorModel::resetUndo()
+{
+    undoFloor = 0;
+    undoCurrent = 1;
+    redoLimit = 1;
+    presentSnapshotted = false;
+}
+
+std::shared_ptr<GridDatabase> EditorModel::makeSnapshot() const
+{
+    std::shared_ptr<GridDatabase> snapshot = newLevelDatabase();
+    snapshot->copyFrom(*levelDatabase);
+    return snapshot;
+}
+
+void EditorModel::saveUndoState(bool selectHitItem)
+{
+    if (redoLimit < savedUndoIndex) savedUndoIndex = -1;
+    VtObject *shownSelected = selectHitItem && hitItem && !hitItem->isSelected() ? hitItem.getPointer() : nullptr;
+    if (shownSelected) shownSelected->setSelected(true);
+
+    undoRing[undoCurrent & UndoRingMask] = makeSnapshot();
+    undoCurrent++;
+    redoLimit = undoCurrent;
+    if (((undoFloor ^ undoCurrent) & UndoRingMask) == 0)
+    {
+        undoFloor++;
+        // The counters keep their values: the saved state is still the one
+        // at savedUndoIndex, unless that state just left the ring.
+        if (savedUndoIndex != -1 && savedUndoIndex <= undoFloor) savedUndoIndex = -1;
+    }
+    needsSave = undoCurrent != savedUndoIndex;
+    presentSnapshotted = false;
+
+    if (shownSelected) shownSelected->setSelected(false);
+}
+
+void EditorModel::dropLastUndoState()
+{
+    undoCurrent--;
+    redoLimit--;
+    needsSave = undoCurrent != savedUndoIndex;
+}
+
+void EditorModel::cancelDragUndoState()
+{
+    undoCurrent--;
+    redoLimit--;
+}
+
+void EditorModel::setLiveDatabase(const std::shared_ptr<GridDatabase> &database)
+{
+    levelDatabase = database;
+    hitItem = nullptr;
+    hitVertexIndex = -1;
+    hitEdgeIndex = -1;
+}
+
+void EditorModel::undoLastChange()
+{
+    if (!canUndo()) return;
+    dragObject = nullptr;
+    dragVertexIndex = -1;
+    if (undoCurrent == redoLimit && !presentSnapshotted)
+    {
+        // Keep the present so that redo can come back to it.
+        saveUndoState(false);
+        undoCurrent--;
+        redoLimit--;
+        presentSnapshotted = true;
+    }
+    undoCurrent--;
+    setLiveDatabase(undoRing[undoCurrent & UndoRingMask]);
+    onDatabaseChanged(levelDatabase.get());
+    refreshWallSelection();
+    validateLevel();
+}
+
+void EditorModel::redoLastChange()
+{
+    if (!canRedo()) return;
+    dragObject = nullptr;
+    dragVertexIndex = -1;
+    undoCurrent++;
+    S32 selectedSerial = 0;
+    bool keepSelection = false;
+    if (undoCurrent == redoLimit && countSelected() == 1)
+    {
+        for (DatabaseObject *object : *levelDatabase->getObjectList())
+            if (static_cast<VtObject *>(object)->isSelected())
+                selectedSerial = static_cast<VtObject *>(object)->getSerialNumber();
+        keepSelection = true;
+    }
+    setLiveDatabase(undoRing[undoCurrent & UndoRingMask]);
+    if (keepSelection)
+    {
+        unselectAll();
+        for (DatabaseObject *databaseObject : *levelDatabase->getObjectList())
+        {
+            auto *object = static_cast<VtObject *>(databaseObject);
+            if (object->getSerialNumber() != selectedSerial) continue;
+            object->setSelected(true);
+            break;
+        }
+    }
+    onDatabaseChanged(levelDatabase.get());
+    refreshWallSelection();
+    validateLevel();
+}
+
+void EditorModel::onDatabaseChanged(GridDatabase *database)
+{
+    wallsOf(database)->recomputeAllWallGeometry(database);
+    wallsOf(database)->remountAllEngineeredItems(database);
+    if (database == levelDatabase.get()) needsSave = undoCurrent != savedUndoIndex;
+}
+
+void EditorModel::markSaved()
+{
+    savedUndoIndex = undoCurrent;
+    needsSave = false;
+}
+
+// ---- The view ----
+
+void EditorModel::setCanvasSize(S32 width, S32 height)
+{
+    canvasWidth = width;
+    canvasHeight = height;
+}
+
+void EditorModel::setView(F32 scale, const Point &offset)
+{
+    currentScale = std::clamp(scale, MinScale, MaxScale);
+    viewOffset = offset;
+}
+
+void EditorModel::zoom(F32 factor)
+{
+    const Point underMouse = canvasToLevel(mousePos);
+    currentScale = std::clamp(currentScale * (1 + factor), MinScale, MaxScale);
+    viewOffset += mousePos - levelToCanvas(underMouse);
+}
+
+void EditorModel::centerView()
+{
+    const Rect extents = levelDatabase->computeExtents();
+    const F32 width = extents.getWidth(), height = extents.getHeight();
+    if (width < 1 && height < 1)
+        currentScale = EmptyLevelScale;
+    else
+        currentScale = std::clamp(std::min(canvasWidth / width, canvasHeight / height) / CenterViewMargin,
+                                  MinScale, MaxScale);
+    const Point centre = extents.getCenter();
+    viewOffset = Point(canvasWidth / 2 - centre.x * currentScale, canvasHeight / 2 - centre.y * currentScale);
+}
+
+} // namespace Vyn

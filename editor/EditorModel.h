@@ -1,0 +1,207 @@
+// The level editor's model: the level being edited in its own object
+// database, the editor's teams, the undo ring, the view, the level's
+// problems, and the mouse model (hit-testing, selection, snapping and
+// dragging). The editor screen owns one and feeds it the mouse and the
+// modifier keys; the model draws nothing. Main thread only.
+#pragma once
+
+#include "core/GridDatabase.h"
+#include "core/Point.h"
+#include "game/TeamManager.h"
+#include "tnl/tnlNetBase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+class Game;
+class VtObject;
+
+class EditorModel
+{
+  public:
+    static constexpr S32 UndoRingSize = 128; // a power of two: counters map to slots by mask
+    static constexpr S32 UndoRingMask = UndoRingSize - 1;
+    static constexpr F32 MinScale = 0.05f; // canvas units per level unit
+    static constexpr F32 MaxScale = 2.5f;
+    static constexpr F32 EmptyLevelScale = 0.5f;
+    static constexpr F32 CenterViewMargin = 1.3f;
+    static constexpr U32 DefaultGridSize = 255; // level units
+    static constexpr S32 DefaultDockWidth = 50; // canvas units
+    static constexpr F32 HitSearchHalfSize = 50;  // level units around the mouse
+    static constexpr F32 EdgeHitDistance = 6;     // canvas units, at any zoom
+    static constexpr F32 VertexSnapDistance = 255; // squared, in level units times the scale
+    static constexpr S32 MaxWallVertices = 64;
+    static constexpr const char *LevelExtension = ".level";
+    static constexpr const char *UnnamedFile = "unnamed_file";
+
+    // The game makes and hosts the level's objects; it must outlive the model.
+    explicit EditorModel(Game &game, U32 gridSize = DefaultGridSize);
+    ~EditorModel();
+    EditorModel(const EditorModel &) = delete;
+    EditorModel &operator=(const EditorModel &) = delete;
+
+    // ---- The level ----
+
+    // "unnamed_file" while no name is set.
+    std::string getLevelFileName() const;
+    // A name ending in ".level" is kept as given; any other gets ".level"
+    // appended; an empty one clears the name.
+    void setLevelFileName(const std::string &name);
+    // Reads the named file of the folder into a fresh level; a file that
+    // cannot be read gives an empty new level. True when the file was read.
+    bool loadLevel(const std::string &levelFolder);
+    void clearLevel();
+    GridDatabase *getLevelDatabase() const { return levelDatabase.get(); }
+    TeamManager &getTeamManager() { return teamManager; }
+    // Gives every object of the list a team it can have among the teams.
+    void repairTeams(const Vector<DatabaseObject *> &objects) const;
+    const std::vector<std::string> &getRobotLines() const { return robotLines; }
+    void addRobotLine(const std::string &line) { robotLines.push_back(line); }
+
+    // ---- The undo ring ----
+
+    void resetUndo();
+    // Stores the present level before a change. With selectHitItem an
+    // unselected hit item shows selected in the stored state.
+    void saveUndoState(bool selectHitItem);
+    // Takes back the last saveUndoState of a command that changed nothing.
+    void dropLastUndoState();
+    // A drag that moved nothing: the counters go back, needs-save stays.
+    void cancelDragUndoState();
+    bool canUndo() const { return undoCurrent != undoFloor + 1; }
+    bool canRedo() const { return redoLimit != undoCurrent; }
+    void undoLastChange();
+    void redoLastChange();
+    // After a change to a whole database: walls rebuilt, engineered items
+    // remounted; for the level also needs-save recomputed.
+    void onDatabaseChanged(GridDatabase *database);
+    // The present state is what the level file holds.
+    void markSaved();
+    // Teams or ids changed: no stored state matches the file any more.
+    void forgetSavedState() { savedUndoIndex = -1; }
+    bool getNeedsSave() const { return needsSave; }
+    void setNeedsSave(bool value) { needsSave = value; }
+    S32 getUndoFloor() const { return undoFloor; }
+    S32 getUndoCurrent() const { return undoCurrent; }
+    S32 getRedoLimit() const { return redoLimit; }
+    S32 getSavedUndoIndex() const { return savedUndoIndex; }
+
+    // ---- Validation ----
+
+    // Rebuilds the error and warning lists from the level.
+    void validateLevel();
+    const std::vector<std::string> &getLevelErrors() const { return levelErrors; }
+    const std::vector<std::string> &getLevelWarnings() const { return levelWarnings; }
+
+    // ---- The view ----
+
+    void setCanvasSize(S32 width, S32 height);
+    Point canvasToLevel(const Point &canvas) const { return (canvas - viewOffset) / currentScale; }
+    Point levelToCanvas(const Point &level) const { return level * currentScale + viewOffset; }
+    // Scales by (1 + factor) about the level point under the mouse.
+    void zoom(F32 factor);
+    void centerView();
+    F32 getCurrentScale() const { return currentScale; }
+    Point getViewOffset() const { return viewOffset; }
+    void setView(F32 scale, const Point &offset);
+
+    // ---- The mouse model ----
+
+    void setMousePos(const Point &canvas) { mousePos = canvas; }
+    Point getMouseLevelPos() const { return canvasToLevel(mousePos); }
+    bool isMouseOverDock() const;
+    // 0 grid and vertex snapping, 1 vertices only, 2 none.
+    void setSnappingMode(S32 mode) { snappingMode = mode; }
+    void setCtrlHeld(bool held) { ctrlHeld = held; }
+    U32 getGridSize() const { return gridSize; }
+
+    void findHitItemAndEdge();
+    void findHitVertex();
+    Point snapPoint(GridDatabase *database, const Point &p, bool ignoreDock);
+    Point snapToGrid(const Point &p) const;
+    // A drag step to the present mouse position; starts the drag when none
+    // runs. takeUndo is false for drags of the right button.
+    void dragSelection(bool takeUndo);
+    // Button release that ends a drag.
+    void onFinishedDragging();
+    bool isDragging() const { return dragging; }
+
+    // The level point of the left press that may start a drag.
+    void setDragSelectOrigin(const Point &level);
+
+    // Rubber band from the level point under the mouse; its release selects
+    // the objects lying wholly inside and keeps the rest of the selection.
+    void beginDragSelect();
+    void endDragSelect();
+
+    VtObject *getHitItem() const;
+    S32 getHitVertexIndex() const { return hitVertexIndex; }
+    S32 getHitEdgeIndex() const { return hitEdgeIndex; }
+    VtObject *getDragObject() const;
+    S32 getDragVertexIndex() const { return dragVertexIndex; }
+
+    void unselectAll();
+    void selectAll();
+    bool anySelected() const;
+    bool anySelectedOrVertex() const;
+    S32 countSelected() const;
+
+  private:
+    VtObject *objectAt(S32 index) const;
+    std::shared_ptr<GridDatabase> makeSnapshot() const;
+    void setLiveDatabase(const std::shared_ptr<GridDatabase> &database);
+    void addDefaultTeamIfNone();
+    bool hitTestObject(VtObject *object, const Point &p);
+    bool hitVertex(VtObject *object);
+    bool hitEdge(VtObject *object, const Point &p);
+    void hitWallFillsAndPolygons(const Vector<DatabaseObject *> &near, const Point &p);
+    bool wallCornerSnappingOn() const;
+    void startDragging(bool takeUndo);
+    void duplicateSelection();
+    void moveSelection(const Point &oldDelta);
+    void deleteSelected();
+    void refreshWallSelection();
+
+    Game &game;
+    std::vector<std::shared_ptr<GridDatabase>> undoRing;
+    std::shared_ptr<GridDatabase> levelDatabase;
+    TeamManager teamManager;
+    std::vector<std::string> robotLines;
+    std::string levelFileName;
+    std::vector<std::string> levelErrors, levelWarnings;
+
+    S32 undoFloor = 0;
+    S32 undoCurrent = 1;
+    S32 redoLimit = 1;
+    S32 savedUndoIndex = 1;
+    bool presentSnapshotted = false;
+    bool needsSave = false;
+
+    S32 canvasWidth = 800, canvasHeight = 600;
+    S32 dockWidth = DefaultDockWidth;
+    F32 currentScale = EmptyLevelScale;
+    Point viewOffset;
+    Point mousePos;
+    U32 gridSize;
+    S32 snappingMode = 0;
+    bool ctrlHeld = false;
+
+    TNL::SafePtr<VtObject> hitItem;
+    S32 hitVertexIndex = -1;
+    S32 hitEdgeIndex = -1;
+    TNL::SafePtr<VtObject> dragObject;
+    S32 dragVertexIndex = -1;
+    bool dragging = false;
+    bool duplicatedOnDrag = false;
+    bool vertexInserted = false;
+    bool dragSelecting = false;
+    Point dragAnchor;
+    Point dragDelta;
+    Point dragSelectOrigin;
+    std::vector<Point> dragStartPositions;
+};
+
+} // namespace Vyn
