@@ -19,11 +19,6 @@ std::shared_ptr<GridDatabase> newLevelDatabase()
     return std::make_shared<GridDatabase>(std::make_unique<WallSegmentManager>());
 }
 
-WallSegmentManager *wallsOf(const GridDatabase *database)
-{
-    return static_cast<WallSegmentManager *>(database->getWallSegmentManager());
-}
-
 bool endsWith(const std::string &text, const std::string &tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -44,9 +39,9 @@ EditorModel::~EditorModel()
     game.useOwnTeamManager();
 }
 
-VtObject *EditorModel::objectAt(S32 index) const
+WallSegmentManager *EditorModel::wallsOf(const GridDatabase *database)
 {
-    return static_cast<VtObject *>(levelDatabase->getObjectByIndex(index));
+    return static_cast<WallSegmentManager *>(database->getWallSegmentManager());
 }
 
 // ---- The level ----
@@ -145,7 +140,8 @@ std::shared_ptr<GridDatabase> EditorModel::makeSnapshot() const
 void EditorModel::saveUndoState(bool selectHitItem)
 {
     if (redoLimit < savedUndoIndex) savedUndoIndex = -1;
-    VtObject *shownSelected = selectHitItem && hitItem && !hitItem->isSelected() ? hitItem.getPointer() : nullptr;
+    VtObject *shownSelected =
+        selectHitItem && hitItem && !hitItem->isSelected() ? hitItem.getPointer() : nullptr;
     if (shownSelected) shownSelected->setSelected(true);
 
     undoRing[undoCurrent & UndoRingMask] = makeSnapshot();

@@ -18,6 +18,7 @@ namespace Vyn
 {
 class Game;
 class VtObject;
+class WallSegmentManager;
 
 class EditorModel
 {
@@ -28,10 +29,10 @@ class EditorModel
     static constexpr F32 MaxScale = 2.5f;
     static constexpr F32 EmptyLevelScale = 0.5f;
     static constexpr F32 CenterViewMargin = 1.3f;
-    static constexpr U32 DefaultGridSize = 255; // level units
-    static constexpr S32 DefaultDockWidth = 50; // canvas units
-    static constexpr F32 HitSearchHalfSize = 50;  // level units around the mouse
-    static constexpr F32 EdgeHitDistance = 6;     // canvas units, at any zoom
+    static constexpr U32 DefaultGridSize = 255;    // level units
+    static constexpr S32 DefaultDockWidth = 50;    // canvas units
+    static constexpr F32 HitSearchHalfSize = 50;   // level units around the mouse
+    static constexpr F32 EdgeHitDistance = 6;      // canvas units, at any zoom
     static constexpr F32 VertexSnapDistance = 255; // squared, in level units times the scale
     static constexpr S32 MaxWallVertices = 64;
     static constexpr const char *LevelExtension = ".level";
@@ -150,7 +151,8 @@ class EditorModel
     S32 countSelected() const;
 
   private:
-    VtObject *objectAt(S32 index) const;
+    // Every database the editor makes has the wall outline model.
+    static WallSegmentManager *wallsOf(const GridDatabase *database);
     std::shared_ptr<GridDatabase> makeSnapshot() const;
     void setLiveDatabase(const std::shared_ptr<GridDatabase> &database);
     void addDefaultTeamIfNone();

@@ -16,7 +16,7 @@ namespace Vyn
 
 namespace
 {
-constexpr S32 DockMargin = 15;  // canvas units between the dock and the canvas edges
+constexpr S32 DockMargin = 15;       // canvas units between the dock and the canvas edges
 constexpr F32 FineGridStep = 0.1f;   // of the grid size, at scales of MinFineGridScale and above
 constexpr F32 CoarseGridStep = 0.5f; // below it
 constexpr F32 MinFineGridScale = 0.5f;
@@ -30,11 +30,6 @@ bool isEngineered(const VtObject *object)
 bool selectedOrVertex(const VtObject *object)
 {
     return object->isSelected() || object->anyVertSelected();
-}
-
-WallSegmentManager *wallsOf(const GridDatabase *database)
-{
-    return static_cast<WallSegmentManager *>(database->getWallSegmentManager());
 }
 
 // True when p lies in one of the triangles of the list (three points each).
@@ -108,16 +103,16 @@ bool EditorModel::hitTestObject(VtObject *object, const Point &p)
 
 void EditorModel::hitWallFillsAndPolygons(const Vector<DatabaseObject *> &near, const Point &p)
 {
-    const Rect square(p - Point(HitSearchHalfSize, HitSearchHalfSize), p + Point(HitSearchHalfSize, HitSearchHalfSize));
+    const Rect square(p - Point(HitSearchHalfSize, HitSearchHalfSize),
+                      p + Point(HitSearchHalfSize, HitSearchHalfSize));
     Vector<DatabaseObject *> segments;
     wallsOf(levelDatabase.get())->getWallSegmentDatabase()->findObjects(isAnyType, segments, square);
     for (DatabaseObject *found : segments)
     {
         auto *segment = static_cast<WallSegment *>(found);
         if (!trianglesContain(segment->getTriangulatedFillPoints(), p)) continue;
-        auto ownsSegment = [&](DatabaseObject *object) {
-            return static_cast<VtObject *>(object)->getSerialNumber() == segment->getOwner();
-        };
+        auto ownsSegment = [&](DatabaseObject *object)
+        { return static_cast<VtObject *>(object)->getSerialNumber() == segment->getOwner(); };
         for (DatabaseObject *object : near)
             if (ownsSegment(object)) return void(hitItem = static_cast<VtObject *>(object));
         for (DatabaseObject *object : *levelDatabase->getObjectList())
@@ -137,7 +132,8 @@ void EditorModel::findHitItemAndEdge()
     hitEdgeIndex = -1;
     hitVertexIndex = -1;
     const Point p = getMouseLevelPos();
-    const Rect square(p - Point(HitSearchHalfSize, HitSearchHalfSize), p + Point(HitSearchHalfSize, HitSearchHalfSize));
+    const Rect square(p - Point(HitSearchHalfSize, HitSearchHalfSize),
+                      p + Point(HitSearchHalfSize, HitSearchHalfSize));
     Vector<DatabaseObject *> near;
     levelDatabase->findObjects(isAnyType, near, square);
 
@@ -214,7 +210,8 @@ Point EditorModel::snapPoint(GridDatabase *database, const Point &p, bool ignore
     if (dragging)
     {
         for (DatabaseObject *found : *levelDatabase->getObjectList())
-            if (static_cast<VtObject *>(found)->isSelected()) static_cast<VtObject *>(found)->setSnapped(false);
+            if (static_cast<VtObject *>(found)->isSelected())
+                static_cast<VtObject *>(found)->setSnapped(false);
         if (dragObject && isEngineered(dragObject.getPointer())) return snapToGrid(p);
     }
     Point best = p;
@@ -288,7 +285,8 @@ void EditorModel::moveSelection(const Point &oldDelta)
         {
             // Vertex 0 last: the others are placed relative to it.
             for (S32 n = object->getVertCount() - 1; n >= 0; n--)
-                object->setVert(dragStartPositions[index] + dragDelta + (object->getVert(n) - object->getVert(0)), n);
+                object->setVert(
+                    dragStartPositions[index] + dragDelta + (object->getVert(n) - object->getVert(0)), n);
             object->onGeomChanging();
             if (isEngineered(object))
                 static_cast<EngineeredItem *>(object)->mountToWall(

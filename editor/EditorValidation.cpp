@@ -72,7 +72,8 @@ void EditorModel::validateLevel()
 
     if (level.hasObjectOfType(TypeNumber::SoccerBallItem) && gameTypeId != SoccerGameTypeId)
         levelWarnings.push_back("WARNING: Soccer ball can only be used in soccer game.");
-    if (!hasNexus && gameTypeId == NexusGameTypeId) levelErrors.push_back("ERROR: Nexus game must have a Nexus.");
+    if (!hasNexus && gameTypeId == NexusGameTypeId)
+        levelErrors.push_back("ERROR: Nexus game must have a Nexus.");
     if (hasNexus && gameTypeId != NexusGameTypeId)
         levelWarnings.push_back("WARNING: Nexus object can only be used in Nexus game.");
     if (level.hasObjectOfType(TypeNumber::Flag) && !(gameType && gameType->isFlagGame()))

@@ -33,15 +33,22 @@ F32 runScript(EditorFixture &editor, const std::string &script)
         for (S32 i = 0; i < count; i++)
             switch (word.back())
             {
-                case 'c':
-                    editor.model.saveUndoState(false);
-                    editor.first(TypeNumber::ResourceItem)->setPos(Point(F32(++changes), 0));
-                    editor.model.setNeedsSave(true);
-                    break;
-                case 'u': editor.model.undoLastChange(); break;
-                case 'r': editor.model.redoLastChange(); break;
-                case 's': editor.model.markSaved(); break;
-                default: ADD_FAILURE() << "unknown step " << word;
+            case 'c':
+                editor.model.saveUndoState(false);
+                editor.first(TypeNumber::ResourceItem)->setPos(Point(F32(++changes), 0));
+                editor.model.setNeedsSave(true);
+                break;
+            case 'u':
+                editor.model.undoLastChange();
+                break;
+            case 'r':
+                editor.model.redoLastChange();
+                break;
+            case 's':
+                editor.model.markSaved();
+                break;
+            default:
+                ADD_FAILURE() << "unknown step " << word;
             }
     }
     return editor.first(TypeNumber::ResourceItem)->getPos().x;
@@ -57,15 +64,15 @@ struct UndoCase
 TEST(EditorUndo, ScriptsLeaveTheLevelAndCountersAsExpected)
 {
     const std::vector<UndoCase> cases = {
-        {"", 0, false, false, false},           // nothing to undo or redo after loading
+        {"", 0, false, false, false}, // nothing to undo or redo after loading
         {"u r", 0, false, false, false},
-        {"c u r", 1, true, false, true},        // redo returns to the changed state
-        {"c u c", 2, true, false, true},        // a change after undo drops the redo states
-        {"c s c u", 1, true, true, false},      // back at the saved state
+        {"c u r", 1, true, false, true},   // redo returns to the changed state
+        {"c u c", 2, true, false, true},   // a change after undo drops the redo states
+        {"c s c u", 1, true, true, false}, // back at the saved state
         {"c s c c u", 2, true, true, true},
-        {"5c 5u", 0, false, true, false},       // all the way back to the file
-        {"200c 125u", 75, false, true, true},   // the saved state left the ring
-        {"200c 126u", 75, false, true, true},   // the 126th undo does nothing
+        {"5c 5u", 0, false, true, false},     // all the way back to the file
+        {"200c 125u", 75, false, true, true}, // the saved state left the ring
+        {"200c 126u", 75, false, true, true}, // the 126th undo does nothing
         {"200c 125u 125r", 200, true, false, true},
         {"130c s c u", 130, true, true, false}, // saved after the ring wrapped
         {"130c s c 3u", 128, true, true, true}, // two changes older than the file
