@@ -8,6 +8,7 @@
 #include "game/objects/WallSegmentManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vyn
 {
@@ -17,6 +18,13 @@ namespace
 std::shared_ptr<GridDatabase> newLevelDatabase()
 {
     return std::make_shared<GridDatabase>(std::make_unique<WallSegmentManager>());
+}
+
+// A level with NaN or huge coordinates gives no usable scale: the widest view.
+F32 clampScale(F32 scale)
+{
+    return std::isfinite(scale) ? std::clamp(scale, EditorModel::MinScale, EditorModel::MaxScale)
+                                : EditorModel::MinScale;
 }
 
 bool endsWith(const std::string &text, const std::string &tail)
@@ -256,14 +264,14 @@ void EditorModel::setCanvasSize(S32 width, S32 height)
 
 void EditorModel::setView(F32 scale, const Point &offset)
 {
-    currentScale = std::clamp(scale, MinScale, MaxScale);
+    currentScale = clampScale(scale);
     viewOffset = offset;
 }
 
 void EditorModel::zoom(F32 factor)
 {
     const Point underMouse = canvasToLevel(mousePos);
-    currentScale = std::clamp(currentScale * (1 + factor), MinScale, MaxScale);
+    currentScale = clampScale(currentScale * (1 + factor));
     viewOffset += mousePos - levelToCanvas(underMouse);
 }
 
@@ -274,9 +282,9 @@ void EditorModel::centerView()
     if (width < 1 && height < 1)
         currentScale = EmptyLevelScale;
     else
-        currentScale = std::clamp(std::min(canvasWidth / width, canvasHeight / height) / CenterViewMargin,
-                                  MinScale, MaxScale);
-    const Point centre = extents.getCenter();
+        currentScale = clampScale(std::min(canvasWidth / width, canvasHeight / height) / CenterViewMargin);
+    Point centre = extents.getCenter();
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) centre = Point(0, 0);
     viewOffset = Point(canvasWidth / 2 - centre.x * currentScale, canvasHeight / 2 - centre.y * currentScale);
 }
 

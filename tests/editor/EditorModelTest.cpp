@@ -170,3 +170,49 @@ TEST(EditorView, ZoomKeepsThePointUnderTheMouseWithinTheScaleLimits)
 }
 
 } // namespace
+
+namespace
+{
+
+// Downloaded levels: what the reader lets through must not break the editor.
+TEST(EditorLevel, HostileLevelLoadsAndKeepsTheViewInRange)
+{
+    std::string level = "GameType 10 8\nGridSize 1\nTeam Blue 0 0 1\n"
+                        "Spawn 7 nan nan\nSpawn -9 1e30 -1e30\nResourceItem inf 5\n"
+                        "BarrierMaker 40 0 0\nPolyWall 0 0 1 1\nFlummox 1 2 3\nTeam\n";
+    level += "Zone";
+    for (S32 i = 0; i < 400; i++)
+        level += " " + std::to_string(i % 2 ? i : -i) + " " + std::to_string(i * 3);
+    level += "\nLineItem 0 2";
+    for (S32 i = 0; i < 200; i++)
+        level += " " + std::to_string(i) + " 1e38";
+    level += "\n";
+    EditorFixture editor(level.c_str());
+    ASSERT_TRUE(editor.fileRead);
+    const S32 objectCount = editor.model.getLevelDatabase()->getObjectCount();
+    for (DatabaseObject *object : *editor.model.getLevelDatabase()->getObjectList())
+    {
+        const S32 team = static_cast<VtObject *>(object)->getTeam();
+        EXPECT_TRUE(team >= -2 && team < editor.game.getTeamCount()) << team;
+    }
+    for (const Point &canvasSize : {Point(800, 600), Point(1, 1)})
+    {
+        editor.model.setCanvasSize(S32(canvasSize.x), S32(canvasSize.y));
+        editor.model.centerView();
+        EXPECT_GE(editor.model.getCurrentScale(), EditorModel::MinScale);
+        EXPECT_LE(editor.model.getCurrentScale(), EditorModel::MaxScale);
+    }
+    for (const Point &mouse : {Point(0, 0), Point(400, 300), Point(-1e30f, 1e30f)})
+    {
+        editor.model.setMousePos(mouse);
+        editor.model.findHitItemAndEdge();
+        editor.model.zoom(0.5f);
+    }
+    editor.model.selectAll();
+    editor.model.saveUndoState(false);
+    editor.model.undoLastChange();
+    editor.model.redoLastChange();
+    EXPECT_EQ(editor.model.getLevelDatabase()->getObjectCount(), objectCount);
+}
+
+} // namespace
