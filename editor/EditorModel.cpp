@@ -102,6 +102,8 @@ void EditorModel::clearLevel()
     game.clearTeams();
     dragObject = nullptr;
     dragVertexIndex = -1;
+    edgeVertexPending = false;
+    newWallOrLine.reset();
     game.resetLevelInfo();
     GameTypeFace *gameType = game.getGameType();
     game.setGameType(nullptr);

@@ -130,6 +130,15 @@ class EditorModel
     void onFinishedDragging();
     bool isDragging() const { return dragging; }
 
+    // Right button: adds a point to the wall or line being drawn; else
+    // inserts a vertex into the edge under the mouse, or starts a new wall
+    // (a line with lineKeyHeld) at the mouse.
+    void onRightMouseDown(bool lineKeyHeld);
+    // The wall or line being drawn, null when none; the model owns it until
+    // the left button finishes it.
+    VtObject *getNewWallOrLine() const { return newWallOrLine.get(); }
+    void setCurrentTeam(S32 team) { currentTeam = team; }
+
     // The level point of the left press that may start a drag.
     void setDragSelectOrigin(const Point &level);
 
@@ -200,6 +209,9 @@ class EditorModel
     bool duplicatedOnDrag = false;
     bool vertexInserted = false;
     bool dragSelecting = false;
+    bool edgeVertexPending = false;
+    S32 currentTeam = 0;
+    std::unique_ptr<VtObject> newWallOrLine;
     Point dragAnchor;
     Point dragDelta;
     Point dragSelectOrigin;

@@ -3,8 +3,10 @@
 
 #include "core/GeomUtils.h"
 #include "game/Game.h"
+#include "game/items/LineItem.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
+#include "game/objects/WallItem.h"
 #include "game/objects/WallSegment.h"
 #include "game/objects/WallSegmentManager.h"
 #include "game/ship/EngineeredItem.h"
@@ -334,6 +336,7 @@ void EditorModel::deleteSelected()
 void EditorModel::onFinishedDragging()
 {
     dragging = false;
+    edgeVertexPending = false;
     if (isMouseOverDock())
     {
         deleteSelected();
@@ -358,6 +361,42 @@ void EditorModel::onFinishedDragging()
         if (selectedOrVertex(static_cast<VtObject *>(found))) static_cast<VtObject *>(found)->onGeomChanged();
     needsSave = true;
     duplicatedOnDrag = false;
+}
+
+// ---- Drawing with the right button ----
+
+void EditorModel::onRightMouseDown(bool lineKeyHeld)
+{
+    if (newWallOrLine)
+    {
+        if (newWallOrLine->getVertCount() >= MaxWallVertices) return;
+        newWallOrLine->addVert(snapPoint(levelDatabase.get(), getMouseLevelPos(), false), true);
+        newWallOrLine->onGeomChanging();
+        return;
+    }
+    saveUndoState(true);
+    unselectAll();
+    refreshWallSelection();
+    VtObject *edgeOwner = hitEdgeIndex != -1 ? hitItem.getPointer() : nullptr;
+    if (edgeOwner && (edgeOwner->getGeomType() == geomPolyLine || edgeOwner->getGeomType() == geomPolygon))
+    {
+        if (edgeOwner->getVertCount() >= MaxWallVertices) return;
+        const Point p = snapPoint(levelDatabase.get(), getMouseLevelPos(), false);
+        edgeVertexPending = true;
+        edgeOwner->insertVert(p, hitEdgeIndex + 1);
+        edgeOwner->selectVert(hitEdgeIndex + 1);
+        vertexInserted = true;
+        edgeOwner->onGeomChanging();
+        edgeOwner->onGeomChanged();
+        dragSelectOrigin = p;
+        return;
+    }
+    if (lineKeyHeld)
+        newWallOrLine = std::make_unique<LineItem>();
+    else
+        newWallOrLine = std::make_unique<WallItem>();
+    newWallOrLine->setTeam(currentTeam);
+    newWallOrLine->addVert(snapPoint(levelDatabase.get(), getMouseLevelPos(), false), true);
 }
 
 // ---- Selection ----

@@ -191,4 +191,42 @@ TEST_F(EditorMouse, RubberBandSelectsWholeObjectsOnlyAndKeepsTheSelection)
     EXPECT_EQ(editor.model.countSelected(), 3);
 }
 
+TEST_F(EditorMouse, RightClickOnAnEdgeInsertsAVertexThatFollowsTheDrag)
+{
+    editor.model.setSnappingMode(2);
+    hitAt(Point(200, 199));
+    editor.model.onRightMouseDown(false);
+    VtObject *zone = objectsOf(TypeNumber::Zone).at(0);
+    ASSERT_EQ(zone->getVertCount(), 4);
+    EXPECT_EQ(zone->getVert(1), Point(200, 199));
+    EXPECT_TRUE(zone->isVertSelected(1));
+    editor.model.setMousePos(Point(200, 150));
+    editor.model.dragSelection(false);
+    editor.model.onFinishedDragging();
+    EXPECT_EQ(zone->getVert(1), Point(200, 150));
+    editor.model.undoLastChange();
+    EXPECT_EQ(objectsOf(TypeNumber::Zone).at(0)->getVertCount(), 3);
+}
+
+TEST_F(EditorMouse, WallsAndLinesTakeAtMostSixtyFourPoints)
+{
+    for (bool line : {false, true})
+    {
+        SCOPED_TRACE(line ? "line" : "wall");
+        EditorFixture fresh(MouseLevel);
+        fresh.model.setView(1, Point(0, 0));
+        fresh.model.setSnappingMode(2);
+        for (S32 i = 0; i < 70; i++)
+        {
+            fresh.model.setMousePos(Point(-600 + 5.0f * i, 50 + 3.0f * (i % 2)));
+            fresh.model.onRightMouseDown(line);
+        }
+        VtObject *drawn = fresh.model.getNewWallOrLine();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->getObjectTypeNumber(), line ? TypeNumber::Line : TypeNumber::WallItem);
+        EXPECT_EQ(drawn->getVertCount(), EditorModel::MaxWallVertices);
+        EXPECT_EQ(drawn->getVert(0), Point(-600, 50));
+    }
+}
+
 } // namespace
