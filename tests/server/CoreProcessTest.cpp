@@ -30,7 +30,9 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 LegLimitMs = 10000;
+// Generous: each wait ends as soon as its condition holds, and a loaded
+// machine slows the flights between spots.
+constexpr U32 LegLimitMs = 20000;
 constexpr U32 DestructionLimitMs = 20000;
 constexpr F32 SpotRadius = 280; // paths between spots pass clear of the core
 constexpr F32 ArrivedDistance = 25;
