@@ -44,11 +44,43 @@ SoccerBallItem::SoccerBallItem() : MoveItem(Point(0, 0), true, Radius, Mass)
     mInitialPos = getActualPos();
 }
 
+SoccerBallItem::SoccerBallItem(lua_State *L) : SoccerBallItem()
+{
+    setPosFromLuaConstructor(L, luaArgs, luaClassName);
+    mInitialPos = getActualPos();
+    mCreatedByScript = true;
+}
+
+// ---- Lua face ----
+
+const char *const SoccerBallItem::luaClassName = "SoccerBallItem";
+const LuaMethod<SoccerBallItem> SoccerBallItem::luaMethods[] = {
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile SoccerBallItem::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Pt, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(SoccerBallItem, MoveObject);
+
+void SoccerBallItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
 void SoccerBallItem::onAddedToGame(ObjectHost *host)
 {
     MoveItem::onAddedToGame(host);
     if (!isGhost()) setScopeAlways();
     if (SoccerGameType *soccer = soccerGameOf(getGame())) soccer->setBall(this);
+    if (mCreatedByScript) addStartSpawn(host);
+}
+
+void SoccerBallItem::addStartSpawn(ObjectHost *host) const
+{
+    if (!host) return;
+    FlagSpawn *spawn = new FlagSpawn(mInitialPos, 0);
+    spawn->addToGame(host, host->getGameObjDatabase());
 }
 
 // ---- Level line ----
@@ -63,12 +95,7 @@ bool SoccerBallItem::processArguments(S32 argc, const char **argv, ObjectHost *h
     if (!MoveItem::processArguments(count, numbers, host)) return false;
     mInitialPos = getActualPos();
 
-    // The ball's start: a spawn time of 0 never releases a flag.
-    if (host)
-    {
-        FlagSpawn *spawn = new FlagSpawn(mInitialPos, 0);
-        spawn->addToGame(host, host->getGameObjDatabase());
-    }
+    addStartSpawn(host);
     return true;
 }
 

@@ -21,6 +21,7 @@ class Ship;
 class SoccerBallItem : public MoveItem
 {
     TNL_DECLARE_CLASS(SoccerBallItem);
+    VYN_LUA_DECLARE_CLASS(SoccerBallItem);
 
   public:
     static constexpr F32 Radius = 30;
@@ -33,6 +34,8 @@ class SoccerBallItem : public MoveItem
     static constexpr S32 MaxLevelWords = 16;
 
     SoccerBallItem();
+    // Lua: () or (point); its start spawn joins the game with the ball.
+    explicit SoccerBallItem(lua_State *L);
     SoccerBallItem *clone() const override { return new SoccerBallItem(*this); }
 
     // Always in scope (server); the soccer game learns of its ball.
@@ -61,6 +64,9 @@ class SoccerBallItem : public MoveItem
     Ship *getLastTouchShip() const;
     bool isGoalDelayRunning() const { return mGoalDelayTimer.getCurrent() > 0; }
 
+    // Lua: only the methods of its parents.
+    void push(lua_State *L) override;
+
     void renderItem(const Point &pos) override;
     void renderDock() override;
     const char *getOnScreenName() const override { return "Soccer Ball"; }
@@ -73,12 +79,15 @@ class SoccerBallItem : public MoveItem
 
   private:
     void setLastTouch(Ship *ship, S32 team);
+    // A flag spawn at the start position, which never releases a flag.
+    void addStartSpawn(ObjectHost *host) const;
 
     Point mInitialPos;
     Timer mGoalDelayTimer{GoalDelayMs};
     S32 mLastTouchTeam = NoTeamIndex; // nobody
     StringTableEntry mLastTouchName;
     TNL::SafePtr<TNL::Object> mLastTouchShip;
+    bool mCreatedByScript = false; // its start spawn is made when it joins a game
 };
 
 } // namespace Vyn

@@ -8,6 +8,7 @@
 #include "game/items/CoreItem.h"
 #include "game/items/FlagItem.h"
 #include "game/items/PickupItem.h"
+#include "game/items/SoccerBallItem.h"
 #include "game/items/Spawn.h"
 #include "game/items/Teleporter.h"
 #include "game/objects/ObjType.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,14 @@ const char *const CoreLevel = "LevelFormat 2\n"
                               "Spawn 1 600 0\n"
                               "CoreItem 0 40 -300 0\n"
                               "CoreItem 1 40 300 0\n";
+
+// A ball, whose level line also places its start spawn.
+const char *const SoccerLevel = "LevelFormat 2\n"
+                                "SoccerGameType 10 8\n"
+                                "Team Blue 0 0 1\n"
+                                "Team Red 1 0 0\n"
+                                "Spawn 0 -600 0\n"
+                                "SoccerBallItem 100 -50\n";
 
 struct Read
 {
@@ -141,6 +151,21 @@ class LuaFacesCoreLevelTest : public LuaFacesLevelTest
   protected:
     const char *levelText() const override { return CoreLevel; }
     S32 scoreOf(S32 team) const { return static_cast<Team *>(mServer->getTeam(team))->getScore(); }
+};
+
+class LuaFacesSoccerLevelTest : public LuaFacesLevelTest
+{
+  protected:
+    const char *levelText() const override { return SoccerLevel; }
+    std::vector<Point> flagSpawnPositions() const
+    {
+        Vector<DatabaseObject *> found;
+        mServer->getGameObjDatabase()->findObjects(TypeNumber::FlagSpawn, found);
+        std::vector<Point> positions;
+        for (DatabaseObject *spawn : found)
+            positions.push_back(static_cast<VtObject *>(spawn)->getPos());
+        return positions;
+    }
 };
 
 } // namespace
@@ -376,4 +401,46 @@ TEST_F(LuaFacesLevelTest, TeleportersMadeByScriptsTakeOriginAndDestinations)
     };
     for (const Read &c : cases)
         EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(LuaFacesSoccerLevelTest, SoccerBallsAreMoveObjectsWithoutMethodsOfTheirOwn)
+{
+    runFaces({
+        {TypeNumber::SoccerBallItem,
+         "SoccerBallItem",
+         "MoveObject",
+         {{"obj:getObjType()", "19"},
+          {"obj:getPos().x", "100"},
+          {"obj:getRad()", "30"},
+          {"obj:getVel().x", "0"},
+          {"select('#', obj:setVel(point.new(3, 0)))", "0"},
+          {"obj:getVel().x", "3"},
+          {"obj.isInInitLoc", "nil"}},
+         "obj:setVel(1)",
+         "Could not validate params for function MoveObject::setVel()"},
+    });
+}
+
+TEST_F(LuaFacesSoccerLevelTest, SoccerBallsMadeByScriptsBringTheirStartSpawnIntoTheGame)
+{
+    LuaTestState lua;
+    EXPECT_EQ(lua.eval("SoccerBallItem.new():getPos().x"), "0");
+    EXPECT_EQ(lua.eval("SoccerBallItem.new(point.new(3, 4)):getPos().y"), "4");
+    {
+        LogCapture errors(TNL::LogError);
+        EXPECT_NE(lua.run("SoccerBallItem.new(1)").find("SoccerBallItem::constructor()"), std::string::npos);
+    }
+    ASSERT_EQ(flagSpawnPositions(), std::vector<Point>{Point(100, -50)}) << "the level ball's start";
+
+    ASSERT_EQ(lua.run("p = point.new(70, 80)"), "");
+    lua_settop(lua.get(), 0);
+    lua_getglobal(lua.get(), "p");
+    auto *ball = new SoccerBallItem(lua.get());
+    lua_settop(lua.get(), 0);
+    EXPECT_EQ(flagSpawnPositions().size(), 1u) << "no spawn before the ball joins a game";
+    ball->addToGame(mServer.get(), mServer->getGameObjDatabase());
+    const std::vector<Point> spawns = flagSpawnPositions();
+    EXPECT_EQ(spawns.size(), 2u);
+    EXPECT_NE(std::find(spawns.begin(), spawns.end(), Point(70, 80)), spawns.end())
+        << "its start spawn joined too";
 }
