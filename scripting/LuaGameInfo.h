@@ -12,8 +12,6 @@ namespace Vyn
 class Game;
 
 inline constexpr const char *GetEventScoreName = "GameInfo:getEventScore()";
-// The Nexus game type's number.
-constexpr S32 NexusGameTypeId = 1;
 
 class LuaGameInfo
 {

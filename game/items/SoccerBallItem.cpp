@@ -13,8 +13,6 @@
 #include "game/ship/Weapons.h"
 #include "tnl/tnlRandom.h"
 
-#include <cctype>
-
 namespace Vyn
 {
 
@@ -28,11 +26,6 @@ SoccerGameType *soccerGameOf(Game *game)
     GameType *gameType = game ? game->getGameType<GameType>() : nullptr;
     if (!gameType || gameType->getGameTypeId() != SoccerGameType::GameTypeId) return nullptr;
     return static_cast<SoccerGameType *>(gameType); // the id names the class
-}
-
-bool startsWithLetter(const char *word)
-{
-    return std::isalpha(static_cast<unsigned char>(word[0])) != 0;
 }
 } // namespace
 
@@ -90,7 +83,7 @@ bool SoccerBallItem::processArguments(S32 argc, const char **argv, ObjectHost *h
     const char *numbers[MaxLevelWords];
     S32 count = 0;
     for (S32 i = 0; i < argc && count < MaxLevelWords; i++)
-        if (!startsWithLetter(argv[i])) numbers[count++] = argv[i];
+        if (!startsWithAsciiLetter(argv[i])) numbers[count++] = argv[i];
 
     if (!MoveItem::processArguments(count, numbers, host)) return false;
     mInitialPos = getActualPos();
