@@ -9,7 +9,7 @@
 // the game is over at both A and B.
 //
 // Bounds: the server start and each join as the fixture bounds them; each
-// leg waits at most 10 s, the destruction at most 20 s.
+// leg and the destruction wait at most 20 s.
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/CoreItem.h"
@@ -146,6 +146,26 @@ class CoreProcessTest : public ServerProcess
         return holdAndAim(client, spot, true, best < 0 ? core->getPos() : geometry.edgeMidpoints[best]);
     }
 
+    // The Blue spot nearest the client's ship (the spawns stand on them).
+    static S32 nearestSpot(TestClient &client)
+    {
+        const Point at = shipOf(client)->getActualPos();
+        S32 best = 0;
+        for (S32 i = 1; i < S32(BlueSpots.size()); i++)
+            if (at.distanceTo(BlueSpots[size_t(i)]) < at.distanceTo(BlueSpots[size_t(best)])) best = i;
+        return best;
+    }
+
+    // Where the ship is, for a leg that did not arrive.
+    static std::string where(TestClient &client, const Point &spot)
+    {
+        Ship *ship = shipOf(client);
+        if (!ship) return " [no ship]";
+        const Point at = ship->getActualPos();
+        return " [" + std::to_string(at.x) + "," + std::to_string(at.y) + " for " + std::to_string(spot.x) + "," +
+               std::to_string(spot.y) + "]";
+    }
+
     static bool atSpot(TestClient &client, const Point &spot)
     {
         Ship *ship = shipOf(client);
@@ -185,7 +205,8 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     TestClient &e = join("E", "pw");
     ASSERT_TRUE(a.hasLine("s2cClientJoinedTeam \"A\" 0 0"));
     ASSERT_TRUE(b.hasLine("s2cClientJoinedTeam \"B\" 1 0"));
-    ASSERT_TRUE(pump(LegLimitMs, [&] { return coreOf(a, 1) && coreOf(b, 1) && shipOf(a) && shipOf(e); }));
+    ASSERT_TRUE(pump(LegLimitMs,
+                     [&] { return coreOf(a, 1) && coreOf(b, 1) && shipOf(a) && shipOf(c) && shipOf(e); }));
     EXPECT_EQ(static_cast<Team *>(a.getTeam(0))->getScore(), 1);
     EXPECT_EQ(static_cast<Team *>(a.getTeam(1))->getScore(), 1);
     const std::vector<U32> full(CoreItem::PanelCount, CoreItem::PanelHealthSteps);
@@ -197,7 +218,24 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
         repairLoadout.push_back(value);
     b.getConnection()->c2sRequestLoadout(repairLoadout);
 
-    // Everybody to a spot: A the first Blue one, C and E the others.
+    // Everybody to a spot: A the first Blue one, C and E the others. The
+    // spawns stand on the spots (two ships may share one); C and E take
+    // theirs so that no two ships swap spots, which would fly them head-on
+    // along one chord, where straight steering cannot get past.
+    const std::array<S32, 3> from = {nearestSpot(a), nearestSpot(c), nearestSpot(e)};
+    auto swaps = [&](const std::array<S32, 3> &to) {
+        for (size_t i = 0; i < to.size(); i++)
+            for (size_t j = i + 1; j < to.size(); j++)
+                if (from[i] != from[j] && from[i] == to[j] && from[j] == to[i]) return true;
+        return false;
+    };
+    auto moves = [&](const std::array<S32, 3> &to) {
+        return (from[0] != to[0]) + (from[1] != to[1]) + (from[2] != to[2]);
+    };
+    std::array<S32, 3> to = {0, 1, 2};
+    const std::array<S32, 3> other = {0, 2, 1};
+    if (swaps(to) || (!swaps(other) && moves(other) < moves(to))) to = other;
+    const Point cSpot = BlueSpots[size_t(to[1])], eSpot = BlueSpots[size_t(to[2])];
     bool aFires = false, aKills = false, bFires = false, bRepairs = false;
     U32 aFiringMoves = 0;
     Point bSpot = KillSpot;
@@ -205,8 +243,8 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
         aFiringMoves += aFires;
         return aKills ? holdAndAim(a, BlueSpots[0], true, KillSpot) : holdAndAim(a, BlueSpots[0], aFires);
     };
-    c.moveScript = [&](U32) { return holdAndAim(c, BlueSpots[1], false); };
-    e.moveScript = [&](U32) { return holdAndAim(e, BlueSpots[2], false); };
+    c.moveScript = [&](U32) { return holdAndAim(c, cSpot, false); };
+    e.moveScript = [&](U32) { return holdAndAim(e, eSpot, false); };
     d.moveScript = [&](U32) { return steerTowards(d, FarSpot); };
     b.moveScript = [&](U32) {
         Move move = holdAndAim(b, bSpot, bFires);
@@ -219,9 +257,8 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     aKills = false;
     bSpot = RepairSpot;
     ASSERT_TRUE(pump(LegLimitMs, [&] {
-        return atSpot(a, BlueSpots[0]) && atSpot(c, BlueSpots[1]) && atSpot(e, BlueSpots[2]) &&
-               atSpot(b, RepairSpot);
-    }));
+        return atSpot(a, BlueSpots[0]) && atSpot(c, cSpot) && atSpot(e, eSpot) && atSpot(b, RepairSpot);
+    })) << where(a, BlueSpots[0]) << where(c, cSpot) << where(e, eSpot) << where(b, RepairSpot);
 
     // The score requests do not apply in the core game.
     a.getGameType<GameType>()->c2sSetWinningScore(3);
@@ -266,8 +303,8 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     // can reach. Beside B's repair a dead panel stays dead; the last panel
     // destroys the core and ends the game.
     a.moveScript = [&](U32) { return fireAtLivingPanel(a, BlueSpots[0]); };
-    c.moveScript = [&](U32) { return fireAtLivingPanel(c, BlueSpots[1]); };
-    e.moveScript = [&](U32) { return fireAtLivingPanel(e, BlueSpots[2]); };
+    c.moveScript = [&](U32) { return fireAtLivingPanel(c, cSpot); };
+    e.moveScript = [&](U32) { return fireAtLivingPanel(e, eSpot); };
     bool deadBesideRepair = false;
     b.moveScript = [&](U32) {
         Move move = holdAndAim(b, RepairSpot, false);
