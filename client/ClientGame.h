@@ -11,6 +11,7 @@
 // on as plain text. Main thread only.
 #pragma once
 
+#include "client/VoicePlayback.h"
 #include "client/media/InputTargets.h"
 #include "client/ui/UIClientGame.h"
 #include "game/ClientGameHooks.h"
@@ -289,6 +290,7 @@ class ClientGame : public Game,
     const std::string &getRemoteLevelDownloadFilename() const { return mRemoteLevelDownloadFilename; }
     void setRemoteLevelDownloadFilename(const std::string &name) { mRemoteLevelDownloadFilename = name; }
     bool isModuleSoundPlaying(U32 module) const { return mModuleSound[module].getPointer() != nullptr; }
+    const VoicePlayback &getVoicePlayback() const { return mVoicePlayback; }
 
   private:
     // The lobby chat and the server browser, made on first request.
@@ -314,6 +316,7 @@ class ClientGame : public Game,
     TNL::SafePtr<ClientInfo> mLocalRemoteClientInfo;
     U32 mAccumulatedMoveTime = 0;
     StickValues mStickValues{};
+    VoicePlayback mVoicePlayback;
 };
 
 } // namespace Vyn

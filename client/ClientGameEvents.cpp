@@ -160,6 +160,7 @@ void ClientGame::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool
 void ClientGame::onPlayerQuit(const StringTableEntry &name)
 {
     removeFromClientList(name);
+    mVoicePlayback.forget(name);
     displayMessage(PlayerListColor, "%s left the game.", name.getString());
     playSoundEffect(SFXPlayerLeft, 1);
 }
@@ -208,9 +209,8 @@ void ClientGame::displayAnnouncement(const std::string &message)
 
 void ClientGame::playVoice(const StringTableEntry &senderName, TNL::ByteBuffer *voice)
 {
-    // Voice playback comes with the play screen's voice chat; until then
-    // nothing is decoded, and muted or unknown senders are dropped first.
     if (!findClientInfo(senderName) || isVoiceMuted(senderName.getString())) return;
+    mVoicePlayback.play(senderName, voice);
 }
 
 // ---- rights, passwords, parameters ----

@@ -158,10 +158,10 @@ void applyStickValues(Move &move, const StickValues &sticks)
 GameUserInterface::GameUserInterface(UIClientGame *game)
     : UserInterface(game), mMessages(makeMessageArea(game->getSettings())),
       mChats{makeChatArea(game->getSettings(), 5, true), makeChatArea(game->getSettings(), 5, false),
-             makeChatArea(game->getSettings(), 24, false)}
+             makeChatArea(game->getSettings(), 24, false)},
+      mVoiceRecorder(dynamic_cast<ClientGame *>(game)), mFpsRenderer(dynamic_cast<ClientGame *>(game))
 {
     mAnnouncementTimer.clear();
-    mLevelInfoTimer.clear();
     mCommanderMapTimer.clear();
     for (size_t i = 0; i < StarCount; i++)
     {
@@ -210,7 +210,9 @@ void GameUserInterface::idle(U32 timeDelta)
     for (ChatMessageDisplayer &chat : mChats)
         chat.idle(timeDelta);
     if (mAnnouncementTimer.update(timeDelta)) mAnnouncement.clear();
-    mLevelInfoTimer.update(timeDelta);
+    mLevelInfo.idle(timeDelta);
+    mFpsRenderer.idle(timeDelta);
+    mVoiceRecorder.idle(timeDelta);
     mShutdownTimer.update(timeDelta);
     for (Timer &timer : mDoubleTapTimers)
         timer.update(timeDelta);
@@ -242,6 +244,8 @@ void GameUserInterface::render()
         else
             renderNormal();
     }
+    Ship *ship = clientGame->getLocalPlayerShip();
+    if (!mLevelLoading && ship) renderEnergyGauge(ship->getEnergy());
     if (clientGame->getLocalClientInfo()->isSpawnDelayed()) renderRespawnOverlay();
 
     const bool announcing = mAnnouncementTimer.getCurrent() > 0;
@@ -255,6 +259,10 @@ void GameUserInterface::render()
         glLineWidth(DefaultLineWidth);
     }
     mLoadedLevels.render();
+    mVoiceRecorder.render();
+    mFpsRenderer.render(VideoSystem::getScreenInfo().getGameCanvasWidth());
+    renderHudOverlay();
+    mLevelInfo.render(*clientGame);
     renderLostConnectionMessage();
     renderShutdownMessage();
 }
@@ -376,6 +384,7 @@ bool GameUserInterface::onKeyDown(InputCode code)
         cycleChatDisplayMode();
         return true;
     }
+    if (processHudKeyDown(code)) return true;
     return processPlayModeKey(code);
 }
 
@@ -447,6 +456,7 @@ void GameUserInterface::onEscape()
 void GameUserInterface::onKeyUp(InputCode code)
 {
     UserInterface::onKeyUp(code);
+    processHudKeyUp(code);
     if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
         mModulePrimary[0] = mModuleSecondary[0] = false;
     else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
@@ -635,7 +645,7 @@ void GameUserInterface::onLevelStarting(bool engineerEnabled)
     mFx.clearSparks();
     mLevelLoading = true;
     mEngineerEnabled = engineerEnabled;
-    mLevelInfoTimer.reset();
+    mLevelInfo.open(LevelInfoDisplayMs);
 }
 
 void GameUserInterface::onSyncMessagesComplete(const Rect &worldExtents)

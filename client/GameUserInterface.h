@@ -7,6 +7,9 @@
 #pragma once
 
 #include "client/ChatMessageDisplayer.h"
+#include "client/HudPanels.h"
+#include "client/Scoreboard.h"
+#include "client/VoiceRecorder.h"
 #include "client/media/InputTargets.h"
 #include "client/media/render/FxManager.h"
 #include "client/ui/UserInterface.h"
@@ -113,7 +116,8 @@ class GameUserInterface : public UserInterface
         mCommanderMap = false;
         mCommanderMapTimer.clear();
     }
-    bool isShowingScoreboard() const { return false; }
+    // The scoreboard key is held.
+    bool isShowingScoreboard() const { return mScoreboardKeyHeld; }
     // Ships show their coordinates (the chat command flips it).
     bool isShowingCoordinates() const { return mShowCoordinates; }
     void toggleShowingCoordinates() { mShowCoordinates = !mShowCoordinates; }
@@ -129,6 +133,13 @@ class GameUserInterface : public UserInterface
     // The sparks, debris, rising text and teleport effects of the level.
     FxManager &getFxManager() { return mFx; }
     void clearSparks() { mFx.clearSparks(); }
+
+    // ---- heads-up display ----
+    VoiceRecorder &getVoiceRecorder() { return mVoiceRecorder; }
+    FpsRenderer &getFpsRenderer() { return mFpsRenderer; }
+    LevelInfoDisplayer &getLevelInfoDisplayer() { return mLevelInfo; }
+    // The size of the time-left box, for items that must avoid it.
+    HudSize getTimeLeftSize() const;
 
     ChatMessageDisplayer &getMessageArea() { return mMessages; }
     ChatMessageDisplayer &getChatArea(size_t mode) { return mChats[mode]; }
@@ -146,6 +157,10 @@ class GameUserInterface : public UserInterface
     void renderRespawnOverlay() const;
     void renderLostConnectionMessage() const;
     void renderShutdownMessage() const;
+    // The scoreboard (key held or game over) and the time-left box.
+    void renderHudOverlay();
+    bool processHudKeyDown(InputCode code);
+    void processHudKeyUp(InputCode code);
 
     ChatMessageDisplayer mMessages;
     std::array<ChatMessageDisplayer, ChatModeCount> mChats;
@@ -170,7 +185,12 @@ class GameUserInterface : public UserInterface
 
     bool mLevelLoading = false;
     bool mEngineerEnabled = false;
-    Timer mLevelInfoTimer = Timer(LevelInfoDisplayMs);
+    LevelInfoDisplayer mLevelInfo;
+    VoiceRecorder mVoiceRecorder;
+    FpsRenderer mFpsRenderer;
+    TimeLeftRenderer mTimeLeft;
+    Scoreboard mScoreboard;
+    bool mScoreboardKeyHeld = false;
     Rect mViewExtents;
     Timer mShutdownTimer;
     std::string mShutdownName;

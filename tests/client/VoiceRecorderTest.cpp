@@ -1,0 +1,250 @@
+// The voice recorder on a game hosted in this process, with a headless test
+// client as the team mate who hears it, OpenAL Soft's wave back end as the
+// speakers and a stand-in microphone behind the sound system's capture calls.
+//
+// Bounds: each join and each awaited arrival at most 5 s; the sine takes 1 s.
+#include "SoundTestFixture.h"
+#include "tests/server/ServerLoopback.h"
+
+#include "client/ClientGame.h"
+#include "client/GameUserInterface.h"
+#include "client/media/sound/SampleSource.h"
+#include "client/ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+using namespace Vyn;
+
+namespace
+{
+
+// A microphone hearing a 440 Hz sine: as a real device, it holds the
+// samples of the time since it opened, up to the length of the recording.
+class SineMicrophone : public SampleSource
+{
+  public:
+    explicit SineMicrophone(U32 totalSamples) : mTotal(totalSamples) {}
+
+    bool open(U32, U32) override
+    {
+        opens++;
+        mOpenedAt = std::chrono::steady_clock::now();
+        return mOpen = true;
+    }
+    U32 getAvailableSamples() override
+    {
+        if (!mOpen) return 0;
+        polls++;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mOpenedAt);
+        const U32 heard = std::min(mTotal, U32(ms.count()) * (VoiceSampleRate / 1000));
+        return heard - read;
+    }
+    void readSamples(void *samples, U32 count) override
+    {
+        S16 *out = static_cast<S16 *>(samples);
+        for (U32 i = 0; i < count; i++, read++)
+            out[i] = S16(8000 * std::sin(2 * M_PI * 440 * read / VoiceSampleRate));
+    }
+    void close() override { mOpen = false; }
+
+    bool isOpen() const { return mOpen; }
+    U32 read = 0;
+    U32 opens = 0;
+    U32 polls = 0;
+
+  private:
+    U32 mTotal;
+    bool mOpen = false;
+    std::chrono::steady_clock::time_point mOpenedAt;
+};
+
+// A microphone that gives a fixed number of samples at every poll; one that
+// gives none never opens.
+class ChunkMicrophone : public SampleSource
+{
+  public:
+    explicit ChunkMicrophone(U32 chunk, bool opens = true) : mChunk(chunk), mOpens(opens) {}
+    bool open(U32, U32) override { return mOpen = mOpens; }
+    U32 getAvailableSamples() override
+    {
+        if (mOpen) polls++;
+        return mOpen ? mChunk : 0;
+    }
+    void readSamples(void *samples, U32 count) override
+    {
+        S16 *out = static_cast<S16 *>(samples);
+        for (U32 i = 0; i < count; i++)
+            out[i] = S16(i % 40 < 20 ? 5000 : -5000);
+    }
+    void close() override { mOpen = false; }
+
+    bool isOpen() const { return mOpen; }
+    U32 polls = 0;
+
+  private:
+    U32 mChunk;
+    bool mOpens;
+    bool mOpen = false;
+};
+
+class VoiceRecorderTest : public ServerLoopback
+{
+  protected:
+    void SetUp() override
+    {
+        WaveOutput::get(); // before the first OpenAL call of the process
+        ServerLoopback::SetUp();
+        SoundSystem::init(true, VANTREL_SFX_DIR, path(""), 1.0f);
+        mSoundStart = std::chrono::steady_clock::now(); // the output file's clock
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        SoundSystem::setSampleSource(nullptr);
+        SoundSystem::shutdown();
+        ServerLoopback::TearDown();
+    }
+
+    // The host in the play screen and a team mate, both synced.
+    void hostWithTeamMate(SampleSource &microphone)
+    {
+        SoundSystem::setSampleSource(&microphone);
+        host();
+        settings->setLoginCredentials("Host", "", false);
+        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+        game->joinLocalGame(server->getNetInterface());
+        mate = &join("Mate");
+        ASSERT_TRUE(pumpAll([&] { return game->getClientCount() == 2 && game->isConnectedToServer(); }));
+    }
+
+    bool pumpAll(const std::function<bool()> &done, U32 limitMs = ConnectLimitMs)
+    {
+        return pumpGames({server.get(), mate ? static_cast<Game *>(mate) : server.get(), game.get()}, limitMs,
+                         done);
+    }
+
+    GameUserInterface &play() { return *game->getGameUserInterface(); }
+    VoiceRecorder &recorder() { return play().getVoiceRecorder(); }
+    InputCode voiceKey() { return UserInterface::getInputCode(settings.get(), BINDING_VOICECHAT); }
+
+    size_t mateVoiceBytes() const
+    {
+        size_t bytes = 0;
+        for (const auto &frame : mate->voiceFrames)
+            bytes += frame.bytes.size();
+        return bytes;
+    }
+
+    std::string lastMessage()
+    {
+        const auto lines = play().getMessageArea().getLines();
+        return lines.empty() ? "" : lines.back().text;
+    }
+
+    std::unique_ptr<ClientGame> game;
+    TestClient *mate = nullptr;
+    std::chrono::steady_clock::time_point mSoundStart;
+};
+
+TEST_F(VoiceRecorderTest, ASecondOfSineReachesTheTeamMateInSmallPacketsAndEchoesBack)
+{
+    settings->getIniSettings().settings.setVal<YesNo>("VoiceEcho", YesNo::Yes);
+    SineMicrophone microphone(VoiceSampleRate);
+    hostWithTeamMate(microphone);
+    if (HasFatalFailure()) return;
+    pumpAll([] { return false; }, 1000); // the join alerts fade first
+    const double pressedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - mSoundStart).count();
+
+    play().onKeyDown(voiceKey());
+    ASSERT_TRUE(recorder().isRecording());
+    ASSERT_TRUE(pumpAll([&] { return microphone.read >= VoiceSampleRate; }, 3000));
+    play().onKeyUp(voiceKey());
+    ASSERT_TRUE(pumpAll([&] { return !recorder().isRecording(); }));
+    EXPECT_FALSE(microphone.isOpen());
+
+    // 8000 samples are 50 frames of 33 bytes; the last round's part frame stays.
+    ASSERT_TRUE(pumpAll([&] { return mateVoiceBytes() >= 49 * 33; }));
+    for (const auto &frame : mate->voiceFrames)
+    {
+        EXPECT_EQ(frame.sender, "Host");
+        EXPECT_LT(frame.bytes.size(), MaxVoicePacketBytes);
+        EXPECT_EQ(frame.bytes.size() % 33, 0u);
+    }
+    EXPECT_GT(mate->voiceFrames.size(), 5u); // one packet a round
+
+    // The echo plays on the host's own speakers.
+    pumpAll([] { return false; }, 400);
+    SoundSystem::shutdown();
+    const WaveData wave = WaveOutput::get().read();
+    EXPECT_LT(wave.maxRms(pressedAt - 0.3, 0.05, pressedAt), Silence);
+    EXPECT_GT(wave.maxRms(pressedAt, 0.05), Audible);
+}
+
+TEST_F(VoiceRecorderTest, AServerWithoutVoiceGetsTheRefusalAndNothingIsCaptured)
+{
+    settings->getIniSettings().enableServerVoiceChat = false;
+    ChunkMicrophone microphone(800);
+    hostWithTeamMate(microphone);
+    if (HasFatalFailure()) return;
+
+    play().onKeyDown(voiceKey());
+    EXPECT_FALSE(recorder().isRecording());
+    EXPECT_EQ(lastMessage(), VoiceNotAllowedText);
+    EXPECT_EQ(microphone.polls, 0u);
+    EXPECT_FALSE(SoundSystem::isRecording());
+}
+
+TEST_F(VoiceRecorderTest, AShortTapProcessesTwiceSendsItsWholeFramesAndStops)
+{
+    ChunkMicrophone microphone(800); // 100 ms a poll: five frames
+    hostWithTeamMate(microphone);
+    if (HasFatalFailure()) return;
+
+    play().onKeyDown(voiceKey());
+    play().onKeyUp(voiceKey());
+    ASSERT_TRUE(recorder().isRecording());
+    EXPECT_EQ(microphone.polls, 1u); // what the device held at the start, dropped
+    recorder().idle(VoiceFirstRoundMs - 1);
+    EXPECT_EQ(microphone.polls, 1u);
+    recorder().idle(1);
+    EXPECT_EQ(microphone.polls, 2u);
+    EXPECT_TRUE(recorder().isRecording());
+    recorder().idle(VoiceRoundMs);
+    EXPECT_EQ(microphone.polls, 3u);
+    EXPECT_FALSE(recorder().isRecording());
+    EXPECT_FALSE(microphone.isOpen());
+
+    EXPECT_TRUE(pumpAll([&] { return mateVoiceBytes() >= 10 * 33u; }));
+    EXPECT_EQ(mate->voiceFrames.size(), 2u);
+}
+
+TEST_F(VoiceRecorderTest, OversizedRoundsAreDroppedAndADeadMicrophoneIsSilent)
+{
+    ChunkMicrophone flood(6000); // 37 frames: 1221 bytes a round
+    hostWithTeamMate(flood);
+    if (HasFatalFailure()) return;
+    play().onKeyDown(voiceKey());
+    recorder().idle(VoiceFirstRoundMs);
+    recorder().idle(VoiceRoundMs);
+    play().onKeyUp(voiceKey());
+    recorder().idle(VoiceRoundMs);
+    recorder().idle(VoiceRoundMs);
+    EXPECT_FALSE(recorder().isRecording());
+    pumpAll([] { return false; }, QuietMs);
+    EXPECT_TRUE(mate->voiceFrames.empty());
+
+    ChunkMicrophone dead(800, false);
+    SoundSystem::setSampleSource(&dead);
+    const size_t messages = play().getMessageArea().getLines().size();
+    play().onKeyDown(voiceKey());
+    EXPECT_FALSE(recorder().isRecording());
+    EXPECT_EQ(play().getMessageArea().getLines().size(), messages);
+    play().onKeyUp(voiceKey());
+}
+
+} // namespace
