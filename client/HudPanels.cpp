@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace Vyn
@@ -83,17 +84,17 @@ FpsRenderer::FpsRenderer(ClientGame *game) : mGame(game)
 void FpsRenderer::idle(U32 timeDelta)
 {
     SlideOutWidget::idle(timeDelta);
-    if (mVisible)
+    // The rings fill only while the panel shows, so its first figures come
+    // from what it held when it was last shown.
+    if (!mVisible) return;
+    if (mCountdown < timeDelta)
     {
-        if (mCountdown < timeDelta)
-        {
-            mFps = FpsRingSize * 1000 / std::accumulate(mFrameMs.begin(), mFrameMs.end(), 0.0f);
-            mPing = std::accumulate(mPingMs.begin(), mPingMs.end(), 0.0f) / FpsRingSize;
-            mCountdown += FpsRecomputeMs;
-        }
-        else
-            mCountdown -= timeDelta;
+        mFps = FpsRingSize * 1000 / std::accumulate(mFrameMs.begin(), mFrameMs.end(), 0.0f);
+        mPing = std::accumulate(mPingMs.begin(), mPingMs.end(), 0.0f) / FpsRingSize;
+        mCountdown += FpsRecomputeMs;
     }
+    else
+        mCountdown -= timeDelta;
     const size_t slot = mIndex % FpsRingSize;
     mFrameMs[slot] = F32(timeDelta);
     if (GameConnection *connection = mGame ? mGame->getConnectionToServerGame() : nullptr)
@@ -161,9 +162,10 @@ S32 timeBoxRight()
     return right;
 }
 
-S32 timeWidth(const char *text)
+// Unrounded, so that the widths of the digits add up as the font has them.
+F32 timeWidth(const char *text)
 {
-    return getStringWidth(TimeLeftHudContext, TimeSize, text);
+    return getStringWidth(TimeLeftHudContext, F32(TimeSize), text);
 }
 
 bool endsInOne(S32 value)
@@ -183,13 +185,13 @@ std::string timeLeftText(bool unlimited, U32 remainingMs)
 
 S32 timeLeftLayoutWidth(bool unlimited, U32 remainingMs)
 {
-    static const S32 zeroWidth = timeWidth("0");
-    static const S32 unlimitedWidth = timeWidth(UnlimitedText);
+    static const F32 zeroWidth = timeWidth("0");
+    static const S32 unlimitedWidth = S32(std::lround(timeWidth(UnlimitedText)));
     if (unlimited) return unlimitedWidth;
     const U32 seconds = remainingMs / 1000;
     const std::string minutes = std::to_string(seconds / 60);
     const std::string text = minutes + ":" + std::to_string(seconds % 60 / 10);
-    return timeWidth(text.c_str()) + zeroWidth * (minutes.size() >= 2 ? 1 : 2);
+    return S32(std::lround(timeWidth(text.c_str()) + zeroWidth * (minutes.size() >= 2 ? 1 : 2)));
 }
 
 std::vector<LeaderLine> leaderLines(const std::string &leaderName, S32 leaderScore, const std::string *secondName,

@@ -140,27 +140,21 @@ TEST(ScoreboardMarkers, RoleSymbolsColoursAndTheBadgeGroup)
 TEST(FpsPanel, TheFirstFiguresComeFromTheInitialRingsThenEvery750Ms)
 {
     FpsRenderer fps(nullptr);
-    fps.idle(10); // not visible: nothing computed
+    fps.idle(10); // hidden: nothing computed, nothing kept
     EXPECT_EQ(fps.getFrameRate(), 0);
     fps.toggleVisibility();
     EXPECT_TRUE(fps.isVisible());
-    fps.idle(16);
-    // 32000 / (32 x 50) with the one 10 ms frame not yet counted.
-    EXPECT_NEAR(fps.getFrameRate(), 32000.0f / (31 * 50 + 10), 1e-3);
+    fps.idle(10);
+    // 32000 / (32 x 50) and 100 ms.
+    EXPECT_FLOAT_EQ(fps.getFrameRate(), 20);
     EXPECT_FLOAT_EQ(fps.getAveragePing(), 100);
-
-    FpsRenderer fresh(nullptr);
-    fresh.toggleVisibility();
-    fresh.idle(10);
-    EXPECT_FLOAT_EQ(fresh.getFrameRate(), 20);
-    EXPECT_FLOAT_EQ(fresh.getAveragePing(), 100);
-    // Recomputed once the 750 ms countdown has run out.
-    for (S32 i = 0; i < 74; i++)
-        fresh.idle(10);
-    EXPECT_FLOAT_EQ(fresh.getFrameRate(), 20);
-    fresh.idle(10);
-    fresh.idle(10);
-    EXPECT_GT(fresh.getFrameRate(), 20);
+    // Recomputed once the 750 ms countdown has run out: from frames of 10 ms.
+    for (S32 i = 0; i < 75; i++)
+        fps.idle(10);
+    EXPECT_FLOAT_EQ(fps.getFrameRate(), 20);
+    fps.idle(10);
+    EXPECT_FLOAT_EQ(fps.getFrameRate(), 100);
+    EXPECT_FLOAT_EQ(fps.getAveragePing(), 100); // no connection: the pings stay
 }
 
 TEST(TimeLeftLeaders, OneLineWhenTheLocalPlayerLeadsAlone)

@@ -1,0 +1,278 @@
+// The play screen's heads-up display in a real window under Xvfb, on a level
+// hosted by a server game of this process with headless test clients as
+// further players: the scoreboard while its key is held, the frame-rate
+// panel, the time-left box and the level-information panel, read back
+// through the strings they draw.
+//
+// Bounds: each join and each awaited change at most 10 s.
+#include "ClientWindowFixture.h"
+
+#include "client/GameUserInterface.h"
+#include "client/MainMenuUserInterface.h"
+#include "client/media/VideoSystem.h"
+#include "support/TextDrawRecorder.h"
+#include "config/FolderManager.h"
+#include "game/gametypes/GameType.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+#include "tests/game/support/TestClient.h"
+
+#include <fstream>
+
+using namespace Vyn;
+using namespace Vyn::TestSupport;
+
+namespace
+{
+
+constexpr U32 JoinLimitMs = 10000;
+const char *const TwoTeams = "LevelFormat 2\nGameType 10 8\nLevelName Duel\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                             "Spawn 0 0 0\nSpawn 1 0 0\n";
+const char *const ThreeTeams = "LevelFormat 2\nGameType 10 8\nLevelName Trio\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                               "Team Green 0 1 0\nSpawn 0 0 0\nSpawn 1 0 0\nSpawn 2 0 0\n";
+const char *const NoTeams = "LevelFormat 2\nGameType 10 8\nLevelName Solo\nLevelDescription Alone\n"
+                            "LevelCredits Me\nTeam Blue 0 0 1\nSpawn 0 0 0\n";
+
+class HudWindow : public ClientWindowFixture
+{
+  protected:
+    void prepareSettings() override { mSettings->setLoginCredentials("Host", "", false); }
+
+    void TearDown() override
+    {
+        if (game) game->closeConnectionToGameServer();
+        clients.clear();
+        game.reset();
+        server.reset();
+        ClientWindowFixture::TearDown();
+    }
+
+    // The host and guests more players on the level, everyone synced.
+    void hostAndJoin(const char *level, S32 guests)
+    {
+        std::ofstream(scratchDir() + "/hud.level") << level;
+        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
+        GameSettings::getFolderManager()->setLevelDir(scratchDir());
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"hud.level"}, scratchDir());
+        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), shared, source, false, false);
+        server->setHostingPhase(LoadingLevels);
+        while (server->getHostingPhase() == LoadingLevels)
+            server->loadNextLevelInfo();
+        ASSERT_TRUE(server->startHosting());
+
+        game->getUIManager()->activate<MainMenuUserInterface>();
+        game->joinLocalGame(server->getNetInterface());
+        for (S32 i = 0; i < guests; i++)
+        {
+            clients.push_back(std::make_unique<TestClient>("Guest" + std::to_string(i), shared));
+            clients.back()->connect(server->getNetInterface()->getLocalAddress());
+        }
+        ASSERT_TRUE(pump([&] {
+            for (const auto &client : clients)
+                if (client->countLines("s2cSyncMessagesComplete") == 0) return false;
+            return game->getClientCount() == guests + 1 && game->getLocalRemoteClientInfo() &&
+                   !play()->isLevelLoading() && game->getGameType();
+        }));
+    }
+
+    bool pump(const std::function<bool()> &done, U32 limitMs = JoinLimitMs)
+    {
+        std::vector<Game *> games = {server.get(), game.get()};
+        for (const auto &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done);
+    }
+
+    void press(S32 binding, Uint32 type)
+    {
+        const InputCode code = UserInterface::getInputCode(mSettings.get(), binding);
+        push(makeKey(type, InputCodeManager::toSdlKey(code)));
+        pumpEvents();
+    }
+
+    // The strings one frame draws.
+    std::vector<DrawnText> drawRecorded()
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        return recorder.drawn;
+    }
+
+    static std::vector<const DrawnText *> all(const std::vector<DrawnText> &drawn, const std::string &text)
+    {
+        std::vector<const DrawnText *> found;
+        for (const DrawnText &item : drawn)
+            if (item.text == text) found.push_back(&item);
+        return found;
+    }
+
+    static const DrawnText *first(const std::vector<DrawnText> &drawn, const std::string &text)
+    {
+        const auto found = all(drawn, text);
+        return found.empty() ? nullptr : found.front();
+    }
+
+    GameUserInterface *play() { return game->getGameUserInterface(); }
+
+    std::unique_ptr<ServerGame> server;
+    std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+TEST_F(HudWindow, TheScoreboardShowsTwoTeamsTheRampagingAdminAndTheLegend)
+{
+    hostAndJoin(TwoTeams, 3);
+    if (HasFatalFailure()) return;
+    // The host is the owner; five kills in a row make a rampage.
+    for (S32 i = 0; i < RampageKillStreak; i++)
+        game->getLocalRemoteClientInfo()->incrementKillStreak();
+
+    EXPECT_EQ(first(drawRecorded(), "Threat Level"), nullptr);
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYDOWN);
+    EXPECT_TRUE(play()->isShowingScoreboard());
+    const std::vector<DrawnText> drawn = drawRecorded();
+
+    const DrawnText *blue = first(drawn, "Blue"), *red = first(drawn, "Red");
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_FLOAT_EQ(blue->y, red->y); // one row, two sections
+    EXPECT_LT(blue->x, red->x);
+    EXPECT_EQ(all(drawn, "Threat Level").size(), 2u);
+    EXPECT_EQ(first(drawn, "Score"), nullptr); // teams show no score column
+
+    const DrawnText *admin = first(drawn, "@");
+    ASSERT_NE(admin, nullptr);
+    EXPECT_FLOAT_EQ(admin->color.r, 0.8f);
+    EXPECT_FLOAT_EQ(admin->color.g, 0);
+    EXPECT_EQ(all(drawn, "@").size(), 1u);
+    EXPECT_NE(first(drawn, "4 Humans"), nullptr);
+    for (S32 i = 0; i < 3; i++)
+        EXPECT_NE(first(drawn, "Guest" + std::to_string(i)), nullptr) << i;
+
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYUP);
+    EXPECT_FALSE(play()->isShowingScoreboard());
+    EXPECT_EQ(first(drawRecorded(), "Threat Level"), nullptr);
+}
+
+TEST_F(HudWindow, ThreeTeamsLayTwoSectionsThenOne)
+{
+    hostAndJoin(ThreeTeams, 2);
+    if (HasFatalFailure()) return;
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYDOWN);
+    const std::vector<DrawnText> drawn = drawRecorded();
+    const DrawnText *blue = first(drawn, "Blue"), *red = first(drawn, "Red"), *green = first(drawn, "Green");
+    ASSERT_TRUE(blue && red && green);
+    EXPECT_FLOAT_EQ(blue->y, red->y);
+    EXPECT_GT(green->y, blue->y);
+    EXPECT_FLOAT_EQ(green->x, blue->x);
+    // Names never taller than the 30-unit line allows.
+    const DrawnText *host = first(drawn, game->getLocalRemoteClientInfo()->getName().getString());
+    ASSERT_NE(host, nullptr);
+    EXPECT_LE(host->size, 22);
+    EXPECT_NE(first(drawn, "3 Humans"), nullptr);
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYUP);
+}
+
+TEST_F(HudWindow, AGameWithoutTeamsShowsOneSectionWithScoresAndTheLeaders)
+{
+    hostAndJoin(NoTeams, 1);
+    if (HasFatalFailure()) return;
+    // The leaders beside the time box: nobody has scored, so both lines.
+    auto leaderLine = [](const std::vector<DrawnText> &drawn, const std::string &name) {
+        for (const DrawnText &text : drawn)
+            if (text.text == name && text.size == 12) return true;
+        return false;
+    };
+    std::vector<DrawnText> drawn = drawRecorded();
+    EXPECT_TRUE(leaderLine(drawn, "Host"));
+    EXPECT_TRUE(leaderLine(drawn, "Guest0"));
+
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYDOWN);
+    EXPECT_TRUE(pump([&] { return server->getClientInfo(0)->getConnection()->getWantsScoreboardUpdates(); }));
+    drawn = drawRecorded();
+    EXPECT_EQ(all(drawn, "Threat Level").size(), 1u);
+    EXPECT_EQ(all(drawn, "Score").size(), 1u);
+    EXPECT_EQ(first(drawn, "Blue"), nullptr); // no team box
+    EXPECT_FALSE(leaderLine(drawn, "Guest0")); // the scoreboard shows instead
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYUP);
+    EXPECT_TRUE(pump([&] { return !server->getClientInfo(0)->getConnection()->getWantsScoreboardUpdates(); }));
+}
+
+TEST_F(HudWindow, TheFpsKeySlidesThePanelInWithItsFirstFigures)
+{
+    hostAndJoin(NoTeams, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(first(drawRecorded(), "20 fps"), nullptr);
+    press(BINDING_FPS, SDL_KEYDOWN);
+    press(BINDING_FPS, SDL_KEYUP);
+    play()->idle(10);
+    const S32 width = VideoSystem::getScreenInfo().getGameCanvasWidth();
+    std::vector<DrawnText> drawn = drawRecorded();
+    const DrawnText *fps = first(drawn, "20 fps");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_GT(fps->x, width); // still beyond the right edge
+    EXPECT_NE(first(drawn, "100 ms"), nullptr);
+
+    play()->idle(UI::SlideAnimationMs);
+    drawn = drawRecorded();
+    fps = first(drawn, "20 fps");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_LT(fps->x, width - 10);
+    EXPECT_GT(fps->x, width - 200);
+    EXPECT_NE(first(drawn, "0 vts"), nullptr);
+}
+
+TEST_F(HudWindow, TheTimeBoxKeepsItsWidthAndShowsUnlimitedLevels)
+{
+    hostAndJoin(NoTeams, 0);
+    if (HasFatalFailure()) return;
+    auto *gameType = game->getGameType<GameType>();
+    auto timeX = [&](U32 ms) {
+        gameType->setTimeRemaining(ms, false);
+        const std::vector<DrawnText> drawn = drawRecorded();
+        const DrawnText *time = first(drawn, timeLeftText(false, ms));
+        return time ? time->x : -1.0f;
+    };
+    const F32 at959 = timeX(599000);
+    ASSERT_GT(at959, 0);
+    EXPECT_FLOAT_EQ(timeX(600000), at959);
+    EXPECT_FLOAT_EQ(timeX(540000), at959);
+    EXPECT_EQ(timeLeftLayoutWidth(false, 599000), timeLeftLayoutWidth(false, 600000));
+    const HudSize timed = play()->getTimeLeftSize();
+    EXPECT_GT(timed.width, 0);
+    EXPECT_GT(timed.height, 0);
+
+    gameType->setTimeRemaining(0, true);
+    std::vector<DrawnText> drawn = drawRecorded();
+    EXPECT_NE(first(drawn, "Unlim."), nullptr);
+    EXPECT_NE(first(drawn, gameType->getShortName()), nullptr);
+    EXPECT_NE(first(drawn, "8"), nullptr); // the score to win
+}
+
+TEST_F(HudWindow, TheLevelPanelShowsItsTextsAndTheRatings)
+{
+    hostAndJoin(NoTeams, 0);
+    if (HasFatalFailure()) return;
+    play()->idle(UI::SlideAnimationMs);
+    std::vector<DrawnText> drawn = drawRecorded();
+    EXPECT_NE(first(drawn, "Solo"), nullptr);
+    EXPECT_NE(first(drawn, "Alone"), nullptr);
+    EXPECT_NE(first(drawn, "Designed By:"), nullptr);
+    EXPECT_NE(first(drawn, "Me"), nullptr);
+    EXPECT_NE(first(drawn, "Score to Win:"), nullptr);
+    EXPECT_EQ(first(drawn, "Your rating"), nullptr); // not in the level database
+
+    game->setLevelDatabaseId(12);
+    drawn = drawRecorded();
+    EXPECT_NE(first(drawn, "? / ?"), nullptr);
+    EXPECT_NE(first(drawn, "Your rating"), nullptr);
+    game->setPlayerLevelRating(1);
+    game->setTotalLevelRating(UnratedLevel);
+    EXPECT_NE(first(drawRecorded(), "+1 / Unrated"), nullptr);
+
+    // The panel closes when its 6000 ms have run.
+    play()->idle(LevelInfoDisplayMs);
+    play()->idle(UI::SlideAnimationMs);
+    EXPECT_EQ(first(drawRecorded(), "Score to Win:"), nullptr);
+}
+
+} // namespace
