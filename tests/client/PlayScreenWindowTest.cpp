@@ -92,12 +92,13 @@ size_t countPixels(const Image &image, const std::function<bool(const U8 *)> &te
     return count;
 }
 
-// Rows (top and bottom) holding the wall's dark blue fill.
+// Rows (top and bottom) holding the wall's dark blue fill, right of the
+// energy gauge.
 std::pair<S32, S32> wallRows(const Image &image)
 {
     S32 top = image.height, bottom = -1;
     for (S32 y = 0; y < image.height; y++)
-        for (S32 x = 0; x < image.width; x++)
+        for (S32 x = image.width / 3; x < image.width; x++)
         {
             const U8 *p = image.pixel(x, y);
             if (p[2] > 30 && p[0] < 20 && p[1] < 20)
@@ -113,6 +114,9 @@ TEST_F(PlayScreenWindow, TheCommanderMapZoomsOutToTheWholeLevelAndBack)
 {
     joinAndSpawn();
     if (HasFatalFailure()) return;
+    // The level panel's blue frame goes first.
+    play()->getLevelInfoDisplayer().close();
+    play()->idle(UI::SlideAnimationMs);
     drawFrame();
     const auto [normalTop, normalBottom] = wallRows(readWindow());
     const S32 height = getDrawableHeight();
