@@ -28,6 +28,7 @@ Game::Game(const TNL::Address &bindAddress, const std::shared_ptr<GameSettings> 
 
 Game::~Game()
 {
+    clearAddTarget();
     mNameToAddressThread.reset();
     // The interface ends the master connections below, when only this base
     // is left to hear of it.
@@ -110,6 +111,28 @@ void Game::setTeamCount(S32 count)
 void Game::clearTeams()
 {
     mActiveTeamManager->removeAllTeams();
+}
+
+// ---- The add target ----
+
+namespace
+{
+Game *gAddTarget = nullptr; // not owned
+} // namespace
+
+void Game::setAddTarget()
+{
+    gAddTarget = this;
+}
+
+void Game::clearAddTarget()
+{
+    if (gAddTarget == this) gAddTarget = nullptr;
+}
+
+Game *Game::getAddTarget()
+{
+    return gAddTarget;
 }
 
 S32 Game::getTeamCount() const

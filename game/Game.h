@@ -16,6 +16,7 @@
 #include "game/MasterServerConnection.h"
 #include "game/TeamManager.h"
 #include "game/objects/ObjectHost.h"
+#include "scripting/binding/LuaArgs.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
@@ -73,7 +74,7 @@ struct VisArea
 constexpr VisArea ScopeRangeWithSensor = {950, 750};
 constexpr VisArea ScopeRange = {750, 600};
 
-class Game : public ObjectHost
+class Game : public ObjectHost, public LuaAddTarget
 {
   public:
     // Binds the network interface to the address; holds a share of the settings.
@@ -174,6 +175,16 @@ class Game : public ObjectHost
     // Grid size 1.0, current format, no LevelFormat line seen.
     void resetLevelInfo();
 
+    // ---- The add target ----
+
+    // The game that objects made by scripts and engineers go to, one for the
+    // process; scripts' team indices run up to its team count. A game stops
+    // being the target when it clears it or is destroyed, never when another
+    // game clears.
+    void setAddTarget();
+    void clearAddTarget();
+    static Game *getAddTarget();
+
     // ---- Teams, on the active team manager ----
 
     void addTeam(AbstractTeam *team);
@@ -181,7 +192,7 @@ class Game : public ObjectHost
     void replaceTeam(AbstractTeam *team, S32 index);
     void setTeamCount(S32 count);
     void clearTeams();
-    S32 getTeamCount() const;
+    S32 getTeamCount() const override;
     AbstractTeam *getTeam(S32 index) const; // index must be valid
     void setTeamHasFlag(S32 index, bool hasFlag);
     bool getTeamHasFlag(S32 index) const;

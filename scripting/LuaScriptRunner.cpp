@@ -1,7 +1,6 @@
 #include "scripting/LuaScriptRunner.h"
 
 #include "game/Game.h"
-#include "game/MainLoop.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
 #include "scripting/EventManager.h"
@@ -61,12 +60,6 @@ const LuaFunctionProfile LuaScriptRunner::luaArgs[] = {
 };
 
 VYN_LUA_CLASS(LuaScriptRunner);
-
-S32 LuaScriptRunner::AddTarget::getTeamCount() const
-{
-    if (const Game *game = mRunner.mLuaGame) return game->getTeamCount();
-    return gServerGame ? gServerGame->getGame().getTeamCount() : 0;
-}
 
 LuaScriptRunner::LuaScriptRunner() : mScriptId("script" + std::to_string(gNextScriptId++)) {}
 
@@ -153,7 +146,7 @@ bool LuaScriptRunner::loadStartupFunctions(lua_State *L, const char *registryNam
     writeScriptContext(L, context);
     lua_getfield(L, LUA_REGISTRYINDEX, registryName);
     setEnvironment();
-    if (callScript(L, 0, 0, 0, &mAddTarget) == 0) return true;
+    if (callScript(L, 0, 0, 0, Game::getAddTarget()) == 0) return true;
     const std::string message = popErrorMessage(L);
     logError("Failed to load startup functions %s: %s", registryName, message.c_str());
     clearLuaStack(L);
@@ -175,7 +168,7 @@ void LuaScriptRunner::logError(const char *format, ...)
 int LuaScriptRunner::callWithContext(lua_State *L, int argCount, int resultCount, int messageHandler)
 {
     writeScriptContext(L, mScriptContext);
-    return callScript(L, argCount, resultCount, messageHandler, &mAddTarget);
+    return callScript(L, argCount, resultCount, messageHandler, Game::getAddTarget());
 }
 
 void LuaScriptRunner::pushStackTracer(lua_State *L)

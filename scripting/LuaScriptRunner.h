@@ -104,18 +104,6 @@ class LuaScriptRunner
     static constexpr size_t LogErrorBytes = 2048;
 
   protected:
-    // The game whose team count the argument checks use: the runner's own,
-    // else the hosted server game's.
-    class AddTarget : public LuaAddTarget
-    {
-      public:
-        explicit AddTarget(const LuaScriptRunner &runner) : mRunner(runner) {}
-        S32 getTeamCount() const override;
-
-      private:
-        const LuaScriptRunner &mRunner;
-    };
-
     // Writes the context and calls the chunk on top with the arguments.
     int callWithContext(lua_State *L, int argCount, int resultCount, int messageHandler);
     // Pushes the environment's "_stackTracer"; throws when there is none.
@@ -133,7 +121,6 @@ class LuaScriptRunner
     bool mSubscriptions[LuaScriptEventCount] = {};
     U8 *mLuaProxyFlag = nullptr; // not owned
     bool mEnvironmentPrepared = false;
-    AddTarget mAddTarget{*this};
 };
 
 } // namespace Vyn

@@ -38,6 +38,7 @@ ServerGame::ServerGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
       mDedicated(dedicated), mTestMode(testMode), mBotTickTimer(BotTickMs),
       mMasterStatusTimer(MasterStatusSentMs), mLevelReportTimer(0)
 {
+    setAddTarget();
     setScriptEventSink(EventManager::get());
     EventManager::get()->setPaused(false);
     mNextLevelCode = getDefaultLevelCode();
