@@ -9,6 +9,7 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn
@@ -22,6 +23,34 @@ GoalZone::GoalZone()
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::GoalZone);
     setTeam(-1);
+}
+
+GoalZone::GoalZone(lua_State *L) : GoalZone()
+{
+    readLuaConstructorArgs(L, luaArgs, luaClassName, true);
+}
+
+// ---- Lua face ----
+
+const char *const GoalZone::luaClassName = "GoalZone";
+const LuaMethod<GoalZone> GoalZone::luaMethods[] = {
+    {"hasFlag", &GoalZone::lua_hasFlag},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile GoalZone::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Poly, Arg::TeamIndex, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(GoalZone, Zone);
+
+void GoalZone::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 GoalZone::lua_hasFlag(lua_State *L)
+{
+    return pushBoolResult(L, mHasFlag);
 }
 
 void GoalZone::onAddedToGame(ObjectHost *game)

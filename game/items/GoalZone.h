@@ -20,6 +20,7 @@ class ClientInfo;
 class GoalZone : public GameZone
 {
     TNL_DECLARE_CLASS(GoalZone);
+    VYN_LUA_DECLARE_CLASS(GoalZone);
 
   public:
     static constexpr U32 ScoreMask = VtObject::FirstFreeMask; // 0x4
@@ -31,6 +32,8 @@ class GoalZone : public GameZone
 
     // Neutral, ghostable, type GoalZone, worth one point.
     GoalZone();
+    // Lua: () or a polygon and a team.
+    explicit GoalZone(lua_State *L);
     GoalZone *clone() const override { return new GoalZone(*this); }
 
     // Server: ghosted to every client wherever it is.
@@ -72,6 +75,10 @@ class GoalZone : public GameZone
     bool isFlashing() const { return mFlashCount != 0; }
     bool getFlashPhase() const { return (mFlashCount & 1) != 0; }
     const Timer &getFlashTimer() const { return mFlashTimer; }
+
+    // Lua: "hasFlag".
+    void push(lua_State *L) override;
+    S32 lua_hasFlag(lua_State *L);
 
   protected:
     GoalZone(const GoalZone &other) = default;

@@ -8,6 +8,7 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 
 #include <cstring>
@@ -28,6 +29,48 @@ LineItem::LineItem()
     setNewGeometry(geomPolyLine);
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::Line);
+}
+
+// The team goes through the Lua numbering, as every other team a script
+// gives, so getTeamIndex reads back what the constructor was given.
+LineItem::LineItem(lua_State *L) : LineItem()
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1) setGeomFromLua(L, 1);
+    if (profile == 2) setTeamFromLua(L, lua_gettop(L));
+}
+
+// ---- Lua face ----
+
+const char *const LineItem::luaClassName = "LineItem";
+const LuaMethod<LineItem> LineItem::luaMethods[] = {
+    {"setGlobal", &LineItem::lua_setGlobal},
+    {"getGlobal", &LineItem::lua_getGlobal},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile LineItem::luaArgs[] = {
+    {"constructor",
+     {{{Arg::End}, {Arg::SimpleLine, Arg::End}, {Arg::SimpleLine, Arg::TeamIndex, Arg::End}}, 3}},
+    {"setGlobal", {{{Arg::Bool, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(LineItem, VtObject);
+
+void LineItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 LineItem::lua_setGlobal(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setGlobal");
+    setGlobal(argToBool(L, 1));
+    return 0;
+}
+
+S32 LineItem::lua_getGlobal(lua_State *L)
+{
+    return pushBoolResult(L, mGlobal);
 }
 
 void LineItem::onAddedToGame(ObjectHost *game)

@@ -19,6 +19,7 @@ namespace Vyn
 class LineItem : public CentroidObject
 {
     TNL_DECLARE_CLASS(LineItem);
+    VYN_LUA_DECLARE_CLASS(LineItem);
 
   public:
     static constexpr S32 MinWidth = 1;
@@ -29,6 +30,8 @@ class LineItem : public CentroidObject
 
     // A polyline with no points, ghostable, type Line, width 2, global.
     LineItem();
+    // Lua: (), two or more points, or the points and a team.
+    explicit LineItem(lua_State *L);
     LineItem *clone() const override { return new LineItem(*this); }
 
     const Vector<Point> *getCollisionPoly() const override { return nullptr; }
@@ -58,6 +61,11 @@ class LineItem : public CentroidObject
     void setPoints(const Vector<Point> &points);
     // Whether the local player may see the line (no ship sees every line).
     bool isVisibleTo(const VtObject *localShip) const;
+
+    // Lua: "setGlobal", "getGlobal".
+    void push(lua_State *L) override;
+    S32 lua_setGlobal(lua_State *L);
+    S32 lua_getGlobal(lua_State *L);
 
     // ---- Network ----
     void onGhostAddedBeforeUpdate(TNL::GhostConnection *connection) override;

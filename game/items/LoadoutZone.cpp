@@ -18,6 +18,24 @@ LoadoutZone::LoadoutZone()
     setTeam(-1);
 }
 
+LoadoutZone::LoadoutZone(lua_State *L) : LoadoutZone()
+{
+    readLuaConstructorArgs(L, luaArgs, luaClassName, true);
+}
+
+const char *const LoadoutZone::luaClassName = "LoadoutZone";
+const LuaMethod<LoadoutZone> LoadoutZone::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile LoadoutZone::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Poly, Arg::TeamIndex, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(LoadoutZone, Zone);
+
+void LoadoutZone::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
 void LoadoutZone::onAddedToGame(ObjectHost *game)
 {
     GameZone::onAddedToGame(game);

@@ -15,10 +15,14 @@ namespace Vyn
 class LoadoutZone : public GameZone
 {
     TNL_DECLARE_CLASS(LoadoutZone);
+    VYN_LUA_DECLARE_CLASS(LoadoutZone);
 
   public:
     // Neutral, ghostable, type LoadoutZone.
     LoadoutZone();
+    // Lua: () or a polygon and a team; no methods of its own.
+    explicit LoadoutZone(lua_State *L);
+    void push(lua_State *L) override;
     LoadoutZone *clone() const override { return new LoadoutZone(*this); }
 
     // Server: ghosted to every client wherever it is.

@@ -112,7 +112,7 @@ class NexusGameType : public GameType
     // period from from, or 0 (no change) for a period of 0; never past
     // MaxNexusTimeMs.
     static S32 scheduleNexusChange(S32 period, S32 from);
-    // Level times as milliseconds, clamped to 0 .. MaxNexusTimeMs.
+    // Level and script times as milliseconds, clamped to 0 .. MaxNexusTimeMs.
     static S32 toNexusTimeMs(F64 ms);
 
     // Server, for scripts: a change now (then every client learns the new

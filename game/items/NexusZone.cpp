@@ -7,6 +7,7 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "scripting/binding/LuaValues.h"
 
 namespace Vyn
 {
@@ -19,6 +20,65 @@ NexusZone::NexusZone()
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::Nexus);
     setTeam(-1);
+}
+
+NexusZone::NexusZone(lua_State *L) : NexusZone()
+{
+    readLuaConstructorArgs(L, luaArgs, luaClassName, false);
+}
+
+// ---- Lua face ----
+
+const char *const NexusZone::luaClassName = "NexusZone";
+const LuaMethod<NexusZone> NexusZone::luaMethods[] = {
+    {"setOpen", &NexusZone::lua_setOpen},
+    {"isOpen", &NexusZone::lua_isOpen},
+    {"setOpenTime", &NexusZone::lua_setOpenTime},
+    {"setClosedTime", &NexusZone::lua_setClosedTime},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile NexusZone::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Poly, Arg::End}}, 2}},
+    {"setOpen", {{{Arg::Bool, Arg::End}}, 1}},
+    {"setOpenTime", {{{Arg::NumGe0, Arg::End}}, 1}},
+    {"setClosedTime", {{{Arg::NumGe0, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(NexusZone, Zone);
+
+void NexusZone::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 NexusZone::lua_setOpen(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setOpen");
+    if (NexusGameType *nexus = nexusGameTypeOf(getGame())) nexus->setNexusState(argToBool(L, 1));
+    return 0;
+}
+
+S32 NexusZone::lua_isOpen(lua_State *L)
+{
+    const NexusGameType *nexus = nexusGameTypeOf(getGame());
+    return pushBoolResult(L, nexus && nexus->isNexusOpen());
+}
+
+// A huge time is held at the longest the Nexus clock keeps, never wrapped.
+S32 NexusZone::lua_setOpenTime(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setOpenTime");
+    if (NexusGameType *nexus = nexusGameTypeOf(getGame()))
+        nexus->setNexusOpenTime(NexusGameType::toNexusTimeMs(lua_tonumber(L, 1)));
+    return 0;
+}
+
+S32 NexusZone::lua_setClosedTime(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setClosedTime");
+    if (NexusGameType *nexus = nexusGameTypeOf(getGame()))
+        nexus->setNexusClosedTime(NexusGameType::toNexusTimeMs(lua_tonumber(L, 1)));
+    return 0;
 }
 
 void NexusZone::onAddedToGame(ObjectHost *game)

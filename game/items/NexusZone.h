@@ -17,6 +17,7 @@ namespace Vyn
 class NexusZone : public GameZone
 {
     TNL_DECLARE_CLASS(NexusZone);
+    VYN_LUA_DECLARE_CLASS(NexusZone);
 
   public:
     static constexpr S32 MinLevelWords = 2;
@@ -25,6 +26,8 @@ class NexusZone : public GameZone
 
     // Neutral, ghostable, type Nexus.
     NexusZone();
+    // Lua: () or a polygon.
+    explicit NexusZone(lua_State *L);
     NexusZone *clone() const override { return new NexusZone(*this); }
 
     // Always in scope on the server; joins the Nexus game type's list.
@@ -53,6 +56,15 @@ class NexusZone : public GameZone
     {
         return "Area to bring flags in Hunter game.  Cannot be used in other games.";
     }
+
+    // Lua: "setOpen", "isOpen", "setOpenTime", "setClosedTime" (ms); they
+    // reach the Nexus only in a Nexus game, elsewhere they do nothing and
+    // "isOpen" is false.
+    void push(lua_State *L) override;
+    S32 lua_setOpen(lua_State *L);
+    S32 lua_isOpen(lua_State *L);
+    S32 lua_setOpenTime(lua_State *L);
+    S32 lua_setClosedTime(lua_State *L);
 
   protected:
     NexusZone(const NexusZone &other) = default;

@@ -10,11 +10,13 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/MoveObject.h"
 #include "game/objects/ObjType.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <strings.h>
 
 namespace Vyn
@@ -46,6 +48,77 @@ SpeedZone::SpeedZone()
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::SpeedZone);
     preparePoints();
+}
+
+SpeedZone::SpeedZone(lua_State *L) : SpeedZone()
+{
+    const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "constructor");
+    if (profile >= 1) setGeomFromLua(L, 1);
+    if (profile == 2) setSpeed(argToInt(L, lua_gettop(L)));
+    preparePoints();
+}
+
+// ---- Lua face ----
+
+const char *const SpeedZone::luaClassName = "SpeedZone";
+const LuaMethod<SpeedZone> SpeedZone::luaMethods[] = {
+    {"setDir", &SpeedZone::lua_setDir},
+    {"getDir", &SpeedZone::lua_getDir},
+    {"setSpeed", &SpeedZone::lua_setSpeed},
+    {"getSpeed", &SpeedZone::lua_getSpeed},
+    {"setSnapping", &SpeedZone::lua_setSnapping},
+    {"getSnapping", &SpeedZone::lua_getSnapping},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile SpeedZone::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::SimpleLine, Arg::End}, {Arg::SimpleLine, Arg::Num, Arg::End}}, 3}},
+    {"setDir", {{{Arg::Pt, Arg::End}}, 1}},
+    {"setSpeed", {{{Arg::IntGe0, Arg::End}}, 1}},
+    {"setSnapping", {{{Arg::Bool, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(SpeedZone, VtObject);
+
+void SpeedZone::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 SpeedZone::lua_setDir(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setDir");
+    setDir(argToPoint(L, 1));
+    return 0;
+}
+
+S32 SpeedZone::lua_getDir(lua_State *L)
+{
+    return pushPointResult(L, getDir());
+}
+
+S32 SpeedZone::lua_setSpeed(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setSpeed");
+    mSpeed = U16(std::min<lua_Integer>(lua_tointeger(L, 1), std::numeric_limits<U16>::max()));
+    markDirty(SettingsMask);
+    return 0;
+}
+
+S32 SpeedZone::lua_getSpeed(lua_State *L)
+{
+    return pushIntResult(L, mSpeed);
+}
+
+S32 SpeedZone::lua_setSnapping(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setSnapping");
+    setSnapping(argToBool(L, 1));
+    return 0;
+}
+
+S32 SpeedZone::lua_getSnapping(lua_State *L)
+{
+    return pushBoolResult(L, mSnap);
 }
 
 // ---- Shape ----

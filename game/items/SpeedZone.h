@@ -21,6 +21,7 @@ class MoveObject;
 class SpeedZone : public SimpleLine
 {
     TNL_DECLARE_CLASS(SpeedZone);
+    VYN_LUA_DECLARE_CLASS(SpeedZone);
 
   public:
     static constexpr U16 DefaultSpeed = 2000;
@@ -53,6 +54,9 @@ class SpeedZone : public SimpleLine
 
     // Speed 2000, no snap, no rotation, ghostable, type SpeedZone.
     SpeedZone();
+    // Lua: (), two points, or two points and a speed (held within
+    // MinSpeed..MaxSpeed).
+    explicit SpeedZone(lua_State *L);
     SpeedZone *clone() const override { return new SpeedZone(*this); }
 
     // The five-point outline around both chevrons.
@@ -99,6 +103,17 @@ class SpeedZone : public SimpleLine
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
     U32 getUpdateCount() const { return mUpdateCount; }
+
+    // Lua: "setDir" (the arrow's head), "getDir", "setSpeed" (any speed the
+    // update's 16 bits carry, unlike the level line), "getSpeed",
+    // "setSnapping", "getSnapping".
+    void push(lua_State *L) override;
+    S32 lua_setDir(lua_State *L);
+    S32 lua_getDir(lua_State *L);
+    S32 lua_setSpeed(lua_State *L);
+    S32 lua_getSpeed(lua_State *L);
+    S32 lua_setSnapping(lua_State *L);
+    S32 lua_getSnapping(lua_State *L);
 
     using SimpleLine::render;
     void render() override;

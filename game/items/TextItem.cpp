@@ -8,6 +8,7 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 
 #include <algorithm>
@@ -33,6 +34,45 @@ TextItem::TextItem()
 {
     mNetFlags |= Ghostable;
     setObjectTypeNumber(TypeNumber::TextItem);
+}
+
+TextItem::TextItem(lua_State *L) : TextItem()
+{
+    if (checkMethodArgs(L, luaArgs, luaClassName, "constructor") != 1) return;
+    setGeomFromLua(L, 1);
+    setText(argToString(L, lua_gettop(L)));
+}
+
+// ---- Lua face ----
+
+const char *const TextItem::luaClassName = "TextItem";
+const LuaMethod<TextItem> TextItem::luaMethods[] = {
+    {"setText", &TextItem::lua_setText},
+    {"getText", &TextItem::lua_getText},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile TextItem::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::SimpleLine, Arg::Str, Arg::End}}, 2}},
+    {"setText", {{{Arg::Str, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(TextItem, VtObject);
+
+void TextItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 TextItem::lua_setText(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "setText");
+    setText(argToString(L, 1));
+    return 0;
+}
+
+S32 TextItem::lua_getText(lua_State *L)
+{
+    return pushStringResult(L, mText);
 }
 
 F32 TextItem::getUnitTextWidth(const std::string &text)

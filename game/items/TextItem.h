@@ -17,6 +17,7 @@ namespace Vyn
 class TextItem : public SimpleLine
 {
     TNL_DECLARE_CLASS(TextItem);
+    VYN_LUA_DECLARE_CLASS(TextItem);
 
   public:
     static constexpr F32 MinTextSize = 10;
@@ -30,6 +31,8 @@ class TextItem : public SimpleLine
 
     // Size 0, empty text, ghostable, type TextItem.
     TextItem();
+    // Lua: () or two points and the text, which sizes the letters.
+    explicit TextItem(lua_State *L);
     TextItem *clone() const override { return new TextItem(*this); }
 
     // The bounding box of the text's rotated rectangle.
@@ -85,6 +88,11 @@ class TextItem : public SimpleLine
     // The text's width at size 1, in level units: the width the client's
     // fonts give when it has any, else the built-in stroke font's.
     static F32 getUnitTextWidth(const std::string &text);
+
+    // Lua: "setText", "getText".
+    void push(lua_State *L) override;
+    S32 lua_setText(lua_State *L);
+    S32 lua_getText(lua_State *L);
 
   protected:
     TextItem(const TextItem &other) = default;

@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn
@@ -22,6 +23,52 @@ Zone::Zone()
 {
     setTeam(-1);
     setObjectTypeNumber(TypeNumber::Zone);
+}
+
+Zone::Zone(lua_State *L) : Zone()
+{
+    readLuaConstructorArgs(L, luaArgs, luaClassName, false);
+}
+
+// ---- Lua face ----
+
+const char *const Zone::luaClassName = "Zone";
+const LuaMethod<Zone> Zone::luaMethods[] = {
+    {"containsPoint", &Zone::lua_containsPoint},
+    {nullptr, nullptr},
+};
+const LuaFunctionProfile Zone::luaArgs[] = {
+    {"constructor", {{{Arg::End}, {Arg::Poly, Arg::End}}, 2}},
+    {"containsPoint", {{{Arg::Pt, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+VYN_LUA_SUBCLASS(Zone, VtObject);
+
+void Zone::readLuaConstructorArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
+                                  bool withTeam)
+{
+    if (checkMethodArgs(L, profiles, className, "constructor") != 1) return;
+    setGeomFromLua(L, 1);
+    if (withTeam) setTeamFromLua(L, lua_gettop(L));
+}
+
+void Zone::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+void Zone::setGeomFromLua(lua_State *L, S32 index)
+{
+    Vector<Point> points = argsToPointList(L, index);
+    if (points.size() > MaxPolyPoints) points.resize(MaxPolyPoints);
+    setGeom(points);
+    onPointsChanged();
+}
+
+S32 Zone::lua_containsPoint(lua_State *L)
+{
+    checkMethodArgs(L, luaArgs, luaClassName, "containsPoint");
+    return pushBoolResult(L, containsPoint(argToPoint(L, 1)));
 }
 
 Vector<const char *> Zone::keepNumberWords(S32 argc, const char **argv)

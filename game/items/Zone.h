@@ -18,6 +18,7 @@ namespace Vyn
 class Zone : public PolygonObject
 {
     TNL_DECLARE_CLASS(Zone);
+    VYN_LUA_DECLARE_CLASS(Zone);
 
   public:
     // Words of a line after the last one kept are ignored; a polygon needs
@@ -27,6 +28,8 @@ class Zone : public PolygonObject
 
     // Neutral, type Zone, not ghostable.
     Zone();
+    // Lua: () or a polygon of three or more points.
+    explicit Zone(lua_State *L);
     Zone *clone() const override { return new Zone(*this); }
 
     const Vector<Point> *getCollisionPoly() const override { return getOutline(); }
@@ -60,8 +63,20 @@ class Zone : public PolygonObject
     // at most MaxKeptWords.
     static Vector<const char *> keepNumberWords(S32 argc, const char **argv);
 
+    // Lua: "containsPoint". A script's polygon keeps its first MaxPolyPoints
+    // points, as many as a level line and an update carry, so the server,
+    // its clients and the saved level hold the same zone.
+    void push(lua_State *L) override;
+    void setGeomFromLua(lua_State *L, S32 index) override;
+    S32 lua_containsPoint(lua_State *L);
+
   protected:
     Zone(const Zone &other) = default;
+
+    // The zones' Lua constructors: () or a polygon, and with withTeam a
+    // team after the polygon; the profiles' "constructor" lists decide.
+    void readLuaConstructorArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
+                                bool withTeam);
 };
 
 class GameZone : public Zone

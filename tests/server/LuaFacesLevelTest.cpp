@@ -7,6 +7,8 @@
 #include "game/Team.h"
 #include "game/items/CoreItem.h"
 #include "game/items/FlagItem.h"
+#include "game/items/NexusGameType.h"
+#include "game/items/NexusZone.h"
 #include "game/items/PickupItem.h"
 #include "game/items/SoccerBallItem.h"
 #include "game/items/Spawn.h"
@@ -59,6 +61,23 @@ const char *const SoccerLevel = "LevelFormat 2\n"
                                 "Team Red 1 0 0\n"
                                 "Spawn 0 -600 0\n"
                                 "SoccerBallItem 100 -50\n";
+
+// One of each zone and level item, in a Nexus game that starts closed for
+// a minute and then opens for 60 s.
+const char *const ZonesLevel = "LevelFormat 2\n"
+                               "NexusGameType 10 1 60 8\n"
+                               "Team Blue 0 0 1\n"
+                               "Team Red 1 0 0\n"
+                               "Spawn 0 -600 0\n"
+                               "Spawn 1 600 0\n"
+                               "Zone 0 0 100 0 100 100 0 100\n"
+                               "GoalZone 1 200 0 300 0 300 100\n"
+                               "LoadoutZone 0 400 0 500 0 500 100\n"
+                               "NexusZone 600 0 700 0 700 100 600 100\n"
+                               "SlipZone 0.5 800 0 900 0 900 100\n"
+                               "LineItem 0 3 Global 0 200 100 200 100 300\n"
+                               "TextItem 1 0 400 200 400 30 Hello world\n"
+                               "SpeedZone 0 600 100 600 3000 SnapEnabled\n";
 
 struct Read
 {
@@ -166,6 +185,13 @@ class LuaFacesSoccerLevelTest : public LuaFacesLevelTest
             positions.push_back(static_cast<VtObject *>(spawn)->getPos());
         return positions;
     }
+};
+
+class LuaFacesZonesLevelTest : public LuaFacesLevelTest
+{
+  protected:
+    const char *levelText() const override { return ZonesLevel; }
+    NexusGameType *nexus() const { return nexusGameTypeOf(mServer.get()); }
 };
 
 } // namespace
@@ -443,4 +469,189 @@ TEST_F(LuaFacesSoccerLevelTest, SoccerBallsMadeByScriptsBringTheirStartSpawnInto
     EXPECT_EQ(spawns.size(), 2u);
     EXPECT_NE(std::find(spawns.begin(), spawns.end(), Point(70, 80)), spawns.end())
         << "its start spawn joined too";
+}
+
+TEST_F(LuaFacesZonesLevelTest, ZonesTellWhatTheyHoldAndSteerTheNexus)
+{
+    ASSERT_NE(nexus(), nullptr);
+    runFaces({
+        {TypeNumber::Zone,
+         "Zone",
+         "VtObject",
+         {{"obj:getObjType()", "34"},
+          {"obj:containsPoint(point.new(50, 50))", "true"},
+          {"obj:containsPoint(point.new(150, 50))", "false"},
+          {"#obj:getGeom()", "4"},
+          {"obj:getTeamIndex()", "-1"}},
+         "obj:containsPoint(1)",
+         "Could not validate params for function Zone::containsPoint()"},
+        {TypeNumber::GoalZone,
+         "GoalZone",
+         "Zone",
+         {{"obj:getObjType()", "15"},
+          {"obj:hasFlag()", "false"},
+          {"obj:getTeamIndex()", "2"},
+          {"obj:containsPoint(point.new(290, 50))", "true"}},
+         "obj:setTeam(3)",
+         "Could not validate params for function VtObject::setTeam()"},
+        {TypeNumber::LoadoutZone,
+         "LoadoutZone",
+         "Zone",
+         {{"obj:getObjType()", "5"},
+          {"obj:getTeamIndex()", "1"},
+          {"obj:containsPoint(point.new(490, 50))", "true"},
+          {"obj.hasFlag", "nil"}},
+         "obj:containsPoint()",
+         "Could not validate params for function Zone::containsPoint()"},
+        {TypeNumber::Nexus,
+         "NexusZone",
+         "Zone",
+         {{"obj:getObjType()", "11"},
+          {"obj:containsPoint(point.new(650, 50))", "true"},
+          {"obj:isOpen()", "false"},
+          {"select('#', obj:setOpen(true))", "0"},
+          {"obj:isOpen()", "true"},
+          {"select('#', obj:setOpenTime(5000.7))", "0"},
+          {"select('#', obj:setClosedTime(1e300))", "0"},
+          {"select('#', obj:setOpen(false))", "0"},
+          {"obj:isOpen()", "false"}},
+         "obj:setOpenTime(-1)",
+         "Could not validate params for function NexusZone::setOpenTime()"},
+    });
+    EXPECT_EQ(nexus()->getNexusOpenTime(), 5000) << "the integer part, in ms";
+    EXPECT_EQ(nexus()->getNexusClosedTime(), NexusGameType::MaxNexusTimeMs)
+        << "a huge time is held, not wrapped";
+}
+
+TEST_F(LuaFacesZonesLevelTest, LineTextAndSpeedItemsChangeWhatTheyShow)
+{
+    runFaces({
+        {TypeNumber::Line,
+         "LineItem",
+         "VtObject",
+         {{"obj:getObjType()", "2"},
+          {"obj:getGlobal()", "true"},
+          {"select('#', obj:setGlobal(false))", "0"},
+          {"obj:getGlobal()", "false"},
+          {"obj:getTeamIndex()", "1"},
+          {"#obj:getGeom()", "3"}},
+         "obj:setGlobal('yes')",
+         "Could not validate params for function LineItem::setGlobal()"},
+        {TypeNumber::TextItem,
+         "TextItem",
+         "VtObject",
+         {{"obj:getObjType()", "4"},
+          {"obj:getText()", "Hello world"},
+          {"select('#', obj:setText('Hi'))", "0"},
+          {"obj:getText()", "Hi"},
+          {"obj:getTeamIndex()", "2"}},
+         "obj:setText()",
+         "Could not validate params for function TextItem::setText()"},
+        {TypeNumber::SpeedZone,
+         "SpeedZone",
+         "VtObject",
+         {{"obj:getObjType()", "23"},
+          {"obj:getSpeed()", "3000"},
+          {"obj:getSnapping()", "true"},
+          {"obj:getDir().x", "1"},
+          {"select('#', obj:setSpeed(10))", "0"},
+          {"obj:getSpeed()", "10"},
+          {"select('#', obj:setSpeed(70000))", "0"},
+          {"obj:getSpeed()", "65535"},
+          {"select('#', obj:setSnapping(false))", "0"},
+          {"obj:getSnapping()", "false"},
+          {"select('#', obj:setDir(point.new(0, 700)))", "0"},
+          {"obj:getDir().y", "1"}},
+         "obj:setSpeed(-1)",
+         "Could not validate params for function SpeedZone::setSpeed()"},
+    });
+}
+
+TEST_F(LuaFacesZonesLevelTest, SlipZonesHaveNoLuaClassOfTheirOwn)
+{
+    VtObject *slip = firstOfType(TypeNumber::SlipZone);
+    ASSERT_NE(slip, nullptr);
+    LuaTestState lua;
+    slip->push(lua.get());
+    lua_setglobal(lua.get(), "obj");
+    EXPECT_EQ(lua.eval("getmetatable(obj) == VtObject.metatable"), "true");
+    EXPECT_EQ(lua.eval("SlipZone"), "nil");
+    EXPECT_EQ(lua.eval("obj:getObjType()"), "31");
+}
+
+TEST_F(LuaFacesLevelTest, ZonesAndLevelItemsMadeByScriptsTakeTheirArguments)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("a, b, c = point.new(0, 0), point.new(10, 0), point.new(10, 10)"), "");
+    const Read cases[] = {
+        {"Zone.new():getObjType()", "34"},
+        {"Zone.new(a, b, c):containsPoint(point.new(8, 2))", "true"},
+        {"Zone.new({a, b, c}):containsPoint(point.new(2, 8))", "false"},
+        {"GoalZone.new():getTeamIndex()", "-1"},
+        {"GoalZone.new(a, b, c, 2):getTeamIndex()", "2"},
+        {"LoadoutZone.new({a, b, c}, -2):getTeamIndex()", "-2"},
+        {"#NexusZone.new(a, b, c):getGeom()", "3"},
+        {"NexusZone.new():isOpen()", "false"},
+        {"LineItem.new(a, c):getGlobal()", "true"},
+        // Lua's first team, as every team a script gives.
+        {"LineItem.new(a, c, 1):getTeamIndex()", "1"},
+        {"#LineItem.new({a, b, c}):getGeom()", "3"},
+        {"TextItem.new(a, b, 'Hi'):getText()", "Hi"},
+        {"TextItem.new({a, c}, 'Hi'):getPos().x", "0"},
+        {"SpeedZone.new():getSpeed()", "2000"},
+        {"SpeedZone.new(a, c):getDir().x", "0.70710676908493"},
+        {"SpeedZone.new(a, c, 100):getSpeed()", "500"},
+        {"SpeedZone.new({a, c}, 9000):getSpeed()", "5000"},
+    };
+    for (const Read &c : cases)
+        EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
+
+    // A polygon past what a level line and an update carry keeps its first
+    // 64 points.
+    EXPECT_EQ(lua.eval("#Zone.new((function() local t = {} for i = 1, 70 do "
+                       "t[i] = point.new(100 * math.cos(i / 11.2), 100 * math.sin(i / 11.2)) end "
+                       "return t end)()):getGeom()"),
+              "64");
+
+    LogCapture errors(TNL::LogError);
+    const struct
+    {
+        const char *call;
+        const char *error;
+    } refused[] = {
+        {"Zone.new(a, b)", "Could not validate params for function Zone::constructor()"},
+        {"GoalZone.new(a, b, c)", "Could not validate params for function GoalZone::constructor()"},
+        {"LoadoutZone.new(a, b, c, 3)", "Could not validate params for function LoadoutZone::constructor()"},
+        {"NexusZone.new(a, b, c, 1)", "Could not validate params for function NexusZone::constructor()"},
+        {"LineItem.new(1, 2)", "Could not validate params for function LineItem::constructor()"},
+        {"TextItem.new(a, b)", "Could not validate params for function TextItem::constructor()"},
+        {"SpeedZone.new(a, b, 'fast')", "Could not validate params for function SpeedZone::constructor()"},
+        {"Zone.metatable.containsPoint(TextItem.new(), a)", "Zone expected, got"},
+    };
+    for (const auto &c : refused)
+        EXPECT_NE(lua.run(c.call).find(c.error), std::string::npos) << c.call;
+}
+
+TEST_F(LuaFacesLevelTest, NexusZonesOutsideANexusGameDoNothing)
+{
+    auto *zone = new NexusZone();
+    zone->addToGame(mServer.get(), mServer->getGameObjDatabase());
+    LuaTestState lua;
+    zone->push(lua.get());
+    lua_setglobal(lua.get(), "obj");
+    EXPECT_EQ(lua.run("obj:setOpen(true) obj:setOpenTime(10)"), "");
+    EXPECT_EQ(lua.eval("obj:isOpen()"), "false");
+}
+
+TEST_F(LuaFacesLevelTest, TheNewestServerGameTakesScriptsObjectsUntilItGoes)
+{
+    EXPECT_EQ(Game::getAddTarget(), mServer.get());
+    {
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"faces.level"}, path(""));
+        ServerGame second(TNL::Address("IP:127.0.0.1:0"), mServer->getSettingsPtr(), source, false, true);
+        EXPECT_EQ(Game::getAddTarget(), &second);
+        mServer->clearAddTarget();
+        EXPECT_EQ(Game::getAddTarget(), &second) << "only the target itself clears it";
+    }
+    EXPECT_EQ(Game::getAddTarget(), nullptr) << "a game that goes leaves no target behind";
 }

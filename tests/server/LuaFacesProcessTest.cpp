@@ -3,8 +3,12 @@
 // spawn and a teleporter it builds itself, and tells a joining player what
 // it saw.
 //
-// Bounds: the server start waits at most 20 s, the join and the awaited
-// line at most 10 s.
+// A second generator builds one zone or level item of each class through
+// its Lua constructor: the player receives every ghosted one, and the
+// level counts them all.
+//
+// Bounds: the server start waits at most 20 s, each join and each awaited
+// line or ghost at most 10 s.
 #include "tests/server/ServerProcess.h"
 
 #include "game/objects/ObjType.h"
@@ -79,6 +83,60 @@ TEST_F(LuaFacesProcessTest, AGeneratorReadsTheLevelsObjectsAndAddsItsOwn)
     for (U8 type : {TypeNumber::Teleporter, TypeNumber::Core, TypeNumber::Flag})
         EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return client.hasObjectOfType(type); }))
             << "a ghost of type " << int(type);
+}
+
+const char *const ZonesLevel = "LevelFormat 2\nGameType 10 8\nLevelName Zones\n"
+                               "Team Blue 0 0 1\nTeam Red 1 0 0\n"
+                               "Spawn 0 -600 0\nSpawn 1 600 0\n"
+                               "Script zones.levelgen\n";
+
+// Each class's objects are reported as "class:count" when the first is
+// pushed as that class; "level" counts every object but ships and robots.
+const char *const ZonesScript = R"(
+local classes = {{"Zone", Zone, 34}, {"GoalZone", GoalZone, 15}, {"LoadoutZone", LoadoutZone, 5},
+                 {"NexusZone", NexusZone, 11}, {"LineItem", LineItem, 2}, {"TextItem", TextItem, 4},
+                 {"SpeedZone", SpeedZone, 23}}
+
+function main()
+    local a, b, c = point.new(-1000, -1000), point.new(-900, -1000), point.new(-900, -900)
+    vt:addItem(Zone.new(a, b, c))
+    vt:addItem(GoalZone.new(point.new(0, 0), point.new(100, 0), point.new(100, 100), 1))
+    vt:addItem(LoadoutZone.new({point.new(200, 0), point.new(300, 0), point.new(300, 100)}, 2))
+    vt:addItem(NexusZone.new(point.new(400, 0), point.new(500, 0), point.new(500, 100)))
+    vt:addItem(LineItem.new(point.new(0, 300), point.new(200, 300), 1))
+    vt:addItem(TextItem.new(point.new(0, 400), point.new(200, 400), "Zones"))
+    vt:addItem(SpeedZone.new(point.new(0, 500), point.new(100, 500), 3000))
+    vt:subscribe(Event.PlayerJoined)
+end
+
+function onPlayerJoined(p)
+    local parts = {}
+    for _, c in ipairs(classes) do
+        local found = vt:findAllObjects(c[3])
+        local own = found[1] ~= nil and getmetatable(found[1]) == c[2].metatable
+        table.insert(parts, c[1] .. ":" .. (own and #found or "none"))
+    end
+    local count = 0
+    for t = 0, 37 do if t ~= 1 and t ~= 13 then count = count + #vt:findAllObjects(t) end end
+    levelgen:globalMsg(table.concat(parts, " ") .. " level=" .. count)
+end
+)";
+
+TEST_F(LuaFacesProcessTest, AGeneratorBuildsOneOfEachZoneAndLevelItem)
+{
+    startServer({{"zones.level", ZonesLevel}, {"zones.levelgen", ZonesScript}},
+                {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR}, "");
+    TestClient &client = join("Ann");
+    join("Bo");
+    const std::string expected = "chat LevelController: Zone:1 GoalZone:1 LoadoutZone:1 NexusZone:1 "
+                                 "LineItem:1 TextItem:1 SpeedZone:1 level=9";
+    EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return client.hasLine(expected); })) << linesOf(client);
+    // Every one of these is in scope for every client, wherever its ship is.
+    for (U8 type : {TypeNumber::GoalZone, TypeNumber::LoadoutZone, TypeNumber::Nexus, TypeNumber::Line,
+                    TypeNumber::TextItem, TypeNumber::SpeedZone})
+        EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return client.hasObjectOfType(type); }))
+            << "a ghost of type " << int(type);
+    EXPECT_FALSE(client.hasObjectOfType(TypeNumber::Zone)) << "a plain zone stays on the server";
 }
 
 } // namespace
