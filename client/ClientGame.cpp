@@ -78,7 +78,7 @@ ClientGame::~ClientGame()
 
 GameConnection *ClientGame::newConnectionToServer()
 {
-    GameConnection *connection = new GameConnection(this);
+    GameConnection *connection = createGameConnection();
     mConnectionToServer = connection;
     mClientInfo->setConnection(connection);
     return connection;

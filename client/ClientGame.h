@@ -292,6 +292,10 @@ class ClientGame : public Game,
     bool isModuleSoundPlaying(U32 module) const { return mModuleSound[module].getPointer() != nullptr; }
     const VoicePlayback &getVoicePlayback() const { return mVoicePlayback; }
 
+  protected:
+    // A new connection object for a game server (tests make their own kind).
+    virtual GameConnection *createGameConnection() { return new GameConnection(this); }
+
   private:
     // The lobby chat and the server browser, made on first request.
     void registerLobbyScreens();

@@ -1,5 +1,6 @@
 #include "client/GameUserInterface.h"
 
+#include "client/ChatHelper.h"
 #include "client/ClientGame.h"
 #include "client/GameMenuUserInterface.h"
 #include "client/MainMenuUserInterface.h"
@@ -172,6 +173,7 @@ GameUserInterface::GameUserInterface(UIClientGame *game)
         mStarColors[i * 3 + 1] = color.g;
         mStarColors[i * 3 + 2] = color.b;
     }
+    mHelperManager.initialize(dynamic_cast<ClientGame *>(game));
 }
 
 void GameUserInterface::onActivate()
@@ -181,6 +183,7 @@ void GameUserInterface::onActivate()
     onMouseMoved();
     clearModuleFlags();
     mShutdownState = ShutdownNone;
+    mHelperManager.reset();
     if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->onGameScreenActivated();
     mMessages.clear();
     for (ChatMessageDisplayer &chat : mChats)
@@ -191,7 +194,8 @@ void GameUserInterface::onReactivate()
 {
     UserInterface::onReactivate();
     setDisableShipKeyboardInput(false);
-    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->setBusy(false);
+    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame()); clientGame && !mHelperManager.isHelperActive(ChatHelperType))
+        clientGame->setBusy(false);
     clearModuleFlags();
     onMouseMoved();
 }
@@ -225,6 +229,7 @@ void GameUserInterface::idle(U32 timeDelta)
         if (auto *clientGame = dynamic_cast<ClientGame *>(getGame()))
             approachViewExtents(mViewExtents, clientGame->getWorldExtents(), mViewExtentsTimer, timeDelta,
                                 mLevelLoading);
+    mHelperManager.idle(timeDelta);
     mLoadedLevels.idle(timeDelta);
     mFx.idle(timeDelta);
 }
@@ -258,6 +263,7 @@ void GameUserInterface::render()
         drawString(ChatLineX, ChatAreaAnchorY, AnnouncementTextSize, ("*** " + mAnnouncement + " ***").c_str());
         glLineWidth(DefaultLineWidth);
     }
+    mHelperManager.render();
     mLoadedLevels.render();
     mVoiceRecorder.render();
     mFpsRenderer.render(VideoSystem::getScreenInfo().getGameCanvasWidth());
@@ -322,8 +328,9 @@ Move GameUserInterface::getCurrentMove()
     }
     else
     {
-        mCurrentMove.x = held(settings, BINDING_SHIPRIGHT) - held(settings, BINDING_SHIPLEFT);
-        mCurrentMove.y = held(settings, BINDING_SHIPDOWN) - held(settings, BINDING_SHIPUP);
+        const bool still = mHelperManager.isMovementDisabled();
+        mCurrentMove.x = still ? 0 : held(settings, BINDING_SHIPRIGHT) - held(settings, BINDING_SHIPLEFT);
+        mCurrentMove.y = still ? 0 : held(settings, BINDING_SHIPDOWN) - held(settings, BINDING_SHIPUP);
         for (S32 i = 0; i < ModuleSlotCount; i++)
         {
             mCurrentMove.modulePrimary[i] = mModulePrimary[i];
@@ -368,7 +375,7 @@ void GameUserInterface::onMouseMoved()
 bool GameUserInterface::onKeyDown(InputCode code)
 {
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
-    if (clientGame && clientGame->getLocalClientInfo()->isSpawnDelayed() &&
+    if (clientGame && !mHelperManager.isHelperActive() && clientGame->getLocalClientInfo()->isSpawnDelayed() &&
         !checkInputCode(BINDING_OUTOFGAMECHAT, code) && !checkInputCode(BINDING_GLOBALCHAT, code) &&
         !checkInputCode(BINDING_TEAMCHAT, code) && !checkInputCode(BINDING_COMMAND, code) &&
         !checkInputCode(BINDING_SHOWSCOREBOARD, code))
@@ -384,8 +391,22 @@ bool GameUserInterface::onKeyDown(InputCode code)
         cycleChatDisplayMode();
         return true;
     }
+    if (mHelperManager.isHelperActive() && mHelperManager.processInputCode(code))
+    {
+        // Taken by the helper: it must not also act as held.
+        InputCodeManager::setState(code, false);
+        return true;
+    }
+    // What the chat entry does not take arrives as typed text.
+    if (mHelperManager.isHelperActive(ChatHelperType)) return false;
     if (processHudKeyDown(code)) return true;
     return processPlayModeKey(code);
+}
+
+void GameUserInterface::onTextInput(char ch)
+{
+    UserInterface::onTextInput(ch);
+    if (mHelperManager.isHelperActive()) mHelperManager.onTextInput(ch);
 }
 
 bool GameUserInterface::processPlayModeKey(InputCode code)
@@ -416,6 +437,20 @@ bool GameUserInterface::processPlayModeKey(InputCode code)
     {
         if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sChoosePrevWeapon();
     }
+    else
+        return processChatKey(code);
+    return true;
+}
+
+bool GameUserInterface::processChatKey(InputCode code)
+{
+    if (!mHelperManager.isChatAllowed()) return false;
+    if (checkInputCode(BINDING_TEAMCHAT, code))
+        mHelperManager.activateChatHelper(TeamChatMode);
+    else if (checkInputCode(BINDING_GLOBALCHAT, code))
+        mHelperManager.activateChatHelper(GlobalChatMode);
+    else if (checkInputCode(BINDING_COMMAND, code))
+        mHelperManager.activateChatHelper(CommandChatMode);
     else
         return false;
     return true;

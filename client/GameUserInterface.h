@@ -7,6 +7,7 @@
 #pragma once
 
 #include "client/ChatMessageDisplayer.h"
+#include "client/HelperManager.h"
 #include "client/HudPanels.h"
 #include "client/Scoreboard.h"
 #include "client/VoiceRecorder.h"
@@ -73,6 +74,7 @@ class GameUserInterface : public UserInterface
     // ---- input ----
     bool onKeyDown(InputCode code) override;
     void onKeyUp(InputCode code) override;
+    void onTextInput(char ch) override;
     void onMouseMoved() override;
     void onMouseDragged() override { onMouseMoved(); }
 
@@ -121,6 +123,14 @@ class GameUserInterface : public UserInterface
     // Ships show their coordinates (the chat command flips it).
     bool isShowingCoordinates() const { return mShowCoordinates; }
     void toggleShowingCoordinates() { mShowCoordinates = !mShowCoordinates; }
+    // The debugging views a test server allows (the chat commands flip them).
+    bool isShowingZones() const { return mShowZones; }
+    void toggleShowingZones() { mShowZones = !mShowZones; }
+    bool isShowingIds() const { return mShowIds; }
+    void toggleShowingIds() { mShowIds = !mShowIds; }
+    bool isShowingPaths() const { return mShowPaths; }
+    void toggleShowingPaths() { mShowPaths = !mShowPaths; }
+    HelperManager &getHelperManager() { return mHelperManager; }
 
     // The move built from input this frame; its duration is the caller's.
     Move getCurrentMove();
@@ -148,6 +158,8 @@ class GameUserInterface : public UserInterface
   private:
     void clearModuleFlags();
     bool processPlayModeKey(InputCode code);
+    // TeamChat, GlobalChat and Command open the chat entry.
+    bool processChatKey(InputCode code);
     void onEscape();
     void renderNormal();
     void renderCommander();
@@ -198,6 +210,10 @@ class GameUserInterface : public UserInterface
     bool mShutdownOriginator = false;
     bool mCommanderMap = false;
     bool mShowCoordinates = false;
+    bool mShowZones = false;
+    bool mShowIds = false;
+    bool mShowPaths = false;
+    HelperManager mHelperManager;
 };
 
 } // namespace Vyn
