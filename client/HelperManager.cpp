@@ -27,6 +27,14 @@ HelperMenu *HelperManager::getHelper(S32 type) const
     return type >= 0 && type < HelperTypeCount ? mHelpers[size_t(type)] : nullptr;
 }
 
+void HelperManager::installHelper(HelperMenu *helper)
+{
+    const S32 type = helper->getType();
+    if (type < 0 || type >= HelperTypeCount || type == ChatHelperType) return;
+    mHelpers[size_t(type)] = helper;
+    helper->initialize(mGame, this);
+}
+
 void HelperManager::idle(U32 timeDelta)
 {
     // A helper's idle may end its slide and so change the stack: walk a copy.
@@ -76,7 +84,10 @@ void HelperManager::removeHelper(size_t position)
 {
     HelperMenu *removed = mStack[position];
     mStack.erase(mStack.begin() + std::ptrdiff_t(position));
-    mClosingHelper = removed->getAnimationTime() == 0 ? nullptr : removed;
+    // Removed without its own exit (quitting the engineer helper): it slides out all the same.
+    if (removed->isActivated()) removed->onDeactivated();
+    // One that never came out (closed before its first step) has nothing left to show.
+    mClosingHelper = removed->getAnimationTime() == 0 || !removed->isAnimating() ? nullptr : removed;
     if (mStack.empty() && removed->getType() != ChatHelperType && mGame) mGame->undelaySpawn();
 }
 

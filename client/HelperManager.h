@@ -65,6 +65,9 @@ class HelperManager
 
     ChatHelper &getChatHelper() { return *mChatHelper; }
     HelperMenu *getHelper(S32 type) const;
+    // Fills the slot of the helper's kind with it (not owned; it must
+    // outlive its use here) and initializes it.
+    void installHelper(HelperMenu *helper);
 
   private:
     void removeHelper(size_t position);

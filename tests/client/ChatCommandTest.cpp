@@ -5,9 +5,7 @@
 //
 // Bounds: the join at most 5 s; each command waits at most 2 s for its
 // requests, and 60 ms when none is expected.
-#include "tests/server/ServerLoopback.h"
-
-#include "RecordingClientGame.h"
+#include "LocalChatGame.h"
 
 #include "client/ChatCommands.h"
 #include "client/GameUserInterface.h"
@@ -26,8 +24,6 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 RequestLimitMs = 2000;
-constexpr U32 NoRequestMs = 60;
 
 TEST(ChatCommandTable, HoldsFiftySixUniqueNamesInCategoryOrder)
 {
@@ -68,69 +64,6 @@ TEST(ChatCommandTable, GetmapTakesOnlyABareFileName)
         EXPECT_FALSE(isBareFileName(name)) << name;
 }
 
-class ChatCommands : public ServerLoopback
-{
-  protected:
-    std::string levelText() const override
-    {
-        return "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\nTeam Red 1 0 0\n";
-    }
-
-    void TearDown() override
-    {
-        if (game) game->closeConnectionToGameServer();
-        game.reset();
-        ServerLoopback::TearDown();
-    }
-
-    void hostAndJoin()
-    {
-        host();
-        settings->setLoginCredentials("Host", "", false);
-        game = std::make_unique<RecordingClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
-        game->joinLocalGame(server->getNetInterface());
-        join("Jo Ann");
-        ASSERT_TRUE(pumpAll(ConnectLimitMs, [&] { return game->getClientCount() == 2 && game->getGameType(); }));
-        settleAll(QuietMs);
-        RecordingConnection::requests().clear();
-    }
-
-    bool pumpAll(U32 limitMs, const std::function<bool()> &done)
-    {
-        std::vector<Game *> games = {server.get(), game.get()};
-        for (const std::unique_ptr<TestClient> &client : clients)
-            games.push_back(client.get());
-        return pumpGames(games, limitMs, done);
-    }
-    void settleAll(U32 ms)
-    {
-        pumpAll(ms, [] { return false; });
-    }
-
-    std::string lastMessage() const
-    {
-        const auto &lines = game->getGameUserInterface()->getMessageArea().getLines();
-        return lines.empty() ? "" : lines.back().text;
-    }
-
-    // Runs the line; what the client showed at once, and what reached the server.
-    std::vector<std::string> run(const std::string &line, size_t expected, std::string &shown)
-    {
-        RecordingConnection::requests().clear();
-        game->getGameUserInterface()->getMessageArea().clear();
-        dispatchChatCommand(*game, line);
-        shown = lastMessage();
-        std::vector<std::string> &requests = RecordingConnection::requests();
-        if (expected > 0)
-            pumpAll(RequestLimitMs, [&] { return requests.size() >= expected; });
-        else
-            settleAll(NoRequestMs);
-        return requests;
-    }
-
-    std::unique_ptr<RecordingClientGame> game;
-};
-
 struct CommandCase
 {
     std::string line;
@@ -139,7 +72,7 @@ struct CommandCase
     std::string shown;
 };
 
-TEST_F(ChatCommands, LinesSendTheirRequestsOrShowOneLine)
+TEST_F(LocalChatGame, LinesSendTheirRequestsOrShowOneLine)
 {
     hostAndJoin();
     const std::string longQuote = "/kick \"" + std::string(193, 'q');
@@ -216,7 +149,7 @@ TEST_F(ChatCommands, LinesSendTheirRequestsOrShowOneLine)
     }
 }
 
-TEST_F(ChatCommands, LagSplitsBetweenTheDirectionsAndRefusesTooMuch)
+TEST_F(LocalChatGame, LagSplitsBetweenTheDirectionsAndRefusesTooMuch)
 {
     hostAndJoin();
     GameConnection *connection = game->getConnectionToServerGame();
@@ -245,7 +178,7 @@ TEST_F(ChatCommands, LagSplitsBetweenTheDirectionsAndRefusesTooMuch)
     }
 }
 
-TEST_F(ChatCommands, CompletionOffersPlayersAndTeamsForTheirArguments)
+TEST_F(LocalChatGame, CompletionOffersPlayersAndTeamsForTheirArguments)
 {
     hostAndJoin();
     const std::vector<std::string> players = {"Host", "Jo Ann"};
