@@ -222,6 +222,12 @@ TEST_F(PlayScreenWindow, WhileSpawnDelayedChatKeysLeaveTheDelayAndFireEndsIt)
     press(BINDING_GLOBALCHAT, SDL_KEYUP);
     pump([] { return false; }, 300); // an undelay request, were one sent, would arrive
     EXPECT_TRUE(game->getLocalClientInfo()->isSpawnDelayed());
+    // The key opened the chat entry; closing it keeps the delay too.
+    EXPECT_TRUE(play()->getHelperManager().isHelperActive());
+    tapKey(SDLK_ESCAPE);
+    EXPECT_FALSE(play()->getHelperManager().isHelperActive());
+    pump([] { return false; }, 300);
+    EXPECT_TRUE(game->getLocalClientInfo()->isSpawnDelayed());
 
     push(makeMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100));
     pumpEvents();

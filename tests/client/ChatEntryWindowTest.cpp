@@ -1,0 +1,129 @@
+// The play screen's chat entry in a real window under Xvfb, on a level
+// hosted by a server game of this process with a second player joined
+// through its socket: the GlobalChat key opens the entry with its prompt,
+// a typed line and Enter reach the other player, and a typed password is
+// drawn as asterisks.
+//
+// Bounds: the join and each awaited change at most 10 s.
+#include "ClientWindowFixture.h"
+
+#include "client/ChatHelper.h"
+#include "client/GameUserInterface.h"
+#include "client/MainMenuUserInterface.h"
+#include "config/FolderManager.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+#include "support/TextDrawRecorder.h"
+#include "tests/game/support/TestClient.h"
+
+#include <algorithm>
+#include <fstream>
+
+using namespace Vyn;
+using namespace Vyn::TestSupport;
+
+namespace
+{
+
+constexpr U32 WaitLimitMs = 10000;
+const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Chat\nTeam Blue 0 0 1\nSpawn 0 0 0\n";
+
+class ChatEntryWindow : public ClientWindowFixture
+{
+  protected:
+    void prepareSettings() override { mSettings->setLoginCredentials("Tester", "", false); }
+
+    void SetUp() override
+    {
+        ClientWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(scratchDir() + "/chat.level") << Level;
+        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
+        GameSettings::getFolderManager()->setLevelDir(scratchDir());
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"chat.level"}, scratchDir());
+        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), shared, source, false, false);
+        server->setHostingPhase(LoadingLevels);
+        while (server->getHostingPhase() == LoadingLevels)
+            server->loadNextLevelInfo();
+        ASSERT_TRUE(server->startHosting());
+        other = std::make_unique<TestClient>("Other", shared);
+    }
+
+    void TearDown() override
+    {
+        if (game) game->closeConnectionToGameServer();
+        other.reset();
+        game.reset();
+        server.reset();
+        ClientWindowFixture::TearDown();
+    }
+
+    bool pump(const std::function<bool()> &done)
+    {
+        return pumpGames({server.get(), game.get(), other.get()}, WaitLimitMs, done);
+    }
+
+    void press(S32 binding)
+    {
+        const InputCode code = UserInterface::getInputCode(mSettings.get(), binding);
+        tapKey(InputCodeManager::toSdlKey(code));
+    }
+
+    // Every text the frame drew.
+    std::vector<std::string> drawnTexts()
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        std::vector<std::string> texts;
+        for (const DrawnText &text : recorder.drawn)
+            texts.push_back(text.text);
+        return texts;
+    }
+
+    static bool holds(const std::vector<std::string> &texts, const std::string &text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    std::unique_ptr<ServerGame> server;
+    std::unique_ptr<TestClient> other;
+};
+
+TEST_F(ChatEntryWindow, GlobalChatReachesTheOtherPlayerAndPasswordsAreHidden)
+{
+    game->getUIManager()->activate<MainMenuUserInterface>();
+    game->joinLocalGame(server->getNetInterface());
+    other->connect(server->getNetInterface()->getLocalAddress());
+    ASSERT_TRUE(pump([&] { return game->getClientCount() == 2 && other->getClientCount() == 2; }));
+    GameUserInterface *play = game->getGameUserInterface();
+    HelperManager &helpers = play->getHelperManager();
+
+    press(BINDING_GLOBALCHAT);
+    ASSERT_TRUE(helpers.isHelperActive(ChatHelperType));
+    play->idle(ChatSlideMs); // slid all the way in
+    EXPECT_TRUE(holds(drawnTexts(), "(Global): "));
+    // The key that opened the entry is not typed into it.
+    EXPECT_EQ(helpers.getChatHelper().getLineEditor().getString(), "");
+
+    type("hi %d");
+    tapKey(SDLK_RETURN);
+    EXPECT_FALSE(helpers.isHelperActive());
+    ASSERT_TRUE(pump([&] { return other->countLines("chat Tester: hi %d") == 1; }));
+    const auto &ownChat = play->getChatArea(0).getLines();
+    ASSERT_FALSE(ownChat.empty());
+    EXPECT_EQ(ownChat.back().text, "Tester: hi %d");
+
+    press(BINDING_GLOBALCHAT);
+    type("/password abc");
+    play->idle(ChatSlideMs);
+    const std::vector<std::string> texts = drawnTexts();
+    EXPECT_TRUE(holds(texts, "(Command): "));
+    EXPECT_TRUE(holds(texts, "/password ***"));
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const std::string &text) { return text.find("abc") != std::string::npos; }));
+    tapKey(SDLK_ESCAPE);
+    EXPECT_FALSE(helpers.isHelperActive());
+    EXPECT_EQ(helpers.getChatHelper().getLineEditor().getString(), "");
+}
+
+} // namespace
