@@ -2,7 +2,8 @@
 // /settime reaches another player as the new time left; a plain player's
 // level change, kick and server name are refused by the client, and the
 // same requests sent raw, past the client's checks, by that player and by a
-// test client without a role change nothing on the server.
+// test client without a role change nothing on the server; /getmap takes
+// only a bare file name.
 //
 // Bounds: the server start waits at most 20 s, each awaited event 10 s, and
 // the quiet spells after refused requests 1 s.
@@ -137,6 +138,16 @@ TEST_F(ChatCommandProcess, TheOwnersTimeReachesOthersAndRequestsWithoutRightsCha
     EXPECT_EQ(serverIni().find("Evil"), std::string::npos);
     EXPECT_LE(patType->getRemainingGameTimeInMs(), 90000u);
     EXPECT_FALSE(patType->isTimeUnlimited());
+
+    // /getmap saves into a bare file name only; any other asks for nothing.
+    for (const char *line : {"/getmap ../up.level", "/getmap /tmp/x.level", "/getmap sub/x"})
+    {
+        dispatchChatCommand(pat, line);
+        EXPECT_TRUE(shows(pat, "!!! Invalid file name")) << line;
+        EXPECT_EQ(pat.getRemoteLevelDownloadFilename(), DefaultRemoteLevelDownloadFilename) << line;
+    }
+    dispatchChatCommand(pat, "/getmap mine");
+    EXPECT_EQ(pat.getRemoteLevelDownloadFilename(), "mine.level");
 
     // The owner may: the new name reaches everybody.
     dispatchChatCommand(boss, "/setservername Good Name");
