@@ -127,6 +127,8 @@ TEST_F(LocalChatGame, LinesSendTheirRequestsOrShowOneLine)
         {"/say 100%s %n", RoleNone, {"c2sSendCommand \"say\" [\"100%s\",\"%n\"]"}, ""},
         {"/", RoleNone, {"c2sSendCommand \"\" []"}, ""},
         {"   ", RoleNone, {}, ""},
+        // A negative duration means the default, never a ban of 136 years.
+        {"/ban \"Jo Ann\" -5", RoleAdmin, {"c2sBanPlayer \"Jo Ann\" 0"}, ""},
         {"/shutdown", RoleOwner, {"c2sRequestShutdown 10 \"\""}, ""},
         {"/shutdown 30 back soon", RoleOwner, {"c2sRequestShutdown 30 \"back soon\""}, ""},
         {"/shutdown now please", RoleOwner, {"c2sRequestShutdown 10 \"now please\""}, ""},
