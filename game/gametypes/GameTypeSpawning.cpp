@@ -8,9 +8,6 @@
 #include "game/GameConnection.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
-#include "game/ship/Projectile.h"
-#include "game/ship/Burst.h"
-#include "game/ship/Seeker.h"
 #include "game/ship/Ship.h"
 #include "game/ship/Weapons.h"
 #include "tnl/tnlRandom.h"
@@ -23,26 +20,6 @@ namespace
 ClientInfo *ownerRecordOf(const VtObject *object)
 {
     return object ? dynamic_cast<ClientInfo *>(object->getOwner<TNL::Object>()) : nullptr;
-}
-
-// What fired a bullet, grenade or seeker; null for anything else.
-VtObject *shooterOf(VtObject *object)
-{
-    switch (object->getObjectTypeNumber())
-    {
-    case TypeNumber::Bullet:
-        if (Projectile *bullet = dynamic_cast<Projectile *>(object)) return bullet->getShooter();
-        break;
-    case TypeNumber::Burst:
-        if (Burst *burst = dynamic_cast<Burst *>(object)) return burst->getShooter();
-        break;
-    case TypeNumber::Seeker:
-        if (Seeker *seeker = dynamic_cast<Seeker *>(object)) return seeker->getShooter();
-        break;
-    default:
-        break;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -190,7 +167,7 @@ void GameType::onKilledWithoutKiller(ClientInfo *victim, Ship *ship, VtObject *d
         scoreTeamEvent(team, team == ship->getTeam() ? KillTeammate : KillEnemy, 0);
         return;
     }
-    VtObject *shooter = shooterOf(damager);
+    VtObject *shooter = getShooterOfFiredShot(damager);
     if (shooter && shooter->getObjectTypeNumber() == TypeNumber::Turret)
         scorePlayerEvent(victim, KilledByTurret, 0);
 }

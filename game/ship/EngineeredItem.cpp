@@ -9,9 +9,6 @@
 #include "game/GameTypeFace.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/WallSegmentManager.h"
-#include "game/ship/Burst.h"
-#include "game/ship/Projectile.h"
-#include "game/ship/Seeker.h"
 #include "game/ship/Weapons.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"
@@ -26,29 +23,6 @@ namespace Vyn
 
 namespace
 {
-// The engineered item that fired a bullet, grenade or seeker; null for any
-// other damaging object.
-EngineeredItem *engineeredShooterOf(VtObject *damager)
-{
-    if (!damager) return nullptr;
-    VtObject *shooter = nullptr;
-    switch (damager->getObjectTypeNumber())
-    {
-    case TypeNumber::Bullet:
-        if (auto *bullet = dynamic_cast<Projectile *>(damager)) shooter = bullet->getShooter();
-        break;
-    case TypeNumber::Burst:
-        if (auto *burst = dynamic_cast<Burst *>(damager)) shooter = burst->getShooter();
-        break;
-    case TypeNumber::Seeker:
-        if (auto *seeker = dynamic_cast<Seeker *>(damager)) shooter = seeker->getShooter();
-        break;
-    default:
-        break;
-    }
-    return dynamic_cast<EngineeredItem *>(shooter);
-}
-
 // The spark colours of a destroyed item, in the order they are picked.
 constexpr Color DestroyedSparkColors[] = {
     Colors::red, Color(0.9f, 0.5f, 0), Colors::white,     Colors::yellow,
@@ -166,7 +140,7 @@ void EngineeredItem::rebuildCollisionPolygon()
 void EngineeredItem::damageObject(DamageInfo *info)
 {
     VtObject *damager = info->damagingObject;
-    if (EngineeredItem *shooter = engineeredShooterOf(damager))
+    if (auto *shooter = dynamic_cast<EngineeredItem *>(getShooterOfFiredShot(damager)))
         if (shooter == this || shooter->getTeam() == getTeam()) return;
 
     const F32 old = mHealth;

@@ -98,6 +98,14 @@ VtObject *getShooterOfProjectile(VtObject *object)
     return projectile ? projectile->getShooter() : nullptr;
 }
 
+VtObject *getShooterOfFiredShot(VtObject *object)
+{
+    if (!object) return nullptr;
+    const U8 type = object->getObjectTypeNumber();
+    const bool fired = type == TypeNumber::Bullet || type == TypeNumber::Burst || type == TypeNumber::Seeker;
+    return fired ? getShooterOfProjectile(object) : nullptr;
+}
+
 // ---- What every kind of shot shares ----
 
 U32 getAgeMs(const VtObject *object)

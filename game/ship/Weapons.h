@@ -81,6 +81,9 @@ S32 getWeaponOfProjectile(VtObject *object);
 // What fired a bullet, burst, mine, spy bug or seeker; null for any other
 // object (and for null).
 VtObject *getShooterOfProjectile(VtObject *object);
+// What fired a bullet, grenade or seeker; null for a mine, a spy bug, any
+// other object and null. Kills and friendly fire look at these shots only.
+VtObject *getShooterOfFiredShot(VtObject *object);
 
 // ---- What every kind of shot shares ----
 
