@@ -203,14 +203,12 @@ S32 Teleporter::lua_getGeom(lua_State *L)
 
 S32 Teleporter::lua_getEngineered(lua_State *L)
 {
-    return pushBoolResult(L, isEngineered());
+    return pushEngineeredResult(L);
 }
 
 S32 Teleporter::lua_setEngineered(lua_State *L)
 {
-    checkMethodArgs(L, luaArgs, luaClassName, "setEngineered");
-    setEngineered(argToBool(L, 1));
-    return pushBoolResult(L, isEngineered());
+    return setEngineeredFromLua(L, luaArgs, luaClassName);
 }
 
 Teleporter::Teleporter(const Point &origin, const Point &end, Ship *builder) : mDestinations(this)

@@ -21,6 +21,7 @@ namespace Vyn
 class Burst : public MoveItem, public ProjectileWeapon
 {
     TNL_DECLARE_CLASS(Burst);
+    VYN_LUA_DECLARE_CLASS(Burst);
 
   public:
     // Update bit after MoveItem's own: the explosion.
@@ -49,6 +50,8 @@ class Burst : public MoveItem, public ProjectileWeapon
     // A grenade from pos at vel; a shooter gives it its owner, team and kill
     // string, none makes it hostile.
     Burst(const Point &pos, const Point &vel, VtObject *shooter, F32 radius);
+    // Lua: no arguments; as the default.
+    explicit Burst(lua_State *L);
 
     S32 getWeaponType() const override { return mWeaponType; }
     S32 getTimeRemaining() const { return mTimeRemaining; }
@@ -78,6 +81,10 @@ class Burst : public MoveItem, public ProjectileWeapon
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: "getWeapon" (the Lua weapon number), shared by mines and spy bugs.
+    void push(lua_State *L) override;
+    S32 lua_getWeapon(lua_State *L);
 
   protected:
     Burst(const Burst &other) = default;

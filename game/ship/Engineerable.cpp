@@ -3,6 +3,7 @@
 #include "core/GridDatabase.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/MoveObject.h"
+#include "scripting/binding/LuaValues.h"
 
 namespace Vyn
 {
@@ -30,6 +31,18 @@ void Engineerable::releaseResource(const Point &position, GridDatabase *database
     // still hold it as carried: without these they keep it on the builder.
     if (auto *item = dynamic_cast<MountableItem *>(resource))
         item->markDirty(MountableItem::MountMask | MoveItem::PositionMask | MoveItem::WarpMask);
+}
+
+S32 Engineerable::pushEngineeredResult(lua_State *L) const
+{
+    return pushBoolResult(L, mEngineered);
+}
+
+S32 Engineerable::setEngineeredFromLua(lua_State *L, const LuaFunctionProfile *profiles, const char *className)
+{
+    checkMethodArgs(L, profiles, className, "setEngineered");
+    setEngineered(argToBool(L, 1));
+    return pushBoolResult(L, mEngineered);
 }
 
 } // namespace Vyn

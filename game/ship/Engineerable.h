@@ -37,6 +37,12 @@ class Engineerable
     // angle 0 on every move state; nothing when none is held.
     void releaseResource(const Point &position, GridDatabase *database);
 
+    // The Lua methods "getEngineered" and "setEngineered" of the classes
+    // that carry this: the flag, and setting it from a boolean checked
+    // against the class's profile (answering the flag kept).
+    S32 pushEngineeredResult(lua_State *L) const;
+    S32 setEngineeredFromLua(lua_State *L, const LuaFunctionProfile *profiles, const char *className);
+
   protected:
     bool mEngineered = false;
     TNL::SafePtr<MoveObject> mResource;

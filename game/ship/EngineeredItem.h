@@ -26,6 +26,8 @@ namespace Vyn
 
 class EngineeredItem : public Item, public Engineerable, public WallMountedItem
 {
+    VYN_LUA_DECLARE_CLASS(EngineeredItem);
+
   public:
     static constexpr F32 DisabledThreshold = 0.25f;
     static constexpr F32 HealStep = 0.1f;
@@ -55,6 +57,9 @@ class EngineeredItem : public Item, public Engineerable, public WallMountedItem
     static constexpr U32 SfxDestroyed = 21; // the ship explosion
 
     EngineeredItem(S32 team, const Point &mountPoint, const Point &mountNormal);
+    // Lua: the bare item, neutral with full health, radius 1, normal (0, 0)
+    // and no body.
+    explicit EngineeredItem(lua_State *L);
     ~EngineeredItem() override = default;
 
     // ---- State ----
@@ -130,8 +135,29 @@ class EngineeredItem : public Item, public Engineerable, public WallMountedItem
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
 
+    // ---- Lua face ----
+    // "setHealth" ends at the health given through damage or repair, with
+    // every state change they bring; "setHealRate" refuses a negative rate
+    // and answers the rate kept. A position or geometry from Lua mounts the
+    // item on the add-target game's walls.
+    void push(lua_State *L) override;
+    S32 lua_isActive(lua_State *L);
+    S32 lua_getMountAngle(lua_State *L);
+    S32 lua_getHealth(lua_State *L);
+    S32 lua_setHealth(lua_State *L);
+    S32 lua_getDisabledThreshold(lua_State *L);
+    S32 lua_getHealRate(lua_State *L);
+    S32 lua_setHealRate(lua_State *L);
+    S32 lua_getEngineered(lua_State *L);
+    S32 lua_setEngineered(lua_State *L);
+    S32 lua_setGeom(lua_State *L) override;
+    void setPosFromLua(lua_State *L, S32 index) override;
+
   protected:
     EngineeredItem(const EngineeredItem &other) = default;
+    // Lua constructors of the subclasses: neutral at (0, 0) with normal
+    // (1, 0); then a point mounts it and a team sets its team.
+    void readLuaConstructorArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className);
 
     // The class word, team, position and heal rate of the level line.
     std::string engineeredLevelCode() const;

@@ -16,6 +16,7 @@ namespace Vyn
 class ForceFieldProjector : public EngineeredItem
 {
     TNL_DECLARE_CLASS(ForceFieldProjector);
+    VYN_LUA_DECLARE_CLASS(ForceFieldProjector);
 
   public:
     // The body: a triangle this far out and this wide on each side.
@@ -26,6 +27,8 @@ class ForceFieldProjector : public EngineeredItem
     // The class registry's: neutral at (0, 0), normal (1, 0).
     ForceFieldProjector();
     ForceFieldProjector(S32 team, const Point &mountPoint, const Point &mountNormal);
+    // Lua: (), (point) or (point, team); mounted in the add-target game.
+    explicit ForceFieldProjector(lua_State *L);
 
     static Vector<Point> getProjectorGeometry(const Point &mountPoint, const Point &normal);
     Vector<Point> getObjectGeometry(const Point &mountPoint, const Point &normal) const override
@@ -66,6 +69,14 @@ class ForceFieldProjector : public EngineeredItem
     {
         return "Creates a force field that lets only team members pass. [F]";
     }
+
+    // Lua: no methods of its own. The position is in front of the body; a
+    // new team becomes the original team and an active projector's field
+    // is made again for it; removal takes the field too.
+    void push(lua_State *L) override;
+    S32 lua_getPos(lua_State *L) override;
+    S32 lua_setTeam(lua_State *L) override;
+    S32 lua_removeFromGame(lua_State *L) override;
 
   protected:
     ForceFieldProjector(const ForceFieldProjector &other) = default;

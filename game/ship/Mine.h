@@ -19,6 +19,7 @@ namespace Vyn
 class Mine : public Burst
 {
     TNL_DECLARE_CLASS(Mine);
+    VYN_LUA_DECLARE_CLASS(Mine);
 
   public:
     // Update bit after Burst's: armed.
@@ -37,6 +38,8 @@ class Mine : public Burst
     // A level's mine: at (0, 0), no owner, hostile.
     Mine();
     Mine(const Point &pos, VtObject *shooter);
+    // Lua: () or (point); no owner, hostile.
+    explicit Mine(lua_State *L);
 
     bool isArmed() const { return mArmed; }
     const Timer &getFuseTimer() const { return mFuseTimer; }
@@ -78,6 +81,9 @@ class Mine : public Burst
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: only the methods of its parents.
+    void push(lua_State *L) override;
 
   protected:
     Mine(const Mine &other) = default;

@@ -24,6 +24,7 @@ namespace Vyn
 class Projectile : public VtObject, public ProjectileWeapon
 {
     TNL_DECLARE_CLASS(Projectile);
+    VYN_LUA_DECLARE_CLASS(Projectile);
 
   public:
     static constexpr F32 Radius = 10;
@@ -62,6 +63,9 @@ class Projectile : public VtObject, public ProjectileWeapon
     // A bullet of the weapon; a ship or robot shooter gives it its player,
     // team and kill string.
     Projectile(S32 weaponType, const Point &pos, const Point &vel, VtObject *shooter);
+    // Lua: () or (weapon); a weapon that fires no bullets gives a Phaser
+    // bullet. At rest at (0, 0), no shooter.
+    explicit Projectile(lua_State *L);
 
     void initialize(S32 weaponType, const Point &pos, const Point &vel, VtObject *shooter);
 
@@ -96,6 +100,14 @@ class Projectile : public VtObject, public ProjectileWeapon
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: "getRad", "getWeapon" (the Lua weapon number), "getVel" and
+    // "setVel" (marks nothing for sending).
+    void push(lua_State *L) override;
+    S32 lua_getRad(lua_State *L);
+    S32 lua_getWeapon(lua_State *L);
+    S32 lua_getVel(lua_State *L);
+    S32 lua_setVel(lua_State *L);
 
   private:
     // One ray from the position over timeMs; the time left for another pass

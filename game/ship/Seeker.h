@@ -25,6 +25,7 @@ namespace Vyn
 class Seeker : public MoveItem, public ProjectileWeapon
 {
     TNL_DECLARE_CLASS(Seeker);
+    VYN_LUA_DECLARE_CLASS(Seeker);
 
   public:
     // Update bit after MoveItem's own: the explosion.
@@ -60,6 +61,8 @@ class Seeker : public MoveItem, public ProjectileWeapon
     // A missile from pos at vel, pointing at angle; a shooter gives it its
     // owner, team and kill string, none makes it hostile.
     Seeker(const Point &pos, const Point &vel, F32 angle, VtObject *shooter);
+    // Lua: no arguments; as the default.
+    explicit Seeker(lua_State *L);
 
     S32 getWeaponType() const override { return mWeaponType; }
     S32 getTimeRemaining() const { return mTimeRemaining; }
@@ -87,6 +90,10 @@ class Seeker : public MoveItem, public ProjectileWeapon
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: "getWeapon" (the Lua weapon number).
+    void push(lua_State *L) override;
+    S32 lua_getWeapon(lua_State *L);
 
   private:
     void initialize(const Point &pos, const Point &vel, F32 angle, VtObject *shooter);

@@ -18,6 +18,7 @@ class ClientInfo;
 class SpyBug : public Burst
 {
     TNL_DECLARE_CLASS(SpyBug);
+    VYN_LUA_DECLARE_CLASS(SpyBug);
 
   public:
     static constexpr F32 Radius = 7;
@@ -31,6 +32,8 @@ class SpyBug : public Burst
     SpyBug();
     // Without a shooter the spy bug is neutral.
     SpyBug(const Point &pos, VtObject *shooter);
+    // Lua: () or (point, team); no owner.
+    explicit SpyBug(lua_State *L);
 
     // Server: the player may use it (a neutral one serves all; in a team
     // game its team; otherwise its owner).
@@ -72,6 +75,9 @@ class SpyBug : public Burst
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: only the methods of its parents.
+    void push(lua_State *L) override;
 
   protected:
     SpyBug(const SpyBug &other) = default;

@@ -18,6 +18,7 @@ namespace Vyn
 class Turret : public EngineeredItem
 {
     TNL_DECLARE_CLASS(Turret);
+    VYN_LUA_DECLARE_CLASS(Turret);
 
   public:
     static constexpr U32 AimMask = FirstFreeEngineeredMask; // 0x100
@@ -45,6 +46,8 @@ class Turret : public EngineeredItem
     // The class registry's: neutral at (0, 0), normal (1, 0).
     Turret();
     Turret(S32 team, const Point &mountPoint, const Point &mountNormal);
+    // Lua: (), (point) or (point, team).
+    explicit Turret(lua_State *L);
 
     F32 getAimAngle() const { return mAimAngle; }
     void setAimAngle(F32 angle) { mAimAngle = angle; }
@@ -96,6 +99,14 @@ class Turret : public EngineeredItem
 
     U32 writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream) override;
     void readUpdate(TNL::GhostConnection *connection, TNL::BitStream *stream) override;
+
+    // Lua: "getAimAngle", "setAimAngle" (marks nothing for sending); the
+    // position is the aim origin and the radius LuaRadius.
+    void push(lua_State *L) override;
+    S32 lua_getAimAngle(lua_State *L);
+    S32 lua_setAimAngle(lua_State *L);
+    S32 lua_getPos(lua_State *L) override;
+    S32 getRadiusFromLua(lua_State *L) override;
 
   protected:
     Turret(const Turret &other) = default;

@@ -1,9 +1,6 @@
 // The Lua faces of the level's objects, read from a real level in a server
 // game: each class's name and parent, its methods' results for a known
 // object, a refused call, and nil once the object has left the game.
-#include "config/FolderManager.h"
-#include "config/GameSettings.h"
-#include "core/GridDatabase.h"
 #include "game/Team.h"
 #include "game/items/CoreItem.h"
 #include "game/items/FlagItem.h"
@@ -14,16 +11,11 @@
 #include "game/items/Spawn.h"
 #include "game/items/Teleporter.h"
 #include "game/objects/ObjType.h"
-#include "server/LevelSource.h"
-#include "server/ServerGame.h"
-#include "tests/config/IniTestFiles.h"
-#include "tests/scripting/binding/LuaTestState.h"
-#include "tests/tnl/LogCapture.h"
+#include "tests/server/LuaFacesFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,90 +71,10 @@ const char *const ZonesLevel = "LevelFormat 2\n"
                                "TextItem 1 0 400 200 400 30 Hello world\n"
                                "SpeedZone 0 600 100 600 3000 SnapEnabled\n";
 
-struct Read
-{
-    const char *expression;
-    const char *expected;
-};
-
-struct FaceCase
-{
-    U8 typeNumber; // the level object pushed as "obj"
-    const char *luaClass;
-    const char *parent;
-    std::vector<Read> reads; // in order: later ones see the effects of earlier ones;
-                             // a method with no results reads as a count of 0
-    const char *refused;     // a call with wrong arguments
-    const char *refusedText;
-};
-
-class TwoTeams : public LuaAddTarget
-{
-  public:
-    S32 getTeamCount() const override { return 2; }
-};
-
-class LuaFacesLevelTest : public IniTestFolder
+class LuaFacesLevelTest : public LuaFacesFixture
 {
   protected:
-    void TearDown() override
-    {
-        setLuaAddTarget(nullptr);
-        IniTestFolder::TearDown();
-    }
-
-    void SetUp() override
-    {
-        IniTestFolder::SetUp();
-        setLuaAddTarget(&mTeams);
-        writeText("faces.level", levelText());
-        auto settings = std::make_shared<GameSettings>();
-        settings->readCmdLineParams({"-leveldir", path("")});
-        GameSettings::getFolderManager()->resolveLevelDir(*settings);
-        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"faces.level"}, path(""));
-        mServer = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
-        ASSERT_TRUE(mServer->loadCurrentLevel());
-    }
-
-    virtual const char *levelText() const { return FacesLevel; }
-
-    VtObject *firstOfType(U8 typeNumber) const
-    {
-        Vector<DatabaseObject *> found;
-        mServer->getGameObjDatabase()->findObjects(typeNumber, found);
-        return found.empty() ? nullptr : static_cast<VtObject *>(found[0]);
-    }
-
-    // Every case of the table against its object, then the object removed.
-    void runFaces(const std::vector<FaceCase> &cases)
-    {
-        for (const FaceCase &c : cases)
-        {
-            SCOPED_TRACE(c.luaClass);
-            VtObject *object = firstOfType(c.typeNumber);
-            ASSERT_NE(object, nullptr);
-            LuaTestState lua;
-            object->push(lua.get());
-            lua_setglobal(lua.get(), "obj");
-            EXPECT_EQ(lua.eval(std::string("getmetatable(obj) == ") + c.luaClass + ".metatable"), "true");
-            EXPECT_EQ(lua.eval(std::string("getmetatable(") + c.luaClass +
-                               ".metatable).__index == " + c.parent + ".metatable"),
-                      "true");
-            for (const Read &read : c.reads)
-                EXPECT_EQ(lua.eval(read.expression), read.expected) << read.expression;
-            {
-                LogCapture errors(TNL::LogError);
-                const std::string error = lua.run(c.refused);
-                EXPECT_NE(error.find(c.refusedText), std::string::npos) << error;
-            }
-            object->deleteObject();
-            mServer->processDeleteList(1);
-            EXPECT_EQ(lua.eval("obj:getPos()"), "nil");
-        }
-    }
-
-    TwoTeams mTeams;
-    std::unique_ptr<ServerGame> mServer;
+    const char *levelText() const override { return FacesLevel; }
 };
 
 class LuaFacesCoreLevelTest : public LuaFacesLevelTest
