@@ -4,8 +4,9 @@
 // it saw.
 //
 // A second generator builds one zone or level item of each class through
-// its Lua constructor: the player receives every ghosted one, and the
-// level counts them all.
+// its Lua constructor, a third one object of every shot and engineered
+// class: the player receives every ghosted one, and the level counts them
+// all.
 //
 // Bounds: the server start waits at most 20 s, each join and each awaited
 // line or ghost at most 10 s.
@@ -51,6 +52,53 @@ function onPlayerJoined(p)
     levelgen:globalMsg(string.format("flag=%s home=%s core=%d dests=%d pickups=%d vis=%s spawns=%d",
         tostring(getmetatable(flag) == FlagItem.metatable), tostring(flag:isInInitLoc()), core:getCurrentHealth() + 0.5, dests, #pickups,
         tostring(pickups[1]:isVis()), #vt:findAllObjects(25)))
+end
+)";
+
+// One object of every shot and engineered class, made at the level's start
+// (so the level's object count holds them), and the short-lived shots made
+// again beside every ship that spawns, where players see them.
+const char *const WeaponsLevel = "LevelFormat 2\nGameType 10 8\nLevelName Weapons\n"
+                                 "Team Blue 0 0 1\n"
+                                 "Spawn 0 0 0\n"
+                                 "BarrierMaker 50 -600 -600 600 -600 600 600 -600 600 -600 -600\n"
+                                 "Script weapons.levelgen\n";
+
+const char *const WeaponsScript = R"(
+local function place(object, x, y)
+    object:setPos(point.new(x, y))
+    vt:addItem(object)
+    return object
+end
+
+local function makeShots(x, y)
+    place(Projectile.new(), x + 300, y + 300)
+    place(Burst.new(), x + 300, y - 300):setVel(point.new(-100, 0))
+    place(Seeker.new(), x - 300, y + 300)
+end
+
+function main()
+    makeShots(0, 0)
+    place(Mine.new(), 0, 300)
+    place(SpyBug.new(point.new(0, 0), 1), -300, 0)
+    place(EngineeredItem.new(), -500, 500)
+    vt:addItem(Turret.new(point.new(-300, -570), 1))
+    vt:addItem(ForceFieldProjector.new(point.new(300, -570), 1))
+    vt:subscribe(Event.ShipSpawned)
+end
+
+local classes = {{8, Projectile}, {9, Burst}, {10, Mine}, {32, SpyBug}, {35, Seeker}, {20, Turret},
+                 {22, ForceFieldProjector}}
+
+function onShipSpawned(ship)
+    local p = ship:getPos()
+    makeShots(p.x, p.y)
+    local found = {}
+    for _, c in ipairs(classes) do
+        local object = vt:findAllObjects(c[1])[1]
+        table.insert(found, tostring(object ~= nil and getmetatable(object) == c[2].metatable))
+    end
+    levelgen:globalMsg("found as their class: " .. table.concat(found, " "))
 end
 )";
 
@@ -137,6 +185,35 @@ TEST_F(LuaFacesProcessTest, AGeneratorBuildsOneOfEachZoneAndLevelItem)
         EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return client.hasObjectOfType(type); }))
             << "a ghost of type " << int(type);
     EXPECT_FALSE(client.hasObjectOfType(TypeNumber::Zone)) << "a plain zone stays on the server";
+}
+
+TEST_F(LuaFacesProcessTest, AGeneratorBuildsShotsAndEngineeredItemsThatPlayersSee)
+{
+    startServer({{"weapons.level", WeaponsLevel}, {"weapons.levelgen", WeaponsScript}},
+                {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR}, "");
+    TestClient &client = join("Ann");
+    // Without its generator the level counts 8 with Ann's ship in; the
+    // generator adds 9 (its 8 and the projector's field), and 3 shots more
+    // when Ann's ship spawns, before the count goes out.
+    EXPECT_TRUE(client.hasLine("s2cSetLevelInfo \"Weapons\" \"\" 8 \"\" 20 0 0 0 0")) << linesOf(client);
+    // A player's own ship may spawn before its first ghosts: the next
+    // player's spawn is seen by the player already in.
+    join("Bo");
+
+    // The bullet and the grenade live about a second: every ghost seen is
+    // kept, whether it is gone again or not.
+    const std::vector<U8> ghosted = {TypeNumber::Bullet, TypeNumber::Burst,  TypeNumber::Mine,
+                                     TypeNumber::SpyBug, TypeNumber::Seeker, TypeNumber::Turret,
+                                     TypeNumber::ForceFieldProjector, TypeNumber::ForceField};
+    std::vector<bool> seen(ghosted.size(), false);
+    EXPECT_TRUE(pump(DeliveryLimitMs, [&] {
+        for (size_t i = 0; i < ghosted.size(); i++)
+            seen[i] = seen[i] || client.hasObjectOfType(ghosted[i]);
+        return std::count(seen.begin(), seen.end(), true) == S32(ghosted.size()) &&
+               client.hasLine("chat LevelController: found as their class: true true true true true true true");
+    })) << linesOf(client);
+    for (size_t i = 0; i < ghosted.size(); i++)
+        EXPECT_TRUE(seen[i]) << "a ghost of type " << int(ghosted[i]);
 }
 
 } // namespace
