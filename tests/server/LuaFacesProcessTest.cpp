@@ -57,7 +57,8 @@ end
 
 // One object of every shot and engineered class, made at the level's start
 // (so the level's object count holds them), and the short-lived shots made
-// again beside every ship that spawns, where players see them.
+// again beside every ship that spawns, where players see them; once a second
+// ship is in, a new bullet and grenade follow every second.
 const char *const WeaponsLevel = "LevelFormat 2\nGameType 10 8\nLevelName Weapons\n"
                                  "Team Blue 0 0 1\n"
                                  "Spawn 0 0 0\n"
@@ -71,9 +72,13 @@ local function place(object, x, y)
     return object
 end
 
-local function makeShots(x, y)
+local function makeShortLivedShots(x, y)
     place(Projectile.new(), x + 300, y + 300)
     place(Burst.new(), x + 300, y - 300):setVel(point.new(-100, 0))
+end
+
+local function makeShots(x, y)
+    makeShortLivedShots(x, y)
     place(Seeker.new(), x - 300, y + 300)
 end
 
@@ -85,13 +90,27 @@ function main()
     vt:addItem(Turret.new(point.new(-300, -570), 1))
     vt:addItem(ForceFieldProjector.new(point.new(300, -570), 1))
     vt:subscribe(Event.ShipSpawned)
+    vt:subscribe(Event.Tick)
 end
 
 local classes = {{8, Projectile}, {9, Burst}, {10, Mine}, {32, SpyBug}, {35, Seeker}, {20, Turret},
                  {22, ForceFieldProjector}}
 
+local spawns = 0
+local lastSpawn
+local sinceShots = 0
+
+function onTick(ms)
+    sinceShots = sinceShots + ms
+    if spawns < 2 or sinceShots < 1000 then return end
+    sinceShots = 0
+    makeShortLivedShots(lastSpawn.x, lastSpawn.y)
+end
+
 function onShipSpawned(ship)
     local p = ship:getPos()
+    spawns = spawns + 1
+    lastSpawn = p
     makeShots(p.x, p.y)
     local found = {}
     for _, c in ipairs(classes) do
@@ -200,8 +219,8 @@ TEST_F(LuaFacesProcessTest, AGeneratorBuildsShotsAndEngineeredItemsThatPlayersSe
     // player's spawn is seen by the player already in.
     join("Bo");
 
-    // The bullet and the grenade live about a second: every ghost seen is
-    // kept, whether it is gone again or not.
+    // The bullets and grenades live about a second each: every ghost seen
+    // is kept, whether it is gone again or not.
     const std::vector<U8> ghosted = {TypeNumber::Bullet, TypeNumber::Burst,  TypeNumber::Mine,
                                      TypeNumber::SpyBug, TypeNumber::Seeker, TypeNumber::Turret,
                                      TypeNumber::ForceFieldProjector, TypeNumber::ForceField};
