@@ -2,9 +2,11 @@
 // dedicated server hosting the level folder or the client's window and first
 // screen, then the main loop.
 #include "app/ProgramServices.h"
+#include "client/ClientGame.h"
 #include "client/ClientRoad.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "editor/EditorUserInterface.h"
 #include "game/MainLoop.h"
 #include "game/Startup.h"
 #include "server/Hosting.h"
@@ -30,7 +32,8 @@ int main(int argc, char **argv)
     if (!settings->isDedicatedServer())
     {
         Vyn::startClientMedia(settings.get());
-        Vyn::createClientGame(settings);
+        if (Vyn::ClientGame *game = Vyn::createClientGame(settings))
+            Vyn::registerEditorScreen(*game->getUIManager());
         Vyn::showConfigurationErrors(*settings);
         static Vyn::ClientWindow window;
         Vyn::MainLoop(clock, &window).run();

@@ -34,7 +34,8 @@ bool endsWith(const std::string &text, const std::string &tail)
 } // namespace
 
 EditorModel::EditorModel(Game &game, U32 gridSize)
-    : game(game), undoRing(UndoRingSize), levelDatabase(newLevelDatabase()), gridSize(gridSize)
+    : game(game), undoRing(UndoRingSize), levelDatabase(newLevelDatabase()),
+      levelGenDatabase(newLevelDatabase()), gridSize(gridSize)
 {
     game.setActiveTeamManager(&teamManager);
 }
@@ -84,6 +85,7 @@ bool EditorModel::loadLevel(const std::string &levelFolder)
     unselectAll();
     needsSave = false;
     savedUndoIndex = undoCurrent;
+    populateDock();
     wallsOf(levelDatabase.get())->recomputeAllWallGeometry(levelDatabase.get());
     wallsOf(levelDatabase.get())->remountAllEngineeredItems(levelDatabase.get());
     return read;
@@ -97,6 +99,9 @@ void EditorModel::addDefaultTeamIfNone()
 void EditorModel::clearLevel()
 {
     resetUndo();
+    hoverDockItem = nullptr;
+    draggingDockItem = nullptr;
+    dockItems.clear();
     levelDatabase->removeEverythingFromDatabase();
     robotLines.clear();
     game.clearTeams();
@@ -104,6 +109,7 @@ void EditorModel::clearLevel()
     dragVertexIndex = -1;
     edgeVertexPending = false;
     newWallOrLine.reset();
+    levelGenDatabase->removeEverythingFromDatabase();
     game.resetLevelInfo();
     GameTypeFace *gameType = game.getGameType();
     game.setGameType(nullptr);
@@ -279,7 +285,14 @@ void EditorModel::zoom(F32 factor)
 
 void EditorModel::centerView()
 {
-    const Rect extents = levelDatabase->computeExtents();
+    Rect extents = levelDatabase->computeExtents();
+    if (levelGenDatabase->getObjectCount() > 0)
+    {
+        if (levelDatabase->getObjectCount() > 0)
+            extents.unionRect(levelGenDatabase->computeExtents());
+        else
+            extents = levelGenDatabase->computeExtents();
+    }
     const F32 width = extents.getWidth(), height = extents.getHeight();
     if (width < 1 && height < 1)
         currentScale = EmptyLevelScale;

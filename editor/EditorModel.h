@@ -35,6 +35,11 @@ class EditorModel
     static constexpr F32 EdgeHitDistance = 6;      // canvas units, at any zoom
     static constexpr F32 VertexSnapDistance = 255; // squared, in level units times the scale
     static constexpr S32 MaxWallVertices = 64;
+    static constexpr S32 NexusGameTypeId = 1;
+    static constexpr S32 CoreGameTypeId = 4;
+    static constexpr S32 SoccerGameTypeId = 7;
+    static constexpr S32 DockItemCount = 19;
+    static constexpr F32 DockHoverDistance = 9; // canvas units, on both axes
     static constexpr const char *LevelExtension = ".level";
     static constexpr const char *UnnamedFile = "unnamed_file";
 
@@ -56,6 +61,9 @@ class EditorModel
     bool loadLevel(const std::string &levelFolder);
     void clearLevel();
     GridDatabase *getLevelDatabase() const { return levelDatabase.get(); }
+    // What the level's generator script made: drawn translucent, never
+    // selected or saved.
+    GridDatabase *getLevelGenDatabase() const { return levelGenDatabase.get(); }
     TeamManager &getTeamManager() { return teamManager; }
     // Gives every object of the list a team it can have among the teams.
     void repairTeams(const Vector<DatabaseObject *> &objects) const;
@@ -100,6 +108,8 @@ class EditorModel
     // ---- The view ----
 
     void setCanvasSize(S32 width, S32 height);
+    S32 getCanvasWidth() const { return canvasWidth; }
+    S32 getCanvasHeight() const { return canvasHeight; }
     Point canvasToLevel(const Point &canvas) const { return (canvas - viewOffset) / currentScale; }
     Point levelToCanvas(const Point &level) const { return level * currentScale + viewOffset; }
     // Scales by (1 + factor) about the level point under the mouse.
@@ -112,6 +122,7 @@ class EditorModel
     // ---- The mouse model ----
 
     void setMousePos(const Point &canvas) { mousePos = canvas; }
+    Point getMousePos() const { return mousePos; }
     Point getMouseLevelPos() const { return canvasToLevel(mousePos); }
     bool isMouseOverDock() const;
     // 0 grid and vertex snapping, 1 vertices only, 2 none.
@@ -119,6 +130,10 @@ class EditorModel
     void setCtrlHeld(bool held) { ctrlHeld = held; }
     U32 getGridSize() const { return gridSize; }
 
+    // The hover step of a mouse move: the highlight follows the object
+    // under the mouse, its vertex lights up unless Space is held (any
+    // snapping mode but 0), and the drag vertex is found again.
+    void updateHover();
     void findHitItemAndEdge();
     void findHitVertex();
     Point snapPoint(GridDatabase *database, const Point &p, bool ignoreDock);
@@ -126,9 +141,21 @@ class EditorModel
     // A drag step to the present mouse position; starts the drag when none
     // runs. takeUndo is false for drags of the right button.
     void dragSelection(bool takeUndo);
+    // A drag event of the left or right button: pulls the dock item being
+    // dragged into the level first, then drags; nothing while a wall or
+    // line is drawn or a rubber band is open.
+    void onMouseDragged(bool rightButtonDown);
     // Button release that ends a drag.
     void onFinishedDragging();
     bool isDragging() const { return dragging; }
+    bool isEdgeVertexPending() const { return edgeVertexPending; }
+    bool isDragSelecting() const { return dragSelecting; }
+    Point getDragSelectOrigin() const { return dragSelectOrigin; }
+    Point getDragDelta() const { return dragDelta; }
+    S32 getSnappingMode() const { return snappingMode; }
+    // Wall-corner snapping: only while dragging with snapping, and for a
+    // dragged wall only when it is a PolyWall.
+    bool wallCornerSnappingOn() const;
 
     // Right button: adds a point to the wall or line being drawn; else
     // inserts a vertex into the edge under the mouse, or starts a new wall
@@ -138,6 +165,7 @@ class EditorModel
     // the left button finishes it.
     VtObject *getNewWallOrLine() const { return newWallOrLine.get(); }
     void setCurrentTeam(S32 team) { currentTeam = team; }
+    S32 getCurrentTeam() const { return currentTeam; }
 
     // The level point of the left press that may start a drag.
     void setDragSelectOrigin(const Point &level);
@@ -152,6 +180,21 @@ class EditorModel
     S32 getHitEdgeIndex() const { return hitEdgeIndex; }
     VtObject *getDragObject() const;
     S32 getDragVertexIndex() const { return dragVertexIndex; }
+
+    // ---- The dock ----
+
+    // The template items at the right edge, placed for the canvas width;
+    // the flag slot and the goal slot depend on the game type.
+    void populateDock();
+    const std::vector<std::shared_ptr<VtObject>> &getDockItems() const { return dockItems; }
+    S32 getDockWidth() const { return dockWidth; }
+    void findHoverDockItem();
+    VtObject *getHoverDockItem() const;
+    void clearHoverDockItem() { hoverDockItem = nullptr; }
+    // A left press on a dock item: the next drag pulls a copy into the level.
+    void setDraggingDockItem(VtObject *item) { draggingDockItem = item; }
+    VtObject *getDraggingDockItem() const;
+    void pullDockItemIntoLevel();
 
     void unselectAll();
     void selectAll();
@@ -169,7 +212,6 @@ class EditorModel
     bool hitVertex(VtObject *object);
     bool hitEdge(VtObject *object, const Point &p);
     void hitWallFillsAndPolygons(const Vector<DatabaseObject *> &near, const Point &p);
-    bool wallCornerSnappingOn() const;
     void startDragging(bool takeUndo);
     void duplicateSelection();
     void moveSelection(const Point &oldDelta);
@@ -179,6 +221,7 @@ class EditorModel
     Game &game;
     std::vector<std::shared_ptr<GridDatabase>> undoRing;
     std::shared_ptr<GridDatabase> levelDatabase;
+    std::shared_ptr<GridDatabase> levelGenDatabase;
     TeamManager teamManager;
     std::vector<std::string> robotLines;
     std::string levelFileName;
@@ -216,6 +259,9 @@ class EditorModel
     Point dragDelta;
     Point dragSelectOrigin;
     std::vector<Point> dragStartPositions;
+    std::vector<std::shared_ptr<VtObject>> dockItems;
+    TNL::SafePtr<VtObject> hoverDockItem;
+    TNL::SafePtr<VtObject> draggingDockItem;
 };
 
 } // namespace Vyn

@@ -128,6 +128,18 @@ void EditorModel::hitWallFillsAndPolygons(const Vector<DatabaseObject *> &near, 
     }
 }
 
+void EditorModel::updateHover()
+{
+    if (hitItem) hitItem->setLitUp(false);
+    findHitItemAndEdge();
+    findHoverDockItem();
+    const bool spaceHeld = snappingMode != 0;
+    if (hitItem && !spaceHeld && hitVertexIndex != -1 && !hitItem->isVertSelected(hitVertexIndex))
+        hitItem->setVertexLitUp(hitVertexIndex);
+    if (hitItem) hitItem->setLitUp(true);
+    findHitVertex();
+}
+
 void EditorModel::findHitItemAndEdge()
 {
     hitItem = nullptr;
@@ -324,6 +336,18 @@ void EditorModel::dragSelection(bool takeUndo)
     moveSelection(oldDelta);
 }
 
+void EditorModel::onMouseDragged(bool rightButtonDown)
+{
+    if (newWallOrLine || dragSelecting) return;
+    bool takeUndo = !rightButtonDown;
+    if (draggingDockItem)
+    {
+        pullDockItemIntoLevel();
+        takeUndo = false;
+    }
+    dragSelection(takeUndo);
+}
+
 void EditorModel::deleteSelected()
 {
     Vector<DatabaseObject *> doomed;
@@ -337,6 +361,12 @@ void EditorModel::onFinishedDragging()
 {
     dragging = false;
     edgeVertexPending = false;
+    if (isMouseOverDock() && draggingDockItem)
+    {
+        // Nothing was pulled in yet, so there is no change to take back.
+        draggingDockItem = nullptr;
+        return;
+    }
     if (isMouseOverDock())
     {
         deleteSelected();
@@ -347,8 +377,10 @@ void EditorModel::onFinishedDragging()
         hitItem = nullptr;
         validateLevel();
         duplicatedOnDrag = false;
+        updateHover();
         return;
     }
+    if (draggingDockItem) return;
     if (!duplicatedOnDrag && (!dragObject || dragObject->getVert(dragVertexIndex) == dragAnchor))
     {
         if (!vertexInserted)

@@ -11,10 +11,6 @@ namespace Vyn
 
 namespace
 {
-constexpr S32 NexusGameTypeId = 1;
-constexpr S32 CoreGameTypeId = 4;
-constexpr S32 SoccerGameTypeId = 7;
-
 // "team 2" or "teams 2, 3": the teams whose flag is not set, from 1.
 std::string missingTeamList(const std::vector<bool> &has)
 {
@@ -70,11 +66,11 @@ void EditorModel::validateLevel()
     const S32 gameTypeId = gameType ? gameType->getGameTypeId() : 0;
     const bool hasNexus = level.hasObjectOfType(TypeNumber::Nexus);
 
-    if (level.hasObjectOfType(TypeNumber::SoccerBallItem) && gameTypeId != SoccerGameTypeId)
+    if (level.hasObjectOfType(TypeNumber::SoccerBallItem) && gameTypeId != EditorModel::SoccerGameTypeId)
         levelWarnings.push_back("WARNING: Soccer ball can only be used in soccer game.");
-    if (!hasNexus && gameTypeId == NexusGameTypeId)
+    if (!hasNexus && gameTypeId == EditorModel::NexusGameTypeId)
         levelErrors.push_back("ERROR: Nexus game must have a Nexus.");
-    if (hasNexus && gameTypeId != NexusGameTypeId)
+    if (hasNexus && gameTypeId != EditorModel::NexusGameTypeId)
         levelWarnings.push_back("WARNING: Nexus object can only be used in Nexus game.");
     if (level.hasObjectOfType(TypeNumber::Flag) && !(gameType && gameType->isFlagGame()))
         levelWarnings.push_back("WARNING: This game type does not use flags.");
@@ -85,7 +81,7 @@ void EditorModel::validateLevel()
     if (!hasScript && !neutralSpawn && anyMissing(has))
         levelErrors.push_back("ERROR: Need spawn point for " + missingTeamList(has));
 
-    if (gameTypeId == CoreGameTypeId)
+    if (gameTypeId == EditorModel::CoreGameTypeId)
     {
         has.assign(has.size(), false);
         markTeamsOwning(level, TypeNumber::Core, has, nullptr);

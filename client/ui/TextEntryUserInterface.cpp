@@ -251,9 +251,10 @@ void LevelNameEntryUserInterface::render()
 
 void LevelNameEntryUserInterface::onAccept(const std::string &text)
 {
+    UserInterface *editor = getUIManager()->getScreen(screenKeyOf<EditorUserInterface>());
+    if (auto *target = dynamic_cast<EditorLevelNameTarget *>(editor)) target->setLevelFileName(text);
     playBoop();
-    if (UserInterface *editor = getUIManager()->getScreen(screenKeyOf<EditorUserInterface>()))
-        getUIManager()->activateScreen(editor, false);
+    if (editor) getUIManager()->activateScreen(editor, false);
     getSettings()->getIniSettings().lastEditorName = text;
     getSettings()->save();
 }

@@ -96,6 +96,14 @@ class LevelChangeOrAdminPasswordEntryUserInterface : public PasswordEntryUserInt
     void onEscape() override;
 };
 
+// The editor's screen, a layer above, takes the name typed here.
+class EditorLevelNameTarget
+{
+  public:
+    virtual ~EditorLevelNameTarget() = default;
+    virtual void setLevelFileName(const std::string &name) = 0;
+};
+
 class LevelNameEntryUserInterface : public TextEntryUserInterface
 {
   public:

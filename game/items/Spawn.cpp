@@ -1,5 +1,6 @@
 #include "game/items/Spawn.h"
 
+#include "client/media/render/ItemRenderers.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
@@ -308,6 +309,39 @@ S32 ItemSpawn::lua_spawnNow(lua_State *)
     }
     spawnItem();
     return 0;
+}
+
+// ---- Editor drawing ----
+
+void Spawn::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    renderShipSpawn(getPos(), 1 / scale, getColor());
+}
+
+void Spawn::renderDock()
+{
+    renderEditor(1, false);
+}
+
+void AsteroidSpawn::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    renderAsteroidSpawnMarker(getPos(), 1 / scale);
+}
+
+void AsteroidSpawn::renderDock()
+{
+    renderAsteroidSpawnMarker(getPos(), 1);
+}
+
+// The flag marker divides by the scale itself.
+void FlagSpawn::renderEditor(F32 scale, bool snappingToWallCorners)
+{
+    renderFlagSpawn(getPos(), scale, getColor());
+}
+
+void FlagSpawn::renderDock()
+{
+    renderEditor(1, false);
 }
 
 } // namespace Vyn

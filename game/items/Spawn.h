@@ -47,6 +47,10 @@ class AbstractSpawn : public PointObject
     // The countdown period for a spawn time, saturating instead of wrapping.
     static U32 spawnPeriodMs(S32 seconds);
 
+    // The editor's handle is 12 pixels whatever the zoom.
+    static constexpr F32 SpawnEditorRadius = 12;
+    F32 getEditorRadius(F32 scale) const override { return SpawnEditorRadius; }
+
   protected:
     AbstractSpawn(const AbstractSpawn &other) = default;
 
@@ -68,6 +72,15 @@ class Spawn : public AbstractSpawn
     void push(lua_State *L) override;
 
     const char *getClassName() const override { return "Spawn"; }
+    const char *getOnScreenName() const override { return "Spawn"; }
+    const char *getPrettyNamePlural() const override { return "Spawn Points"; }
+    const char *getOnDockName() const override { return "Spawn"; }
+    const char *getEditorHelpString() const override
+    {
+        return "Location where ships start.  At least one per team is required. [G]";
+    }
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
+    void renderDock() override;
     S32 getDefaultSpawnTime() const override { return -1; }
     // team x y [time]; false with fewer than three words.
     bool processArguments(S32 argc, const char **argv, ObjectHost *game) override;
@@ -113,6 +126,15 @@ class AsteroidSpawn : public ItemSpawn
     void push(lua_State *L) override;
 
     const char *getClassName() const override { return "AsteroidSpawn"; }
+    const char *getOnScreenName() const override { return "AsteroidSpawn"; }
+    const char *getPrettyNamePlural() const override { return "Asteroid Spawn Points"; }
+    const char *getOnDockName() const override { return "ASP"; }
+    const char *getEditorHelpString() const override
+    {
+        return "Periodically spawns a new asteroid.";
+    }
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
+    void renderDock() override;
     S32 getDefaultSpawnTime() const override { return 30; }
     // As the base; a server's spawn then tells its clients the time left.
     void setSpawnTime(S32 seconds) override;
@@ -144,6 +166,15 @@ class FlagSpawn : public ItemSpawn
     void push(lua_State *L) override;
 
     const char *getClassName() const override { return "FlagSpawn"; }
+    const char *getOnScreenName() const override { return "FlagSpawn"; }
+    const char *getPrettyNamePlural() const override { return "Flag Spawn points"; }
+    const char *getOnDockName() const override { return "FlagSpawn"; }
+    const char *getEditorHelpString() const override
+    {
+        return "Location where flags (or balls in Soccer) spawn after capture.";
+    }
+    void renderEditor(F32 scale, bool snappingToWallCorners) override;
+    void renderDock() override;
     S32 getDefaultSpawnTime() const override { return 30; }
     // team x y [time]
     bool processArguments(S32 argc, const char **argv, ObjectHost *game) override;

@@ -41,6 +41,14 @@ class EditorFixture
         return nullptr;
     }
 
+    S32 count(U8 typeNumber) const
+    {
+        S32 n = 0;
+        for (DatabaseObject *object : *model.getLevelDatabase()->getObjectList())
+            n += object->getObjectTypeNumber() == typeNumber;
+        return n;
+    }
+
     std::string folder;
     TestGame game{false};
     EditorModel model{game};

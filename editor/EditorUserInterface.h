@@ -1,0 +1,160 @@
+// The level editor's screen: made by the screen manager on first use (the
+// factory registerEditorScreen installs) and kept until the program ends.
+// It owns the editor's model over the client game, loads the level named
+// by the level-name screen at each activation, pans, zooms and
+// auto-scrolls the view in its idle step, turns mouse moves, drags and
+// releases into the model's hover and drag operations, keeps the message
+// box, the warning and the lingering message, and draws the whole editor.
+// The key table that presses keys and buttons comes with the editor's
+// commands; it sets the held-key flags and calls the model.
+//
+// Main thread only; drawing needs the video system's context and the fonts.
+#pragma once
+
+#include "client/ui/TextEntryUserInterface.h"
+#include "client/ui/UserInterface.h"
+#include "core/Timer.h"
+#include "editor/EditorModel.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+class ClientGame;
+class UIManager;
+
+inline constexpr const char *NoLevelFolderTitle = "HOUSTON, WE HAVE A PROBLEM";
+inline constexpr const char *NoLevelFolderMessage =
+    "No valid level folder was found, so I cannot start the level editor.\n\nCheck the LevelDir parameter in "
+    "your INI file, or your command-line parameters to make sureyou have correctly specified a valid folder.";
+
+// Lets the screen manager make the editor's screen for its client game.
+void registerEditorScreen(UIManager &manager);
+
+class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
+{
+  public:
+    static constexpr U32 SaveMessageMs = 5000;
+    static constexpr U32 WarnMessageMs = 4000;
+    static constexpr U32 MessageFadeMs = 1000; // the last second of a message fades out
+    static constexpr F32 SlowPanPerMs = 0.5f;  // canvas units
+    static constexpr F32 FastPanPerMs = 1.0f;  // with Shift held
+    static constexpr F32 AutoScrollDivisor = 128;
+    static constexpr F32 ZoomPerMs = 0.002f;
+
+    // Keys held down; the key table sets them, releases clear them.
+    struct HeldKeys
+    {
+        bool panUp = false, panDown = false, panLeft = false, panRight = false;
+        bool zoomingIn = false, zoomingOut = false;
+    };
+
+    explicit EditorUserInterface(UIClientGame *game);
+    ~EditorUserInterface() override;
+
+    // ---- The screen ----
+
+    void render() override;
+    void idle(U32 timeDelta) override;
+    // No level folder: the problem screen over the previous screen. No file
+    // name: the level-name screen. Else the level is loaded and centred.
+    void onActivate() override;
+    void onReactivate() override;
+    // Keeps the level point at the canvas centre there; the dock follows
+    // the new width.
+    void onDisplayModeChange() override;
+    bool usesEditorScreenMode() const override { return true; }
+    void renderMasterStatus() override {}
+    void onKeyUp(InputCode code) override;
+    void onMouseMoved() override;
+    void onMouseDragged() override;
+    // The middle press (from the key table): a click without a drag toggles
+    // auto-scrolling on its release, a drag pans.
+    void onMiddleMouseDown();
+
+    // ---- For the editor's other screens ----
+
+    EditorModel &getModel() { return model; }
+    std::string getLevelFileName() const { return model.getLevelFileName(); }
+    void setLevelFileName(const std::string &name) override { model.setLevelFileName(name); }
+    void setSaveMessage(const std::string &text, bool success);
+    void clearSaveMessage() { saveMessageTimer.clear(); }
+    void setWarnMessage(const std::string &line1, const std::string &line2);
+    void queueLingeringMessage(const std::string &text) { pendingLingeringMessage = text; }
+    void clearLingeringMessage() { lingeringMessage.clear(); }
+    // Error screens shown one per idle step: title, instructions, message.
+    void queueErrorScreen(const std::string &title, const std::string &instructions, const std::string &message);
+    // The team screen takes this copy when it opens; onTeamsChanged
+    // compares with it on return.
+    void recordTeamsBeforeEdit();
+    // Teams differ from the copy: objects and dock get teams they can
+    // have, the level is revalidated and no stored state matches its file.
+    void onTeamsChanged();
+
+    HeldKeys &getHeldKeys() { return heldKeys; }
+    bool isPreviewMode() const { return previewMode; }
+    void setPreviewMode(bool preview) { previewMode = preview; }
+    bool isAutoScrolling() const { return autoScrolling; }
+    const std::string &getSaveMessage() const { return saveMessage; }
+    bool isSaveMessageShown() const { return saveMessageTimer.getCurrent() > 0; }
+    const UI::SymbolString &getLingeringMessage() const { return lingeringMessage; }
+    const std::string &getHoverText() const { return hoverText; }
+
+  private:
+    struct TeamRecord
+    {
+        Color color;
+        std::string name;
+        bool operator==(const TeamRecord &other) const = default;
+    };
+
+    ClientGame *clientGame() const;
+    void resetState();
+    void syncCanvasSize();
+    void refreshMousePos();
+    void showPendingErrorScreen();
+    std::vector<TeamRecord> currentTeams() const;
+    // Canvas mouse position as the input events left it.
+    static Point canvasMousePos();
+
+    // Drawing (EditorRender.cpp).
+    void renderBackground();
+    void renderLevel();
+    void renderRangeDisplay();
+    void renderWalls(GridDatabase *database, const Point &offset, bool selectedPass, bool translucent);
+    void renderObjects(GridDatabase *database, S32 kind, bool translucent);
+    void renderNewWallOrLine();
+    void renderDragVertex();
+    void renderPreviewShip();
+    void renderDock();
+    void renderInfoPanel();
+    void renderSelectionStatus();
+    void renderSaveMessage();
+    void renderWarnings();
+
+    EditorModel model;
+    HeldKeys heldKeys;
+    std::string hoverText;
+    std::string saveMessage;
+    Color saveMessageColor = Color(1, 1, 1);
+    std::string warnMessageLine1, warnMessageLine2;
+    Color warnMessageColor = Color(1, 1, 1);
+    Timer saveMessageTimer{SaveMessageMs};
+    Timer warnMessageTimer;
+    UI::SymbolString lingeringMessage;
+    std::string pendingLingeringMessage;
+    std::vector<std::array<std::string, 3>> pendingErrorScreens;
+    std::vector<TeamRecord> teamsBeforeTeamEdit;
+    S32 lastCanvasWidth = -1, lastCanvasHeight = -1;
+    Point autoScrollOrigin;
+    bool autoScrolling = false;
+    bool autoScrollArmed = false;
+    bool previewMode = false;
+    bool hideUi = false;
+    bool mouseMoveHandled = false;
+};
+
+} // namespace Vyn
