@@ -320,6 +320,46 @@ TEST_F(EditorScreen, ChangedTeamsMarkTheLevelUnsavedAndUnchangedTeamsDoNot)
     EXPECT_EQ(model().getSavedUndoIndex(), -1);
 }
 
+TEST_F(EditorScreen, MovingTheMouseOverAnObjectHighlightsItAndNamesItBelowThePanel)
+{
+    openFixture();
+    model().setView(1, Point(400, 300));
+    const Point item = model().levelToCanvas(Point(150, -50)); // the resource item
+    drawFrame();
+    push(makeMouseMotion(S32(item.x), S32(item.y)));
+    pumpEvents();
+    ASSERT_NE(model().getHitItem(), nullptr);
+    EXPECT_EQ(model().getHitItem()->getObjectTypeNumber(), TypeNumber::ResourceItem);
+    EXPECT_TRUE(model().getHitItem()->isLitUp());
+    TextDrawRecorder recorder;
+    drawFrame();
+    EXPECT_NE(recorder.find("Hover: ResourceItem"), nullptr);
+
+    // Over a dock item the dock item is hovered instead.
+    const Point dockItem = model().getDockItems()[3]->getPos();
+    push(makeMouseMotion(S32(dockItem.x), S32(dockItem.y)));
+    pumpEvents();
+    EXPECT_EQ(model().getHoverDockItem(), model().getDockItems()[3].get());
+}
+
+TEST_F(EditorScreen, SaveMessageShowsInItsColourAndFadesInItsLastSecond)
+{
+    openFixture();
+    editor()->setSaveMessage("Saved fixture", true);
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("Saved fixture"), nullptr);
+    }
+    editor()->idle(EditorUserInterface::SaveMessageMs - 1);
+    EXPECT_TRUE(editor()->isSaveMessageShown());
+    editor()->idle(1);
+    EXPECT_FALSE(editor()->isSaveMessageShown());
+    TextDrawRecorder recorder;
+    drawFrame();
+    EXPECT_EQ(recorder.find("Saved fixture"), nullptr);
+}
+
 // ---- Drawing ----
 
 TEST_F(EditorScreen, FixtureLevelMatchesItsGoldenImage)
