@@ -16,6 +16,7 @@
 
 namespace Vyn
 {
+class FolderManager;
 class Game;
 class VtObject;
 class WallSegmentManager;
@@ -97,6 +98,21 @@ class EditorModel
     S32 getUndoCurrent() const { return undoCurrent; }
     S32 getRedoLimit() const { return redoLimit; }
     S32 getSavedUndoIndex() const { return savedUndoIndex; }
+
+    // ---- The level generator ----
+
+    // Runs the game type's generator script into the level-generator
+    // database (emptied first); nothing without a script. False when the
+    // script failed; its output is tidied up either way.
+    bool runLevelGenScript();
+    // The named script of the script folders into the database: walls with
+    // fewer than two points go, each teleporter keeps one destination (the
+    // others become teleporters of their own). A missing script is told on
+    // the console only and counts as no failure.
+    bool runScriptIntoDatabase(GridDatabase *database, const FolderManager &folders, const std::string &name,
+                               const std::vector<std::string> &arguments);
+    // Moves everything the generator made into the level, as one change.
+    void insertLevelGenItems();
 
     // ---- Validation ----
 

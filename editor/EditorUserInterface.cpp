@@ -14,6 +14,7 @@
 #include "core/ScreenInfo.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
+#include "scripting/Console.h"
 
 #include <SDL.h>
 
@@ -259,6 +260,24 @@ void EditorUserInterface::onMouseDragged()
     model.setCtrlHeld(keyHeld(KEY_CTRL));
     model.onMouseDragged(keyHeld(MOUSE_RIGHT));
     if (model.isDragging()) setCursor(Cursor::getMove());
+}
+
+void EditorUserInterface::onTextInput(char ch)
+{
+    gConsole.onChar(ch);
+}
+
+void EditorUserInterface::showConsole()
+{
+    if (gConsole.isReady()) gConsole.show();
+}
+
+void EditorUserInterface::runLevelGenScript()
+{
+    if (model.runLevelGenScript()) return;
+    UIManager *manager = getUIManager();
+    manager->showErrorMessageScreen(ScriptErrorTitle, ScriptErrorInstructions, ScriptErrorMessage);
+    manager->getErrorMessageUserInterface()->addKeyCallback(KEY_SLASH, [this](UIClientGame *) { showConsole(); });
 }
 
 void EditorUserInterface::onMiddleMouseDown()

@@ -26,6 +26,10 @@ namespace Vyn
 class ClientGame;
 class UIManager;
 
+inline constexpr const char *ScriptErrorTitle = "SCRIPT ERROR";
+inline constexpr const char *ScriptErrorInstructions = "Press [[Esc]] to return to the editor";
+inline constexpr const char *ScriptErrorMessage =
+    "The levelgen script you ran encountered an error.\n\nSee the console (press [[/]]) or the logfile for details.";
 inline constexpr const char *NoLevelFolderTitle = "HOUSTON, WE HAVE A PROBLEM";
 inline constexpr const char *NoLevelFolderMessage =
     "No valid level folder was found, so I cannot start the level editor.\n\nCheck the LevelDir parameter in "
@@ -69,6 +73,7 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     bool usesEditorScreenMode() const override { return true; }
     void renderMasterStatus() override {}
     void onKeyUp(InputCode code) override;
+    void onTextInput(char ch) override; // to the console
     void onMouseMoved() override;
     void onMouseDragged() override;
     // The middle press (from the key table): a click without a drag toggles
@@ -87,6 +92,19 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     void clearLingeringMessage() { lingeringMessage.clear(); }
     // Error screens shown one per idle step: title, instructions, message.
     void queueErrorScreen(const std::string &title, const std::string &instructions, const std::string &message);
+    // Quitting is refused while an upload runs.
+    void setQuitLocked(const std::string &message)
+    {
+        quitLocked = true;
+        quitLockedMessage = message;
+    }
+    bool isQuitLocked() const { return quitLocked; }
+    const std::string &getQuitLockedMessage() const { return quitLockedMessage; }
+    void closeLevel() { model.clearLevel(); }
+    // The level's generator into its translucent preview; a failing
+    // script opens the script-error screen over the editor.
+    void runLevelGenScript();
+    void showConsole();
     // The team screen takes this copy when it opens; onTeamsChanged
     // compares with it on return.
     void recordTeamsBeforeEdit();
@@ -155,6 +173,8 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     bool previewMode = false;
     bool hideUi = false;
     bool mouseMoveHandled = false;
+    bool quitLocked = false;
+    std::string quitLockedMessage;
 };
 
 } // namespace Vyn
