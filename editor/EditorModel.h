@@ -118,6 +118,11 @@ class EditorModel
 
     // Rebuilds the error and warning lists from the level.
     void validateLevel();
+    void clearLevelProblems()
+    {
+        levelErrors.clear();
+        levelWarnings.clear();
+    }
     const std::vector<std::string> &getLevelErrors() const { return levelErrors; }
     const std::vector<std::string> &getLevelWarnings() const { return levelWarnings; }
 

@@ -103,6 +103,7 @@ void EditorUserInterface::onActivate()
         return;
     }
 
+    model.clearLevelProblems();
     saveMessageTimer.clear();
     resetState();
     syncCanvasSize();

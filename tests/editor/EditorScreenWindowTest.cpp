@@ -155,6 +155,20 @@ TEST_F(EditorScreen, WithoutAFileNameTheLevelNameScreenComesFirstAndItsNameOpens
     EXPECT_EQ(mSettings->getIniSettings().lastEditorName, "fixture");
 }
 
+TEST_F(EditorScreen, EachEntryReloadsAndANewLevelStartsEmptyWithoutTheLastLevelsProblems)
+{
+    openFixture();
+    ASSERT_FALSE(model().getLevelErrors().empty());
+    manager().returnToPreviousScreen();
+    editor()->setLevelFileName("brandnew");
+    tapKey(SDLK_e);
+    ASSERT_EQ(manager().getCurrentScreen(), editor());
+    EXPECT_EQ(model().getLevelDatabase()->getObjectCount(), 0);
+    EXPECT_TRUE(model().getLevelErrors().empty());
+    EXPECT_FLOAT_EQ(model().getCurrentScale(), 0.5f);
+    EXPECT_EQ(game->getTeamName(0).getString(), std::string("Blue"));
+}
+
 TEST_F(EditorScreen, ReturningFromAnotherScreenKeepsTheLevelAndFitsTheCurrentTeam)
 {
     openFixture();
