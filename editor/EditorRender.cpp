@@ -60,6 +60,7 @@ constexpr S32 StatusNameRise = 48;
 constexpr S32 StatusHoverRise = 66;
 constexpr S32 StatusSmallSize = 10;
 constexpr S32 StatusLargeSize = 14;
+constexpr const char *MultipleTypesText = "Multiple object types selected";
 
 constexpr S32 MessageBoxX = 200;
 constexpr S32 MessageBoxTop = 515;
@@ -370,13 +371,13 @@ void EditorUserInterface::renderSelectionStatus()
             {
                 name = object->getOnScreenName();
                 object->fillAttributesVectors(keys, values);
+                help = object->getInstructionMsg(keys.size());
                 keys.push_back("Id");
                 const S32 id = object->getUserAssignedId();
                 values.push_back(id < 1 ? "Unassigned" : std::to_string(id));
-                help = object->getInstructionMsg(keys.size());
             }
             else if (name != object->getOnScreenName())
-                name = "Multiple object types selected";
+                name = MultipleTypesText;
         }
         else if (object->isLitUp() && !overDock)
             hoverText = std::string("Hover: ") + object->getOnScreenName();
@@ -404,7 +405,7 @@ void EditorUserInterface::renderSelectionStatus()
     if (count >= 1)
     {
         glColor(color);
-        std::string line = (model.isDragging() ? "Dragging " : "Selected ") + name;
+        std::string line = name == MultipleTypesText ? name : (model.isDragging() ? "Dragging " : "Selected ") + name;
         if (count > 1) line += " (" + std::to_string(count) + ")";
         drawString(StatusX, bottom - StatusNameRise, StatusLargeSize, line.c_str());
     }

@@ -356,6 +356,33 @@ TEST_F(EditorScreen, MovingTheMouseOverAnObjectHighlightsItAndNamesItBelowThePan
     EXPECT_EQ(model().getHoverDockItem(), model().getDockItems()[3].get());
 }
 
+TEST_F(EditorScreen, SelectionStatusNamesTheSelectionAndItsAttributes)
+{
+    openFixture();
+    std::vector<VtObject *> turretAndItem;
+    for (DatabaseObject *object : *model().getLevelDatabase()->getObjectList())
+        if (object->getObjectTypeNumber() == TypeNumber::Turret ||
+            object->getObjectTypeNumber() == TypeNumber::ResourceItem)
+            turretAndItem.push_back(static_cast<VtObject *>(object));
+    ASSERT_EQ(turretAndItem.size(), 2u);
+
+    turretAndItem[0]->setSelected(true);
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        const std::string name = turretAndItem[0]->getOnScreenName();
+        EXPECT_NE(recorder.find("Selected " + name), nullptr);
+        EXPECT_NE(recorder.find("Id: "), nullptr);
+        EXPECT_NE(recorder.find("Unassigned"), nullptr);
+        EXPECT_TRUE(anyDrawnContains(recorder, "[#] to edit Id"));
+    }
+    turretAndItem[1]->setSelected(true);
+    TextDrawRecorder recorder;
+    drawFrame();
+    EXPECT_NE(recorder.find("Multiple object types selected (2)"), nullptr);
+    EXPECT_FALSE(anyDrawnContains(recorder, "[#] to edit Id"));
+}
+
 TEST_F(EditorScreen, SaveMessageShowsInItsColourAndFadesInItsLastSecond)
 {
     openFixture();
