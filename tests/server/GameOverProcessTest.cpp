@@ -96,8 +96,11 @@ TEST_F(GameOverProcessTest, ThreePhaserKillsWinTheGameAndTheNextLevelFollows)
     };
 
     const std::string firstKill = "message (1 1 0.8) A zapped B";
-    ASSERT_TRUE(pump(WaitMs, [&] { return bothHave(firstKill); }));
+    // The respawn wait counts from the first client to hear of the kill: a
+    // lost packet can hold the line back from the other one.
+    ASSERT_TRUE(pump(WaitMs, [&] { return a.countLines(firstKill) > 0 || b.countLines(firstKill) > 0; }));
     const auto killedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pump(WaitMs, [&] { return bothHave(firstKill); }));
     Ship *deadShip = controlledShip(b);
 
     // B's next ship arrives after the respawn delay, at a spawn point.
