@@ -18,6 +18,7 @@ ClientInfo::~ClientInfo() = default;
 
 LuaPlayerInfo *ClientInfo::getPlayerInfo()
 {
+    if (mExternalPlayerInfo) return mExternalPlayerInfo;
     if (!mPlayerInfo) mPlayerInfo = std::make_unique<PlayerInfo>(this);
     return mPlayerInfo.get();
 }

@@ -69,8 +69,12 @@ class ClientInfo : public TNL::Object
     virtual void setSpawnDelayValue(S32 value) {}
     virtual S32 getSpawnDelayValue() const { return NoSpawnDelayValue; }
     virtual void setRating(F32 rating) = 0;
-    // How scripts see this player; made on first request and owned here.
+    // How scripts see this player; made on first request and owned here,
+    // unless a robot handed in its own.
     virtual LuaPlayerInfo *getPlayerInfo();
+    // A robot's record reports the robot's own information (not owned;
+    // null goes back to the record's own).
+    void setExternalPlayerInfo(LuaPlayerInfo *playerInfo) { mExternalPlayerInfo = playerInfo; }
     virtual F32 getRating() const = 0;
     // Stores the three and clears the master-check request.
     virtual void setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed);
@@ -180,6 +184,7 @@ class ClientInfo : public TNL::Object
 
   protected:
     std::unique_ptr<LuaPlayerInfo> mPlayerInfo;
+    LuaPlayerInfo *mExternalPlayerInfo = nullptr;
     Game *mGame;
     StringTableEntry mName;
     bool mIsRobot = false;

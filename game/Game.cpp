@@ -5,6 +5,7 @@
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/NameToAddressThread.h"
+#include "game/RobotFace.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/SlipZoneFace.h"
 #include "game/objects/VtObject.h"
@@ -315,7 +316,7 @@ std::string Game::makeUniqueName(const std::string &name) const
 
 // ---- Robots ----
 
-void Game::removeBot(Robot *robot)
+void Game::removeBot(RobotFace *robot)
 {
     for (S32 i = 0; i < mRobots.size(); i++)
         if (mRobots[i] == robot)
@@ -323,6 +324,45 @@ void Game::removeBot(Robot *robot)
             mRobots.erase(i);
             return;
         }
+}
+
+RobotFace *Game::findBot(const std::string &scriptId) const
+{
+    for (RobotFace *robot : mRobots)
+        if (robot->getRobotScriptId() == scriptId) return robot;
+    return nullptr;
+}
+
+void Game::deleteBot(S32 index)
+{
+    RobotFace *robot = mRobots[index];
+    delete robot;
+    // A robot that never joined this game does not take itself off.
+    removeBot(robot);
+}
+
+void Game::deleteBotByName(const StringTableEntry &name)
+{
+    for (S32 i = mRobots.size() - 1; i >= 0; i--)
+        if (i < mRobots.size())
+            if (ClientInfo *record = mRobots[i]->getRobotClientInfo(); record && record->getName() == name)
+                deleteBot(i);
+}
+
+void Game::deleteBotFromTeam(S32 team)
+{
+    for (S32 i = 0; i < mRobots.size(); i++)
+        if (mRobots[i]->getRobotTeam() == team)
+        {
+            deleteBot(i);
+            return;
+        }
+}
+
+void Game::deleteAllBots()
+{
+    while (!mRobots.empty())
+        deleteBot(mRobots.size() - 1);
 }
 
 // ---- Objects ----

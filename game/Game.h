@@ -45,7 +45,7 @@ class ScriptEventSink;
 class GridDatabase;
 class LuaGameInfo;
 class LuaLevelGenerator;
-class Robot;
+class RobotFace;
 class Ship;
 
 constexpr S32 MaxTeams = 9;
@@ -103,7 +103,7 @@ class Game : public ObjectHost, public LuaAddTarget
     // Keeps the order of the master list that worked.
     virtual void onConnectedToMaster();
     virtual S32 getBotCount() const { return 0; }
-    virtual void addBot(Robot *robot) {}
+    virtual void addBot(RobotFace *robot) {}
     // Level lines that are not objects of their own class (walls, robots);
     // true when taken. A wall read from such a line joins the game itself
     // (VtObject::addToGame) and on joining hands its record to addWall.
@@ -240,9 +240,19 @@ class Game : public ObjectHost, public LuaAddTarget
 
     // ---- Robots ----
 
-    Robot *getBot(S32 index) const { return mRobots[index]; }
-    void removeBot(Robot *robot); // the first matching entry
+    RobotFace *getBot(S32 index) const { return mRobots[index]; }
+    void removeBot(RobotFace *robot); // the first matching entry
     S32 getRobotListSize() const { return mRobots.size(); }
+    // The robot whose script environment has this id; null when none.
+    RobotFace *findBot(const std::string &scriptId) const;
+    // Deletion takes each robot off the list itself.
+    void deleteBot(S32 index);
+    // Every robot whose player record has the name.
+    void deleteBotByName(const StringTableEntry &name);
+    // The first robot of the list that plays for the team.
+    void deleteBotFromTeam(S32 team);
+    // The last in the list first.
+    void deleteAllBots();
 
     // ---- Objects ----
 
@@ -368,7 +378,7 @@ class Game : public ObjectHost, public LuaAddTarget
     S32 mPlayerCount = 0;
     S32 mRobotCount = 0;
     bool mReadyToConnectToMaster = false;
-    TNL::Vector<Robot *> mRobots; // not owned
+    TNL::Vector<RobotFace *> mRobots; // not owned
     Rect mWorldExtents;
     U32 mCurrentTime = 0;
     U32 mLevelDatabaseId = 0;

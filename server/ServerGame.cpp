@@ -9,6 +9,7 @@
 #include "game/GameConnection.h"
 #include "game/LevelTransfer.h"
 #include "game/LogConsumers.h"
+#include "game/RobotFace.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/Teleporter.h"
@@ -220,6 +221,8 @@ void ServerGame::tickScripts(U32 timeDelta)
 {
     const U32 sinceLastTick = mBotTickTimer.getElapsed();
     if (!mBotTickTimer.update(timeDelta)) return;
+    for (RobotFace *robot : mRobots)
+        robot->clearMove();
     fireTickEvent(sinceLastTick + timeDelta);
     mBotTickTimer.reset();
 }

@@ -87,7 +87,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool isTestServer() const override { return mTestMode; }
     bool isDedicated() const override { return mDedicated; }
     S32 getBotCount() const override { return mRobots.size(); }
-    void addBot(Robot *robot) override { mRobots.push_back(robot); }
+    void addBot(RobotFace *robot) override { mRobots.push_back(robot); }
     bool processPseudoItem(S32 argc, const char **argv, const std::string &levelFileName,
                            GridDatabase *database, S32 id) override;
     Ship *getLocalPlayerShip() const override { return nullptr; }

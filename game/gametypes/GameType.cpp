@@ -115,6 +115,7 @@ void GameType::onLevelLoaded()
     mLevelHasLoadoutZone = database->hasObjectOfType(TypeNumber::LoadoutZone);
     mLevelHasFlag = database->hasObjectOfType(TypeNumber::Flag);
     mLevelHasFlagSpawn = database->hasObjectOfType(TypeNumber::FlagSpawn);
+    startLevelRobots();
 }
 
 bool GameType::processArguments(S32 argc, const char **argv, Game *game)
@@ -253,6 +254,11 @@ void GameType::idleServer(U32 timeDelta)
     const bool pingTick = mPingTimer.update(timeDelta);
     if (pingTick) mPingTimer.reset();
     idlePlayers(timeDelta, pingTick);
+    if (mBotBalanceTimer.update(timeDelta))
+    {
+        mBotBalanceTimer.reset();
+        if (!mBotsChangedManually && mGame->getSettings()->getIniSettings().botsBalanceTeams) balanceRobots();
+    }
 
     if (mClockSyncTimer.update(timeDelta))
     {

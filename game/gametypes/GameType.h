@@ -26,7 +26,9 @@
 #include "tnl/tnlRPC.h"
 #include "tnl/tnlStringPtr.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace TNL
 {
@@ -437,6 +439,36 @@ class GameType : public GameTypeFace
     bool areBotsAllowed() const { return mBotsAllowed; }
     void setBotsAllowed(bool allowed) { mBotsAllowed = allowed; }
 
+    // ---- Robots (server) ----
+    // A player's request to add one robot, with its refusals told to the
+    // sender alone (see addRobot for the words).
+    void addBotFromClient(ClientInfo *sender, const TNL::Vector<StringTableEntry> &words);
+    // A new robot from the words (team, robot file, script arguments; at
+    // most MaxRobotArgs are read) joins the game: "" on success, else
+    // "!!! " and why.
+    std::string addRobot(const TNL::Vector<StringTableEntry> &words);
+    // Of the teams with a robot, the one with most players (robots too);
+    // the lowest index on ties, -1 when no team has a robot.
+    S32 findTeamForBotRemoval() const;
+    // Removes robots from overfull teams and adds them up to the target
+    // (see the Host settings BotsBalanceTeams and MinBalancedPlayers).
+    void balanceRobots();
+    // The c2s requests: count robots added one by one until one is refused;
+    // one or every robot kicked; the robot limit of the running server.
+    void addBotsRequested(ClientInfo *sender, U32 count, const TNL::Vector<StringTableEntry> &words);
+    void kickBotRequested(ClientInfo *sender, bool all);
+    void setMaxBotsRequested(ClientInfo *sender, S32 count);
+    // After a level loaded: every listed robot not yet started starts; those
+    // that fail leave the list.
+    void startLevelRobots();
+    static constexpr S32 MaxRobotArgs = 4096;
+    static constexpr S32 MaxRobotCount = 255;
+
+    // Paths between navigation zones found on this level, keyed by (from,
+    // to); an empty path is a search that failed. Lives with the level.
+    using BotPathKey = std::pair<TNL::U16, TNL::U16>;
+    std::map<BotPathKey, TNL::Vector<Point>> &getBotPathCache() { return mBotPathCache; }
+
     // ---- The remote events, in registration order ----
     TNL_DECLARE_RPC(s2cSetGameOver, (bool gameOver));
     TNL_DECLARE_RPC(s2cCanSwitchTeams, (bool allowed));
@@ -602,6 +634,7 @@ class GameType : public GameTypeFace
     S32 mLevelObjectCount = 0;
     TNL::Vector<ItemOfInterest> mItemsOfInterest;
     bool mBotZoneCreationFailed = false;
+    std::map<BotPathKey, TNL::Vector<Point>> mBotPathCache;
     Timer mTouchdownTimer;
     S32 mTouchdownTeam = -1;
 };

@@ -166,11 +166,15 @@ GAMETYPE_EVENT(s2cAddWalls, (TNL::Vector<F32> verts, F32 width, bool solid), (ve
     if (mGame) addWallsFromServer(verts, width, solid);
 }
 
-GAMETYPE_EVENT(c2sAddBot, (TNL::Vector<StringTableEntry> args), (args), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sAddBot, (TNL::Vector<StringTableEntry> args), (args), OrderedGuaranteed, C2S, 0)
+{
+    if (ClientInfo *sender = senderRecord(senderConnection())) addBotFromClient(sender, args);
+}
 
 GAMETYPE_EVENT(c2sAddBots, (U32 count, TNL::Vector<StringTableEntry> args), (count, args), OrderedGuaranteed,
                C2S, 0)
 {
+    if (ClientInfo *sender = senderRecord(senderConnection())) addBotsRequested(sender, count, args);
 }
 
 GAMETYPE_EVENT(c2sSetWinningScore, (U32 score), (score), OrderedGuaranteed, C2S, 0)
@@ -183,13 +187,22 @@ GAMETYPE_EVENT(c2sResetScore, (), (), OrderedGuaranteed, C2S, 0)
     if (ClientInfo *sender = senderRecord(senderConnection())) resetScoreRequested(sender);
 }
 
-GAMETYPE_EVENT(c2sKickBot, (), (), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sKickBot, (), (), OrderedGuaranteed, C2S, 0)
+{
+    if (ClientInfo *sender = senderRecord(senderConnection())) kickBotRequested(sender, false);
+}
 
-GAMETYPE_EVENT(c2sKickBots, (), (), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sKickBots, (), (), OrderedGuaranteed, C2S, 0)
+{
+    if (ClientInfo *sender = senderRecord(senderConnection())) kickBotRequested(sender, true);
+}
 
 GAMETYPE_EVENT(c2sShowBots, (), (), OrderedGuaranteed, C2S, 0) {}
 
-GAMETYPE_EVENT(c2sSetMaxBots, (S32 count), (count), OrderedGuaranteed, C2S, 0) {}
+GAMETYPE_EVENT(c2sSetMaxBots, (S32 count), (count), OrderedGuaranteed, C2S, 0)
+{
+    if (ClientInfo *sender = senderRecord(senderConnection())) setMaxBotsRequested(sender, count);
+}
 
 GAMETYPE_EVENT(c2sTriggerTeamChange, (StringTableEntry playerName, S32 teamIndex), (playerName, teamIndex),
                OrderedGuaranteed, C2S, 0)

@@ -107,11 +107,6 @@ bool GameType::spawnShipForClient(ClientInfo *client)
     return true;
 }
 
-void GameType::spawnRobotShip(Ship *ship)
-{
-    // A robot's script takes it from here once robots can be added.
-    ship->resetShip(pickSpawnPoint(ship->getTeam()));
-}
 
 // ---- Deaths ----
 

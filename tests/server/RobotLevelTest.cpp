@@ -1,0 +1,374 @@
+// Robots in a server game in this process, stepped by a fixed 33 ms clock:
+// their level lines and add-robot words, names, script errors and runaway
+// scripts, the Lua methods' edge cases, and waypoints over the navigation
+// zones with the game type's shared path cache.
+#include "config/GameSettings.h"
+#include "core/GridDatabase.h"
+#include "game/gametypes/GameType.h"
+#include "scripting/Robot.h"
+#include "scripting/navigation/ZonePathSearch.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+#include "tests/scripting/ScriptTestFolder.h"
+#include "tnl/tnlNetBase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 StepMs = 33;
+
+TNL::Vector<StringTableEntry> words(std::initializer_list<const char *> list)
+{
+    TNL::Vector<StringTableEntry> result;
+    for (const char *word : list)
+        result.push_back(StringTableEntry(word));
+    return result;
+}
+
+// A robot that stands still; tests run code in its environment.
+const char *const ProbeBot = "function getName() return arg[1] or 'Probe' end\n"
+                             "function main() end\n";
+
+// Flies by waypoints to the point of its two arguments.
+const char *const RunnerBot = "function getName() return 'Runner' end\n"
+                              "function main() goal = point.new(tonumber(arg[1]), tonumber(arg[2])) end\n"
+                              "function onTick()\n"
+                              "    local waypoint = bot:getWaypoint(goal)\n"
+                              "    if waypoint then bot:setThrustToPt(waypoint) end\n"
+                              "end\n";
+
+// A square room 2000 wide with a wall from the top down to y = 500 between
+// the two spawns, and a closed box in the bottom right corner.
+const char *const WalledRoom = "LevelFormat 2\n"
+                               "GameType 10 8\n"
+                               "Team Blue 0 0 1\n"
+                               "Team Red 1 0 0\n"
+                               "PolyWall -1000 -1000 1000 -1000 1000 -950 -1000 -950\n"
+                               "PolyWall -1000 950 1000 950 1000 1000 -1000 1000\n"
+                               "PolyWall -1000 -1000 -950 -1000 -950 1000 -1000 1000\n"
+                               "PolyWall 950 -1000 1000 -1000 1000 1000 950 1000\n"
+                               "PolyWall -50 -950 50 -950 50 500 -50 500\n"
+                               "PolyWall 500 500 900 500 900 550 500 550\n"
+                               "PolyWall 500 850 900 850 900 900 500 900\n"
+                               "PolyWall 500 500 550 500 550 900 500 900\n"
+                               "PolyWall 850 500 900 500 900 900 850 900\n"
+                               "Spawn 0 -500 -500\n"
+                               "Spawn 1 500 -500\n";
+
+class RobotLevelTest : public ScriptTestFolder
+{
+  protected:
+    static void SetUpTestSuite() { TNL::NetClassRep::initialize(); }
+
+    void SetUp() override
+    {
+        ScriptTestFolder::SetUp();
+        std::filesystem::copy_file(std::string(VANTREL_RESOURCE_ROBOTS_DIR) + "/s_bot.bot", path("robots/s_bot.bot"));
+        writeText("robots/probe.bot", ProbeBot);
+        writeText("robots/runner.bot", RunnerBot);
+        Robot::resetDefaultNameCounter();
+    }
+
+    void TearDown() override
+    {
+        mServer.reset();
+        ScriptTestFolder::TearDown();
+    }
+
+    // A server playing the level (robot lines appended), out of suspension.
+    ServerGame &host(const std::string &levelText, const std::string &robotLines = "")
+    {
+        writeText("levels/test.level", levelText + robotLines);
+        auto settings = std::make_shared<GameSettings>();
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"test.level"}, path("levels"));
+        EXPECT_TRUE(source->readLevelInfo(path("levels/test.level"), 0));
+        mServer = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+        mServer->switchLevel(0);
+        mServer->leaveSuspension();
+        return *mServer;
+    }
+
+    // A robot leaving a game without humans suspends it; the test plays on.
+    void step(S32 frames)
+    {
+        for (S32 i = 0; i < frames; i++)
+        {
+            mServer->leaveSuspension();
+            mServer->idle(StepMs);
+        }
+    }
+
+    Robot *robot(S32 index) const { return dynamic_cast<Robot *>(mServer->getBot(index)); }
+
+    Robot *robotNamed(const std::string &name) const
+    {
+        for (S32 i = 0; i < mServer->getRobotListSize(); i++)
+            if (Robot *bot = robot(i); bot->getRobotClientInfo()->getName() == name.c_str()) return bot;
+        return nullptr;
+    }
+
+    // Runs the code in the robot's environment; the error text, "" when it ran.
+    static std::string runIn(Robot *bot, const std::string &code)
+    {
+        lua_State *L = getLuaState();
+        if (luaL_loadstring(L, code.c_str()) != 0) return lua_tostring(L, -1);
+        lua_getfield(L, LUA_REGISTRYINDEX, bot->getScriptId().c_str());
+        lua_setfenv(L, -2);
+        const int status = callScript(L, 0, 0, 0, nullptr);
+        std::string error = status == 0 ? "" : lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return error;
+    }
+
+    static std::string eval(Robot *bot, const std::string &expression)
+    {
+        const std::string error = runIn(bot, "result = tostring(" + expression + ")");
+        return error.empty() ? scriptGlobal(*bot, "result") : error;
+    }
+
+    std::unique_ptr<ServerGame> mServer;
+};
+
+TEST_F(RobotLevelTest, LevelLinesAndAddRobotWords)
+{
+    ServerGame &game = host(WalledRoom, "Robot 1\nRobot 7 probe.bot\nRobot 1 nothere.bot\n");
+    // One word keeps team -3 and takes the default robot; the bad team and
+    // the missing file are dropped.
+    ASSERT_EQ(game.getRobotListSize(), 1);
+    EXPECT_EQ(std::filesystem::path(robot(0)->getScriptName()).filename(), "s_bot.bot");
+    EXPECT_EQ(robot(0)->getRobotClientInfo()->getName(), "Addison");
+
+    GameType *gameType = game.getGameType<GameType>();
+    struct Case
+    {
+        std::initializer_list<const char *> words;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"5", "probe"}, "!!! Invalid team specified"},
+        {{"-2", "probe"}, "!!! Invalid team specified"},
+        {{"0", "nothere"}, "!!! Could not find bot file nothere"},
+        {{"0", "../levels/test.level"}, "!!! Could not find bot file ../levels/test.level"},
+        {{"-3", "probe", "Porter"}, ""},
+        {{"1", "probe"}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gameType->addRobot(words(c.words)), c.error) << *c.words.begin();
+    EXPECT_EQ(game.getRobotListSize(), 3);
+    ASSERT_NE(robotNamed("Porter"), nullptr);
+    EXPECT_EQ(robotNamed("Probe")->getTeam(), 1);
+    // More words than the request form carries are cut, not refused.
+    TNL::Vector<StringTableEntry> many;
+    many.push_back("0");
+    many.push_back("probe");
+    for (S32 i = 0; i < 10000; i++)
+        many.push_back("x");
+    EXPECT_EQ(gameType->addRobot(many), "");
+    EXPECT_EQ(game.getRobotListSize(), 4);
+
+    step(3);
+    EXPECT_FALSE(robotNamed("Porter")->hasExploded());
+    game.deleteBotByName("Porter");
+    EXPECT_EQ(robotNamed("Porter"), nullptr);
+    EXPECT_EQ(game.getRobotCount(), 3);
+    game.deleteAllBots();
+    EXPECT_EQ(game.getRobotListSize(), 0);
+    EXPECT_EQ(game.getRobotCount(), 0);
+}
+
+TEST_F(RobotLevelTest, NamesFromScripts)
+{
+    writeText("robots/noname.bot", "function main() end\n");
+    writeText("robots/nilname.bot", "function getName() return nil end\nfunction main() end\n");
+    writeText("robots/tablename.bot", "function getName() return {} end\nfunction main() end\n");
+    LogCapture warnings(TNL::LogWarning);
+    LogCapture errors(TNL::LogError);
+    ServerGame &game = host(WalledRoom);
+    GameType *gameType = game.getGameType<GameType>();
+
+    EXPECT_EQ(gameType->addRobot(words({"0", "noname"})), "");
+    // Its getName failed: it joined as the placeholder name and is on its way out.
+    EXPECT_NE(game.findClientInfo("ChumpChange"), nullptr);
+    EXPECT_TRUE(std::any_of(errors.lines.begin(), errors.lines.end(),
+                            [](const std::string &line) { return line.find(RobotErrorPrefix) != std::string::npos; }));
+    step(1);
+    EXPECT_EQ(game.findClientInfo("ChumpChange"), nullptr);
+
+    EXPECT_EQ(gameType->addRobot(words({"0", "nilname"})), "");
+    EXPECT_NE(game.findClientInfo("Addison"), nullptr);
+    EXPECT_TRUE(warnings.lines.empty());
+    EXPECT_EQ(gameType->addRobot(words({"0", "tablename"})), "");
+    EXPECT_NE(game.findClientInfo("Alexis"), nullptr);
+    EXPECT_EQ(warnings.lines, std::vector<std::string>{
+                                  "Robot error retrieving name (returned value was not a string).  Using \"Alexis\"."});
+    // Same names are made unique.
+    EXPECT_EQ(gameType->addRobot(words({"0", "probe", "Alexis"})), "");
+    EXPECT_NE(game.findClientInfo("Alexis.0"), nullptr);
+
+    // The counter wraps at 256, not at 24: after 256 more names the next is
+    // the first again.
+    Robot::resetDefaultNameCounter();
+    for (S32 i = 0; i < 24; i++)
+        Robot::getDefaultName();
+    EXPECT_EQ(Robot::getDefaultName(), "Addison");
+    for (S32 i = 0; i < 255 - 24; i++)
+        Robot::getDefaultName();
+    EXPECT_EQ(Robot::getDefaultName(), "Addison");
+}
+
+TEST_F(RobotLevelTest, ScriptErrorsAndRunawayScriptsEndOnlyThatRobot)
+{
+    writeText("robots/broken.bot", "function main( end\n");
+    writeText("robots/spinner.bot", "function getName() return 'Spinner' end\nfunction main() end\n"
+                                    "function onTick() while true do end end\n");
+    writeText("robots/counter.bot", "function getName() return 'Counter' end\nfunction main() ticks = 0 end\n"
+                                    "function onTick() ticks = ticks + 1 end\n");
+    LogCapture log(TNL::LogError | TNL::LogLuaObjectLifecycle);
+    ServerGame &game = host(WalledRoom, "Robot 0 counter.bot\nRobot 1 broken.bot\n");
+    step(1);
+    ASSERT_EQ(game.getRobotListSize(), 1);
+    auto logged = [&](const std::string &text)
+    {
+        return std::any_of(log.lines.begin(), log.lines.end(),
+                           [&](const std::string &line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged(RobotErrorPrefix));
+    EXPECT_TRUE(logged("broken.bot terminated (1 bots left)"));
+
+    EXPECT_EQ(game.getGameType<GameType>()->addRobot(words({"1", "spinner"})), "");
+    ASSERT_EQ(game.getRobotListSize(), 2);
+    step(5);
+    ASSERT_EQ(game.getRobotListSize(), 1);
+    EXPECT_EQ(robot(0)->getRobotClientInfo()->getName(), "Counter");
+    EXPECT_TRUE(logged(ScriptBudgetMessage));
+    const std::string before = scriptGlobal(*robot(0), "ticks");
+    step(3);
+    EXPECT_EQ(std::stoi(scriptGlobal(*robot(0), "ticks")), std::stoi(before) + 3);
+}
+
+TEST_F(RobotLevelTest, MethodEdgeCases)
+{
+    ServerGame &game = host(WalledRoom, "Robot 0 probe.bot Near\nRobot 1 probe.bot Far\n");
+    ASSERT_EQ(game.getRobotListSize(), 2);
+    step(1);
+    Robot *near = robotNamed("Near");
+    Robot *far = robotNamed("Far");
+    ASSERT_TRUE(near && far);
+    // Far is out of Near's view, beyond the wall.
+    far->setPosVelAng(Point(800, 800), Point(0, 0), 0);
+
+    EXPECT_EQ(eval(near, "bot:getPlayerInfo():getScore()"), "0");
+    EXPECT_EQ(eval(near, "bot:getPlayerInfo():getRating()"), "0.5");
+    EXPECT_EQ(eval(near, "bot:getPlayerInfo():isRobot()"), "true");
+
+    EXPECT_EQ(eval(near, "bot:findClosestEnemy()"), "nil");
+    EXPECT_EQ(eval(near, "bot:findClosestEnemy(-1) ~= nil"), "true");
+    EXPECT_EQ(eval(near, "bot:findClosestEnemy(-1):getPlayerInfo():getName()"), "Far");
+
+    // Thrust: none to its own position, full to a far point.
+    EXPECT_EQ(runIn(near, "bot:setThrustToPt(bot:getPos())"), "");
+    EXPECT_EQ(near->getCurrentMove().x, 0);
+    EXPECT_EQ(near->getCurrentMove().y, 0);
+    EXPECT_EQ(runIn(near, "bot:setThrustToPt(point.new(-500, 100000))"), "");
+    EXPECT_NEAR(std::hypot(near->getCurrentMove().x, near->getCurrentMove().y), 1, 1e-5);
+
+    // The default loadout has no spy bug; a mine has no firing solution.
+    EXPECT_NE(runIn(near, "bot:fireWeapon(Weapon.SpyBug)").find(WeaponNotEquippedMessage), std::string::npos);
+    EXPECT_NE(runIn(near, "bot:fireModule(Module.Cloak)").find(ModuleNotEquippedMessage), std::string::npos);
+    far->setPosVelAng(Point(-500, -300), Point(0, 0), 0);
+    EXPECT_EQ(eval(near, "bot:getFiringSolution(bot:findClosestEnemy()) ~= nil"), "true");
+    EXPECT_EQ(runIn(near, "bot:setLoadoutNow(Module.Shield, Module.Turbo, Weapon.Mine, Weapon.Burst, "
+                          "Weapon.Triple)"),
+              "");
+    EXPECT_EQ(eval(near, "bot:getActiveWeapon() == Weapon.Mine"), "true");
+    EXPECT_EQ(eval(near, "bot:getFiringSolution(bot:findClosestEnemy())"), "nil");
+    EXPECT_EQ(eval(near, "bot:getInterceptCourse(bot:findClosestEnemy()) ~= nil"), "true");
+
+    // Waypoints to a point in sight, to NaN and far off the level.
+    EXPECT_EQ(runIn(near, "local p = bot:getWaypoint(point.new(-500, -400)) result = p.x .. ',' .. p.y"), "");
+    EXPECT_EQ(scriptGlobal(*near, "result"), "-500,-400");
+    EXPECT_TRUE(near->getFlightPlan().empty());
+    EXPECT_EQ(eval(near, "bot:getWaypoint(point.new(0/0, 0))"), "nil");
+    EXPECT_EQ(eval(near, "bot:getWaypoint(point.new(1e30, 1e30))"), "nil");
+
+    // The efficiency warning once per call without a table.
+    LogCapture warnings(TNL::LogWarning);
+    EXPECT_EQ(eval(near, "#bot:findVisibleObjects(ObjType.Robot, ObjType.Ship)"), "1");
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(eval(near, "#bot:findVisibleObjects({}, ObjType.Robot)"), "1");
+    EXPECT_EQ(warnings.lines.size(), 1u);
+}
+
+TEST_F(RobotLevelTest, OneTeamMakesTeammatesEnemies)
+{
+    const std::string oneTeam = "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn 0 0 0\n";
+    host(oneTeam, "Robot 0 probe.bot A\nRobot 0 probe.bot B\n");
+    ASSERT_EQ(mServer->getRobotListSize(), 2);
+    step(1);
+    EXPECT_EQ(eval(robotNamed("A"), "bot:findClosestEnemy():getPlayerInfo():getName()"), "B");
+}
+
+TEST_F(RobotLevelTest, RobotsReachTargetsBehindWallsAndShareSearches)
+{
+    ServerGame &game = host(WalledRoom, "Robot 0 runner.bot 500 -500\n");
+    ASSERT_EQ(game.getRobotListSize(), 1);
+    Robot *runner = robot(0);
+    step(1);
+    // The first plan: every point seen from the one before it.
+    const Vector<Point> plan = runner->getFlightPlan();
+    ASSERT_GE(plan.size(), 2);
+    GridDatabase *walls = game.getGameObjDatabase();
+    for (S32 i = plan.size() - 1; i > 0; i--)
+        EXPECT_TRUE(walls->pointCanSeePoint(plan[i], plan[i - 1])) << i;
+    EXPECT_TRUE(walls->pointCanSeePoint(plan.last(), runner->getActualPos()));
+
+    S32 frames = 0;
+    F32 lowest = -1000; // the deepest it went: round the wall's end at y = 500
+    for (; frames < 900 && (runner->getActualPos() - Point(500, -500)).len() > 60; frames++)
+    {
+        step(1);
+        lowest = std::max(lowest, runner->getActualPos().y);
+    }
+    EXPECT_LT((runner->getActualPos() - Point(500, -500)).len(), 60);
+    EXPECT_GT(lowest, 500);
+
+    // Two robots in one zone asking for the same far zone (one the runner
+    // never asked for): one search.
+    GameType *gameType = game.getGameType<GameType>();
+    ASSERT_EQ(gameType->addRobot(words({"0", "probe", "P1"})), "");
+    ASSERT_EQ(gameType->addRobot(words({"0", "probe", "P2"})), "");
+    step(1);
+    Robot *p1 = robotNamed("P1");
+    Robot *p2 = robotNamed("P2");
+    p1->setPosVelAng(Point(800, -800), Point(0, 0), 0);
+    p2->setPosVelAng(Point(800, -800), Point(0, 0), 0);
+    const U16 marker = getPathSearchClosedMarker();
+    EXPECT_NE(eval(p1, "bot:getWaypoint(point.new(-800, 800))"), "nil");
+    EXPECT_EQ(getPathSearchClosedMarker(), U16(marker + 2));
+    EXPECT_NE(eval(p2, "bot:getWaypoint(point.new(-800, 800))"), "nil");
+    EXPECT_EQ(getPathSearchClosedMarker(), U16(marker + 2));
+
+    // The closed box: a failed search, cached as such.
+    EXPECT_EQ(eval(p1, "bot:getWaypoint(point.new(700, 700))"), "nil");
+    const U16 afterFailure = getPathSearchClosedMarker();
+    EXPECT_EQ(eval(p2, "bot:getWaypoint(point.new(700, 700))"), "nil");
+    EXPECT_EQ(getPathSearchClosedMarker(), afterFailure);
+    EXPECT_TRUE(std::any_of(gameType->getBotPathCache().begin(), gameType->getBotPathCache().end(),
+                            [](const auto &entry) { return entry.second.empty(); }));
+
+    // A new level forgets it.
+    game.switchLevel(0);
+    EXPECT_TRUE(game.getGameType<GameType>()->getBotPathCache().empty());
+}
+
+} // namespace
