@@ -310,8 +310,7 @@ S32 LuaScriptRunner::returnFoundObjects(lua_State *L)
 {
     if (!lua_istable(L, -1))
     {
-        TNL::logTyped(TNL::LogWarning, "Finding objects will be far more efficient if your script provides a "
-                                       "table -- see scripting docs for details!");
+        TNL::logTyped(TNL::LogWarning, "%s", FindObjectsTableWarning);
         lua_settop(L, 0);
         lua_createtable(L, gFoundObjects.size(), 0);
     }

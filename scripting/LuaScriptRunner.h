@@ -27,6 +27,11 @@ inline constexpr const char *StackTracerMissingMessage =
     "Method _stackTracer() could not be found!\nYour scripting environment appears corrupted.  Consider "
     "reinstalling Vantrel.";
 
+// Logged by a search that had to make its own result table.
+inline constexpr const char *FindObjectsTableWarning =
+    "Finding objects will be far more efficient if your script provides a table -- see scripting docs for "
+    "details!";
+
 class LuaScriptRunner
 {
     VYN_LUA_DECLARE_CLASS(LuaScriptRunner);

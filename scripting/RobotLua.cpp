@@ -12,7 +12,6 @@
 #include "scripting/EventManager.h"
 #include "scripting/binding/LuaException.h"
 #include "scripting/binding/LuaValues.h"
-#include "scripting/navigation/BotNavMeshZone.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
@@ -280,18 +279,12 @@ S32 Robot::lua_findVisibleObjects(lua_State *L)
     const Rect area = getViewArea();
     gVisibleObjects.clear();
     gVisibleTypes.clear();
-    // Zones are no game objects: they are counted but not pushed.
-    Vector<DatabaseObject *> zones;
+    // Navigation zones have no Lua face to push, as in the runner's searches.
     while (lua_gettop(L) > 0 && lua_isnumber(L, -1))
     {
         const S32 type = argToInt(L, -1);
         lua_pop(L, 1);
-        if (type == TypeNumber::BotNavMeshZone)
-        {
-            if (GridDatabase *zoneDatabase = getBotZoneDatabase())
-                zoneDatabase->findObjects(TypeNumber::BotNavMeshZone, zones, area);
-        }
-        else if (type >= 0 && type < S32(TypeNumber::Count))
+        if (type >= 0 && type < S32(TypeNumber::Count) && type != TypeNumber::BotNavMeshZone)
             gVisibleTypes.push_back(U8(type));
     }
     if (GridDatabase *database = mLuaGridDatabase; database && !gVisibleTypes.empty())
@@ -299,8 +292,7 @@ S32 Robot::lua_findVisibleObjects(lua_State *L)
 
     if (!lua_istable(L, -1))
     {
-        TNL::logTyped(TNL::LogWarning, "Finding objects will be far more efficient if your script provides a "
-                                       "table -- see scripting docs for details!");
+        TNL::logTyped(TNL::LogWarning, "%s", FindObjectsTableWarning);
         lua_settop(L, 0);
         lua_createtable(L, gVisibleObjects.size(), 0);
     }

@@ -132,6 +132,7 @@ void GameType::kickPlayer(ClientInfo *sender, const StringTableEntry &name)
         }
         connection->disconnect(ReasonKicked, "");
     }
+    mGame->deleteBotByName(name);
 
     static const StringTableEntry kicked("%e0 was kicked from the game by %e1.");
     TNL::Vector<StringTableEntry> args;

@@ -117,17 +117,19 @@ class RobotLevelTest : public ScriptTestFolder
         return nullptr;
     }
 
-    // Runs the code in the robot's environment; the error text, "" when it ran.
+    // Runs the code in the robot's environment, called as the robot's own
+    // script function; the error text, "" when it ran.
     static std::string runIn(Robot *bot, const std::string &code)
     {
         lua_State *L = getLuaState();
-        if (luaL_loadstring(L, code.c_str()) != 0) return lua_tostring(L, -1);
+        const std::string wrapped = "function testStep() local ok, e = pcall(function() " + code +
+                                    " end) testError = ok and '' or tostring(e) end";
+        if (luaL_loadstring(L, wrapped.c_str()) != 0) return lua_tostring(L, -1);
         lua_getfield(L, LUA_REGISTRYINDEX, bot->getScriptId().c_str());
         lua_setfenv(L, -2);
-        const int status = callScript(L, 0, 0, 0, nullptr);
-        std::string error = status == 0 ? "" : lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return error;
+        lua_call(L, 0, 0);
+        if (bot->callScriptFunction("testStep", 0)) return "(testStep failed)";
+        return scriptGlobal(*bot, "testError");
     }
 
     static std::string eval(Robot *bot, const std::string &expression)
@@ -176,11 +178,17 @@ TEST_F(RobotLevelTest, LevelLinesAndAddRobotWords)
     EXPECT_EQ(gameType->addRobot(many), "");
     EXPECT_EQ(game.getRobotListSize(), 4);
 
+    // A script's robot: position, 1-based team, bot file and arguments.
+    EXPECT_EQ(runIn(robotNamed("Porter"), "vt:addItem(Robot.new(point.new(10, 20), 2, 'probe', 'Made'))"), "");
+    ASSERT_NE(robotNamed("Made"), nullptr);
+    EXPECT_EQ(robotNamed("Made")->getTeam(), 1);
+    EXPECT_EQ(game.getRobotListSize(), 5);
+
     step(3);
     EXPECT_FALSE(robotNamed("Porter")->hasExploded());
     game.deleteBotByName("Porter");
     EXPECT_EQ(robotNamed("Porter"), nullptr);
-    EXPECT_EQ(game.getRobotCount(), 3);
+    EXPECT_EQ(game.getRobotCount(), 4);
     game.deleteAllBots();
     EXPECT_EQ(game.getRobotListSize(), 0);
     EXPECT_EQ(game.getRobotCount(), 0);
@@ -307,6 +315,25 @@ TEST_F(RobotLevelTest, MethodEdgeCases)
     EXPECT_EQ(warnings.lines.size(), 1u);
     EXPECT_EQ(eval(near, "#bot:findVisibleObjects({}, ObjType.Robot)"), "1");
     EXPECT_EQ(warnings.lines.size(), 1u);
+}
+
+TEST_F(RobotLevelTest, AKilledRobotWaitsInTheGameAndRespawns)
+{
+    writeText("robots/watcher.bot", "function getName() return 'Watcher' end\nfunction main() kills = 0 "
+                                    "vt:subscribe(Event.ShipKilled) end\nfunction onShipKilled() kills = kills + 1 end\n");
+    ServerGame &game = host(WalledRoom, "Robot 0 probe.bot Victim\nRobot 1 watcher.bot\n");
+    step(1);
+    Robot *victim = robotNamed("Victim");
+    ASSERT_NE(victim, nullptr);
+    EXPECT_EQ(runIn(victim, "bot:setHealth(0)"), "");
+    EXPECT_TRUE(victim->hasExploded());
+    step(2);
+    // Still in the game, and no ShipKilled for a robot.
+    EXPECT_EQ(robotNamed("Victim"), victim);
+    EXPECT_EQ(scriptGlobal(*robotNamed("Watcher"), "kills"), "0");
+    step(S32(GameType::RespawnDelayMs / StepMs) + 2);
+    EXPECT_FALSE(victim->hasExploded());
+    EXPECT_EQ(game.getRobotListSize(), 2);
 }
 
 TEST_F(RobotLevelTest, OneTeamMakesTeammatesEnemies)
