@@ -7,6 +7,7 @@
 // Printed: the median of each figure and the ratio of the medians.
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "game/objects/WeaponInfo.h"
 #include "scripting/LuaState.h"
 #include "scripting/Robot.h"
 #include "server/LevelSource.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +71,8 @@ struct Folder
         std::filesystem::copy_file(std::string(VANTREL_RESOURCE_DIR) + "/robots/s_bot.bot",
                                    root + "/robots/s_bot.bot");
         std::ofstream(root + "/robots/quiet.bot") << QuietBot;
+        // The folders live as long as the settings that own them.
+        settings = std::make_shared<GameSettings>();
         *GameSettings::getFolderManager() = FolderManager(root + "/levels", root + "/robots", "", "", root, root,
                                                           root, std::string(VANTREL_RESOURCE_DIR) + "/scripts",
                                                           root, "", "");
@@ -82,6 +86,7 @@ struct Folder
         std::filesystem::remove_all(root);
     }
     std::string root;
+    std::shared_ptr<GameSettings> settings;
 };
 
 std::unique_ptr<ServerGame> hostLevel(const Folder &folder, const std::string &text)
@@ -89,39 +94,62 @@ std::unique_ptr<ServerGame> hostLevel(const Folder &folder, const std::string &t
     std::ofstream(folder.root + "/levels/bench.level") << text;
     auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"bench.level"}, folder.root + "/levels");
     source->readLevelInfo(folder.root + "/levels/bench.level", 0);
-    auto server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), std::make_shared<GameSettings>(),
-                                               source, false, true);
+    auto server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), folder.settings, source, false, true);
     server->switchLevel(0);
     server->leaveSuspension();
     return server;
 }
 
 // The default robot's calls, made from C++: the closest enemy in view,
-// its firing solution and sight, then a waypoint towards it (or towards
-// the closest enemy anywhere).
+// sight and the firing solution of the active weapon, then circling it when
+// near or a waypoint towards it; with none in view, a waypoint towards the
+// closest enemy anywhere.
+constexpr F32 CircleDistance = 250;
+constexpr F32 CircleThrust = 0.6f;
+
+void steer(Robot *robot, const Point &target, Move &move)
+{
+    Point waypoint;
+    if (!robot->getWaypoint(target, waypoint)) return;
+    const F32 heading = robot->getActualPos().angleTo(waypoint);
+    const F32 speed = std::min((waypoint - robot->getActualPos()).len() / F32(move.time), 1.0f);
+    move.x = speed * std::cos(heading);
+    move.y = speed * std::sin(heading);
+}
+
 void driveInCpp(ServerGame &game)
 {
     for (S32 i = 0; i < game.getRobotListSize(); i++)
     {
         Robot *robot = dynamic_cast<Robot *>(game.getBot(i));
         if (!robot || robot->hasExploded()) continue;
-        VtObject *enemy = robot->findClosestEnemy(false, robot->getViewArea());
-        if (!enemy) enemy = robot->findClosestEnemy(true, Rect());
-        if (!enemy) continue;
-        const Point target = enemy->getPos();
         Move move = robot->getCurrentMove();
-        F32 angle;
-        if (robot->findIntercept(enemy, 600, 2000, angle))
+        if (VtObject *enemy = robot->findClosestEnemy(false, robot->getViewArea()))
         {
-            move.angle = angle;
-            move.fire = robot->canSeePoint(target, false);
+            const Point target = enemy->getPos();
+            const bool inSight = robot->canSeePoint(target, false);
+            const WeaponInfo &weapon = getWeaponInfo(robot->getLoadout().getActiveWeapon());
+            F32 angle;
+            if (robot->findIntercept(enemy, F32(weapon.projectileVelocity), F32(weapon.projectileLifeTime), angle))
+            {
+                move.angle = angle;
+                move.fire = inSight;
+            }
+            else
+                move.angle = robot->getActualPos().angleTo(target);
+            if (inSight && (target - robot->getActualPos()).len() < CircleDistance)
+            {
+                const F32 heading = robot->getActualPos().angleTo(target) + F32(M_PI / 2);
+                move.x = CircleThrust * std::cos(heading);
+                move.y = CircleThrust * std::sin(heading);
+            }
+            else
+                steer(robot, target, move);
         }
-        Point waypoint;
-        if (robot->getWaypoint(target, waypoint))
+        else if (VtObject *anywhere = robot->findClosestEnemy(true, Rect()))
         {
-            const F32 heading = robot->getActualPos().angleTo(waypoint);
-            move.x = std::cos(heading);
-            move.y = std::sin(heading);
+            move.angle = robot->getActualPos().angleTo(anywhere->getPos());
+            steer(robot, anywhere->getPos(), move);
         }
         robot->setCurrentMove(move);
     }
