@@ -4,6 +4,7 @@
 // zones with the game type's shared path cache.
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
+#include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "scripting/Robot.h"
 #include "scripting/navigation/ZonePathSearch.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -250,7 +252,10 @@ TEST_F(RobotLevelTest, ScriptErrorsAndRunawayScriptsEndOnlyThatRobot)
         return std::any_of(log.lines.begin(), log.lines.end(),
                            [&](const std::string &line) { return line.find(text) != std::string::npos; });
     };
-    EXPECT_TRUE(logged(RobotErrorPrefix));
+    // Its start failed once: the level's start does not run it again.
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string &line) { return line.rfind(RobotErrorPrefix, 0) == 0; }),
+              1);
     EXPECT_TRUE(logged("broken.bot terminated (1 bots left)"));
 
     EXPECT_EQ(game.getGameType<GameType>()->addRobot(words({"1", "spinner"})), "");
@@ -334,6 +339,29 @@ TEST_F(RobotLevelTest, AKilledRobotWaitsInTheGameAndRespawns)
     step(S32(GameType::RespawnDelayMs / StepMs) + 2);
     EXPECT_FALSE(victim->hasExploded());
     EXPECT_EQ(game.getRobotListSize(), 2);
+}
+
+TEST_F(RobotLevelTest, BalancingFillsAndTrimsTeams)
+{
+    ServerGame &game = host(WalledRoom);
+    GameType *gameType = game.getGameType<GameType>();
+    IniSettings &ini = game.getSettings()->getIniSettings();
+    ini.minBalancedPlayers = 5;
+    auto perTeam = [&](S32 team)
+    {
+        game.countTeamPlayers();
+        return static_cast<Team *>(game.getTeam(team))->getBotCount();
+    };
+    // Five players wanted on two teams: default robots fill the game.
+    gameType->balanceRobots();
+    EXPECT_EQ(game.getRobotListSize(), 5);
+    EXPECT_EQ(perTeam(0) + perTeam(1), 5);
+    EXPECT_LE(std::abs(perTeam(0) - perTeam(1)), 1);
+    // Two wanted: each team is cut to one.
+    ini.minBalancedPlayers = 2;
+    gameType->balanceRobots();
+    EXPECT_EQ(perTeam(0), 1);
+    EXPECT_EQ(perTeam(1), 1);
 }
 
 TEST_F(RobotLevelTest, OneTeamMakesTeammatesEnemies)
