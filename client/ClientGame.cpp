@@ -1,6 +1,7 @@
 #include "client/ClientGame.h"
 
 #include "client/GameUserInterface.h"
+#include "client/LevelDatabaseJobs.h"
 #include "client/media/sound/SFXProfile.h"
 #include "client/media/sound/SoundSystem.h"
 #include "client/ui/UIManager.h"
@@ -51,6 +52,7 @@ ClientGame::ClientGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
     : Game(bindAddress, settings), mUIManager(uiManager)
 {
     setClientHooks(this);
+    LevelDatabaseResultQueue::addClientGame(this);
     setMasterClient(this);
     mClientInfo = new FullClientInfo(this, nullptr, StringTableEntry(settings->getPlayerName().c_str()), false);
     mUIManager->setClientGame(this);
@@ -60,6 +62,7 @@ ClientGame::ClientGame(const TNL::Address &bindAddress, const std::shared_ptr<Ga
 
 ClientGame::~ClientGame()
 {
+    LevelDatabaseResultQueue::removeClientGame(this);
     if (MasterServerConnection *master = getConnectionToMaster())
         master->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
     closeConnectionToGameServer();
@@ -135,6 +138,7 @@ GameConnection *ClientGame::makeConnectionToServer()
 void ClientGame::idle(U32 timeDelta)
 {
     getNetInterface()->checkIncomingPackets();
+    LevelDatabaseResultQueue::runPending();
     checkConnectionToMaster(timeDelta);
     mClientInfo->updateReturnToGameTimer(timeDelta);
     mCurrentTime += timeDelta;

@@ -5,6 +5,7 @@
 
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
+#include "client/LevelDatabaseJobs.h"
 #include "client/PlayerMenuUserInterface.h"
 #include "client/media/sound/SFXProfile.h"
 #include "client/ui/UIManager.h"
@@ -379,6 +380,7 @@ S32 ClientGame::toggleLevelRating()
     mPlayerLevelRating = next;
     if (MasterServerConnection *master = getConnectionToMaster())
         master->c2mSetLevelRating(getLevelDatabaseId(), U32(next + Master::RatingWireOffset));
+    startLevelRating(*this, next);
     return next;
 }
 

@@ -3,6 +3,7 @@
 #include "tnl/tnlPlatform.h"
 
 #include "LogCapture.h"
+#include "StreamListener.h"
 
 #include <gtest/gtest.h>
 
@@ -38,30 +39,6 @@ NetError receiveWithin(Socket &socket, Address &from, U8 *buffer, U32 size, U32 
     return WouldBlock;
 }
 
-// A plain listening stream socket on 127.0.0.1 for the stream tests.
-class Listener
-{
-  public:
-    Listener()
-    {
-        mHandle = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(IPv4Localhost);
-        ::bind(mHandle, reinterpret_cast<sockaddr *>(&local), sizeof(local));
-        ::listen(mHandle, 1);
-        socklen_t length = sizeof(local);
-        ::getsockname(mHandle, reinterpret_cast<sockaddr *>(&local), &length);
-        mPort = ntohs(local.sin_port);
-    }
-    ~Listener() { ::close(mHandle); }
-    U16 port() const { return mPort; }
-    int accept() const { return ::accept(mHandle, nullptr, nullptr); }
-
-  private:
-    int mHandle;
-    U16 mPort;
-};
 } // namespace
 
 TEST(Socket, TwoLoopbackSocketsExchangeDatagrams)
@@ -164,7 +141,7 @@ TEST(Socket, DatagramForAnotherTransportIsRefusedBeforeSending)
 
 TEST(Socket, StreamConnectsSendsAndReceives)
 {
-    Listener listener;
+    StreamListener listener;
     Socket stream(Address(TCPProtocol, Address::Any, 0), GameSocketBufferBytes, GameSocketBufferBytes, true,
                   true);
     ASSERT_TRUE(stream.isValid());
@@ -203,7 +180,7 @@ TEST(Socket, RefusedStreamConnectionIsNotWritable)
 {
     U16 closedPort;
     {
-        Listener gone;
+        StreamListener gone;
         closedPort = gone.port();
     }
     Socket stream(Address(TCPProtocol, Address::Any, 0), 1024, 1024, false, true);

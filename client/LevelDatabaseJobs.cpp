@@ -1,0 +1,300 @@
+#include "client/LevelDatabaseJobs.h"
+
+#include "client/ClientGame.h"
+#include "client/HttpRequest.h"
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "core/FileUtils.h"
+#include "core/ReplacementFile.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace Vyn
+{
+
+std::mutex LevelDatabaseResultQueue::sLock;
+std::vector<LevelDatabaseResultQueue::Pending> LevelDatabaseResultQueue::sPending;
+std::set<ClientGame *> LevelDatabaseResultQueue::sClientGames;
+
+const std::string LevelDatabaseDownloadThread::LevelRequest = "/levels/raw/%s";
+const std::string LevelDatabaseDownloadThread::LevelgenRequest = "/levels/raw/%s/levelgen";
+const std::string LevelDatabaseRateThread::RatingStrings[3] = {"up", "neutral", "down"};
+
+namespace
+{
+
+constexpr U32 HttpOk = 200;
+constexpr U32 HttpFound = 302;
+inline constexpr const char *ConnectError = "!!! Error connecting to server";
+
+std::string withId(const std::string &format, const std::string &id)
+{
+    std::string text = format;
+    return text.replace(text.find("%s"), 2, id);
+}
+
+std::string alreadyHaveText(const std::string &path)
+{
+    return "!!! Already have a file called " + path + " on the server.  Download aborted.";
+}
+
+// Whole or not at all: a temporary file beside the target, renamed over it
+// once complete. The file came from outside, so whatever stands at the
+// target is replaced, not followed.
+bool writeDownloadedFile(const std::string &path, const std::string &content)
+{
+    ReplacementFile file;
+    if (!file.open(path, FileAccess::Shared, ExistingFile::Superseded)) return false;
+    file.write(content);
+    return file.commit();
+}
+
+// Digits only: the id goes into a file name and a request line.
+bool isValidLevelId(const std::string &id)
+{
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+// ---- the result queue ----
+
+void LevelDatabaseResultQueue::addClientGame(ClientGame *game)
+{
+    std::lock_guard<std::mutex> guard(sLock);
+    sClientGames.insert(game);
+}
+
+void LevelDatabaseResultQueue::removeClientGame(ClientGame *game)
+{
+    std::lock_guard<std::mutex> guard(sLock);
+    sClientGames.erase(game);
+}
+
+void LevelDatabaseResultQueue::post(ClientGame *game, Action action)
+{
+    std::lock_guard<std::mutex> guard(sLock);
+    sPending.push_back({game, std::move(action)});
+}
+
+void LevelDatabaseResultQueue::post(Action action)
+{
+    post(nullptr, std::move(action));
+}
+
+void LevelDatabaseResultQueue::postSuccessLine(ClientGame *game, const std::string &text)
+{
+    post(game, [game, text] { game->showSuccessLine(text.c_str()); });
+}
+
+void LevelDatabaseResultQueue::postErrorLine(ClientGame *game, const std::string &text)
+{
+    post(game, [game, text] { game->showErrorLine(text.c_str()); });
+}
+
+void LevelDatabaseResultQueue::runPending()
+{
+    std::vector<Pending> pending;
+    {
+        std::lock_guard<std::mutex> guard(sLock);
+        pending.swap(sPending);
+    }
+    for (Pending &entry : pending)
+    {
+        bool live = true;
+        if (entry.game)
+        {
+            // Only the main thread adds or removes games, so this stays true
+            // while the action runs.
+            std::lock_guard<std::mutex> guard(sLock);
+            live = sClientGames.count(entry.game) > 0;
+        }
+        if (live) entry.action();
+    }
+}
+
+// ---- download ----
+
+LevelDatabaseDownloadThread::LevelDatabaseDownloadThread(const std::string &levelId, ClientGame *game)
+    : mLevelId(levelId), mGame(game)
+{
+}
+
+bool LevelDatabaseDownloadThread::startJob()
+{
+    GameSettings *settings = mGame->getSettings();
+    bool go = true;
+    if (!isValidLevelId(mLevelId))
+    {
+        mGame->showErrorLine("!!! Invalid level id");
+        go = false;
+    }
+    else
+    {
+        mLevelDir = GameSettings::getFolderManager()->getLevelDir();
+        mFileName = "db_" + mLevelId + ".level";
+        mFullPath = joinPath(mLevelDir, mFileName);
+        if (fileExists(mFullPath))
+        {
+            if (settings->isLevelOnSkipList(mFileName))
+                settings->removeLevelFromSkipList(mFileName);
+            else
+            {
+                mGame->showErrorLine(alreadyHaveText(mFullPath).c_str());
+                go = false;
+            }
+        }
+    }
+    if (!go)
+    {
+        delete this;
+        return false;
+    }
+    mGame->showSuccessLinef("Downloading %s", mLevelId.c_str());
+    mBaseUrl = HttpRequest::getLevelDatabaseBaseUrl();
+    start();
+    return true;
+}
+
+// The body of a 200 reply; false, with the failure line posted, otherwise.
+bool LevelDatabaseDownloadThread::fetch(const std::string &path, std::string &body)
+{
+    HttpRequest request(mBaseUrl + withId(path, mLevelId));
+    if (!request.send())
+        LevelDatabaseResultQueue::postErrorLine(mGame, ConnectError);
+    else if (request.getResponseCode() != S32(HttpOk))
+        LevelDatabaseResultQueue::postErrorLine(
+            mGame, "!!! Server returned an error: " + std::to_string(request.getResponseCode()));
+    else
+    {
+        body = request.getResponseBody();
+        return true;
+    }
+    return false;
+}
+
+U32 LevelDatabaseDownloadThread::run()
+{
+    std::string level;
+    if (fetch(LevelRequest, level))
+    {
+        if (!writeDownloadedFile(mFullPath, level))
+            LevelDatabaseResultQueue::postErrorLine(mGame, "!!! Could not write to " + mFileName);
+        else
+        {
+            LevelDatabaseResultQueue::postSuccessLine(mGame, "Saved to " + mFileName);
+            postAddLevel();
+            std::string levelGen;
+            if (fetch(LevelgenRequest, levelGen) && !levelGen.empty()) saveLevelGen(levelGen);
+        }
+    }
+    delete this;
+    return 0;
+}
+
+void LevelDatabaseDownloadThread::saveLevelGen(const std::string &reply)
+{
+    const size_t lineEnd = reply.find("\r\n");
+    const std::string firstLine = reply.substr(0, lineEnd);
+    const std::string script = lineEnd == std::string::npos ? std::string() : reply.substr(lineEnd + 2);
+    const std::string givenName = firstLine.size() > 3 ? firstLine.substr(3) : std::string();
+    // The name stays in the levels folder, and an existing script is never
+    // replaced by one from outside.
+    const std::string name = extractFilename(givenName);
+    const std::string path = joinPath(mLevelDir, name);
+    if (!isValidFileName(name.c_str()))
+        LevelDatabaseResultQueue::postErrorLine(mGame, "!!! Could not write to " + givenName);
+    else if (fileExists(path))
+        LevelDatabaseResultQueue::postErrorLine(mGame, alreadyHaveText(path));
+    else if (!writeDownloadedFile(path, script))
+        LevelDatabaseResultQueue::postErrorLine(mGame, "!!! Could not write to " + name);
+    else
+        LevelDatabaseResultQueue::postSuccessLine(mGame, "Saved to " + name);
+}
+
+void LevelDatabaseDownloadThread::postAddLevel()
+{
+    LevelDatabaseResultQueue::post([fileName = mFileName, folder = mLevelDir, path = mFullPath] {
+        ServerGame *server = dynamic_cast<ServerGame *>(gServerGame);
+        if (!server) return;
+        LevelInfo info(fileName, folder);
+        if (!server->getLevelSource().readLevelInfo(path, info)) return;
+        server->getLevelSource().addLevel(info);
+        server->resendLevelList("Level " + std::string(info.levelName.getString()) + " added to server");
+    });
+}
+
+// ---- rating ----
+
+LevelDatabaseRateThread::LevelDatabaseRateThread(ClientGame *game, S32 rating) : mGame(game), mRating(rating) {}
+
+std::string LevelDatabaseRateThread::getStringFromRating(S32 rating)
+{
+    return rating >= -1 && rating <= 1 ? RatingStrings[1 - rating] : std::string();
+}
+
+std::string LevelDatabaseRateThread::getRatingUrl()
+{
+    return HttpRequest::getLevelDatabaseBaseUrl() + "/levels/rate/";
+}
+
+bool LevelDatabaseRateThread::startJob()
+{
+    if (!isValidLevelDatabaseId(mGame->getLevelDatabaseId()))
+    {
+        delete this;
+        return false;
+    }
+    mLevelId = mGame->getLevelDatabaseId();
+    mPlayerName = mGame->getPlayerName();
+    mPlayerPassword = mGame->getSettings()->getPlayerPassword();
+    mRatingUrl = getRatingUrl();
+    start();
+    return true;
+}
+
+U32 LevelDatabaseRateThread::run()
+{
+    // The password travels only to the configured level database, in the
+    // form field it expects; the request text is never logged.
+    HttpRequest request(mRatingUrl + std::to_string(mLevelId) + "/" + getStringFromRating(mRating));
+    request.setMethod(HttpRequest::PostMethod);
+    request.setData("data[User][username]", mPlayerName);
+    request.setData("data[User][user_password]", mPlayerPassword);
+    if (!request.send())
+        LevelDatabaseResultQueue::postErrorLine(mGame, "!!! Error rating level: Cannot connect to server");
+    else if (request.getResponseCode() != S32(HttpOk) && request.getResponseCode() != S32(HttpFound))
+        LevelDatabaseResultQueue::postErrorLine(mGame,
+                                                "!!! Error rating level: " + std::to_string(request.getResponseCode()));
+    delete this;
+    return 0;
+}
+
+// ---- starters ----
+
+void startLevelDownload(ClientGame &game, const std::string &levelId)
+{
+    (new LevelDatabaseDownloadThread(levelId, &game))->startJob();
+}
+
+void startLevelRating(ClientGame &game, S32 rating)
+{
+    (new LevelDatabaseRateThread(&game, rating))->startJob();
+}
+
+bool startLevelRating(ClientGame &game, const std::string &word)
+{
+    for (S32 i = 0; i < 3; i++)
+        if (word == LevelDatabaseRateThread::RatingStrings[i])
+        {
+            startLevelRating(game, 1 - i);
+            return true;
+        }
+    return false;
+}
+
+} // namespace Vyn

@@ -1,0 +1,115 @@
+// The worker-thread jobs that reach the web level database: downloading a
+// level and its level generator by database id, and rating the level being
+// played. The HTTP exchange and the file writing run on the worker; game,
+// settings and server state are read on the main thread before the worker
+// starts, and everything the worker produces reaches the main thread
+// through the result queue, which the client game's idle step drains.
+#pragma once
+
+#include "tnl/tnlThread.h"
+#include "tnl/tnlTypes.h"
+
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Vyn
+{
+
+using TNL::S32;
+using TNL::U32;
+
+class ClientGame;
+
+// Pending main-thread actions, in the order posted. Any thread posts; the
+// main thread runs them outside the lock. A line for a client game that has
+// gone meanwhile is dropped.
+class LevelDatabaseResultQueue
+{
+  public:
+    using Action = std::function<void()>;
+
+    // The client game's constructor and destructor.
+    static void addClientGame(ClientGame *game);
+    static void removeClientGame(ClientGame *game);
+
+    static void post(Action action);
+    // The finished text is shown as plain text, never used as a format.
+    static void postSuccessLine(ClientGame *game, const std::string &text);
+    static void postErrorLine(ClientGame *game, const std::string &text);
+    // Main thread only.
+    static void runPending();
+
+  private:
+    struct Pending
+    {
+        ClientGame *game; // null for an action on no client game
+        Action action;
+    };
+    static void post(ClientGame *game, Action action);
+
+    static std::mutex sLock;
+    static std::vector<Pending> sPending;
+    static std::set<ClientGame *> sClientGames;
+};
+
+class LevelDatabaseDownloadThread : public TNL::Thread
+{
+  public:
+    static const std::string LevelRequest;    // "/levels/raw/%s"
+    static const std::string LevelgenRequest; // "/levels/raw/%s/levelgen"
+
+    LevelDatabaseDownloadThread(const std::string &levelId, ClientGame *game);
+
+    // The main-thread preparation and, unless it ended the job, the worker.
+    // The object is gone when this returns false, and is the worker's after.
+    bool startJob();
+    U32 run() override;
+
+  private:
+    bool fetch(const std::string &path, std::string &body);
+    // The level generator's reply: its first line names the script.
+    void saveLevelGen(const std::string &reply);
+    void postAddLevel();
+
+    std::string mLevelId;
+    ClientGame *mGame;
+    std::string mBaseUrl;
+    std::string mLevelDir;
+    std::string mFileName;
+    std::string mFullPath;
+};
+
+class LevelDatabaseRateThread : public TNL::Thread
+{
+  public:
+    static const std::string RatingStrings[3]; // entry i names the rating 1 - i
+
+    // 1 up, 0 neutral, -1 down.
+    LevelDatabaseRateThread(ClientGame *game, S32 rating);
+
+    static std::string getStringFromRating(S32 rating);
+    static std::string getRatingUrl(); // the base address followed by "/levels/rate/"
+
+    // As LevelDatabaseDownloadThread::startJob.
+    bool startJob();
+    U32 run() override;
+
+  private:
+    ClientGame *mGame;
+    S32 mRating;
+    std::string mRatingUrl;
+    U32 mLevelId = 0;
+    std::string mPlayerName;
+    std::string mPlayerPassword;
+};
+
+// What the /dlmap and /rate commands and the rating toggle call.
+void startLevelDownload(ClientGame &game, const std::string &levelId);
+void startLevelRating(ClientGame &game, S32 rating);
+// The /rate word ("up", "neutral", "down"); false for any other word.
+bool startLevelRating(ClientGame &game, const std::string &word);
+
+} // namespace Vyn
