@@ -3,6 +3,7 @@
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/HelperManager.h"
+#include "client/LevelDatabaseJobs.h"
 #include "client/media/sound/SFXProfile.h"
 #include "client/media/sound/SoundSystem.h"
 #include "config/GameSettings.h"
@@ -161,15 +162,16 @@ ClientInfo *protectedTarget(ClientGame &game, const std::string &name, const cha
 
 void dlmapHandler(ClientGame &game, const Words &words, const std::string &)
 {
-    // The level-database download comes with the level-database client.
-    if (words.size() < 2) game.showErrorLine("!!! You must specify a level");
+    if (words.size() < 2)
+        game.showErrorLine("!!! You must specify a level");
+    else
+        startLevelDownload(game, words[1]);
 }
 
 void rateHandler(ClientGame &game, const Words &words, const std::string &)
 {
-    // The rating job comes with the level-database client.
     if (!game.canRateLevel()) return;
-    if (words.size() < 2 || (words[1] != "up" && words[1] != "neutral" && words[1] != "down"))
+    if (words.size() < 2 || !startLevelRating(game, words[1]))
         game.showErrorLine("!!! You must specify a rating (\"up\", \"neutral\", or \"down\")");
 }
 

@@ -4,7 +4,10 @@
 // grouped, and a fresh identity after a duplicate id.
 //
 // Bounds: the master connection is awaited at most 10 s.
+#include "LevelDatabaseStandIn.h"
 #include "StandInMaster.h"
+
+#include "client/ChatCommandHandlers.h"
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
@@ -120,6 +123,41 @@ TEST_F(ClientGameMaster, RatingsCycleUpDownAndBackAndTheMasterIsTold)
         EXPECT_TRUE(masterHeard("c2mSetLevelRating " + std::to_string(LevelId) + " " +
                                 std::to_string(ratings[i] + 1)));
     }
+}
+
+TEST_F(ClientGameMaster, RatingsPostToTheLevelDatabaseWithTheUserFields)
+{
+    LevelDatabaseStandIn standIn;
+    ::setenv("VANTREL_LEVEL_DATABASE", standIn.host().c_str(), 1);
+    game->getSettings()->setLoginCredentials("Rater", "pass word", false);
+    game->setReadyToConnectToMaster(true);
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return game->isConnectedToMaster(); }));
+    game->setLevelDatabaseId(LevelId);
+    game->setPlayerLevelRating(0);
+    game->getLocalClientInfo()->setAuthenticated(true, 0, 0);
+    const auto &messages = game->getGameUserInterface()->getMessageArea();
+    const auto lastLine = [&] { return messages.getLines().empty() ? "" : messages.getLines().back().text; };
+
+    const std::string up = "/cindral/levels/rate/7/up";
+    standIn.script(up, StandInReply::answer(302));
+    standIn.script("/cindral/levels/rate/7/down", StandInReply::answer(500));
+    // The /rate handler itself: this game joins no server.
+    ChatHandlers::rateHandler(*game, {"rate", "up"}, "/rate up");
+    ASSERT_TRUE(standIn.waitForRequests(1)) << lastLine();
+    ChatHandlers::rateHandler(*game, {"rate", "down"}, "/rate down");
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return lastLine() == "!!! Error rating level: 500"; }));
+    EXPECT_EQ(messages.getLines().size(), 1u); // 302 is silent
+
+    EXPECT_EQ(game->toggleLevelRating(), 1); // the toggle rates too
+    ASSERT_TRUE(standIn.waitForRequests(3));
+    ::unsetenv("VANTREL_LEVEL_DATABASE");
+    const std::vector<std::string> requests = standIn.requests();
+    EXPECT_EQ(LevelDatabaseStandIn::pathOf(requests[0]), up);
+    EXPECT_EQ(requests[0].substr(0, 5), "POST ");
+    EXPECT_EQ(LevelDatabaseStandIn::multipartParts(requests[0]),
+              (std::map<std::string, std::string>{{"data[User][user_password]", "pass word"},
+                                                  {"data[User][username]", "Rater"}}));
+    EXPECT_EQ(LevelDatabaseStandIn::pathOf(requests[2]), up);
 }
 
 TEST_F(ClientGameMaster, RatingRefusalsNameTheFirstMissingCondition)
