@@ -19,6 +19,7 @@ namespace Vyn
 std::mutex LevelDatabaseResultQueue::sLock;
 std::vector<LevelDatabaseResultQueue::Pending> LevelDatabaseResultQueue::sPending;
 std::set<ClientGame *> LevelDatabaseResultQueue::sClientGames;
+std::atomic<int> LevelDatabaseResultQueue::sRunningJobs{0};
 
 const std::string LevelDatabaseDownloadThread::LevelRequest = "/levels/raw/%s";
 const std::string LevelDatabaseDownloadThread::LevelgenRequest = "/levels/raw/%s/levelgen";
@@ -156,6 +157,7 @@ bool LevelDatabaseDownloadThread::startJob()
     }
     mGame->showSuccessLinef("Downloading %s", mLevelId.c_str());
     mBaseUrl = HttpRequest::getLevelDatabaseBaseUrl();
+    LevelDatabaseResultQueue::jobStarted();
     start();
     return true;
 }
@@ -179,6 +181,14 @@ bool LevelDatabaseDownloadThread::fetch(const std::string &path, std::string &bo
 
 U32 LevelDatabaseDownloadThread::run()
 {
+    download();
+    delete this;
+    LevelDatabaseResultQueue::jobEnded();
+    return 0;
+}
+
+void LevelDatabaseDownloadThread::download()
+{
     std::string level;
     if (fetch(LevelRequest, level))
     {
@@ -192,8 +202,6 @@ U32 LevelDatabaseDownloadThread::run()
             if (fetch(LevelgenRequest, levelGen) && !levelGen.empty()) saveLevelGen(levelGen);
         }
     }
-    delete this;
-    return 0;
 }
 
 void LevelDatabaseDownloadThread::saveLevelGen(const std::string &reply)
@@ -253,11 +261,20 @@ bool LevelDatabaseRateThread::startJob()
     mPlayerName = mGame->getPlayerName();
     mPlayerPassword = mGame->getSettings()->getPlayerPassword();
     mRatingUrl = getRatingUrl();
+    LevelDatabaseResultQueue::jobStarted();
     start();
     return true;
 }
 
 U32 LevelDatabaseRateThread::run()
+{
+    rate();
+    delete this;
+    LevelDatabaseResultQueue::jobEnded();
+    return 0;
+}
+
+void LevelDatabaseRateThread::rate()
 {
     // The password travels only to the configured level database, in the
     // form field it expects; the request text is never logged.
@@ -270,8 +287,6 @@ U32 LevelDatabaseRateThread::run()
     else if (request.getResponseCode() != S32(HttpOk) && request.getResponseCode() != S32(HttpFound))
         LevelDatabaseResultQueue::postErrorLine(mGame,
                                                 "!!! Error rating level: " + std::to_string(request.getResponseCode()));
-    delete this;
-    return 0;
 }
 
 // ---- starters ----

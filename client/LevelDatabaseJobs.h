@@ -9,6 +9,7 @@
 #include "tnl/tnlThread.h"
 #include "tnl/tnlTypes.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -42,6 +43,12 @@ class LevelDatabaseResultQueue
     // Main thread only.
     static void runPending();
 
+    // Jobs started and not yet ended: a test waits for them before its
+    // process ends, since a worker still logging then would outlive the log.
+    static bool hasRunningJobs() { return sRunningJobs.load() > 0; }
+    static void jobStarted() { sRunningJobs++; }
+    static void jobEnded() { sRunningJobs--; }
+
   private:
     struct Pending
     {
@@ -53,6 +60,7 @@ class LevelDatabaseResultQueue
     static std::mutex sLock;
     static std::vector<Pending> sPending;
     static std::set<ClientGame *> sClientGames;
+    static std::atomic<int> sRunningJobs;
 };
 
 class LevelDatabaseDownloadThread : public TNL::Thread
@@ -69,6 +77,7 @@ class LevelDatabaseDownloadThread : public TNL::Thread
     U32 run() override;
 
   private:
+    void download();
     bool fetch(const std::string &path, std::string &body);
     // The level generator's reply: its first line names the script.
     void saveLevelGen(const std::string &reply);
@@ -98,6 +107,8 @@ class LevelDatabaseRateThread : public TNL::Thread
     U32 run() override;
 
   private:
+    void rate();
+
     ClientGame *mGame;
     S32 mRating;
     std::string mRatingUrl;

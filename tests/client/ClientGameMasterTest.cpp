@@ -48,6 +48,8 @@ class ClientGameMaster : public IniTestFolder
 
     void TearDown() override
     {
+        // The rating toggle starts rating jobs.
+        EXPECT_TRUE(waitForLevelDatabaseJobs());
         game.reset();
         IniTestFolder::TearDown();
     }

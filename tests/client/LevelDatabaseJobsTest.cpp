@@ -48,6 +48,7 @@ class LevelDatabaseJobs : public ServerLoopback
 
     void TearDown() override
     {
+        EXPECT_TRUE(waitForLevelDatabaseJobs());
         ::unsetenv("VANTREL_LEVEL_DATABASE");
         gServerGame = nullptr;
         game.reset();

@@ -5,6 +5,7 @@
 // connection at a time, on a thread of its own.
 #pragma once
 
+#include "client/LevelDatabaseJobs.h"
 #include "tests/tnl/StreamListener.h"
 
 #include <poll.h>
@@ -41,6 +42,17 @@ struct StandInReply
     int status;
     std::string body;
 };
+
+// A test's jobs have ended (at most limitMs): none outlives its process.
+inline bool waitForLevelDatabaseJobs(int limitMs = 10000)
+{
+    for (int waited = 0; LevelDatabaseResultQueue::hasRunningJobs(); waited += 10)
+    {
+        if (waited >= limitMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 class LevelDatabaseStandIn
 {
