@@ -146,6 +146,9 @@ class ClientGame : public Game,
     void openChangePlayerTeamMenu();
     // Every help message counts as unseen again.
     void resetInGameHelpMessages();
+    // With verbose help on: sameText when the ship flies that loadout now,
+    // else where the new design takes effect.
+    void displayShipDesignChangedMessage(const LoadoutTracker &loadout, const char *sameText);
 
     // ---- events the screens and connections call ----
 
@@ -253,6 +256,9 @@ class ClientGame : public Game,
     void updateModuleSounds(const VtObject *ship, const Point &pos, const Point &vel,
                             const LoadoutTracker &loadout) override;
     bool isShowingShipCoordinates() const override;
+    Point worldToScreenPoint(const Point &point, S32 canvasWidth, S32 canvasHeight) const override;
+    F32 getCommanderZoomFraction() const override;
+    void renderBasicInterfaceOverlay() override;
 
     // ---- MasterClientOwner ----
 

@@ -13,6 +13,8 @@
 #include "core/Md5Wrapper.h"
 #include "game/GameConnection.h"
 #include "game/gametypes/GameType.h"
+#include "game/objects/Barrier.h"
+#include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/Ship.h"
 #include "master/MasterServerInterface.h"
@@ -174,6 +176,7 @@ void ClientGame::onLevelInfoReceived(bool engineerEnabled)
 void ClientGame::onSyncComplete()
 {
     computeWorldObjectExtents();
+    Barrier::prepareRenderingGeometry(this);
     getGameUserInterface()->onSyncMessagesComplete(getWorldExtents());
 }
 
@@ -489,6 +492,38 @@ void ClientGame::arrangedConnectionRejected(const char *reason)
 {
     mUIManager->onConnectionToServerRejected(reason ? reason : "");
     closeConnectionToGameServer();
+}
+
+void ClientGame::displayShipDesignChangedMessage(const LoadoutTracker &loadout, const char *sameText)
+{
+    Ship *ship = getLocalPlayerShip();
+    if (!mConnectionToServer || !ship) return;
+    if (getSettings()->getIniSettings().settings.getVal<YesNo>("VerboseHelpMessages") != YesNo::Yes) return;
+    for (const TNL::SafePtr<VtObject> &zone : ship->getCurrentZones())
+        if (zone && zone->getObjectTypeNumber() == TypeNumber::LoadoutZone) return;
+    if (ship->isLoadoutSameAs(loadout))
+        showErrorLine(sameText);
+    else
+        showSuccessLinef("Ship design changed -- %s", getGameType() && levelHasLoadoutZone()
+                                                          ? "enter Loadout Zone to activate changes"
+                                                          : "changes will be activated when you respawn");
+}
+
+Point ClientGame::worldToScreenPoint(const Point &point, S32 canvasWidth, S32 canvasHeight) const
+{
+    GameUserInterface *play = getGameUserInterface();
+    return play ? play->worldToCanvas(point, canvasWidth, canvasHeight) : Point(0, 0);
+}
+
+F32 ClientGame::getCommanderZoomFraction() const
+{
+    GameUserInterface *play = getGameUserInterface();
+    return play ? play->getCommanderZoomFraction() : 0;
+}
+
+void ClientGame::renderBasicInterfaceOverlay()
+{
+    if (GameUserInterface *play = getGameUserInterface()) play->renderBasicInterfaceOverlay();
 }
 
 } // namespace Vyn

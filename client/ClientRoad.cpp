@@ -13,6 +13,7 @@
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "game/ClientInfo.h"
+#include "scripting/Console.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -68,6 +69,8 @@ ClientGame *createClientGame(const std::shared_ptr<GameSettings> &settings)
         game->setReadyToConnectToMaster(true);
         seedRandomNumberGenerator(settings->getPlayerName());
     }
+    // Windowless until the client hands the console a window maker.
+    gConsole.initialize();
     FontManager::setFont(0);
     return game;
 }

@@ -20,7 +20,8 @@ void startClientMedia(GameSettings *settings);
 
 // Makes the client game, seeds the generator, fills the identity nonce,
 // appends it to gClientGames and activates the name entry (no nickname) or
-// the main menu. The game belongs to gClientGames until shutdown.
+// the main menu; then starts the in-game console and the first font. The
+// game belongs to gClientGames until shutdown.
 ClientGame *createClientGame(const std::shared_ptr<GameSettings> &settings);
 
 // The settings' configuration errors, numbered, on every client game.

@@ -1,6 +1,7 @@
 #include "client/GameMenuUserInterface.h"
 
 #include "client/ClientGame.h"
+#include "client/GameUserInterface.h"
 #include "client/LevelMenuUserInterface.h"
 #include "client/MenuSupport.h"
 #include "client/OptionsMenuUserInterface.h"
@@ -153,6 +154,9 @@ openScreen<LevelChangeOrAdminPasswordEntryUserInterface>, "", KEY_A, KEY_E));
 void GameMenuUserInterface::onEscape()
 {
     getUIManager()->returnToPreviousScreen();
+    const bool changed = getSettings()->getInputMode() != mLastInputMode;
+    if (GameUserInterface *play = toClientGame(getGame())->getGameUserInterface())
+        play->setInputModeChangeAlert(changed ? InputModeChangeAlertMs : 0);
 }
 
 } // namespace Vyn

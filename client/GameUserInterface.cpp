@@ -18,8 +18,12 @@
 #include "core/ScreenInfo.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/Barrier.h"
+#include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
+#include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
+#include "scripting/Console.h"
+#include "scripting/EventManager.h"
 #include "tnl/tnlRandom.h"
 
 #include <GL/gl.h>
@@ -34,6 +38,8 @@ namespace
 {
 const Color ErrorLineColor(1, 0, 0);
 const Color SuccessLineColor(0.6f, 1, 0.8f);
+// The overlay boxes' text, whatever was drawn before them.
+const Color BoxTextColor(1.0f, 1.0f, 1.0f);
 
 // Capacity, expiring, top-down, wrap width, text size and line gap of each list.
 ChatMessageDisplayer makeMessageArea(GameSettings *settings)
@@ -163,6 +169,7 @@ GameUserInterface::GameUserInterface(UIClientGame *game)
       mVoiceRecorder(dynamic_cast<ClientGame *>(game)), mFpsRenderer(dynamic_cast<ClientGame *>(game))
 {
     mAnnouncementTimer.clear();
+    mLevelLoadTimer.clear();
     mCommanderMapTimer.clear();
     for (size_t i = 0; i < StarCount; i++)
     {
@@ -180,7 +187,11 @@ void GameUserInterface::onActivate()
 {
     UserInterface::onActivate();
     setDisableShipKeyboardInput(false);
+    mLevelInfoShownByKey = false;
+    mLevelInfo.clearTimer();
     onMouseMoved();
+    // The new level's walls bring their own edges once they have arrived.
+    Barrier::clearRenderItems();
     clearModuleFlags();
     mShutdownState = ShutdownNone;
     mHelperManager.reset();
@@ -218,6 +229,9 @@ void GameUserInterface::idle(U32 timeDelta)
     mFpsRenderer.idle(timeDelta);
     mVoiceRecorder.idle(timeDelta);
     mShutdownTimer.update(timeDelta);
+    mInputModeAlertTimer.update(timeDelta);
+    mJoystickNoticeTimer.update(timeDelta);
+    mLevelLoadTimer.update(timeDelta);
     for (Timer &timer : mDoubleTapTimers)
         timer.update(timeDelta);
     if (mCommanderMapTimer.getCurrent() > 0)
@@ -252,6 +266,8 @@ void GameUserInterface::render()
     Ship *ship = clientGame->getLocalPlayerShip();
     if (!mLevelLoading && ship) renderEnergyGauge(ship->getEnergy());
     if (clientGame->getLocalClientInfo()->isSpawnDelayed()) renderRespawnOverlay();
+    renderReticle();
+    renderJoystickModeNotice();
 
     const bool announcing = mAnnouncementTimer.getCurrent() > 0;
     mChats[mChatMode].render(ChatAreaAnchorY, announcing, 1);
@@ -263,20 +279,24 @@ void GameUserInterface::render()
         drawString(ChatLineX, ChatAreaAnchorY, AnnouncementTextSize, ("*** " + mAnnouncement + " ***").c_str());
         glLineWidth(DefaultLineWidth);
     }
-    mHelperManager.render();
     mLoadedLevels.render();
+    renderLevelLoadProgress();
     mVoiceRecorder.render();
     mFpsRenderer.render(VideoSystem::getScreenInfo().getGameCanvasWidth());
-    renderHudOverlay();
+    mHelperManager.render();
+    // The game type's own overlay, when it has one, goes here and calls back.
+    renderBasicInterfaceOverlay();
     mLevelInfo.render(*clientGame);
     renderLostConnectionMessage();
     renderShutdownMessage();
+    renderConsole();
 }
 
 void GameUserInterface::renderRespawnOverlay() const
 {
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
     const std::array<std::string, 5> lines = respawnLines(clientGame->getLocalClientInfo()->getReturnToGameTime());
+    glColor(BoxTextColor);
     renderMessageBox("", "", lines.data(), S32(lines.size()), -30, 2);
 }
 
@@ -291,12 +311,14 @@ void GameUserInterface::renderLostConnectionMessage() const
                                         " You can't play until the connection has been re-established ",
                                         "",
                                         "Trying to reconnect now..."};
+    glColor(BoxTextColor);
     renderMessageBox("SERVER CONNECTION PROBLEMS", "", lines, S32(std::size(lines)), -30, 1);
 }
 
 void GameUserInterface::renderShutdownMessage() const
 {
     if (mShutdownState == ShutdownNone) return;
+    glColor(BoxTextColor);
     if (mShutdownState == ShutdownCanceled)
     {
         static const std::string lines[] = {"", "", "Server shutdown sequence canceled.", "", "Play on!", "", ""};
@@ -320,7 +342,7 @@ Move GameUserInterface::getCurrentMove()
 {
     GameSettings *settings = getSettings();
     mCurrentMove.fire = mFireHeld;
-    if (isShipKeyboardInputDisabled())
+    if (isShipKeyboardInputDisabled() || gConsole.isVisible())
     {
         mCurrentMove.x = mCurrentMove.y = 0;
         for (S32 i = 0; i < ModuleSlotCount; i++)
@@ -385,7 +407,18 @@ bool GameUserInterface::onKeyDown(InputCode code)
     }
     if (clientGame && checkInputCode(BINDING_OUTOFGAMECHAT, code)) clientGame->setBusy(true);
     if (UserInterface::onKeyDown(code)) return true;
+    if (gConsole.onKeyDown(code)) return true;
 
+    if (code == KEY_SLASH && InputCodeManager::checkModifier(KEY_CTRL) && !mHelperManager.isHelperActive())
+    {
+        if (gConsole.isReady()) gConsole.toggleVisibility();
+        return true;
+    }
+    if (checkInputCode(BINDING_MISSION, code))
+    {
+        showLevelInfo();
+        return true;
+    }
     if (code == KEY_M && InputCodeManager::checkModifier(KEY_CTRL))
     {
         cycleChatDisplayMode();
@@ -397,8 +430,11 @@ bool GameUserInterface::onKeyDown(InputCode code)
         InputCodeManager::setState(code, false);
         return true;
     }
+    if (!mHelperManager.isHelperActive() &&
+        (checkInputCode(BINDING_ACTIVATEMODULE1, code) || checkInputCode(BINDING_ACTIVATEMODULE2, code)))
+        if (checkEngineerKey(checkInputCode(BINDING_ACTIVATEMODULE1, code) ? 0 : 1)) return true;
     // What the chat entry does not take arrives as typed text.
-    if (mHelperManager.isHelperActive(ChatHelperType)) return false;
+    if (gConsole.isVisible() || mHelperManager.isHelperActive(ChatHelperType)) return false;
     if (processHudKeyDown(code)) return true;
     return processPlayModeKey(code);
 }
@@ -406,29 +442,80 @@ bool GameUserInterface::onKeyDown(InputCode code)
 void GameUserInterface::onTextInput(char ch)
 {
     UserInterface::onTextInput(ch);
+    if (gConsole.isVisible()) gConsole.onChar(ch);
     if (mHelperManager.isHelperActive()) mHelperManager.onTextInput(ch);
+}
+
+bool GameUserInterface::checkEngineerKey(S32 slot)
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+    if (!ship || ship->getLoadout().getModule(slot) != ModuleEngineer) return false;
+    const std::string problem = checkEngineerResources(ship);
+    if (!problem.empty())
+        displayErrorMessage(problem);
+    else
+    {
+        playBoop();
+        mHelperManager.activateHelper(EngineerHelperType);
+    }
+    return true;
+}
+
+bool GameUserInterface::processRobotSteppingKey(InputCode code)
+{
+    if (code != KEY_CLOSEBRACKET) return false;
+    if (InputCodeManager::checkModifier(KEY_ALT))
+        EventManager::get()->setStepCount(RobotSingleSteps);
+    else if (InputCodeManager::checkModifier(KEY_CTRL))
+        EventManager::get()->setStepCount(RobotManySteps);
+    else
+        return false;
+    return true;
+}
+
+bool GameUserInterface::processLoadoutPresetKey(InputCode code)
+{
+    static constexpr S32 LoadKeys[LoadoutPresetCount] = {BINDING_LOAD_PRESET_1, BINDING_LOAD_PRESET_2,
+                                                         BINDING_LOAD_PRESET_3};
+    static constexpr S32 SaveKeys[LoadoutPresetCount] = {BINDING_SAVE_PRESET_1, BINDING_SAVE_PRESET_2,
+                                                         BINDING_SAVE_PRESET_3};
+    for (S32 i = 0; i < LoadoutPresetCount; i++)
+    {
+        if (checkInputCode(LoadKeys[i], code))
+        {
+            loadLoadoutPreset(i);
+            return true;
+        }
+        if (checkInputCode(SaveKeys[i], code))
+        {
+            // The loadout indicator's loadout is the ship's own.
+            auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+            Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+            saveLoadoutPreset(i, ship ? ship->getLoadout() : LoadoutTracker());
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GameUserInterface::processPlayModeKey(InputCode code)
 {
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
     GameTypeFace *gameType = clientGame ? clientGame->getGameType() : nullptr;
+    if (processRobotSteppingKey(code) || processLoadoutPresetKey(code)) return true;
     if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
         activateModule(0);
     else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
         activateModule(1);
     else if (checkInputCode(BINDING_FIRE, code))
         mFireHeld = true;
-    else if (code == KEY_ESCAPE || code == BUTTON_BACK)
-        onEscape();
-    else if (checkInputCode(BINDING_SHOWCMDRMAP, code))
-        toggleCommanderMap();
-    else if (checkInputCode(BINDING_SELWEAPON1, code) || checkInputCode(BINDING_SELWEAPON2, code) ||
-             checkInputCode(BINDING_SELWEAPON3, code))
-    {
-        const U32 index = checkInputCode(BINDING_SELWEAPON1, code) ? 0 : checkInputCode(BINDING_SELWEAPON2, code) ? 1 : 2;
-        if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sSelectWeapon(index);
-    }
+    else if (checkInputCode(BINDING_SELWEAPON1, code))
+        selectWeapon(0);
+    else if (checkInputCode(BINDING_SELWEAPON2, code))
+        selectWeapon(1);
+    else if (checkInputCode(BINDING_SELWEAPON3, code))
+        selectWeapon(2);
     else if (checkInputCode(BINDING_SELNEXTWEAPON, code) || checkInputCode(BINDING_SELNEXTWEAPON2, code))
     {
         if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sChooseNextWeapon();
@@ -437,8 +524,17 @@ bool GameUserInterface::processPlayModeKey(InputCode code)
     {
         if (auto *type = dynamic_cast<GameType *>(gameType)) type->c2sChoosePrevWeapon();
     }
+    else if (checkInputCode(BINDING_TOGGLERATING, code))
+        toggleLevelRating();
+    else if (code == KEY_ESCAPE || code == BUTTON_BACK)
+        onEscape();
+    else if (checkInputCode(BINDING_SHOWCMDRMAP, code))
+    {
+        toggleCommanderMap();
+        if (clientGame) clientGame->removeInlineHelpItem(CommanderMapHelpItem, true);
+    }
     else
-        return processChatKey(code);
+        return processOtherPlayKey(code);
     return true;
 }
 
@@ -454,6 +550,23 @@ bool GameUserInterface::processChatKey(InputCode code)
     else
         return false;
     return true;
+}
+
+bool GameUserInterface::processOtherPlayKey(InputCode code)
+{
+    if (!mHelperManager.isChatAllowed()) return false;
+    if (processChatKey(code)) return true;
+    if (!mHelperManager.isHelperActive() && checkInputCode(BINDING_DROPITEM, code))
+    {
+        dropItem();
+        return true;
+    }
+    // A stick player pressing movement keys is told how to fly with keys.
+    if (getSettings()->getInputMode() == INPUT_MODE_JOYSTICK &&
+        (checkInputCode(BINDING_SHIPUP, code) || checkInputCode(BINDING_SHIPDOWN, code) ||
+         checkInputCode(BINDING_SHIPLEFT, code) || checkInputCode(BINDING_SHIPRIGHT, code)))
+        mJoystickNoticeTimer.reset(JoystickNoticeMs);
+    return false;
 }
 
 void GameUserInterface::onEscape()
@@ -492,7 +605,9 @@ void GameUserInterface::onKeyUp(InputCode code)
 {
     UserInterface::onKeyUp(code);
     processHudKeyUp(code);
-    if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
+    if (checkInputCode(BINDING_MISSION, code))
+        hideLevelInfo();
+    else if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
         mModulePrimary[0] = mModuleSecondary[0] = false;
     else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
         mModulePrimary[1] = mModuleSecondary[1] = false;
@@ -503,11 +618,95 @@ void GameUserInterface::onKeyUp(InputCode code)
 void GameUserInterface::activateModule(S32 slot)
 {
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
-    if (!clientGame || !clientGame->getLocalPlayerShip() || mModulePrimary[slot]) return;
+    Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+    if (!ship || mModulePrimary[slot]) return;
     mModulePrimary[slot] = true;
     // A second press within the double-tap time starts the module's other use.
     if (mDoubleTapTimers[slot].getCurrent() > 0) mModuleSecondary[slot] = true;
     mDoubleTapTimers[slot].reset();
+    clientGame->removeInlineHelpItem(ModuleHelpItem, true);
+    const S32 module = ship->getLoadout().getModule(slot);
+    if (module == ModuleCloak) clientGame->removeInlineHelpItem(CloakHelpItem, true);
+    if (module == ModuleTurbo) clientGame->removeInlineHelpItem(TurboHelpItem, true);
+}
+
+void GameUserInterface::selectWeapon(U32 index)
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame) return;
+    if (auto *type = dynamic_cast<GameType *>(clientGame->getGameType())) type->c2sSelectWeapon(index);
+    clientGame->removeInlineHelpItem(WeaponHelpItem, true);
+}
+
+void GameUserInterface::dropItem()
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
+    auto *type = clientGame ? dynamic_cast<GameType *>(clientGame->getGameType()) : nullptr;
+    if (!ship || !type || !clientGame->getConnectionToServerGame()) return;
+    if (ship->getMountedItemCount() > 0)
+        type->c2sDropItem();
+    else
+        displayErrorMessage("You don't have any items to drop!");
+}
+
+void GameUserInterface::toggleLevelRating()
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame || !clientGame->canRateLevel()) return;
+    const S32 rating = clientGame->toggleLevelRating();
+    displaySuccessMessage(std::string("Your rating: ") + (rating > 0 ? "+1" : rating < 0 ? "-1" : "0"));
+    clientGame->removeInlineHelpItem(RatingHelpItem, true);
+}
+
+GridDatabase::TestFunc commanderMapTypes(bool hasSensor)
+{
+    return hasSensor ? isTeammateSensorScopeType : isTeammateScopeType;
+}
+
+std::string undefinedPresetMessage(S32 index)
+{
+    const std::string number = std::to_string(index + 1);
+    return "Preset " + number + " is undefined -- to define it, try Ctrl+" + number;
+}
+
+void GameUserInterface::loadLoadoutPreset(S32 index)
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame) return;
+    const LoadoutTracker preset(getSettings()->getLoadoutPreset(index));
+    if (!preset.isValid())
+    {
+        displayErrorMessage(undefinedPresetMessage(index));
+        return;
+    }
+    GameConnection *connection = clientGame->getConnectionToServerGame();
+    if (!clientGame->getGameType() || !connection) return;
+    clientGame->displayShipDesignChangedMessage(preset, "Preset same as the current design");
+    connection->c2sRequestLoadout(preset.toU8Vector());
+}
+
+void GameUserInterface::saveLoadoutPreset(S32 index, const LoadoutTracker &loadout)
+{
+    getSettings()->setLoadoutPreset(loadout.toString(), index);
+    displaySuccessMessage("Current loadout saved as preset " + std::to_string(index + 1));
+}
+
+void GameUserInterface::showLevelInfo()
+{
+    if (mLevelInfoShownByKey) return;
+    mLevelInfoShownByKey = true;
+    // Out until the key comes up.
+    if (!mLevelInfo.isActive()) mLevelInfo.open(0);
+    mLevelInfo.clearTimer();
+    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame()))
+        clientGame->removeInlineHelpItem(LevelInfoHelpItem, true);
+}
+
+void GameUserInterface::hideLevelInfo()
+{
+    mLevelInfoShownByKey = false;
+    mLevelInfo.close();
 }
 
 void GameUserInterface::toggleCommanderMap()
@@ -527,13 +726,6 @@ F32 GameUserInterface::getCommanderZoomFraction() const
 }
 
 // ---- drawing ----
-
-void GameUserInterface::renderConnecting() const
-{
-    glColor(Colors::white);
-    drawCenteredString(260, 30, "Connecting to server...");
-    drawCenteredString(346, 20, "Press <ESC> to abort");
-}
 
 void GameUserInterface::renderNormal()
 {
@@ -566,6 +758,8 @@ void GameUserInterface::renderNormal()
             static_cast<VtObject *>(object)->render(layer);
         mFx.render(layer, zoom);
     }
+    renderHelpHighlights(list, ship);
+    renderWorldIds(list);
     glPopMatrix();
 }
 
@@ -631,12 +825,19 @@ void GameUserInterface::renderCommander()
         renderStarField(mStars.data(), mStarColors.data(), S32(StarCount), centre, halfSize.x * 2, halfSize.y * 2);
     }
 
+    // Projectiles show on the map only to a ship with the Sensor module.
+    Ship *ship = clientGame->getLocalPlayerShip();
     Vector<DatabaseObject *> &list = drawList();
     list.clear();
-    clientGame->getGameObjDatabase()->findObjects([](U8) { return true; }, list);
-    std::stable_sort(list.begin(), list.end(), [](DatabaseObject *a, DatabaseObject *b) {
-        return static_cast<VtObject *>(a)->getRenderSortValue() < static_cast<VtObject *>(b)->getRenderSortValue();
-    });
+    clientGame->getGameObjDatabase()->findObjects(commanderMapTypes(ship && ship->hasModule(ModuleSensor)), list);
+    std::stable_sort(list.begin(), list.end(),
+                     [](DatabaseObject *a, DatabaseObject *b)
+                     {
+                         return static_cast<VtObject *>(a)->getRenderSortValue() <
+                                static_cast<VtObject *>(b)->getRenderSortValue();
+                     });
+    renderScopedAreas(list, ship, z);
+    renderSpyBugRanges(ship);
     const Color &wallOutline = getSettings()->getIniSettings().wallOutlineColor;
     for (S32 layer = 0; layer <= 1; layer++)
     {
@@ -686,6 +887,8 @@ void GameUserInterface::onLevelStarting(bool engineerEnabled)
 void GameUserInterface::onSyncMessagesComplete(const Rect &worldExtents)
 {
     mLevelLoading = false;
+    // The full bar fades out.
+    mLevelLoadTimer.reset();
     mViewExtents = worldExtents;
 }
 

@@ -14,13 +14,18 @@
 #include "client/media/InputTargets.h"
 #include "client/media/render/FxManager.h"
 #include "client/ui/UserInterface.h"
+#include "core/GridDatabase.h"
 #include "core/Rect.h"
+#include "game/objects/LoadoutTracker.h"
 #include "game/objects/Move.h"
 
 #include <array>
 
 namespace Vyn
 {
+
+class DatabaseObject;
+class Ship;
 
 constexpr U32 AnnouncementMs = 15000;
 constexpr U32 LevelInfoDisplayMs = 6000;
@@ -37,6 +42,21 @@ constexpr size_t StarCount = 256;
 // the two.
 constexpr F32 StickAimThreshold = 0.25f;
 constexpr F32 StickFireThreshold = 0.66f;
+constexpr U32 LevelLoadFadeMs = 1000;
+constexpr U32 JoystickNoticeMs = 3000;
+// Help highlights stand this far outside the outline of what they mark.
+constexpr F32 HelpHighlightOffset = 14;
+// Robot event stepping: Alt+] one round, Ctrl+] ten.
+constexpr S32 RobotSingleSteps = 1;
+constexpr S32 RobotManySteps = 10;
+// In-game help items the play keys mark as seen.
+constexpr U32 ModuleHelpItem = 4;
+constexpr U32 CommanderMapHelpItem = 5;
+constexpr U32 WeaponHelpItem = 6;
+constexpr U32 LevelInfoHelpItem = 8;
+constexpr U32 CloakHelpItem = 13;
+constexpr U32 TurboHelpItem = 15;
+constexpr U32 RatingHelpItem = 40;
 
 // The move turned from screen directions into directions relative to its aim.
 Move relativeMove(const Move &move);
@@ -53,6 +73,36 @@ std::array<std::string, 5> respawnLines(U32 waitLeftMs);
 
 // Movement and aim from the eight stick deflections.
 void applyStickValues(Move &move, const StickValues &sticks);
+
+// Which teams a help highlight marks, by the team of the local ship
+// (NoShipTeam without one).
+enum HighlightTeamRule : S32
+{
+    HighlightAnyTeam = 0,
+    HighlightOwnTeam = 1,
+    HighlightOwnOrNeutral = 2,
+    HighlightEnemy = 3,
+    HighlightHostile = 4,
+    HighlightNeutral = 7,
+};
+constexpr S32 NoShipTeam = -3;
+bool highlightTeamMatches(S32 rule, S32 objectTeam, S32 shipTeam);
+
+// One kind of object the in-game help wants marked on the normal view.
+struct HelpHighlight
+{
+    U8 objectType;
+    S32 teamRule;
+};
+// The highlights the in-game help asks for; empty while it asks none.
+Vector<HelpHighlight> &helpHighlights();
+
+// Which object types the commander map draws: projectiles only for a ship
+// with the Sensor module.
+GridDatabase::TestFunc commanderMapTypes(bool hasSensor);
+
+// The error line of a load key whose preset is undefined.
+std::string undefinedPresetMessage(S32 index);
 
 enum ShutdownState
 {
@@ -83,6 +133,16 @@ class GameUserInterface : public UserInterface
     bool isShowingCommanderMap() const { return mCommanderMap || mCommanderMapTimer.getCurrent() > 0; }
     // 0 normal view, 1 the whole map.
     F32 getCommanderZoomFraction() const;
+    void selectWeapon(U32 index);
+    void dropItem();
+    void toggleLevelRating();
+    void loadLoadoutPreset(S32 index);
+    void saveLoadoutPreset(S32 index, const LoadoutTracker &loadout);
+    void showLevelInfo();
+    void hideLevelInfo();
+    bool isLevelInfoShownByKey() const { return mLevelInfoShownByKey; }
+    // Starts the "Input mode changed to" alert for that long (0: none).
+    void setInputModeChangeAlert(U32 ms) { mInputModeAlertTimer.reset(ms); }
     void cycleChatDisplayMode() { mChatMode = (mChatMode + 1) % ChatModeCount; }
     size_t getChatDisplayMode() const { return mChatMode; }
     ShutdownState getShutdownState() const { return mShutdownState; }
@@ -132,6 +192,10 @@ class GameUserInterface : public UserInterface
     void toggleShowingPaths() { mShowPaths = !mShowPaths; }
     HelperManager &getHelperManager() { return mHelperManager; }
 
+    // The game type's overlay calls it: transfer bar, input-mode alert,
+    // scoreboard, time box, robot stepping status.
+    void renderBasicInterfaceOverlay();
+
     // The move built from input this frame; its duration is the caller's.
     Move getCurrentMove();
     void setCurrentMove(const Move &move) { mCurrentMove = move; }
@@ -160,12 +224,27 @@ class GameUserInterface : public UserInterface
     bool processPlayModeKey(InputCode code);
     // TeamChat, GlobalChat and Command open the chat entry.
     bool processChatKey(InputCode code);
+    bool processRobotSteppingKey(InputCode code);
+    bool processLoadoutPresetKey(InputCode code);
+    // The last rows of the key table, after the named keys.
+    bool processOtherPlayKey(InputCode code);
+    // The Engineer module's key opens the engineer menu or says what is missing.
+    bool checkEngineerKey(S32 slot);
     void onEscape();
     void renderNormal();
     void renderCommander();
     // Half the size and the centre of what the commander map shows now.
     void getCommanderView(Point &halfSize, Point &centre) const;
     void renderConnecting() const;
+    void renderWorldIds(const Vector<DatabaseObject *> &list) const;
+    void renderHelpHighlights(const Vector<DatabaseObject *> &list, const Ship *ship) const;
+    void renderScopedAreas(const Vector<DatabaseObject *> &list, const Ship *ship, F32 zoom) const;
+    void renderSpyBugRanges(const Ship *ship) const;
+    void renderReticle() const;
+    void renderJoystickModeNotice() const;
+    void renderLevelLoadProgress() const;
+    void renderInputModeChangeAlert() const;
+    void renderDebugStatus() const;
     void renderRespawnOverlay() const;
     void renderLostConnectionMessage() const;
     void renderShutdownMessage() const;
@@ -214,6 +293,10 @@ class GameUserInterface : public UserInterface
     bool mShowIds = false;
     bool mShowPaths = false;
     HelperManager mHelperManager;
+    bool mLevelInfoShownByKey = false;
+    Timer mLevelLoadTimer = Timer(LevelLoadFadeMs);
+    Timer mJoystickNoticeTimer;
+    Timer mInputModeAlertTimer;
 };
 
 } // namespace Vyn

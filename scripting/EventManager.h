@@ -63,6 +63,7 @@ class EventManager : public ScriptEventSink
     bool isPaused() const { return mPaused; }
     // Only while paused; each Tick uses one step.
     void setStepCount(S32 steps);
+    S32 getStepCount() const { return mStepCount; }
 
     // ---- Raising; skip is the runner not to call (null: nobody) ----
 

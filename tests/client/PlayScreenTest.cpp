@@ -1,6 +1,8 @@
 // The play screen's move arithmetic: relative control, and the sticks with
 // their aim and fire thresholds.
 #include "client/GameUserInterface.h"
+#include "core/SharedConstants.h"
+#include "game/objects/ObjType.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,55 @@ TEST(PlayScreenViewExtents, GrowthShowsAtOnceAShrinkWaitsHalfASecondThenClosesAt
     approachViewExtents(view, Rect(-50, -60, 40, 30), delay, 1, true);
     EXPECT_FLOAT_EQ(view.min.x, -50);
     EXPECT_FLOAT_EQ(view.max.y, 30);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlayScreenHighlights, TeamRulesPickTheirTeamsByTheShipsTeam)
+{
+    constexpr S32 Own = 1, Other = 2, Neutral = NeutralTeamIndex, Hostile = HostileTeamIndex;
+    struct Case
+    {
+        S32 rule, objectTeam, shipTeam;
+        bool marked;
+    } cases[] = {
+        {HighlightAnyTeam, Hostile, Own, true},       {HighlightOwnTeam, Own, Own, true},
+        {HighlightOwnTeam, Neutral, Own, false},      {HighlightOwnOrNeutral, Neutral, Own, true},
+        {HighlightOwnOrNeutral, Other, Own, false},   {HighlightNeutral, Neutral, Own, true},
+        {HighlightNeutral, Own, Own, false},          {HighlightEnemy, Other, Own, true},
+        {HighlightEnemy, Hostile, Own, true},         {HighlightEnemy, Neutral, Own, false},
+        {HighlightEnemy, Own, Own, false},            {HighlightHostile, Hostile, Own, true},
+        {HighlightHostile, Other, Own, false},        {5, Own, Own, false}, // no such rule
+        {HighlightOwnTeam, Own, NoShipTeam, false},   {HighlightEnemy, Own, NoShipTeam, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(highlightTeamMatches(c.rule, c.objectTeam, c.shipTeam), c.marked)
+            << "rule " << c.rule << ", team " << c.objectTeam << ", ship's " << c.shipTeam;
+}
+
+TEST(PlayScreenCommanderMap, ProjectilesShowOnlyWithTheSensorModule)
+{
+    struct Case
+    {
+        U8 type;
+        bool withoutSensor, withSensor;
+    } cases[] = {
+        {0, true, true},                           // walls
+        {TypeNumber::Ship, true, true},            {TypeNumber::Robot, true, true},
+        {TypeNumber::Turret, true, true},          {TypeNumber::Core, true, true},
+        {TypeNumber::Bullet, false, true},         {TypeNumber::Burst, false, true},
+        {TypeNumber::Mine, false, true},           {TypeNumber::Seeker, false, true},
+        {TypeNumber::ShipSpawn, false, false},     {TypeNumber::BotNavMeshZone, false, false},
+        {32, false, false}, // spy bugs: their ranges, not the bugs
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(commanderMapTypes(false)(c.type), c.withoutSensor) << int(c.type);
+        EXPECT_EQ(commanderMapTypes(true)(c.type), c.withSensor) << int(c.type);
+    }
 }
 
 } // namespace

@@ -7,14 +7,27 @@
 // Bounds: the join, the ship's arrival and each awaited change at most 10 s.
 #include "ClientWindowFixture.h"
 
+#include "client/ClientRoad.h"
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
+#include "client/ui/MenuUserInterface.h"
 #include "support/TextDrawRecorder.h"
 #include "config/FolderManager.h"
+#include "game/objects/Barrier.h"
+#include "game/ship/EngineerDeployer.h"
+#include "game/ship/Ship.h"
+#include "scripting/EventManager.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
+#include "game/MainLoop.h"
+#include "tnl/tnlPlatform.h"
 #include "tests/game/support/TestClient.h"
+
+#include <cstdlib>
+#include <limits>
+#include <regex>
+#include <set>
 
 #include <algorithm>
 #include <fstream>
@@ -71,6 +84,16 @@ class PlayScreenWindow : public ClientWindowFixture
 
     GameUserInterface *play() { return game->getGameUserInterface(); }
 
+    // A key with a modifier held, as the window system sends it.
+    void tapWithModifier(SDL_Keycode modifier, Uint16 mod, SDL_Keycode key)
+    {
+        push(makeKey(SDL_KEYDOWN, modifier, mod));
+        pumpEvents();
+        tapKey(key, mod);
+        push(makeKey(SDL_KEYUP, modifier, KMOD_NONE));
+        pumpEvents();
+    }
+
     void joinAndSpawn()
     {
         // As the host menu leaves it: the main menu below the play screen.
@@ -92,6 +115,13 @@ size_t countPixels(const Image &image, const std::function<bool(const U8 *)> &te
     return count;
 }
 
+// The walls' dark blue fill (not their bright edges, nor a blue ship's
+// scoped area on the map).
+bool isWallFill(const U8 *p)
+{
+    return p[2] > 30 && p[2] < 60 && p[0] < 20 && p[1] < 20;
+}
+
 // Rows (top and bottom) holding the wall's dark blue fill, right of the
 // energy gauge.
 std::pair<S32, S32> wallRows(const Image &image)
@@ -101,7 +131,7 @@ std::pair<S32, S32> wallRows(const Image &image)
         for (S32 x = image.width / 3; x < image.width; x++)
         {
             const U8 *p = image.pixel(x, y);
-            if (p[2] > 30 && p[0] < 20 && p[1] < 20)
+            if (isWallFill(p))
             {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
@@ -191,7 +221,7 @@ TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
         for (S32 x = 0; x < image.width; x++)
         {
             const U8 *p = image.pixel(x, y);
-            if (p[2] > 30 && p[0] < 20 && p[1] < 20) (x > centreX ? blueRight : blueLeft)++;
+            if (isWallFill(p)) (x > centreX ? blueRight : blueLeft)++;
         }
     EXPECT_GT(blueRight, 2000u);
     EXPECT_LT(blueLeft, blueRight / 10);
@@ -267,6 +297,188 @@ TEST_F(PlayScreenWindow, EscapeDismissesOrCancelsAShutdownNoticeWhoseReasonStays
     tapKey(SDLK_ESCAPE);
     EXPECT_EQ(play()->getShutdownState(), ShutdownNone);
     EXPECT_EQ(game->getUIManager()->getCurrentScreen(), play());
+}
+
+TEST_F(PlayScreenWindow, PresetDropLevelInfoFpsAndRobotSteppingKeys)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    const auto drawnLine = [&](const std::string &text) {
+        TextDrawRecorder recorder;
+        drawFrame();
+        return recorder.find(text) != nullptr;
+    };
+
+    // The walls' edges were rebuilt when the level's objects had arrived.
+    EXPECT_GT(Barrier::getBarrierEdges().size(), 0);
+
+    // Alt+1 before Ctrl+1 defined the preset; then Ctrl+1 keeps the ship's
+    // loadout, and Alt+1 asks for the design the ship already flies.
+    tapWithModifier(SDLK_LALT, KMOD_LALT, SDLK_1);
+    EXPECT_TRUE(drawnLine("Preset 1 is undefined -- to define it, try Ctrl+1"));
+    tapWithModifier(SDLK_LCTRL, KMOD_LCTRL, SDLK_1);
+    EXPECT_TRUE(drawnLine("Current loadout saved as preset 1"));
+    EXPECT_EQ(LoadoutTracker(mSettings->getLoadoutPreset(0)), game->getLocalPlayerShip()->getLoadout());
+    tapWithModifier(SDLK_LALT, KMOD_LALT, SDLK_1);
+    EXPECT_TRUE(drawnLine("Preset same as the current design"));
+
+    press(BINDING_DROPITEM, SDL_KEYDOWN);
+    press(BINDING_DROPITEM, SDL_KEYUP);
+    EXPECT_TRUE(drawnLine("You don't have any items to drop!"));
+
+    // The level information is out while its key is held.
+    press(BINDING_MISSION, SDL_KEYDOWN);
+    EXPECT_TRUE(play()->isLevelInfoShownByKey());
+    press(BINDING_MISSION, SDL_KEYUP);
+    EXPECT_FALSE(play()->isLevelInfoShownByKey());
+
+    const bool fps = play()->getFpsRenderer().isVisible();
+    press(BINDING_FPS, SDL_KEYDOWN);
+    press(BINDING_FPS, SDL_KEYUP);
+    EXPECT_NE(play()->getFpsRenderer().isVisible(), fps);
+
+    // Paused robots step once on Alt+], ten times on Ctrl+]; the pause sign shows.
+    EventManager::get()->setPaused(true);
+    tapWithModifier(SDLK_LALT, KMOD_LALT, SDLK_RIGHTBRACKET);
+    EXPECT_EQ(EventManager::get()->getStepCount(), RobotSingleSteps);
+    tapWithModifier(SDLK_LCTRL, KMOD_LCTRL, SDLK_RIGHTBRACKET);
+    EXPECT_EQ(EventManager::get()->getStepCount(), RobotManySteps);
+    EXPECT_TRUE(drawnLine("STEP: Alt-], Ctrl-]"));
+    EventManager::get()->setPaused(false);
+    EXPECT_FALSE(drawnLine("STEP: Alt-], Ctrl-]"));
+}
+
+TEST_F(PlayScreenWindow, NoticesFadeAndObjectIdsShowOnRequest)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    const auto drawn = [&](const std::function<bool(const std::string &)> &test) {
+        TextDrawRecorder recorder;
+        drawFrame();
+        return std::any_of(recorder.drawn.begin(), recorder.drawn.end(),
+                           [&](const DrawnText &text) { return test(text.text); });
+    };
+    const auto line = [](const char *want) { return [want](const std::string &text) { return text == want; }; };
+
+    // The input mode changed while the game menu was open: an alert on return.
+    tapKey(SDLK_ESCAPE);
+    ASSERT_NE(dynamic_cast<GameMenuUserInterface *>(game->getUIManager()->getCurrentScreen()), nullptr);
+    mSettings->getInputCodeManager().setInputMode(INPUT_MODE_JOYSTICK);
+    tapKey(SDLK_ESCAPE);
+    ASSERT_EQ(game->getUIManager()->getCurrentScreen(), play());
+    EXPECT_TRUE(drawn(line("Input mode changed to Joystick")));
+    play()->idle(InputModeChangeAlertMs);
+    EXPECT_FALSE(drawn(line("Input mode changed to Joystick")));
+
+    const auto isId = [](const std::string &text) { return std::regex_match(text, std::regex("\\[-?[0-9]+\\]")); };
+    EXPECT_FALSE(drawn(isId));
+    play()->toggleShowingIds();
+    EXPECT_TRUE(drawn(isId));
+    play()->toggleShowingIds();
+
+    // A stick player pressing a movement key is told about joystick mode.
+    press(BINDING_SHIPUP, SDL_KEYDOWN);
+    press(BINDING_SHIPUP, SDL_KEYUP);
+    EXPECT_TRUE(drawn(line("You are in joystick mode.")));
+    play()->idle(JoystickNoticeMs);
+    EXPECT_FALSE(drawn(line("You are in joystick mode.")));
+    mSettings->getInputCodeManager().setInputMode(INPUT_MODE_KEYBOARD);
+}
+
+TEST_F(PlayScreenWindow, TheEngineerKeySaysWhatTheShipLacks)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    Ship *serverShip = server->getClientInfos()[0]->getShip();
+    ASSERT_NE(serverShip, nullptr);
+    serverShip->setLoadout(LoadoutTracker("Engineer, Shield, Phaser, Mine, Burst"), true);
+    ASSERT_TRUE(pump([&] { return game->getLocalPlayerShip()->getLoadout().getModule(0) == ModuleEngineer; }));
+
+    // Without a resource item the module's key says so and starts nothing.
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYDOWN);
+    EXPECT_FALSE(play()->getCurrentMove().modulePrimary[0]);
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYUP);
+    TextDrawRecorder recorder;
+    drawFrame();
+    EXPECT_NE(recorder.find(NeedResourceMessage), nullptr);
+}
+
+TEST_F(PlayScreenWindow, AShipAtNaNInfiniteOrHugePlacesDrawsWithoutHarm)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    Ship *ship = game->getLocalPlayerShip();
+    const F32 nan = std::numeric_limits<F32>::quiet_NaN(), inf = std::numeric_limits<F32>::infinity();
+    for (const Point &place : {Point(nan, 0), Point(inf, -inf), Point(1e30f, -1e30f), Point(0, 0)})
+    {
+        ship->setRenderPos(place);
+        play()->onMouseMoved();
+        drawFrame();
+        play()->toggleCommanderMap();
+        play()->idle(CommanderMapZoomMs / 2); // halfway, then all the way
+        drawFrame();
+        play()->idle(CommanderMapZoomMs);
+        drawFrame();
+        play()->toggleCommanderMap();
+        play()->idle(CommanderMapZoomMs);
+    }
+    // Back at the spawn the walls show again.
+    drawFrame();
+    EXPECT_GT(countPixels(readWindow(), isWallFill), 1000u);
+}
+
+// The host road: HOST GAME, then START HOSTING over the shipped levels; the
+// main loop reads their headers, showing a line for each, and then the host
+// plays on a local connection.
+class HostRoadWindow : public ClientWindowFixture
+{
+  protected:
+    void prepareSettings() override
+    {
+        mSettings->readCmdLineParams({"-hostaddr", "IP:127.0.0.1:0"});
+        mSettings->onFinishedLoading();
+    }
+
+    void TearDown() override
+    {
+        if (game) game->closeConnectionToGameServer();
+        delete static_cast<ServerGame *>(gServerGame);
+        gServerGame = nullptr;
+        gClientGames.clear();
+        ClientWindowFixture::TearDown();
+    }
+};
+
+TEST_F(HostRoadWindow, StartHostingShowsTheLoadedLevelsThenThePlayScreen)
+{
+    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+    ASSERT_NE(resources, nullptr);
+    GameSettings::getFolderManager()->setLevelDir(std::string(resources) + "/levels");
+    gClientGames.push_back(game.get());
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
+    game->getUIManager()->activate<MainMenuUserInterface>();
+    tapKey(SDLK_h); // HOST GAME
+    tapKey(SDLK_h); // START HOSTING
+    ASSERT_NE(gServerGame, nullptr);
+
+    LoopClock clock;
+    ClientWindow window;
+    MainLoop loop(clock, &window);
+    std::set<std::string> loadedLines;
+    const U32 start = TNL::getRealMilliseconds();
+    while (TNL::getRealMilliseconds() - start < JoinLimitMs * 2)
+    {
+        TextDrawRecorder recorder;
+        loop.runFrame();
+        for (const DrawnText &text : recorder.drawn)
+            if (text.text.rfind("Loaded level ", 0) == 0) loadedLines.insert(text.text);
+        if (game->getLocalPlayerShip() && !game->getGameUserInterface()->isLevelLoading()) break;
+    }
+    EXPECT_GE(loadedLines.size(), 2u);
+    ASSERT_NE(game->getLocalPlayerShip(), nullptr);
+    EXPECT_EQ(game->getUIManager()->getCurrentScreen(), game->getGameUserInterface());
+    ASSERT_NE(game->getConnectionToServerGame(), nullptr);
+    EXPECT_TRUE(game->getConnectionToServerGame()->isLocalConnection());
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The real client program in the test's own Xvfb, driven with xdotool as a
 // player drives it: the first screens, the screenshot key and leaving with
-// the INI saved.
+// the INI saved; and a whole game against a dedicated server process found
+// in the server browser: joining, flying, the commander map, the game menu.
 //
-// Bounds: the window appears within 20 s, each awaited file or exit 20 s.
+// Bounds: the window and the server appear within 20 s, each awaited file,
+// log line or exit 20 s.
 #include "VantrelProcess.h"
 
 #include "tests/client/media/support/GoldenImage.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -55,6 +59,11 @@ class ClientProgram : public TempFolder
     void TearDown() override
     {
         client.reset();
+        if (server)
+        {
+            server->signal(SIGTERM);
+            EXPECT_EQ(server->wait(), 0);
+        }
         TempFolder::TearDown();
     }
 
@@ -108,7 +117,23 @@ class ClientProgram : public TempFolder
         return false;
     }
 
+    // A dedicated server on the one level; its address.
+    std::string startServer(const std::string &levelText)
+    {
+        makeFolder("server");
+        makeFolder("serverlevels");
+        writeText("serverlevels/only.level", levelText);
+        const std::string address = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
+        server = std::make_unique<VantrelProcess>(
+            std::vector<std::string>{"-dedicated", "-leveldir", path("serverlevels"), "-hostaddr", address},
+            path("server"), path("server/output.txt"));
+        EXPECT_TRUE(VantrelProcess::waitForText(serverLog(), "Done. [", WindowWaitMs));
+        return address;
+    }
+    std::string serverLog() const { return path("server/Vantrel/vantrel_server.log"); }
+
     std::unique_ptr<VantrelProcess> client;
+    std::unique_ptr<VantrelProcess> server;
     std::string window;
 };
 
@@ -156,6 +181,136 @@ TEST_F(ClientProgram, NameEntryThenMainMenuThenQEndsTheProgram)
     const std::string ini = VantrelProcess::readAll(userFile("vantrel.ini"));
     EXPECT_NE(ini.find("[Settings]"), std::string::npos);
     EXPECT_NE(ini.find("ControlMode="), std::string::npos) << ini;
+}
+
+// The left- and rightmost columns holding the walls' dark blue fill, and
+// how many such pixels there are, above the energy gauge and the time box.
+struct WallSpan
+{
+    S32 left = -1;
+    S32 right = -1;
+    size_t pixels = 0;
+};
+
+WallSpan wallSpan(const TestSupport::Image &image)
+{
+    WallSpan span;
+    for (S32 y = 0; y < image.height * 17 / 20; y++)
+        for (S32 x = 0; x < image.width; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            if (p[2] > 30 && p[0] < 20 && p[1] < 20)
+            {
+                if (span.left < 0 || x < span.left) span.left = x;
+                span.right = std::max(span.right, x);
+                span.pixels++;
+            }
+        }
+    return span;
+}
+
+// Lit pixels within radius of the image's centre.
+size_t litNearCentre(const TestSupport::Image &image, S32 radius)
+{
+    size_t lit = 0;
+    for (S32 y = image.height / 2 - radius; y < image.height / 2 + radius; y++)
+        for (S32 x = image.width / 2 - radius; x < image.width / 2 + radius; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            if (p[0] > 64 || p[1] > 64 || p[2] > 64) lit++;
+        }
+    return lit;
+}
+
+// Pale pixels away from the centre: the stars (walls are dark blue).
+size_t starPixels(const TestSupport::Image &image)
+{
+    size_t stars = 0;
+    for (S32 y = 0; y < image.height; y++)
+        for (S32 x = 0; x < image.width / 3; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            if (p[0] > 100 && p[1] > 100 && p[2] > 100) stars++;
+        }
+    return stars;
+}
+
+// The spawn in the middle, a wall 400 units to its right and one far to the
+// left that only the commander map shows.
+const char *const FlightLevel = "LevelFormat 2\nGameType 10 8\nLevelName Flight\nTeam Red 1 0 0\n"
+                                "BarrierMaker 50 400 -300 400 300\nBarrierMaker 50 -1600 -300 -1600 300\n"
+                                "Spawn 0 0 0\n";
+
+TEST_F(ClientProgram, JoinsFromTheBrowserFliesAndLeavesThroughTheGameMenu)
+{
+    const std::string address = startServer(FlightLevel);
+    ASSERT_FALSE(HasFailure()) << server->output();
+    makeFolder("app");
+    makeFolder("app/Vantrel");
+    writeText("app/Vantrel/vantrel.ini", "[Settings]\nLastName=\nControlMode=Absolute\n[Connections]\n"
+                                         "AlwaysPingList=" + address + "\n");
+    startClient({"-master", "IP:127.0.0.1:9"});
+    ASSERT_TRUE(focusWindow()) << client->output();
+    // Past the splash animation, then the name entry.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    keys("Down");
+    type("Flyer");
+    keys("Up Return");
+    // The browser pings the listed server; Enter joins its row once it is
+    // listed (on a busy machine the answer may take a while).
+    keys("j");
+    bool joined = false;
+    for (int attempt = 0; attempt < 5 && !joined; attempt++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        keys("Return");
+        joined = VantrelProcess::waitForText(serverLog(), "Flyer [", 3000);
+    }
+    ASSERT_TRUE(joined) << client->output();
+    // The ship arrives and the level's walls with it; the level's panel
+    // comes out, and the level-information key puts it away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    keys("F2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    int shot = 0;
+    TestSupport::Image normal;
+    ASSERT_TRUE(screenshot(normal, shot++)) << client->output();
+    EXPECT_GT(litNearCentre(normal, 30), 40u) << "no ship in the middle";
+    EXPECT_GT(starPixels(normal), 10u);
+    const WallSpan before = wallSpan(normal);
+    EXPECT_GT(before.pixels, 2000u);
+    EXPECT_GT(before.left, normal.width / 2) << "the near wall is right of the ship";
+
+    // A second of ShipRight: the ship flies right, so the wall comes closer.
+    run("xdotool keydown d");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    run("xdotool keyup d");
+    TestSupport::Image moved;
+    ASSERT_TRUE(screenshot(moved, shot++)) << client->output();
+    EXPECT_LT(wallSpan(moved).left, before.left - 50);
+
+    // The commander map: the far wall on the left comes into view too.
+    keys("c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    TestSupport::Image map;
+    ASSERT_TRUE(screenshot(map, shot++)) << client->output();
+    const WallSpan whole = wallSpan(map);
+    EXPECT_LT(whole.left, map.width / 8);
+    EXPECT_GT(whole.right, map.width / 2);
+    keys("c");
+
+    // Esc: the game menu over the game; QUIT GAME leaves the server.
+    keys("Escape");
+    TestSupport::Image menu;
+    ASSERT_TRUE(screenshot(menu, shot++)) << client->output();
+    EXPECT_GT(TestSupport::countDifferingPixels(map, menu), 500);
+    keys("q");
+    EXPECT_TRUE(VantrelProcess::waitForText(serverLog(), "] quit [", WindowWaitMs)) << client->output();
+    // Only the main menu ends the program on Q.
+    keys("q");
+    EXPECT_EQ(client->wait(), 0) << client->output();
+    EXPECT_NE(VantrelProcess::readAll(userFile("vantrel.ini")).find("VerboseHelpMessages="), std::string::npos);
 }
 
 } // namespace

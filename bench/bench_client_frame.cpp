@@ -1,0 +1,270 @@
+// The client's frame: a client game's idle step, its play screen drawn and
+// the buffers swapped, full screen at 1280 by 720 under llvmpipe (the
+// program restarts itself under an Xvfb of its own). The game is a server
+// of this process with 64 players: the client game and 63 headless test
+// clients over 127.0.0.1 that fly in circles firing all the time, so that
+// ships, shots and their sparks fill the screen. Measured in the normal
+// view and on the commander map, beside an empty frame (clear and swap
+// only) of the same size as the floor. The server's and the test clients'
+// steps between frames are left out of the timing. Each figure is the
+// median of the repetitions, which run interleaved; the ratios are of
+// those medians, and each frame's share of a 16.7 ms (60 Hz) frame is given.
+#include "MedianTable.h"
+
+#include "client/ClientGame.h"
+#include "client/ClientRoad.h"
+#include "client/GameUserInterface.h"
+#include "client/MainMenuUserInterface.h"
+#include "client/media/VideoSystem.h"
+#include "client/ui/UIManager.h"
+#include "config/FolderManager.h"
+#include "config/GameSettings.h"
+#include "config/IniFile.h"
+#include "core/ScreenInfo.h"
+#include "game/objects/ObjType.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+
+#include "TestClient.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr S32 Repetitions = 9;
+constexpr S32 PlayerCount = 64;
+constexpr U32 FrameMs = 16;
+constexpr F64 FrameBudgetMs = 1000.0 / 60;
+constexpr U32 ConnectLimitMs = 30000;
+constexpr U32 WarmUpMs = 2000;
+const char *const Screen = "--screen=1280x720x24";
+
+// Spawns close together in a walled arena, so that most ships are in view.
+const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Melee\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                          "BarrierMaker 50 -1500 -1000 1500 -1000 1500 1000 -1500 1000 -1500 -1000\n"
+                          "BarrierMaker 40 -300 -400 300 -400\nBarrierMaker 40 -300 400 300 400\n"
+                          "Spawn 0 -200 0\nSpawn 0 -200 200\nSpawn 0 -200 -200\n"
+                          "Spawn 1 200 0\nSpawn 1 200 200\nSpawn 1 200 -200\n";
+
+void restartUnderXvfb(char **argv)
+{
+    if (std::getenv("VANTREL_BENCH_XVFB")) return;
+    setenv("VANTREL_BENCH_XVFB", "1", 1);
+    std::vector<char *> args = {const_cast<char *>(VANTREL_XVFB_RUN), const_cast<char *>(Screen)};
+    for (char **a = argv; *a; a++)
+        args.push_back(*a);
+    args.push_back(nullptr);
+    execv(VANTREL_XVFB_RUN, args.data());
+    std::perror("cannot start " VANTREL_XVFB_RUN);
+    std::exit(1);
+}
+
+// Each client's own circle, firing all the while.
+Move circlingAndFiring(U32 index)
+{
+    const F32 angle = F32(index) * 0.04f;
+    Move move(std::cos(angle), std::sin(angle), angle * 1.5f);
+    move.fire = true;
+    return move;
+}
+
+struct Scene
+{
+    std::string folder;
+    CIniFile ini{""};
+    ScreenInfo screen;
+    std::shared_ptr<GameSettings> settings;
+    std::unique_ptr<ServerGame> server;
+    std::unique_ptr<ClientGame> game;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    ClientWindow window;
+
+    ~Scene()
+    {
+        clients.clear();
+        if (game) game->closeConnectionToGameServer();
+        game.reset();
+        server.reset();
+        if (settings) VideoSystem::shutdown(settings.get());
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+
+    bool openWindow()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return false;
+        folder = pattern;
+        std::ofstream(folder + "/melee.level") << Level;
+        settings = std::make_shared<GameSettings>(ini);
+        *GameSettings::getFolderManager() =
+            FolderManager(folder, "", "", "", folder, folder, folder, "", folder, "", VANTREL_FONTS_DIR);
+        settings->readCmdLineParams({"-maxplayers", std::to_string(PlayerCount)});
+        settings->onFinishedLoading();
+        GameSettings::getFolderManager()->setLevelDir(folder);
+        settings->getIniSettings().oldDisplayMode = DISPLAY_MODE_UNKNOWN;
+        VideoSystem::setScreenInfo(&screen);
+        if (!VideoSystem::initVideo()) return false;
+        settings->getIniSettings().settings.setVal<DisplayMode>("WindowMode", DISPLAY_MODE_FULL_SCREEN_STRETCHED);
+        VideoSystem::applyDisplayMode(settings.get(), false, false);
+        return true;
+    }
+
+    bool startGame()
+    {
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"melee.level"}, folder);
+        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, false);
+        server->setHostingPhase(LoadingLevels);
+        while (server->getHostingPhase() == LoadingLevels)
+            server->loadNextLevelInfo();
+        if (!server->startHosting()) return false;
+
+        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+        game->getUIManager()->activate<MainMenuUserInterface>();
+        game->joinLocalGame(server->getNetInterface());
+        for (S32 i = 1; i < PlayerCount; i++)
+        {
+            clients.push_back(std::make_unique<TestClient>("Pilot" + std::to_string(i), settings));
+            clients.back()->connect(server->getNetInterface()->getLocalAddress());
+            clients.back()->moveScript = circlingAndFiring;
+        }
+        return pump(ConnectLimitMs, [&] {
+            return server->getPlayerCount() == PlayerCount && game->getLocalPlayerShip() &&
+                   !game->getGameUserInterface()->isLevelLoading();
+        });
+    }
+
+    bool pump(U32 limitMs, const std::function<bool()> &done)
+    {
+        std::vector<Game *> games = {server.get(), game.get()};
+        for (const std::unique_ptr<TestClient> &client : clients)
+            games.push_back(client.get());
+        return pumpGames(games, limitMs, done);
+    }
+
+    // Everything but the client game, one frame on.
+    void stepOthers()
+    {
+        server->idle(FrameMs);
+        for (const std::unique_ptr<TestClient> &client : clients)
+            client->idle(FrameMs);
+    }
+
+    void clientFrame()
+    {
+        game->idle(FrameMs);
+        window.beginFrame();
+        game->renderCurrentScreen();
+        window.endFrame();
+        glFinish();
+    }
+
+    void emptyFrame()
+    {
+        window.beginFrame();
+        window.endFrame();
+        glFinish();
+    }
+};
+
+Scene *gScene = nullptr;
+
+enum class View
+{
+    Empty,
+    Normal,
+    CommanderMap,
+};
+
+void frames(benchmark::State &state, View view)
+{
+    GameUserInterface *play = gScene->game->getGameUserInterface();
+    if (play->isShowingCommanderMap() != (view == View::CommanderMap))
+    {
+        play->toggleCommanderMap();
+        play->idle(CommanderMapZoomMs);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        gScene->stepOthers();
+        state.ResumeTiming();
+        if (view == View::Empty)
+            gScene->emptyFrame();
+        else
+            gScene->clientFrame();
+    }
+}
+
+std::string figure(const char *name)
+{
+    return std::string(name) + " real_time";
+}
+
+void printShare(const MedianTable &table, const char *name)
+{
+    const F64 ms = table.median(figure(name));
+    std::printf("  %-14s %.3f ms a frame, %.1f%% of a 16.7 ms frame\n", name, ms, 100 * ms / FrameBudgetMs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    restartUnderXvfb(argv);
+    initializeInterleaved(argc, argv);
+    QuietStdoutLog quiet;
+    Scene scene;
+    if (!scene.openWindow())
+    {
+        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (!scene.startGame())
+    {
+        std::fprintf(stderr, "the %d players did not all join\n", PlayerCount);
+        return 1;
+    }
+    gScene = &scene;
+    scene.pump(WarmUpMs, [] { return false; });
+    Vector<DatabaseObject *> ships, shots;
+    scene.game->getGameObjDatabase()->findObjects(isShipType, ships);
+    scene.game->getGameObjDatabase()->findObjects(isProjectileType, shots);
+    std::printf("The client game holds %d ships and %d shots.\n", ships.size(), shots.size());
+
+    const struct
+    {
+        const char *name;
+        View view;
+    } figures[] = {{"NormalView", View::Normal}, {"CommanderMap", View::CommanderMap}, {"EmptyFrame", View::Empty}};
+    for (const auto &entry : figures)
+        benchmark::RegisterBenchmark(entry.name, [view = entry.view](benchmark::State &state) { frames(state, view); })
+            ->Repetitions(Repetitions)
+            ->UseRealTime() // llvmpipe draws on threads of its own
+            ->Unit(benchmark::kMillisecond);
+
+    return runBenchmarks([](const MedianTable &table) {
+        std::printf("\nMedians of %d repetitions, %d players, %dx%d:\n", Repetitions, PlayerCount,
+                    VideoSystem::getScreenInfo().getWindowWidth(), VideoSystem::getScreenInfo().getWindowHeight());
+        table.printAgainst(figure("NormalView"), figure("EmptyFrame"), "ms");
+        table.printAgainst(figure("CommanderMap"), figure("EmptyFrame"), "ms");
+        table.printAgainst(figure("CommanderMap"), figure("NormalView"), "ms");
+        for (const char *name : {"NormalView", "CommanderMap", "EmptyFrame"})
+            printShare(table, name);
+    });
+}
