@@ -21,12 +21,14 @@ namespace Vyn
 
 using TNL::S32;
 
-// Returns once running under the Xvfb; the first call execs the script.
-inline void restartUnderXvfb(char **argv)
+// Returns once running under the Xvfb; the first call execs the script,
+// with the screen option (--screen=WIDTHxHEIGHTxDEPTH) when one is given.
+inline void restartUnderXvfb(char **argv, const char *screenOption = nullptr)
 {
     if (std::getenv("VANTREL_BENCH_XVFB")) return;
     setenv("VANTREL_BENCH_XVFB", "1", 1);
     std::vector<char *> args = {const_cast<char *>(VANTREL_XVFB_RUN)};
+    if (screenOption) args.push_back(const_cast<char *>(screenOption));
     for (char **a = argv; *a; a++)
         args.push_back(*a);
     args.push_back(nullptr);

@@ -10,6 +10,7 @@
 // median of the repetitions, which run interleaved; the ratios are of
 // those medians, and each frame's share of a 16.7 ms (60 Hz) frame is given.
 #include "MedianTable.h"
+#include "WindowBench.h"
 
 #include "client/ClientGame.h"
 #include "client/ClientRoad.h"
@@ -38,7 +39,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Vyn;
@@ -60,19 +60,6 @@ const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Melee\nTeam B
                           "BarrierMaker 40 -300 -400 300 -400\nBarrierMaker 40 -300 400 300 400\n"
                           "Spawn 0 -200 0\nSpawn 0 -200 200\nSpawn 0 -200 -200\n"
                           "Spawn 1 200 0\nSpawn 1 200 200\nSpawn 1 200 -200\n";
-
-void restartUnderXvfb(char **argv)
-{
-    if (std::getenv("VANTREL_BENCH_XVFB")) return;
-    setenv("VANTREL_BENCH_XVFB", "1", 1);
-    std::vector<char *> args = {const_cast<char *>(VANTREL_XVFB_RUN), const_cast<char *>(Screen)};
-    for (char **a = argv; *a; a++)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execv(VANTREL_XVFB_RUN, args.data());
-    std::perror("cannot start " VANTREL_XVFB_RUN);
-    std::exit(1);
-}
 
 // Each client's own circle, firing all the while.
 Move circlingAndFiring(U32 index)
@@ -226,7 +213,7 @@ void printShare(const MedianTable &table, const char *name)
 
 int main(int argc, char **argv)
 {
-    restartUnderXvfb(argv);
+    restartUnderXvfb(argv, Screen);
     initializeInterleaved(argc, argv);
     QuietStdoutLog quiet;
     Scene scene;
