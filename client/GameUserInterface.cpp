@@ -556,17 +556,29 @@ bool GameUserInterface::processOtherPlayKey(InputCode code)
 {
     if (!mHelperManager.isChatAllowed()) return false;
     if (processChatKey(code)) return true;
-    if (!mHelperManager.isHelperActive() && checkInputCode(BINDING_DROPITEM, code))
-    {
+    const bool free = !mHelperManager.isHelperActive();
+    // Kinds of helper this build lacks open nothing.
+    if (free && checkInputCode(BINDING_QUICKCHAT, code))
+        mHelperManager.activateHelper(QuickChatHelperType);
+    else if (free && checkInputCode(BINDING_SHOWLOADOUTMENU, code))
+        mHelperManager.activateHelper(LoadoutHelperType);
+    else if (free && checkInputCode(BINDING_DROPITEM, code))
         dropItem();
-        return true;
+    else
+    {
+        noteJoystickModeKey(code);
+        return false;
     }
+    return true;
+}
+
+void GameUserInterface::noteJoystickModeKey(InputCode code)
+{
     // A stick player pressing movement keys is told how to fly with keys.
     if (getSettings()->getInputMode() == INPUT_MODE_JOYSTICK &&
         (checkInputCode(BINDING_SHIPUP, code) || checkInputCode(BINDING_SHIPDOWN, code) ||
          checkInputCode(BINDING_SHIPLEFT, code) || checkInputCode(BINDING_SHIPRIGHT, code)))
         mJoystickNoticeTimer.reset(JoystickNoticeMs);
-    return false;
 }
 
 void GameUserInterface::onEscape()

@@ -228,6 +228,8 @@ class GameUserInterface : public UserInterface
     bool processLoadoutPresetKey(InputCode code);
     // The last rows of the key table, after the named keys.
     bool processOtherPlayKey(InputCode code);
+    // In joystick mode a movement key starts the joystick notice.
+    void noteJoystickModeKey(InputCode code);
     // The Engineer module's key opens the engineer menu or says what is missing.
     bool checkEngineerKey(S32 slot);
     void onEscape();
