@@ -139,17 +139,15 @@ bool GridIndex::inTable(const IntRect &cells) const
            cells.minY >= mTable.minY && cells.maxY <= mTable.maxY;
 }
 
-// A filing writes the headers of its first cell's segment (entries and
-// firsts) and of the segments beside it; they are mostly not in cache, so
-// they are asked for before the bookkeeping that comes first.
+// A filing writes the headers of its first cell's segment and of the
+// segments beside it; they are mostly not in cache, so they are asked for
+// before the bookkeeping that comes first.
 void GridIndex::prefetchCells(const IntRect &cells) const
 {
     if (!inTable(cells)) return;
     const CellRef first = cellAt(cells.minX, cells.minY);
     const CellRef last = cellAt(cells.maxX, cells.maxY);
-    const char *firstSegment = reinterpret_cast<const char *>(first.segment);
-    __builtin_prefetch(firstSegment, 1);
-    __builtin_prefetch(firstSegment + sizeof(GridSegment) / 2, 1);
+    __builtin_prefetch(first.segment, 1);
     __builtin_prefetch(last.segment, 1);
 }
 
@@ -327,9 +325,9 @@ void GridIndex::fileCells(Slot slot, const IntRect &cells)
         CellRef cell = cellAt(x, cells.minY);
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
-            cell.segment->insertEntry(cell.sub, columnBits | (y == cells.minY ? FirstRowBit : 0) |
-                                                    (y == cells.maxY ? LastRowBit : 0));
-            cell.segment->addType(cell.sub, type);
+            cell.segment->insertEntry(
+                cell.sub,
+                columnBits | (y == cells.minY ? FirstRowBit : 0) | (y == cells.maxY ? LastRowBit : 0), type);
             if (++cell.sub == SegmentCells)
             {
                 cell.segment++; // the column's next segment
@@ -599,7 +597,7 @@ void GridIndex::forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &
                              const Take &take) const
 {
     const U32 *entries = cell.segment->entries(cell.sub);
-    for (U32 k = cell.segment->entryCount(cell.sub); k-- > 0;)
+    for (U32 k = 0; k < cell.segment->entryCount(cell.sub); k++)
     {
         U32 e = entries[k];
         Slot slot = e & SlotMask;
@@ -608,11 +606,12 @@ void GridIndex::forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &
 }
 
 // The entries a walk step takes from a cell, newest first (the cell holds
-// them oldest first), without reading anything else: the overlap is certain for an ordered extent whose
-// cells reach past the query's first cell and stop short of its last, on
-// both axes, and only the others (doubtBits) are marked for the test. With
-// every type present matching, the type test is left out.
-template <bool AllTypes>
+// them so when NewestFirst, else oldest first), without reading anything
+// else: the overlap is certain for an ordered extent whose cells reach past
+// the query's first cell and stop short of its last, on both axes, and only
+// the others (doubtBits) are marked for the test. With every type present
+// matching, the type test is left out.
+template <bool AllTypes, bool NewestFirst>
 [[gnu::always_inline]] inline void GridIndex::takeEntries(const U32 *entries, size_t count, U32 needBits,
                                                           U32 doubtBits, const TypeMask &types,
                                                           Taken &taken) const
@@ -629,7 +628,8 @@ template <bool AllTypes>
 #pragma GCC unroll 8
         for (size_t k = 0; k < ShortCellEntries; k++)
         {
-            const U32 e = entries[k < count ? count - 1 - k : 0];
+            const U32 e =
+                NewestFirst ? entries[k < count ? k : count - 1] : entries[k < count ? count - 1 - k : 0];
             if (takesAll)
                 out[k] = e & SlotMask;
             else
@@ -645,12 +645,12 @@ template <bool AllTypes>
     if (takesAll)
     {
         for (; kept < count; kept++)
-            out[kept] = entries[count - 1 - kept] & SlotMask;
+            out[kept] = entries[NewestFirst ? kept : count - 1 - kept] & SlotMask;
     }
     else
-        for (size_t k = count; k-- > 0;)
+        for (size_t n = 0; n < count; n++)
         {
-            U32 e = entries[k];
+            U32 e = entries[NewestFirst ? n : count - 1 - n];
             out[kept] = (e & SlotMask) | (U32((e & doubtBits) != 0) << TestShift);
             kept += ((e & needBits) == needBits) & (AllTypes || types.has(mTypes[e & SlotMask]));
         }
@@ -706,22 +706,19 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
     }
 
     // Every column's segments are asked for at once, so that their misses
-    // overlap; the firsts they point to, a column ahead of the walk.
+    // overlap; the rooms they point to, a column ahead of the walk.
     const bool anyRows = !mSegments.empty() && rowsBegin < rowsEnd;
     auto columnSegments = [&](S32 x)
     { return std::pair(cellAt(x, q.minY + rowsBegin).segment, cellAt(x, q.minY + rowsEnd - 1).segment); };
     if (anyRows)
         for (S32 x = std::max(q.minX, mTable.minX); x <= std::min(q.maxX, mTable.maxX); x++)
             for (auto [segment, last] = columnSegments(x); segment <= last; segment++)
-            {
                 __builtin_prefetch(segment);
-                __builtin_prefetch(reinterpret_cast<const char *>(segment) + sizeof(GridSegment) / 2);
-            }
     auto prefetchColumn = [&](S32 x)
     {
         if (!anyRows || x < mTable.minX || x > mTable.maxX) return;
         for (auto [segment, last] = columnSegments(x); segment <= last; segment++)
-            __builtin_prefetch(segment->firsts(0));
+            __builtin_prefetch(segment->room(0));
     };
     prefetchColumn(q.minX);
     for (S32 i = 0; i < width; i++)
@@ -755,11 +752,11 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
             {
                 // Past the first column and row only an object's first cell counts.
                 if (needBits == FirstBits)
-                    takeEntries<AllTypes>(segment.firsts(cell.sub), segment.firstCount(cell.sub), 0,
-                                          columnDoubt | rowDoubt[j], types, taken);
+                    takeEntries<AllTypes, false>(segment.firsts(cell.sub), segment.firstCount(cell.sub), 0,
+                                                 columnDoubt | rowDoubt[j], types, taken);
                 else
-                    takeEntries<AllTypes>(segment.entries(cell.sub), segment.entryCount(cell.sub), needBits,
-                                          columnDoubt | rowDoubt[j], types, taken);
+                    takeEntries<AllTypes, true>(segment.entries(cell.sub), segment.entryCount(cell.sub),
+                                                needBits, columnDoubt | rowDoubt[j], types, taken);
             }
         }
     }

@@ -240,7 +240,7 @@ class GridIndex
     struct Taken;
     template <bool AllTypes>
     void walkCells(const TypeMask &types, const Rect &r, const IntRect &q, Taken &taken) const;
-    template <bool AllTypes>
+    template <bool AllTypes, bool NewestFirst>
     void takeEntries(const U32 *entries, size_t count, U32 needBits, U32 doubtBits, const TypeMask &types,
                      Taken &taken) const;
     void takeCellAndWide(const CellRef *cell, U32 needBits, S32 position, const Candidate *wideBegin,

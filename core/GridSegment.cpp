@@ -9,96 +9,108 @@ namespace Vyn
 
 namespace
 {
-// Words a room of count words is given when laid out: half again, and two.
+// Words a room of count firsts and entries is given when laid out: its type
+// mask, then half again, and two.
 U32 roomFor(U32 count)
 {
-    return count + count / 2 + 2;
+    return 1 + count + count / 2 + 2;
 }
 } // namespace
 
-GridSegment::Rooms::Rooms(Rooms &&other) noexcept
+U32 GridSegment::sNoRoom[1] = {0};
+
+GridSegment::GridSegment(GridSegment &&other) noexcept
 {
     *this = std::move(other);
 }
 
-GridSegment::Rooms &GridSegment::Rooms::operator=(Rooms &&other) noexcept
+GridSegment &GridSegment::operator=(GridSegment &&other) noexcept
 {
     if (this == &other) return *this;
-    if (owned) delete[] words;
-    words = std::exchange(other.words, nullptr);
-    owned = std::exchange(other.owned, false);
-    std::copy(std::begin(other.start), std::end(other.start), start);
-    std::copy(std::begin(other.used), std::end(other.used), used);
-    std::fill(std::begin(other.start), std::end(other.start), 0);
-    std::fill(std::begin(other.used), std::end(other.used), 0);
+    if (mOwned) delete[] mWords;
+    mWords = std::exchange(other.mWords, sNoRoom);
+    mOwned = std::exchange(other.mOwned, false);
+    std::copy(std::begin(other.mStart), std::end(other.mStart), mStart);
+    std::copy(std::begin(other.mFirstCount), std::end(other.mFirstCount), mFirstCount);
+    std::copy(std::begin(other.mEntryCount), std::end(other.mEntryCount), mEntryCount);
+    std::fill(std::begin(other.mStart), std::end(other.mStart), 0);
+    std::fill(std::begin(other.mFirstCount), std::end(other.mFirstCount), 0);
+    std::fill(std::begin(other.mEntryCount), std::end(other.mEntryCount), 0);
     return *this;
 }
 
-GridSegment::Rooms::~Rooms()
+GridSegment::~GridSegment()
 {
-    if (owned) delete[] words;
+    if (mOwned) delete[] mWords;
 }
 
-void GridSegment::Rooms::grow(S32 cell)
+void GridSegment::grow(S32 cell)
 {
     U32 total = 0;
     for (S32 c = 0; c < Cells; c++)
-        total += roomFor(used[c] + (c == cell));
+        total += roomFor(mFirstCount[c] + mEntryCount[c] + (c == cell));
     layOut(new U32[total], true, cell);
-}
-
-void GridSegment::Rooms::erase(S32 cell, U32 slot, U32 slotMask)
-{
-    U32 *first = words + start[cell];
-    U32 *last = first + used[cell];
-    U32 *found = std::find_if(first, last, [slot, slotMask](U32 e) { return (e & slotMask) == slot; });
-    std::copy(found + 1, last, found);
-    used[cell]--;
-}
-
-U32 GridSegment::Rooms::roomWanted() const
-{
-    U32 total = 0;
-    for (S32 c = 0; c < Cells; c++)
-        total += roomFor(used[c]);
-    return total;
-}
-
-void GridSegment::Rooms::layOut(U32 *room, bool roomOwned, S32 grow)
-{
-    U32 next = 0;
-    for (S32 c = 0; c < Cells; c++)
-    {
-        std::copy(words + start[c], words + start[c] + used[c], room + next);
-        start[c] = next;
-        next += roomFor(used[c] + (c == grow));
-    }
-    start[Cells] = next;
-    if (owned) delete[] words;
-    words = room;
-    owned = roomOwned;
 }
 
 void GridSegment::eraseEntry(S32 cell, U32 slot, U32 slotMask)
 {
-    mEntries.erase(cell, slot, slotMask);
-    if (!mEntries.used[cell]) mTypeMasks[cell] = 0;
+    U32 *first = entries(cell);
+    U32 *last = first + mEntryCount[cell];
+    U32 *found = std::find_if(first, last, [slot, slotMask](U32 e) { return (e & slotMask) == slot; });
+    std::copy_backward(first, found, found + 1); // the newer ones move up, keeping their order
+    if (--mEntryCount[cell] == 0) mWords[mStart[cell]] = 0;
+}
+
+void GridSegment::eraseFirst(S32 cell, U32 slot, U32 slotMask)
+{
+    U32 *first = firsts(cell);
+    U32 *last = first + mFirstCount[cell];
+    U32 *found = std::find_if(first, last, [slot, slotMask](U32 e) { return (e & slotMask) == slot; });
+    std::copy(found + 1, last, found);
+    mFirstCount[cell]--;
+}
+
+U32 GridSegment::roomWanted() const
+{
+    U32 total = 0;
+    for (S32 c = 0; c < Cells; c++)
+        total += roomFor(mFirstCount[c] + mEntryCount[c]);
+    return total;
+}
+
+void GridSegment::layOut(U32 *room, bool roomOwned, S32 grow)
+{
+    U32 next = 0;
+    for (S32 c = 0; c < Cells; c++)
+    {
+        const U32 firstCount = mFirstCount[c], entryCount = mEntryCount[c];
+        const U32 size = roomFor(firstCount + entryCount + (c == grow));
+        const U32 *from = mWords + mStart[c];
+        std::copy(from, from + 1 + firstCount, room + next); // the type mask and the firsts
+        std::copy(entries(c), entries(c) + entryCount, room + next + size - entryCount);
+        mStart[c] = next;
+        next += size;
+    }
+    mStart[Cells] = next;
+    if (mOwned) delete[] mWords;
+    mWords = room;
+    mOwned = roomOwned;
 }
 
 void GridSegment::copyCell(S32 cell, const GridSegment &from, S32 fromCell)
 {
-    for (U32 k = 0; k < from.entryCount(fromCell); k++)
-        mEntries.append(cell, from.entries(fromCell)[k]);
+    const U32 entryCount = from.entryCount(fromCell);
+    if (entryCount == 0) return; // no firsts and no types either
+    for (U32 k = entryCount; k-- > 0;)
+        insertEntry(cell, from.entries(fromCell)[k], 0);
     for (U32 k = 0; k < from.firstCount(fromCell); k++)
-        mFirsts.append(cell, from.firsts(fromCell)[k]);
-    mTypeMasks[cell] = from.mTypeMasks[fromCell];
+        insertFirst(cell, from.firsts(fromCell)[k]);
+    mWords[mStart[cell]] = from.typeMask(fromCell);
 }
 
 void GridSegment::moveInto(U32 *room)
 {
-    U32 entryRoom = mEntries.roomWanted();
-    mEntries.layOut(room, false, -1);
-    mFirsts.layOut(room + entryRoom, false, -1);
+    layOut(room, false, -1);
 }
 
 } // namespace Vyn
