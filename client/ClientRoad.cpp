@@ -8,6 +8,7 @@
 #include "client/media/Joystick.h"
 #include "client/media/VideoSystem.h"
 #include "client/ui/ErrorMessageUserInterface.h"
+#include "client/ui/OglConsoleWindow.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -69,7 +70,7 @@ ClientGame *createClientGame(const std::shared_ptr<GameSettings> &settings)
         game->setReadyToConnectToMaster(true);
         seedRandomNumberGenerator(settings->getPlayerName());
     }
-    // Windowless until the client hands the console a window maker.
+    gConsole.setWindowFactory(makeOglConsoleWindow);
     gConsole.initialize();
     FontManager::setFont(0);
     return game;
@@ -98,6 +99,7 @@ void showConfigurationErrors(GameSettings &settings)
 void shutdownClientMedia(GameSettings &settings)
 {
     Joystick::shutdownJoystick();
+    gConsole.quit();
     VideoSystem::shutdown(&settings);
 }
 

@@ -406,10 +406,12 @@ bool GameUserInterface::onKeyDown(InputCode code)
         if (code != KEY_ESCAPE) return true;
     }
     if (clientGame && checkInputCode(BINDING_OUTOFGAMECHAT, code)) clientGame->setBusy(true);
-    if (UserInterface::onKeyDown(code)) return true;
-    if (gConsole.onKeyDown(code)) return true;
+    if (UserInterface::onKeyDown(code) || gConsole.onKeyDown(code)) return true;
+    // Keys typed into the open console must not also steer or open menus.
+    const bool consoleKey = code == KEY_SLASH && InputCodeManager::checkModifier(KEY_CTRL);
+    if (gConsole.isVisible() && !consoleKey) return false;
 
-    if (code == KEY_SLASH && InputCodeManager::checkModifier(KEY_CTRL) && !mHelperManager.isHelperActive())
+    if (consoleKey && !mHelperManager.isHelperActive())
     {
         if (gConsole.isReady()) gConsole.toggleVisibility();
         return true;
@@ -434,7 +436,7 @@ bool GameUserInterface::onKeyDown(InputCode code)
         (checkInputCode(BINDING_ACTIVATEMODULE1, code) || checkInputCode(BINDING_ACTIVATEMODULE2, code)))
         if (checkEngineerKey(checkInputCode(BINDING_ACTIVATEMODULE1, code) ? 0 : 1)) return true;
     // What the chat entry does not take arrives as typed text.
-    if (gConsole.isVisible() || mHelperManager.isHelperActive(ChatHelperType)) return false;
+    if (mHelperManager.isHelperActive(ChatHelperType)) return false;
     if (processHudKeyDown(code)) return true;
     return processPlayModeKey(code);
 }
@@ -442,8 +444,10 @@ bool GameUserInterface::onKeyDown(InputCode code)
 void GameUserInterface::onTextInput(char ch)
 {
     UserInterface::onTextInput(ch);
-    if (gConsole.isVisible()) gConsole.onChar(ch);
-    if (mHelperManager.isHelperActive()) mHelperManager.onTextInput(ch);
+    if (mHelperManager.isHelperActive())
+        mHelperManager.onTextInput(ch);
+    else
+        gConsole.onChar(ch);
 }
 
 bool GameUserInterface::checkEngineerKey(S32 slot)
