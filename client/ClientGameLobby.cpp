@@ -4,6 +4,7 @@
 // chat, the main menu and the high-score tables.
 #include "client/ChatUserInterface.h"
 #include "client/ClientGame.h"
+#include "client/DiagnosticUserInterface.h"
 #include "client/HighScoresUserInterface.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/OptionsMenuUserInterface.h"
@@ -39,6 +40,8 @@ void ClientGame::registerMenuScreens()
                                  [](UIClientGame *game) { return new MainMenuUserInterface(game); });
     mUIManager->setScreenFactory(screenKeyOf<NameEntryUserInterface>(),
                                  [](UIClientGame *game) { return new NameEntryUserInterface(game); });
+    mUIManager->setScreenFactory(screenKeyOf<DiagnosticUserInterface>(),
+                                 [](UIClientGame *game) { return new DiagnosticUserInterface(game); });
 }
 
 void ClientGame::setMOTD(const char *message)

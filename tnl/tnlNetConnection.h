@@ -226,6 +226,9 @@ class NetConnection : public Object
     // Loss as probabilities 0 to 1, latency in ms; 0 switches each off.
     void setSimulatedConditions(F32 sendLoss, U32 sendLatency, F32 receiveLoss, U32 receiveLatency);
     U32 getSimulatedReceiveLatency() const { return mSimulatedReceiveLatency; }
+    U32 getSimulatedSendLatency() const { return mSimulatedSendLatency; }
+    F32 getSimulatedSendLoss() const { return mSimulatedSendLoss; }
+    F32 getSimulatedReceiveLoss() const { return mSimulatedReceiveLoss; }
 
     // Pings go out every timeoutMs of silence; after retryCount of them the
     // connection is dead (5000 ms and 10 by default).
