@@ -1,8 +1,9 @@
 // The play screen in a real window under Xvfb, on a level hosted by a server
 // game of this process: held keys become the ship's move, the normal view
 // draws the stars and the walls around the ship, two quick presses of a
-// module key start its second use, and Esc opens the game menu, whose QUIT
-// GAME returns to the main menu.
+// module key start its second use, Esc opens the game menu, whose QUIT
+// GAME returns to the main menu, and Ctrl+/ opens the text console, where a
+// typed Lua line runs.
 //
 // Bounds: the join, the ship's arrival and each awaited change at most 10 s.
 #include "ClientWindowFixture.h"
@@ -12,12 +13,16 @@
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/ui/MenuUserInterface.h"
+#include "client/ui/OglConsole.h"
+#include "client/ui/OglConsoleWindow.h"
 #include "support/TextDrawRecorder.h"
 #include "config/FolderManager.h"
 #include "game/objects/Barrier.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
+#include "scripting/Console.h"
 #include "scripting/EventManager.h"
+#include "scripting/LuaState.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "game/MainLoop.h"
@@ -482,3 +487,43 @@ TEST_F(HostRoadWindow, StartHostingShowsTheLoadedLevelsThenThePlayScreen)
 }
 
 } // namespace
+
+TEST_F(PlayScreenWindow, CtrlSlashOpensTheConsoleWhereATypedLuaLineRunsAndPrints)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    setScriptsFolder(VANTREL_TEST_SCRIPTS_DIR);
+    ASSERT_TRUE(startLua());
+    gConsole.setWindowFactory(makeOglConsoleWindow);
+    gConsole.initialize();
+    ASSERT_TRUE(gConsole.isReady());
+
+    auto ctrlSlash = [&] {
+        push(makeKey(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+        tapKey(SDLK_SLASH, KMOD_LCTRL);
+        push(makeKey(SDL_KEYUP, SDLK_LCTRL));
+        pumpEvents();
+    };
+    ctrlSlash();
+    EXPECT_TRUE(gConsole.isVisible());
+    type("print(6*7)");
+    tapKey(SDLK_RETURN);
+    drawFrame();
+
+    const OglConsole *console = OglConsole::getUserConsole();
+    ASSERT_NE(console, nullptr);
+    auto line = [&](S32 back) {
+        return std::string(console->lines + size_t((console->currentLine - back + 256) % 256) * size_t(console->columns + 1));
+    };
+    EXPECT_EQ(line(1), "print(6*7)");
+    EXPECT_EQ(line(0), "42");
+    EXPECT_FALSE(play()->getHelperManager().isHelperActive()) << "the typed T opened no chat";
+
+    ctrlSlash();
+    for (S32 frame = 0; frame < 9; frame++)
+        drawFrame();
+    EXPECT_FALSE(gConsole.isVisible());
+    gConsole.quit();
+    gConsole.setWindowFactory(nullptr);
+    shutdownLua();
+}
