@@ -8,6 +8,8 @@
 #include "client/media/RenderUtils.h"
 #include "client/media/TextLayout.h"
 #include "client/media/VideoSystem.h"
+#include "client/ui/SymbolParse.h"
+#include "client/ui/SymbolShape.h"
 #include "client/ui/UIManager.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
@@ -310,21 +312,19 @@ void DiagnosticUserInterface::renderPlayingPage() const
     for (S32 code = 0; code <= InputCodeLimit; code++)
     {
         if (!InputCodeManager::getState(code)) continue;
-        const std::string name = InputCodeManager::inputCodeToString(code);
-        if (name.empty()) continue;
-        glColor(White);
-        x += drawStringAndGetWidth(x, g + 226, 16, ("[" + name + "]").c_str()) + 5;
+        const UI::SymbolKey cap(InputCodeManager::inputCodeToString(code), nullptr);
+        static_cast<const UI::SymbolShape &>(cap).render(x, g + 226, UI::AlignmentLeft);
+        x += cap.getWidth() + 5;
     }
     glColor(Cyan);
     x += drawStringAndGetWidth(x, g + 210, 16, " | ");
     glColor(Yellow);
     x += drawStringAndGetWidth(x, g + 210, 16, "Input string: ");
     const std::string input = InputCodeManager::getCurrentInputString(KEY_NONE);
-    if (!input.empty())
-    {
-        glColor(White);
-        drawString(x, g + 210, 16, input.c_str());
-    }
+    if (input.empty()) return;
+    UI::SymbolShapePtr combination = UI::parseKeyCombination(input, nullptr);
+    if (!combination) combination = std::make_shared<UI::SymbolKey>(input, nullptr);
+    combination->render(x, g + 226, UI::AlignmentLeft);
 }
 
 void DiagnosticUserInterface::renderJoystickDetails(S32 g) const

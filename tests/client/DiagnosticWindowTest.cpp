@@ -107,14 +107,16 @@ TEST_F(DiagnosticWindow, PlayingPageTellsOfNoJoystickThenShowsAVirtualOnesAxes)
     ASSERT_TRUE(Joystick::getDetectedNames().empty());
     EXPECT_NE(drawPage()->find("No joysticks detected"), nullptr);
 
-    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 4, 4, 0);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 32, 4, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
     ASSERT_TRUE(Joystick::startJoystickSubsystem());
     InputCodeManager::setSelectedJoystickIndex(device);
     mSettings->getInputCodeManager().setInputMode(INPUT_MODE_JOYSTICK);
     SDL_Joystick *joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr);
+    // A pad of 32 axes: the last one is shown too.
     SDL_JoystickSetVirtualAxis(joystick, 2, 24000);
+    SDL_JoystickSetVirtualAxis(joystick, 31, -24000);
     SDL_JoystickUpdate();
     pumpEvents();
 
@@ -122,6 +124,7 @@ TEST_F(DiagnosticWindow, PlayingPageTellsOfNoJoystickThenShowsAVirtualOnesAxes)
     EXPECT_EQ(recorder->find("No joysticks detected"), nullptr);
     EXPECT_NE(recorder->find("Raw Analog Axis Values:"), nullptr);
     EXPECT_NE(recorder->find("Axis 2"), nullptr);
+    EXPECT_NE(recorder->find("Axis 31"), nullptr);
     EXPECT_EQ(recorder->find("Axis 1"), nullptr);
 
     SDL_JoystickClose(joystick);
