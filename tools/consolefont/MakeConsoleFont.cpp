@@ -24,7 +24,6 @@ constexpr int CellWidth = 6, CellHeight = 13, CellsPerRow = 42;
 constexpr int FirstCode = 32, LastCode = 126;
 constexpr unsigned char On = 254;
 constexpr int Threshold = 110; // of 255 coverage: thin strokes must survive
-constexpr float PixelHeight = 12.0f;
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,14 +42,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    float scale = stbtt_ScaleForPixelHeight(&font, PixelHeight);
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&font, 'M', &advance, &bearing);
-    // A fixed-width font: squeeze the advance into the cell's width.
-    const float scaleX = std::min(scale, float(CellWidth) / float(advance));
+    // A fixed-width font at the size whose advance is the cell's width.
+    const float scale = float(CellWidth) / float(advance), scaleX = scale;
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
-    const int baseline = int(std::lround(float(ascent) * scale));
+    const int baseline = int(std::lround(float(ascent) * scale)) + 1;
 
     std::vector<unsigned char> image(ImageWidth * ImageHeight, 0);
     for (int code = FirstCode; code <= LastCode; code++)

@@ -1,6 +1,7 @@
 // The text console in the client's window: its greeting at 800 by 600, the
 // scroll-back's tabs, wrapping and ring, the input line and the history,
 // keys left alone while hidden, the slide out after Esc and the text drawn.
+#include "GoldenImage.h"
 #include "support/UiWindowFixture.h"
 
 #include "client/ui/OglConsole.h"
@@ -207,6 +208,7 @@ TEST_F(OglConsoleWindow, ShownConsoleDrawsGreenLinesAndACyanInputLine)
     EXPECT_GT(green, 100) << "the four greeting lines";
     EXPECT_GT(cyan, 20) << "the input line";
     EXPECT_GT(lit, image.width * image.height / 2) << "the dark red backdrop";
+    EXPECT_TRUE(matchesGolden(image, VANTREL_GOLDEN_DIR, "text_console"));
 }
 
 } // namespace
