@@ -114,12 +114,19 @@ TEST_F(OglConsoleWindow, OutputHandlesTabsReturnsWrappingAndTheRing)
     EXPECT_EQ(line(0), "line 257");
     EXPECT_EQ(line(1), "Console display lines: 46");
     EXPECT_EQ(console->topLine, (top + 253) % 256);
+    // A reused line keeps nothing of its old text, even mid-call.
+    OglConsole::output(console, "x\ny");
+    EXPECT_EQ(line(1), "x");
+    EXPECT_EQ(line(2), "y");
 }
 
 TEST_F(OglConsoleWindow, HiddenConsoleLeavesKeysAndCharactersToTheProgram)
 {
     EXPECT_FALSE(OglConsole::keyDown(KEY_ENTER, 0));
     EXPECT_FALSE(OglConsole::charInput('a'));
+    EXPECT_FALSE(OglConsole::isVisible());
+    // Hiding a hidden console starts no slide.
+    OglConsole::hide();
     EXPECT_FALSE(OglConsole::isVisible());
     OglConsole::show();
     EXPECT_TRUE(OglConsole::charInput('a'));
