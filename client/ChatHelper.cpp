@@ -1,4 +1,5 @@
 #include "client/ChatHelper.h"
+#include "client/InstructionsUserInterface.h"
 
 #include "client/ChatCommands.h"
 #include "client/ClientGame.h"
@@ -20,7 +21,6 @@
 namespace Vyn
 {
 
-class InstructionsUserInterface;
 
 namespace
 {
@@ -119,7 +119,7 @@ void ChatHelper::onTextInput(char ch)
 void ChatHelper::activateHelp(UIManager *uiManager)
 {
     // The commands' page comes with the instructions screen.
-    if (uiManager) openScreenByKey<InstructionsUserInterface>(getClientGame(), InstructionsCommandsPage);
+    activateInstructionsPage(uiManager, InstructionsCommandsPage);
 }
 
 void ChatHelper::completeLine()

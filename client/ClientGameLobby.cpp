@@ -6,6 +6,8 @@
 #include "client/ClientGame.h"
 #include "client/DiagnosticUserInterface.h"
 #include "client/HighScoresUserInterface.h"
+#include "client/InstructionsUserInterface.h"
+#include "client/KeyDefMenuUserInterface.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/OptionsMenuUserInterface.h"
 #include "client/QueryServersUserInterface.h"
@@ -42,6 +44,10 @@ void ClientGame::registerMenuScreens()
                                  [](UIClientGame *game) { return new NameEntryUserInterface(game); });
     mUIManager->setScreenFactory(screenKeyOf<DiagnosticUserInterface>(),
                                  [](UIClientGame *game) { return new DiagnosticUserInterface(game); });
+    mUIManager->setScreenFactory(screenKeyOf<InstructionsUserInterface>(),
+                                 [](UIClientGame *game) { return new InstructionsUserInterface(game); });
+    mUIManager->setScreenFactory(screenKeyOf<KeyDefMenuUserInterface>(),
+                                 [](UIClientGame *game) { return new KeyDefMenuUserInterface(game); });
 }
 
 void ClientGame::setMOTD(const char *message)

@@ -1,4 +1,5 @@
 #include "client/GameMenuUserInterface.h"
+#include "client/InstructionsUserInterface.h"
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
@@ -111,7 +112,7 @@ void GameMenuUserInterface::buildMenu()
     mLastInputMode = getSettings()->getInputMode();
 
     addMenuItem(new MenuItem("OPTIONS", openScreen<OptionsMenuUserInterface>, "", KEY_O));
-    addMenuItem(new MenuItem("INSTRUCTIONS", openScreenByKey<InstructionsUserInterface>, "", KEY_I,
+    addMenuItem(new MenuItem("INSTRUCTIONS", openInstructions, "", KEY_I,
                              getInputCode(getSettings(), BINDING_HELP)));
 
     GameType *gameType = game->getGameType<GameType>();

@@ -1,4 +1,5 @@
 #include "client/GameUserInterface.h"
+#include "client/InstructionsUserInterface.h"
 
 #include "client/ChatHelper.h"
 #include "client/ClientGame.h"
@@ -421,6 +422,17 @@ bool GameUserInterface::onKeyDown(InputCode code)
         showLevelInfo();
         return true;
     }
+    if (checkInputCode(BINDING_HELP, code))
+    {
+        playBoop();
+        if (clientGame) clientGame->setBusy(true);
+        if (mHelperManager.isHelperActive())
+            mHelperManager.activateHelp(getUIManager());
+        else
+            activateInstructionsPage(getUIManager(), 0);
+        return true;
+    }
+
     if (code == KEY_M && InputCodeManager::checkModifier(KEY_CTRL))
     {
         cycleChatDisplayMode();

@@ -1,4 +1,5 @@
 #include "client/HelperMenu.h"
+#include "client/InstructionsUserInterface.h"
 
 #include "client/ClientGame.h"
 #include "client/HelperManager.h"
@@ -19,7 +20,6 @@
 namespace Vyn
 {
 
-class InstructionsUserInterface;
 
 namespace
 {
@@ -82,7 +82,7 @@ bool HelperMenu::processInputCode(InputCode code)
 
 void HelperMenu::activateHelp(UIManager *uiManager)
 {
-    if (uiManager) openScreenByKey<InstructionsUserInterface>(mGame, 0);
+    activateInstructionsPage(uiManager, 0);
 }
 
 // ---- drawing ----

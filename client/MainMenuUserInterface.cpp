@@ -1,4 +1,5 @@
 #include "client/MainMenuUserInterface.h"
+#include "client/InstructionsUserInterface.h"
 
 #include "client/ClientGame.h"
 #include "client/HighScoresUserInterface.h"
@@ -91,7 +92,7 @@ MainMenuUserInterface::MainMenuUserInterface(UIClientGame *game) : MenuUserInter
     const InputCode helpKey = getInputCode(getSettings(), BINDING_HELP);
     addMenuItem(new MenuItem("JOIN LAN/INTERNET GAME", openScreen<QueryServersUserInterface>, "", KEY_J));
     addMenuItem(new MenuItem("HOST GAME", openScreen<HostMenuUserInterface>, "", KEY_H));
-    addMenuItem(new MenuItem("SUPER SECRET", openScreenByKey<InstructionsUserInterface>, "", KEY_I, helpKey));
+    addMenuItem(new MenuItem("SUPER SECRET", openInstructions, "", KEY_I, helpKey));
     addMenuItem(new MenuItem("OPTIONS", openScreen<OptionsMenuUserInterface>, "", KEY_O));
     addMenuItem(new MenuItem("HIGH SCORES", openScreen<HighScoresUserInterface>, "", KEY_S));
     addMenuItem(new MenuItem("LEVEL EDITOR", openEditor, "", KEY_L, KEY_E));
