@@ -14,6 +14,7 @@
 #include "client/MainMenuUserInterface.h"
 #include "client/OptionsMenuUserInterface.h"
 #include "client/media/Joystick.h"
+#include "client/media/render/TeleporterRenderer.h"
 #include "config/GameSettings.h"
 
 #include <GL/gl.h>
@@ -47,6 +48,12 @@ class HelpScreensWindow : public ClientWindowFixture
         manager().activate<MainMenuUserInterface>();
         help()->activatePage(0);
         help()->setRealClock([] { return 0u; });
+        // The teleporter's swirl comes from the random generator; a fixed one repeats.
+        TeleporterParticle particles[TeleporterParticleCount];
+        for (S32 i = 0; i < TeleporterParticleCount; i++)
+            particles[i] = {F32(i) * 0.37f, 1 + F32(i % 7) * 0.3f, F32(i % 11) * 0.1f, 1 + F32(i % 5) * 0.2f,
+                            i % TeleporterPaletteSize};
+        setTeleporterParticles(particles);
     }
 
     // The texts of one frame.
