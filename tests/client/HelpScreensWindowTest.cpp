@@ -186,6 +186,34 @@ TEST_F(HelpScreensWindow, TheMenusAndTheChatHelperOpenTheirPages)
     ChatHelper chat;
     chat.activateHelp(&manager());
     EXPECT_TRUE(isCurrent<InstructionsUserInterface>());
+    EXPECT_EQ(help()->getPage(), InstructionsCommandsPage);
+    EXPECT_STREQ(getInstructionPageTitle(help()->getPage()), "ADVANCED COMMANDS");
+}
+
+TEST_F(HelpScreensWindow, PackedRowsPairUpAndTheCommandTableStopsAtAnEmptyText)
+{
+    const ControlString list[] = {{"-", ""}, {"HEADER", "Group"}, {"Fire weapon", "[[Fire]]"}};
+    UI::SymbolStringSet actions(InstructionsSetGap), controls(InstructionsSetGap);
+    TextDrawRecorder recorder;
+    AbstractInstructionsUserInterface::pack(actions, controls, list, 3, &settings());
+    ASSERT_EQ(actions.getItemCount(), 3);
+    ASSERT_EQ(controls.getItemCount(), 3);
+    // The rule and the blank beside it are one height, so the rows after stay paired.
+    EXPECT_EQ(actions.renderLine(0, 15.0f, 100.0f, UI::AlignmentLeft), 18);
+    EXPECT_EQ(controls.renderLine(0, 300.0f, 100.0f, UI::AlignmentLeft), 18);
+    actions.renderLine(1, 15.0f, 130.0f, UI::AlignmentLeft);
+    // The header's own text shows, red; its marker does not.
+    const DrawnText *group = recorder.find("Group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->color, Color(1, 0, 0));
+    EXPECT_EQ(recorder.find("HEADER"), nullptr);
+
+    const char *const pairs[] = {"/first", "shown", "-", "", "/second", "also shown", "", "", "/late", "hidden",
+                                 nullptr, nullptr};
+    AbstractInstructionsUserInterface::renderConsoleCommands(actions, pairs);
+    EXPECT_NE(recorder.find("/second"), nullptr);
+    EXPECT_EQ(recorder.find("/late"), nullptr);
+    EXPECT_EQ(recorder.find("hidden"), nullptr);
 }
 
 TEST_F(HelpScreensWindow, ACapturedKeyIsBoundAndSavedOnLeaving)
