@@ -1,6 +1,7 @@
 #include "editor/EditorModel.h"
 
 #include "core/FileUtils.h"
+#include "core/ReplacementFile.h"
 #include "editor/EditorTeam.h"
 #include "game/Game.h"
 #include "game/gametypes/GameType.h"
@@ -72,6 +73,7 @@ void EditorModel::setLevelFileName(const std::string &name)
 bool EditorModel::loadLevel(const std::string &levelFolder)
 {
     const std::string fileName = getLevelFileName();
+    this->levelFolder = levelFolder;
     clearLevel();
     const bool read = game.loadLevelFromFile(joinPath(levelFolder, fileName), levelDatabase.get());
     if (!game.getGameType()) (new GameType())->addToGame(&game, levelDatabase.get());
@@ -89,6 +91,43 @@ bool EditorModel::loadLevel(const std::string &levelFolder)
     wallsOf(levelDatabase.get())->recomputeAllWallGeometry(levelDatabase.get());
     wallsOf(levelDatabase.get())->remountAllEngineeredItems(levelDatabase.get());
     return read;
+}
+
+std::string EditorModel::getLevelText() const
+{
+    std::string text = game.toLevelCode();
+    for (const std::string &line : robotLines)
+        text += line + "\n";
+    const Vector<DatabaseObject *> &objects = *levelDatabase->getObjectList();
+    for (const bool walls : {true, false})
+        for (DatabaseObject *object : objects)
+            if (isWallType(object->getObjectTypeNumber()) == walls)
+                text += static_cast<VtObject *>(object)->toLevelCode() + "\n";
+    return text;
+}
+
+void EditorModel::writeLevelFile(const std::string &fileName) const
+{
+    // Without a folder the name alone would land in the working directory.
+    if (levelFolder.empty()) throw SaveException(OpenFailedText);
+    const std::string text = getLevelText();
+    ReplacementFile file;
+    if (!file.open(joinPath(levelFolder, fileName))) throw SaveException(OpenFailedText);
+    file.write(text);
+    if (!file.commit()) throw SaveException("Error writing file: " + file.getFailureText());
+}
+
+bool EditorModel::autoSave() const
+{
+    try
+    {
+        writeLevelFile(AutoSaveFile);
+        return true;
+    }
+    catch (const SaveException &)
+    {
+        return false;
+    }
 }
 
 void EditorModel::addDefaultTeamIfNone()
@@ -253,7 +292,9 @@ void EditorModel::onDatabaseChanged(GridDatabase *database)
 {
     wallsOf(database)->recomputeAllWallGeometry(database);
     wallsOf(database)->remountAllEngineeredItems(database);
-    if (database == levelDatabase.get()) needsSave = undoCurrent != savedUndoIndex;
+    if (database != levelDatabase.get()) return;
+    needsSave = undoCurrent != savedUndoIndex;
+    autoSave();
 }
 
 void EditorModel::markSaved()

@@ -43,6 +43,8 @@ class EditorModel
     static constexpr F32 DockHoverDistance = 9; // canvas units, on both axes
     static constexpr const char *LevelExtension = ".level";
     static constexpr const char *UnnamedFile = "unnamed_file";
+    static constexpr const char *AutoSaveFile = "auto.save";
+    static constexpr const char *OpenFailedText = "Could not open file for writing";
 
     // The game makes and hosts the level's objects; it must outlive the model.
     explicit EditorModel(Game &game, U32 gridSize = DefaultGridSize);
@@ -59,7 +61,18 @@ class EditorModel
     void setLevelFileName(const std::string &name);
     // Reads the named file of the folder into a fresh level; a file that
     // cannot be read gives an empty new level. True when the file was read.
+    // Saves go to the same folder.
     bool loadLevel(const std::string &levelFolder);
+    const std::string &getLevelFolder() const { return levelFolder; }
+    // The level file: the game's header, the robot lines, the walls, then
+    // every other object, each line ended by "\n". Generated items are left out.
+    std::string getLevelText() const;
+    // Replaces the named file of the level folder with getLevelText. The
+    // old file stays whole until the new text is complete; a failure throws
+    // SaveException with the text to show.
+    void writeLevelFile(const std::string &fileName) const;
+    // The level into "auto.save", silently; false when it could not be written.
+    bool autoSave() const;
     void clearLevel();
     GridDatabase *getLevelDatabase() const { return levelDatabase.get(); }
     // What the level's generator script made: drawn translucent, never
@@ -70,6 +83,7 @@ class EditorModel
     void repairTeams(const Vector<DatabaseObject *> &objects) const;
     const std::vector<std::string> &getRobotLines() const { return robotLines; }
     void addRobotLine(const std::string &line) { robotLines.push_back(line); }
+    void clearRobotLines() { robotLines.clear(); }
 
     // ---- The undo ring ----
 
@@ -246,6 +260,7 @@ class EditorModel
     TeamManager teamManager;
     std::vector<std::string> robotLines;
     std::string levelFileName;
+    std::string levelFolder;
     std::vector<std::string> levelErrors, levelWarnings;
 
     S32 undoFloor = 0;

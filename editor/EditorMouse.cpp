@@ -392,6 +392,7 @@ void EditorModel::onFinishedDragging()
     for (DatabaseObject *found : *levelDatabase->getObjectList())
         if (selectedOrVertex(static_cast<VtObject *>(found))) static_cast<VtObject *>(found)->onGeomChanged();
     needsSave = true;
+    autoSave();
     duplicatedOnDrag = false;
 }
 

@@ -11,6 +11,7 @@
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "core/Colors.h"
+#include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
@@ -191,6 +192,30 @@ void EditorUserInterface::setSaveMessage(const std::string &text, bool success)
     saveMessageColor = success ? Colors::green : Colors::red;
 }
 
+// ---- Saving ----
+
+bool EditorUserInterface::doSaveLevel(const std::string &fileName, bool showFailure)
+{
+    try
+    {
+        model.writeLevelFile(fileName);
+        return true;
+    }
+    catch (const SaveException &error)
+    {
+        if (showFailure) setSaveMessage(std::string("Error Saving: ") + error.what(), false);
+        return false;
+    }
+}
+
+bool EditorUserInterface::saveLevel(bool showFailure, bool showSuccess)
+{
+    if (!doSaveLevel(model.getLevelFileName(), showFailure)) return false;
+    model.markSaved();
+    if (showSuccess) setSaveMessage("Saved " + model.getLevelFileName(), true);
+    return true;
+}
+
 void EditorUserInterface::setWarnMessage(const std::string &line1, const std::string &line2)
 {
     warnMessageLine1 = line1;
@@ -230,6 +255,7 @@ void EditorUserInterface::onTeamsChanged()
     model.repairTeams(dock);
     model.validateLevel();
     model.setNeedsSave(true);
+    model.autoSave();
     model.forgetSavedState();
 }
 

@@ -86,6 +86,13 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     std::string getLevelFileName() const { return model.getLevelFileName(); }
     void setLevelFileName(const std::string &name) override { model.setLevelFileName(name); }
     void setSaveMessage(const std::string &text, bool success);
+    std::string getLevelText() const { return model.getLevelText(); }
+    // Writes the level to the named file of the level folder; a failure
+    // shows "Error Saving: " and why when showFailure is set.
+    bool doSaveLevel(const std::string &fileName, bool showFailure);
+    // Saves under the level's file name and marks it saved; false, with
+    // nothing changed, when the write failed.
+    bool saveLevel(bool showFailure, bool showSuccess);
     void clearSaveMessage() { saveMessageTimer.clear(); }
     void setWarnMessage(const std::string &line1, const std::string &line2);
     void queueLingeringMessage(const std::string &text) { pendingLingeringMessage = text; }

@@ -13,6 +13,7 @@
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "config/FolderManager.h"
+#include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
 #include "editor/EditorTeam.h"
 #include "editor/EditorUserInterface.h"
@@ -332,6 +333,87 @@ TEST_F(EditorScreen, ChangedTeamsMarkTheLevelUnsavedAndUnchangedTeamsDoNot)
     editor()->onTeamsChanged();
     EXPECT_TRUE(model().getNeedsSave());
     EXPECT_EQ(model().getSavedUndoIndex(), -1);
+    EXPECT_EQ(readFile(scratchDir() + "/auto.save"), editor()->getLevelText());
+}
+
+// Walls after other objects, and a wall drawn as a polygon.
+constexpr const char *MixedLevel = "GameType 10 8\n"
+                                   "LevelName Mixed\n"
+                                   "Team Blue 0 0 1\n"
+                                   "ResourceItem 150 -50\n"
+                                   "BarrierMaker 40 -400 200 400 200\n"
+                                   "Spawn 0 -100 -100\n"
+                                   "PolyWall 0 0 100 0 100 100\n";
+
+TEST_F(EditorScreen, LevelTextIsHeaderRobotsWallsThenOtherObjectsAndReloadsTheSame)
+{
+    std::ofstream(scratchDir() + "/mixed.level") << MixedLevel;
+    editor()->setLevelFileName("mixed");
+    tapKey(SDLK_e);
+    ASSERT_EQ(manager().getCurrentScreen(), editor());
+    model().addRobotLine("Robot 0 s_bot.lua");
+    const std::string header = game->toLevelCode();
+    const std::string written = editor()->getLevelText();
+    ASSERT_EQ(written.compare(0, header.size(), header), 0);
+
+    std::vector<std::string> lines;
+    for (size_t start = header.size(); start < written.size();)
+    {
+        const size_t end = written.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+        lines.push_back(written.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Robot 0 s_bot.lua");
+    EXPECT_EQ(lines[1].rfind("BarrierMaker 40 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("PolyWall ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("ResourceItem ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("Spawn ", 0), 0u) << lines[4];
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+
+    // Saved and read again: the same objects give the same text. The client
+    // does not hand robot lines to the editor yet, so none take part here.
+    model().clearRobotLines();
+    ASSERT_TRUE(editor()->saveLevel(false, false));
+    const std::string saved = readFile(scratchDir() + "/mixed.level");
+    EXPECT_EQ(saved, header + written.substr(written.find('\n', header.size()) + 1));
+    model().loadLevel(scratchDir());
+    EXPECT_EQ(editor()->getLevelText(), saved);
+    EXPECT_FALSE(model().getNeedsSave());
+}
+
+TEST_F(EditorScreen, SavingWritesTheLevelAndTellsHowItWent)
+{
+    openFixture();
+    model().saveUndoState(false);
+    model().setNeedsSave(true);
+    ASSERT_TRUE(editor()->saveLevel(true, true));
+    EXPECT_EQ(readFile(scratchDir() + "/fixture.level"), editor()->getLevelText());
+    EXPECT_FALSE(model().getNeedsSave());
+    EXPECT_EQ(model().getSavedUndoIndex(), model().getUndoCurrent());
+    EXPECT_EQ(editor()->getSaveMessage(), "Saved fixture.level");
+    EXPECT_TRUE(editor()->isSaveMessageShown());
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("Saved fixture.level"), nullptr);
+        EXPECT_NE(recorder.find("Filename: fixture"), nullptr);
+    }
+
+    // A folder that is gone: nothing changes but the message, and only when asked for.
+    const std::string saved = readFile(scratchDir() + "/fixture.level");
+    editor()->setLevelFileName("gone/fixture");
+    model().saveUndoState(false);
+    model().setNeedsSave(true);
+    editor()->clearSaveMessage();
+    EXPECT_FALSE(editor()->saveLevel(false, true));
+    EXPECT_FALSE(editor()->isSaveMessageShown());
+    EXPECT_FALSE(editor()->saveLevel(true, true));
+    EXPECT_EQ(editor()->getSaveMessage(), "Error Saving: Could not open file for writing");
+    EXPECT_TRUE(model().getNeedsSave());
+    EXPECT_NE(model().getSavedUndoIndex(), model().getUndoCurrent());
+    EXPECT_EQ(readFile(scratchDir() + "/fixture.level"), saved);
 }
 
 TEST_F(EditorScreen, MovingTheMouseOverAnObjectHighlightsItAndNamesItBelowThePanel)
