@@ -16,6 +16,11 @@
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
 #include "scripting/Console.h"
+#include "server/Hosting.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
+
+#include <cstdio>
 
 #include <SDL.h>
 
@@ -124,6 +129,12 @@ void EditorUserInterface::onActivate()
 
 void EditorUserInterface::onReactivate()
 {
+    if (testing)
+    {
+        testing = false;
+        clientGame()->setGameType(gameTypeBeforeTest);
+        std::remove(joinPath(model.getLevelFolder(), TestLevelFile).c_str());
+    }
     resetState();
     syncCanvasSize();
     if (model.getCurrentTeam() >= clientGame()->getTeamCount()) model.setCurrentTeam(0);
@@ -214,6 +225,21 @@ bool EditorUserInterface::saveLevel(bool showFailure, bool showSuccess)
     model.markSaved();
     if (showSuccess) setSaveMessage("Saved " + model.getLevelFileName(), true);
     return true;
+}
+
+void EditorUserInterface::testLevel()
+{
+    Cursor::hideCursor();
+    gameTypeBeforeTest = clientGame()->getGameType<GameTypeFace>();
+    if (!doSaveLevel(TestLevelFile, true))
+    {
+        getUIManager()->returnToPreviousScreen();
+        return;
+    }
+    testing = true;
+    auto levelSource =
+        std::make_shared<FolderLevelSource>(std::vector<std::string>{TestLevelFile}, model.getLevelFolder());
+    gServerGame = initHosting(clientGame()->getSettingsPtr(), levelSource, true, false);
 }
 
 void EditorUserInterface::setWarnMessage(const std::string &line1, const std::string &line2)

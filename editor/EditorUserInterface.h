@@ -24,8 +24,10 @@ namespace Vyn
 {
 
 class ClientGame;
+class GameTypeFace;
 class UIManager;
 
+inline constexpr const char *TestLevelFile = "editor.tmp";
 inline constexpr const char *ScriptErrorTitle = "SCRIPT ERROR";
 inline constexpr const char *ScriptErrorInstructions = "Press [[Esc]] to return to the editor";
 inline constexpr const char *ScriptErrorMessage =
@@ -93,6 +95,10 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     // Saves under the level's file name and marks it saved; false, with
     // nothing changed, when the write failed.
     bool saveLevel(bool showFailure, bool showSuccess);
+    // Saves the level as "editor.tmp" and hosts it alone in test mode; a
+    // failed save returns to the editor. Coming back ends the test.
+    void testLevel();
+    bool isTesting() const { return testing; }
     void clearSaveMessage() { saveMessageTimer.clear(); }
     void setWarnMessage(const std::string &line1, const std::string &line2);
     void queueLingeringMessage(const std::string &text) { pendingLingeringMessage = text; }
@@ -181,6 +187,8 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     bool hideUi = false;
     bool mouseMoveHandled = false;
     bool quitLocked = false;
+    bool testing = false;
+    GameTypeFace *gameTypeBeforeTest = nullptr;
     std::string quitLockedMessage;
 };
 

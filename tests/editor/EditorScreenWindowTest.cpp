@@ -18,10 +18,12 @@
 #include "editor/EditorTeam.h"
 #include "editor/EditorUserInterface.h"
 #include "game/objects/ObjType.h"
+#include "server/ServerGame.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 using namespace Vyn;
@@ -481,6 +483,34 @@ TEST_F(EditorScreen, SaveMessageShowsInItsColourAndFadesInItsLastSecond)
     TextDrawRecorder recorder;
     drawFrame();
     EXPECT_EQ(recorder.find("Saved fixture"), nullptr);
+}
+
+TEST_F(EditorScreen, TestingHostsTheSavedLevelAloneAndReturningRemovesIt)
+{
+    openFixture();
+    GameTypeFace *gameType = game->getGameType<GameTypeFace>();
+    editor()->testLevel();
+    ASSERT_NE(gServerGame, nullptr);
+    auto *server = static_cast<ServerGame *>(gServerGame);
+    EXPECT_TRUE(editor()->isTesting());
+    EXPECT_EQ(readFile(scratchDir() + "/editor.tmp"), editor()->getLevelText());
+    ASSERT_EQ(server->getLevelSource().getLevelCount(), 1);
+    EXPECT_EQ(server->getLevelSource().getLevelFileName(0), "editor.tmp");
+
+    game->setGameType(nullptr); // what joining the test game does to it
+    editor()->onReactivate();
+    EXPECT_FALSE(editor()->isTesting());
+    EXPECT_EQ(game->getGameType<GameTypeFace>(), gameType);
+    EXPECT_FALSE(fileExists(scratchDir() + "/editor.tmp"));
+    delete server;
+    gServerGame = nullptr;
+
+    // A test file that cannot be written: no hosting, back under the editor.
+    std::filesystem::create_directory(scratchDir() + "/editor.tmp");
+    editor()->testLevel();
+    EXPECT_EQ(gServerGame, nullptr);
+    EXPECT_FALSE(editor()->isTesting());
+    EXPECT_EQ(editor()->getSaveMessage(), "Error Saving: Could not open file for writing");
 }
 
 // ---- Drawing ----
