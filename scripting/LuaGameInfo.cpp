@@ -3,6 +3,7 @@
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/LuaPlayerInfo.h"
+#include "game/RobotFace.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/gametypes/ScoringEvent.h"
@@ -126,17 +127,18 @@ S32 LuaGameInfo::lua_getPlayers(lua_State *L)
 {
     lua_newtable(L);
     S32 position = 1;
-    // Robots bring their own information objects and are listed after the
-    // humans by the robots' own list.
-    for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
-    {
-        if (client->isRobot()) continue;
-        if (LuaPlayerInfo *info = client->getPlayerInfo())
+    // Humans in client-list order, then robots in robot-list order.
+    auto add = [&](ClientInfo *client) {
+        if (LuaPlayerInfo *info = client ? client->getPlayerInfo() : nullptr)
         {
             info->push(L);
             lua_rawseti(L, -2, position++);
         }
-    }
+    };
+    for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
+        if (!client->isRobot()) add(client.getPointer());
+    for (S32 i = 0; i < mGame->getRobotListSize(); i++)
+        add(mGame->getBot(i)->getRobotClientInfo());
     return 1;
 }
 

@@ -236,6 +236,18 @@ TEST_F(RobotLevelTest, NamesFromScripts)
     EXPECT_EQ(Robot::getDefaultName(), "Addison");
 }
 
+TEST_F(RobotLevelTest, ScriptsListRobotsAmongThePlayersInRobotListOrder)
+{
+    ServerGame &game = host(WalledRoom);
+    GameType *gameType = game.getGameType<GameType>();
+    EXPECT_EQ(gameType->addRobot(words({"0", "probe", "Bea"})), "");
+    EXPECT_EQ(gameType->addRobot(words({"1", "probe", "Al"})), "");
+    step(1);
+    const std::string names = "local n = '' for _, p in ipairs(vt:getGameInfo():getPlayers()) do "
+                              "n = n .. p:getName() .. ' ' end return n";
+    EXPECT_EQ(eval(robot(0), "(function() " + names + " end)()"), "Bea Al ");
+}
+
 TEST_F(RobotLevelTest, ScriptErrorsAndRunawayScriptsEndOnlyThatRobot)
 {
     writeText("robots/broken.bot", "function main( end\n");
