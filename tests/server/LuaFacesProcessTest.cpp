@@ -152,6 +152,47 @@ TEST_F(LuaFacesProcessTest, AGeneratorReadsTheLevelsObjectsAndAddsItsOwn)
             << "a ghost of type " << int(type);
 }
 
+// The same objects read by a robot of the level's lines.
+const char *const RobotFacesLevel = "LevelFormat 2\nCoreGameType 10\nLevelName Robot Faces\n"
+                                    "Team Blue 0 0 1\nTeam Red 1 0 0\n"
+                                    "Spawn 0 -600 0\nSpawn 1 600 0\n"
+                                    "CoreItem 0 40 -300 0\nCoreItem 1 40 300 0\n"
+                                    "FlagItem 0 0 500\n"
+                                    "Teleporter 400 400 500 500\nTeleporter 400 400 600 600\n"
+                                    "RepairItem -600 100\n"
+                                    "Robot 1 reader.bot\n";
+
+const char *const ReaderBot = R"(
+function getName() return "Reader" end
+
+function main()
+    vt:subscribe(Event.PlayerJoined)
+end
+
+function onPlayerJoined(p)
+    local flag = vt:findAllObjects(7)[1]
+    local core = vt:findAllObjects(33)[1]
+    local dests = 0
+    for _, t in ipairs(vt:findAllObjects(14)) do dests = dests + t:getDestCount() end
+    local pickup = vt:findAllObjects(17)[1]
+    bot:globalMsg(string.format("flag home=%s core=%d dests=%d vis=%s", tostring(flag:isInInitLoc()),
+        core:getCurrentHealth() + 0.5, dests, tostring(pickup:isVis())))
+end
+)";
+
+TEST_F(LuaFacesProcessTest, ARobotReadsItsFlagACoreTheTeleportersAndAPickup)
+{
+    makeFolder("robots");
+    writeText("robots/reader.bot", ReaderBot);
+    startServer(RobotFacesLevel, {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-robotdir", path("robots")}, "");
+    TestClient &client = join("Ann");
+    // As with the generator, the second join's line reaches the player in.
+    join("Bo");
+    const std::string expected = "chat Reader: flag home=true core=40 dests=2 vis=true";
+    EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return client.hasLine(expected); }))
+        << linesOf(client) << VantrelProcess::readAll(path("app/Vantrel/vantrel_server.log"));
+}
+
 const char *const ZonesLevel = "LevelFormat 2\nGameType 10 8\nLevelName Zones\n"
                                "Team Blue 0 0 1\nTeam Red 1 0 0\n"
                                "Spawn 0 -600 0\nSpawn 1 600 0\n"
