@@ -10,6 +10,8 @@
 #include "game/items/NexusGameType.h"
 #include "scripting/binding/LuaValues.h"
 
+#include <cmath>
+
 namespace Vyn
 {
 
@@ -158,6 +160,11 @@ S32 LuaGameInfo::lua_getNexusTimeLeft(lua_State *L)
 
 S32 LuaGameInfo::lua_getTeam(lua_State *L)
 {
+    // A whole number past the team count reads as no team rather than as a
+    // bad argument: scripts probe for teams that way.
+    if (lua_gettop(L) == 1 && lua_isnumber(L, 1) && lua_tonumber(L, 1) == std::floor(lua_tonumber(L, 1)) &&
+        lua_tonumber(L, 1) > mGame->getTeamCount())
+        return pushNilResult(L);
     checkMethodArgs(L, luaArgs, luaClassName, "getTeam");
     const S32 index = argToTeamIndex(L, 1);
     if (index < 0 || index >= mGame->getTeamCount()) return pushNilResult(L);

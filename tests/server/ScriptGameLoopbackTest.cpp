@@ -30,8 +30,9 @@ function main()
     tooBig = errorOf(function() return info:getEventScore(24) end)
     local team = info:getTeam(1)
     first = team:getIndex() .. " " .. team:getName() .. " " .. team:getScore() .. " " .. #team:getPlayers()
-    -- Past the count the team-index check refuses; the neutral team is none.
-    past = errorOf(function() return info:getTeam(info:getTeamCount() + 1) end)
+    -- Past the count there is no team, 0 is refused; the neutral team is none.
+    past = tostring(info:getTeam(info:getTeamCount() + 1))
+    zero = errorOf(function() return info:getTeam(0) end)
     neutral = tostring(info:getTeam(-1))
     counts = info:getTeamCount() .. " " .. tostring(info:isTeamGame()) .. " " .. tostring(info:isNexusOpen())
 
@@ -101,7 +102,8 @@ TEST_F(ScriptGameLoopbackTest, AScriptReadsTheMatchAndChangesAShip)
     EXPECT_EQ(globalOf("noArg"), "GameInfo:getEventScore() called with 0 args, expected 1");
     EXPECT_EQ(globalOf("tooBig"), "GameInfo:getEventScore() called with out-of-bounds arg: 1 (val=24)");
     EXPECT_EQ(globalOf("first"), "1 Blue 0 1");
-    EXPECT_EQ(globalOf("past").rfind("Could not validate params for function GameInfo::getTeam()", 0), 0u);
+    EXPECT_EQ(globalOf("past"), "nil");
+    EXPECT_EQ(globalOf("zero").rfind("Could not validate params for function GameInfo::getTeam()", 0), 0u);
     EXPECT_EQ(globalOf("neutral"), "nil");
     EXPECT_EQ(globalOf("counts"), "2 true nil");
 
