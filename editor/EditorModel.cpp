@@ -211,6 +211,7 @@ void EditorModel::saveUndoState(bool selectHitItem)
     }
     needsSave = undoCurrent != savedUndoIndex;
     presentSnapshotted = false;
+    wallWidthChangeRecorded = false;
 
     if (shownSelected) shownSelected->setSelected(false);
 }

@@ -231,6 +231,42 @@ class EditorModel
     VtObject *getDraggingDockItem() const;
     void pullDockItemIntoLevel();
 
+    // ---- Commands on the selection ----
+    // Each one that changes the level takes one undo state first, then sets
+    // needs-save and auto-saves.
+
+    static constexpr S32 MaxJoinedVertices = 64;
+    static constexpr F32 SamePointDistSquared = 0.0001f;
+    static constexpr F32 MaxScaledSpanGrids = 50;
+
+    // The clipboard gets copies of the selected objects; nothing without one.
+    void copySelection();
+    const std::vector<std::shared_ptr<VtObject>> &getClipboard() const { return clipboard; }
+    // Copies of the clipboard, selected, with the first one's vertex 0 at
+    // the snapped mouse point.
+    void pasteSelection();
+    // Selected objects go; unless cutting, selected vertices go too, and an
+    // object left below its minimum vertex count with them.
+    void deleteSelection(bool cutting);
+    // One object of the level list; a batch leaves the wall rebuild and the
+    // validation to the caller.
+    void deleteItem(S32 index, bool batch);
+    void rotateSelection(F32 angleDegrees, bool aboutOrigin);
+    // Factors below 0.01, of exactly 1, or that would stretch the selection
+    // past MaxScaledSpanGrids grid sizes do nothing.
+    void scaleSelection(F32 factor);
+    void flipSelectionHorizontal() { flipSelection(true); }
+    void flipSelectionVertical() { flipSelection(false); }
+    // The first polyline with a selected inner vertex splits there, in two
+    // lines sharing that vertex.
+    void splitLine();
+    // Selected lines join end to end; selected polygons merge by union when
+    // that gives a single outline.
+    void joinSelection();
+    // A run of width changes is one undo step; any other undo state ends it.
+    void changeWallWidth(S32 delta);
+    void setSelectedObjectId(S32 id);
+
     void unselectAll();
     void selectAll();
     bool anySelected() const;
@@ -252,6 +288,12 @@ class EditorModel
     void moveSelection(const Point &oldDelta);
     void deleteSelected();
     void refreshWallSelection();
+    void addToEditor(VtObject *object);
+    void flipSelection(bool horizontal);
+    Point selectionRotationCentre() const;
+    bool joinLines(S32 firstIndex);
+    bool joinPolygons(S32 firstIndex);
+    void finishSelectionGeomChange(bool wallsChanged);
 
     Game &game;
     std::vector<std::shared_ptr<GridDatabase>> undoRing;
@@ -296,6 +338,8 @@ class EditorModel
     Point dragSelectOrigin;
     std::vector<Point> dragStartPositions;
     std::vector<std::shared_ptr<VtObject>> dockItems;
+    std::vector<std::shared_ptr<VtObject>> clipboard;
+    bool wallWidthChangeRecorded = false;
     TNL::SafePtr<VtObject> hoverDockItem;
     TNL::SafePtr<VtObject> draggingDockItem;
 };
