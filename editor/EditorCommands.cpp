@@ -18,7 +18,7 @@ namespace
 {
 VtObject *objectAt(const GridDatabase &database, S32 index)
 {
-    return static_cast<VtObject *>(database.getObjectList()->get(index));
+    return static_cast<VtObject *>((*database.getObjectList())[index]);
 }
 
 bool samePoint(const Point &a, const Point &b)

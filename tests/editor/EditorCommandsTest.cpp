@@ -1,0 +1,192 @@
+// The editing commands on fixture levels: the level text after each one,
+// and one undo bringing the text back.
+#include "core/FileUtils.h"
+#include "game/objects/ObjType.h"
+#include "tests/editor/EditorFixture.h"
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr const char *Header = "GameType 10 8\n"
+                               "LevelName Cmds\n"
+                               "Team Blue 0 0 1\n";
+
+// Two lines meeting at (1, 0), two overlapping zones and a far one. Walls
+// need the client game: the wall commands run in the window tests.
+constexpr const char *Body = "LineItem 0 2 0 0 1 0\n"
+                             "LineItem 0 2 1 0 1 1 2 1\n"
+                             "LoadoutZone 0 0 0 1 0 1 1 0 1\n"
+                             "LoadoutZone 0 0.5 0.5 1.5 0.5 1.5 1.5 0.5 1.5\n"
+                             "LoadoutZone 0 5 5 6 5 6 6 5 6\n";
+
+// The level text as written, one grid unit being 255 level units.
+constexpr const char *LineA = "LineItem 0 2 0 0 255 0\n";
+constexpr const char *LineB = "LineItem 0 2 255 0 255 255 510 255\n";
+constexpr const char *ZoneP = "LoadoutZone 0 0 0 255 0 255 255 0 255\n";
+constexpr const char *ZoneQ = "LoadoutZone 0 127.5 127.5 382.5 127.5 382.5 382.5 127.5 382.5\n";
+constexpr const char *ZoneR = "LoadoutZone 0 1275 1275 1530 1275 1530 1530 1275 1530\n";
+
+VtObject *objectAt(EditorModel &model, S32 index)
+{
+    return static_cast<VtObject *>((*model.getLevelDatabase()->getObjectList())[index]);
+}
+
+void select(EditorModel &model, std::initializer_list<S32> indices)
+{
+    for (S32 i : indices)
+        objectAt(model, i)->setSelected(true);
+}
+
+// The objects' lines after the header, in the order written.
+std::string objectLines(const EditorModel &model)
+{
+    const std::string text = model.getLevelText();
+    const size_t end = text.find("MaxPlayers\n");
+    return end == std::string::npos ? text : text.substr(end + 11);
+}
+
+std::multiset<std::string> sortedLines(const std::string &text)
+{
+    std::multiset<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    return lines;
+}
+
+std::string longLine(S32 vertices, F32 y)
+{
+    std::string line = "LineItem 0 2";
+    for (S32 i = 0; i < vertices; i++)
+        line += " " + std::to_string(i) + " " + std::to_string(y);
+    return line + "\n";
+}
+
+void pasteAt(EditorModel &model, const Point &level)
+{
+    model.setMousePos(model.levelToCanvas(level));
+    model.pasteSelection();
+}
+
+struct Case
+{
+    const char *name;
+    std::function<void(EditorModel &)> run;
+    std::string expected; // empty: the level stays as it was and no undo state is taken
+    std::string body = Body;
+    S32 steps = 1; // commands run, each one undo state
+};
+
+TEST(EditorCommands, EachCommandGivesItsLevelTextAndOneUndoRestoresIt)
+{
+    const std::string rest = std::string(ZoneP) + ZoneQ + ZoneR;
+    const std::vector<Case> cases = {
+        {"join lines end to start keeps the shared point once",
+         [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); },
+         std::string("LineItem 0 2 0 0 255 0 255 255 510 255\n") + rest},
+        {"join lines start to start puts the other reversed in front",
+         [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); }, "LineItem 0 2 255 255 255 0 0 0\n",
+         "LineItem 0 2 1 0 0 0\nLineItem 0 2 1 0 1 1\n"},
+        {"join lines end to end appends the other reversed",
+         [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); }, "LineItem 0 2 0 0 255 0 255 255\n",
+         "LineItem 0 2 0 0 1 0\nLineItem 0 2 1 1 1 0\n"},
+        {"join past 64 vertices does nothing", [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); }, "",
+         longLine(40, 0) + longLine(30, 0).replace(0, 16, "LineItem 0 2 39 0")},
+        {"join of separate zones does nothing", [](EditorModel &m) { select(m, {2, 4}); m.joinSelection(); }, ""},
+        {"horizontal flip", [](EditorModel &m) { select(m, {1}); m.flipSelectionHorizontal(); },
+         std::string(LineA) + "LineItem 0 2 510 0 510 255 255 255\n" + rest},
+        {"vertical flip", [](EditorModel &m) { select(m, {1}); m.flipSelectionVertical(); },
+         std::string(LineA) + "LineItem 0 2 255 255 255 0 510 0\n" + rest},
+        {"scale by 2 about the selection's centre", [](EditorModel &m) { select(m, {1}); m.scaleSelection(2); },
+         std::string(LineA) + "LineItem 0 2 127.5 -127.5 127.5 382.5 637.5 382.5\n" + rest},
+        {"scale refused: 1, 0.005, negative, NaN, past 50 grid sizes",
+         [](EditorModel &m) {
+             select(m, {1});
+             for (F32 f : {1.0f, 0.005f, -2.0f, std::nanf(""), 40.0f})
+                 m.scaleSelection(f);
+         },
+         ""},
+        {"delete a selected object", [](EditorModel &m) { select(m, {0}); m.deleteSelection(false); },
+         std::string(LineB) + rest},
+        {"delete one vertex of a zone",
+         [](EditorModel &m) { objectAt(m, 2)->selectVert(0); m.deleteSelection(false); },
+         std::string(LineA) + LineB + "LoadoutZone 0 255 0 255 255 0 255\n" + ZoneQ + ZoneR},
+        {"deleting two adjacent vertices leaves too few: the zone goes",
+         [](EditorModel &m) {
+             objectAt(m, 2)->selectVert(0);
+             objectAt(m, 2)->addVertToSelection(1);
+             m.deleteSelection(false);
+         },
+         std::string(LineA) + LineB + ZoneQ + ZoneR},
+        {"cut with only vertices selected does nothing",
+         [](EditorModel &m) {
+             objectAt(m, 2)->selectVert(0);
+             m.copySelection();
+             m.deleteSelection(true);
+             EXPECT_TRUE(m.getClipboard().empty());
+         },
+         ""},
+        {"cut copies and deletes the object",
+         [](EditorModel &m) {
+             select(m, {0});
+             m.copySelection();
+             m.deleteSelection(true);
+             EXPECT_EQ(m.getClipboard().size(), 1u);
+         },
+         std::string(LineB) + rest},
+        {"split a line at its selected inner vertex",
+         [](EditorModel &m) { objectAt(m, 1)->selectVert(1); m.splitLine(); },
+         std::string(LineA) + "LineItem 0 2 255 0 255 255\n" + rest + "LineItem 0 2 255 255 510 255\n"},
+        {"split at an end vertex does nothing", [](EditorModel &m) { objectAt(m, 1)->selectVert(2); m.splitLine(); },
+         ""},
+        {"paste twice keeps the copies' layout",
+         [](EditorModel &m) {
+             m.setSnappingMode(2);
+             select(m, {0, 1});
+             m.copySelection();
+             pasteAt(m, Point(1020, 510));
+             pasteAt(m, Point(0, 1020));
+         },
+         std::string(LineA) + LineB + rest + "LineItem 0 2 1020 510 1275 510\n" +
+             "LineItem 0 2 1275 510 1275 765 1530 765\n" + "LineItem 0 2 0 1020 255 1020\n" +
+             "LineItem 0 2 255 1020 255 1275 510 1275\n",
+         Body, 2},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorFixture editor((std::string(Header) + c.body).c_str());
+        ASSERT_TRUE(editor.fileRead);
+        const std::string before = editor.model.getLevelText();
+        const S32 undoBefore = editor.model.getUndoCurrent();
+        c.run(editor.model);
+        if (c.expected.empty())
+        {
+            EXPECT_EQ(editor.model.getLevelText(), before);
+            EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore);
+            EXPECT_FALSE(editor.model.getNeedsSave());
+            continue;
+        }
+        EXPECT_EQ(objectLines(editor.model), c.expected);
+        EXPECT_TRUE(editor.model.getNeedsSave());
+        // The command's auto-save holds what the level now is.
+        EXPECT_EQ(readFile(joinPath(editor.folder, "auto.save")), editor.model.getLevelText());
+        EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore + c.steps) << "one undo state per command";
+        // Undo states keep the objects sorted by geometry kind: the same
+        // lines come back, polygons first.
+        for (S32 i = 0; i < c.steps; i++)
+            editor.model.undoLastChange();
+        EXPECT_EQ(sortedLines(editor.model.getLevelText()), sortedLines(before));
+    }
+}
+
+} // namespace
