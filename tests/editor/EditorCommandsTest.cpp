@@ -2,6 +2,7 @@
 // and one undo bringing the text back.
 #include "core/FileUtils.h"
 #include "game/objects/ObjType.h"
+#include "game/objects/WallItem.h"
 #include "tests/editor/EditorFixture.h"
 
 #include <cmath>
@@ -187,6 +188,94 @@ TEST(EditorCommands, EachCommandGivesItsLevelTextAndOneUndoRestoresIt)
             editor.model.undoLastChange();
         EXPECT_EQ(sortedLines(editor.model.getLevelText()), sortedLines(before));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+void expectNear(const Point &actual, const Point &expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 0.01f);
+    EXPECT_NEAR(actual.y, expected.y, 0.01f);
+}
+
+TEST(EditorCommands, OverlappingZonesJoinIntoOneSelectedOutline)
+{
+    EditorFixture editor((std::string(Header) + Body).c_str());
+    select(editor.model, {2, 3});
+    editor.model.joinSelection();
+    ASSERT_EQ(editor.count(TypeNumber::LoadoutZone), 2);
+    VtObject *joined = editor.first(TypeNumber::LoadoutZone);
+    EXPECT_TRUE(joined->isSelected());
+    // The union of the two squares: eight corners, area 1.75 grid squares.
+    EXPECT_EQ(joined->getVertCount(), 8);
+    F64 twiceArea = 0;
+    for (S32 i = 0; i < joined->getVertCount(); i++)
+    {
+        const Point a = joined->getVert(i), b = joined->getVert((i + 1) % joined->getVertCount());
+        twiceArea += F64(a.x) * b.y - F64(b.x) * a.y;
+    }
+    EXPECT_NEAR(std::fabs(twiceArea) / 2, 1.75 * 255 * 255, 1);
+    editor.model.undoLastChange();
+    EXPECT_EQ(editor.count(TypeNumber::LoadoutZone), 3);
+}
+
+TEST(EditorCommands, RotationCentres)
+{
+    struct RotateCase
+    {
+        const char *name;
+        std::initializer_list<S32> selected;
+        bool aboutOrigin;
+        Point vertex0After; // of object 0, rotated by 90 degrees
+    };
+    // Object 0 runs from (0, 0) to (255, 0); 90 degrees takes an offset (x, y) to (y, -x).
+    const RotateCase cases[] = {
+        {"about the origin", {0}, true, Point(0, 0)},
+        {"about its own centroid", {0}, false, Point(127.5f, 127.5f)},
+        {"about the midpoint of two centroids", {0, 4}, false, Point(63.75f, 1466.25f)},
+        // Three centroids on one line enclose no area: their mean.
+        {"collinear centroids use their mean", {0, 5, 6}, false, Point(382.5f, 382.5f)},
+    };
+    const std::string body = std::string(Body) + "LineItem 0 2 1 0 2 0\nLineItem 0 2 2 0 3 0\n";
+    for (const RotateCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorFixture editor((std::string(Header) + body).c_str());
+        select(editor.model, c.selected);
+        VtObject *line = objectAt(editor.model, 0);
+        editor.model.rotateSelection(90, c.aboutOrigin);
+        expectNear(line->getVert(0), c.vertex0After);
+        EXPECT_TRUE(std::isfinite(line->getVert(1).x));
+    }
+}
+
+TEST(EditorCommands, WidthKeysInARunAreOneUndoStep)
+{
+    // The test game reads no walls from a file: the wall is made here.
+    EditorFixture editor(Header);
+    auto *wall = new WallItem();
+    wall->addVert(Point(0, 0));
+    wall->addVert(Point(255, 0));
+    wall->setWidth(40);
+    wall->addToGame(&editor.game, editor.model.getLevelDatabase());
+    wall->onGeomChanged();
+    wall->setSelected(true);
+    const S32 undoBefore = editor.model.getUndoCurrent();
+    for (S32 i = 0; i < 5; i++)
+        editor.model.changeWallWidth(5);
+    EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore + 1);
+    EXPECT_NE(objectLines(editor.model).find("BarrierMaker 65 "), std::string::npos) << objectLines(editor.model);
+    // Another command ends the run: the next width key takes its own state.
+    editor.model.flipSelectionVertical();
+    editor.model.changeWallWidth(5);
+    EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore + 3);
+    editor.model.undoLastChange();
+    editor.model.undoLastChange();
+    editor.model.undoLastChange();
+    EXPECT_NE(objectLines(editor.model).find("BarrierMaker 40 "), std::string::npos) << objectLines(editor.model);
 }
 
 } // namespace
