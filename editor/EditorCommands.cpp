@@ -390,4 +390,66 @@ void EditorModel::setSelectedObjectId(S32 id)
     }
 }
 
+void EditorModel::insertObjectOfType(U8 typeNumber)
+{
+    if (dragging) return;
+    unselectAll();
+    for (const std::shared_ptr<VtObject> &item : dockItems)
+    {
+        if (item->getObjectTypeNumber() != typeNumber) continue;
+        VtObject *copy = item->newCopy();
+        if (!copy) return;
+        saveUndoState(false);
+        copy->newObjectFromDock(F32(gridSize));
+        copy->moveToPoint(snapPoint(levelDatabase.get(), getMouseLevelPos(), false), 0);
+        addToEditor(copy);
+        validateLevel();
+        needsSave = true;
+        autoSave();
+        return;
+    }
+}
+
+namespace
+{
+bool takesTeam(const VtObject &object, S32 team)
+{
+    if (team == -1) return object.canBeNeutral();
+    if (team == -2) return object.canBeHostile();
+    return true;
+}
+} // namespace
+
+EditorModel::TeamChange EditorModel::setTeamOfSelection(S32 team)
+{
+    currentTeam = team;
+    const bool selection = anySelectedOrVertex();
+    if (selection) saveUndoState(false);
+    if (team >= game.getTeamCount())
+    {
+        // A refused team press changes nothing, so it leaves no undo step.
+        if (selection) dropLastUndoState();
+        return TeamChange::BeyondTeams;
+    }
+    for (const std::shared_ptr<VtObject> &item : dockItems)
+        if (item->hasTeam() && takesTeam(*item, team)) item->setTeam(team);
+    bool changed = false;
+    for (DatabaseObject *found : *levelDatabase->getObjectList())
+    {
+        auto *object = static_cast<VtObject *>(found);
+        if (!object->isSelected() || !object->hasTeam() || !takesTeam(*object, team)) continue;
+        object->setTeam(team);
+        changed = true;
+    }
+    if (!changed)
+    {
+        if (selection) dropLastUndoState();
+        return TeamChange::Unchanged;
+    }
+    validateLevel();
+    needsSave = true;
+    autoSave();
+    return TeamChange::Changed;
+}
+
 } // namespace Vyn

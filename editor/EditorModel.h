@@ -266,6 +266,19 @@ class EditorModel
     // A run of width changes is one undo step; any other undo state ends it.
     void changeWallWidth(S32 delta);
     void setSelectedObjectId(S32 id);
+    // A copy of the first dock item of the type, unselected, with vertex 0
+    // at the snapped mouse point; nothing while dragging or without one.
+    void insertObjectOfType(U8 typeNumber);
+
+    enum class TeamChange
+    {
+        BeyondTeams, // the screen warns; no object changed
+        Unchanged,
+        Changed,
+    };
+    // The current team, then the dock items' and the selected objects'
+    // teams where they can have it.
+    TeamChange setTeamOfSelection(S32 team);
 
     void unselectAll();
     void selectAll();

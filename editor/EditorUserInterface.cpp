@@ -13,6 +13,7 @@
 #include "core/Colors.h"
 #include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
+#include "core/StringUtils.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
 #include "scripting/Console.h"
@@ -248,6 +249,17 @@ void EditorUserInterface::setWarnMessage(const std::string &line1, const std::st
     warnMessageLine2 = line2;
     warnMessageTimer.reset(WarnMessageMs);
     warnMessageColor = WarnMessageColor;
+}
+
+void EditorUserInterface::setCurrentTeam(S32 team)
+{
+    const EditorModel::TeamChange result = model.setTeamOfSelection(team);
+    if (result == EditorModel::TeamChange::Changed) setWarnMessage("", "");
+    if (result != EditorModel::TeamChange::BeyondTeams) return;
+    const S32 count = clientGame()->getTeamCount();
+    setWarnMessage(count == 1 ? std::string("Only 1 team has been configured.")
+                              : "Only " + itos(count) + " teams have been configured.",
+                   "Hit [F2] to configure teams.");
 }
 
 void EditorUserInterface::queueErrorScreen(const std::string &title, const std::string &instructions,

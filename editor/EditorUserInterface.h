@@ -101,6 +101,9 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     bool isTesting() const { return testing; }
     void clearSaveMessage() { saveMessageTimer.clear(); }
     void setWarnMessage(const std::string &line1, const std::string &line2);
+    // The number keys: the team of the selection and of the dock items; a
+    // team beyond the configured ones only warns.
+    void setCurrentTeam(S32 team);
     void queueLingeringMessage(const std::string &text) { pendingLingeringMessage = text; }
     void clearLingeringMessage() { lingeringMessage.clear(); }
     // Error screens shown one per idle step: title, instructions, message.

@@ -279,3 +279,51 @@ TEST(EditorCommands, WidthKeysInARunAreOneUndoStep)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(EditorCommands, TeamKeysChangeSelectedObjectsOnlyWithinTheTeams)
+{
+    EditorFixture editor((std::string(Header) + Body).c_str());
+    select(editor.model, {4});
+    const std::string before = editor.model.getLevelText();
+    const S32 undoBefore = editor.model.getUndoCurrent();
+    // One team configured: team 1 is refused, changes nothing and needs no save.
+    EXPECT_EQ(editor.model.setTeamOfSelection(1), EditorModel::TeamChange::BeyondTeams);
+    EXPECT_EQ(editor.model.getCurrentTeam(), 1);
+    EXPECT_EQ(editor.model.getLevelText(), before);
+    EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore);
+    EXPECT_FALSE(editor.model.getNeedsSave());
+
+    EXPECT_EQ(editor.model.setTeamOfSelection(-1), EditorModel::TeamChange::Changed);
+    EXPECT_EQ(objectAt(editor.model, 4)->getTeam(), -1);
+    EXPECT_EQ(objectAt(editor.model, 3)->getTeam(), 0) << "unselected objects keep their team";
+    EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore + 1);
+    editor.model.undoLastChange();
+    EXPECT_EQ(sortedLines(editor.model.getLevelText()), sortedLines(before));
+}
+
+TEST(EditorCommands, InsertPutsAnUnselectedDockCopyAtTheMouseAndIdsChangeOnlyWhenNew)
+{
+    EditorFixture editor((std::string(Header) + Body).c_str());
+    editor.model.setSnappingMode(2);
+    editor.model.setMousePos(editor.model.levelToCanvas(Point(1020, 510)));
+    const S32 zones = editor.count(TypeNumber::LoadoutZone);
+    editor.model.insertObjectOfType(TypeNumber::LoadoutZone);
+    ASSERT_EQ(editor.count(TypeNumber::LoadoutZone), zones + 1);
+    VtObject *inserted = objectAt(editor.model, editor.model.getLevelDatabase()->getObjectCount() - 1);
+    expectNear(inserted->getVert(0), Point(1020, 510));
+    EXPECT_FALSE(inserted->isSelected());
+    EXPECT_TRUE(editor.model.getNeedsSave());
+
+    editor.model.markSaved();
+    select(editor.model, {4});
+    editor.model.setSelectedObjectId(objectAt(editor.model, 4)->getUserAssignedId());
+    EXPECT_NE(editor.model.getSavedUndoIndex(), -1) << "the same id is no change";
+    editor.model.setSelectedObjectId(7);
+    EXPECT_EQ(objectAt(editor.model, 4)->getUserAssignedId(), 7);
+    EXPECT_EQ(editor.model.getSavedUndoIndex(), -1);
+}
+
+} // namespace
