@@ -10,6 +10,8 @@
 #include "game/objects/WallSegmentManager.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace Vyn
 {
@@ -95,7 +97,8 @@ void EditorModel::deleteSelection(bool cutting)
 {
     if (dragging || !anySelectedOrVertex()) return;
     bool deleted = false, wallDeleted = false;
-    auto takeUndoOnce = [&] {
+    auto takeUndoOnce = [&]
+    {
         if (!deleted) saveUndoState(false);
         deleted = true;
     };
@@ -387,6 +390,31 @@ void EditorModel::setSelectedObjectId(S32 id)
             forgetSavedState();
         }
         return;
+    }
+}
+
+void EditorModel::applyPromptValue(const std::string &text, S32 kind)
+{
+    char *end = nullptr;
+    const F64 value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return;
+    switch (kind)
+    {
+    case IdPrompt:
+        if (value >= F64(std::numeric_limits<S32>::min()) && value <= F64(std::numeric_limits<S32>::max()))
+            setSelectedObjectId(S32(value));
+        break;
+    case RotateAboutOriginPrompt:
+        rotateSelection(F32(-value), true);
+        break;
+    case RotatePrompt:
+        rotateSelection(F32(-value), false);
+        break;
+    case ScalePrompt:
+        scaleSelection(F32(value));
+        break;
+    default:
+        break;
     }
 }
 

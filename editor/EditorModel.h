@@ -266,6 +266,16 @@ class EditorModel
     // A run of width changes is one undo step; any other undo state ends it.
     void changeWallWidth(S32 delta);
     void setSelectedObjectId(S32 id);
+    enum PromptKind
+    {
+        IdPrompt = 0,
+        RotateAboutOriginPrompt = 1,
+        RotatePrompt = 2,
+        ScalePrompt = 3,
+    };
+    // The accepted text of a value prompt runs its command; text that is no
+    // finite number does nothing.
+    void applyPromptValue(const std::string &text, S32 kind);
     // A copy of the first dock item of the type, unselected, with vertex 0
     // at the snapped mouse point; nothing while dragging or without one.
     void insertObjectOfType(U8 typeNumber);

@@ -92,44 +92,94 @@ TEST(EditorCommands, EachCommandGivesItsLevelTextAndOneUndoRestoresIt)
     const std::string rest = std::string(ZoneP) + ZoneQ + ZoneR;
     const std::vector<Case> cases = {
         {"join lines end to start keeps the shared point once",
-         [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); },
+         [](EditorModel &m)
+         {
+             select(m, {0, 1});
+             m.joinSelection();
+         },
          std::string("LineItem 0 2 0 0 255 0 255 255 510 255\n") + rest},
         {"join lines start to start puts the other reversed in front",
-         [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); }, "LineItem 0 2 255 255 255 0 0 0\n",
-         "LineItem 0 2 1 0 0 0\nLineItem 0 2 1 0 1 1\n"},
+         [](EditorModel &m)
+         {
+             select(m, {0, 1});
+             m.joinSelection();
+         },
+         "LineItem 0 2 255 255 255 0 0 0\n", "LineItem 0 2 1 0 0 0\nLineItem 0 2 1 0 1 1\n"},
         {"join lines end to end appends the other reversed",
-         [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); }, "LineItem 0 2 0 0 255 0 255 255\n",
-         "LineItem 0 2 0 0 1 0\nLineItem 0 2 1 1 1 0\n"},
-        {"join past 64 vertices does nothing", [](EditorModel &m) { select(m, {0, 1}); m.joinSelection(); }, "",
-         longLine(40, 0) + longLine(30, 0).replace(0, 16, "LineItem 0 2 39 0")},
-        {"join of separate zones does nothing", [](EditorModel &m) { select(m, {2, 4}); m.joinSelection(); }, ""},
-        {"horizontal flip", [](EditorModel &m) { select(m, {1}); m.flipSelectionHorizontal(); },
+         [](EditorModel &m)
+         {
+             select(m, {0, 1});
+             m.joinSelection();
+         },
+         "LineItem 0 2 0 0 255 0 255 255\n", "LineItem 0 2 0 0 1 0\nLineItem 0 2 1 1 1 0\n"},
+        {"join past 64 vertices does nothing",
+         [](EditorModel &m)
+         {
+             select(m, {0, 1});
+             m.joinSelection();
+         },
+         "", longLine(40, 0) + longLine(30, 0).replace(0, 16, "LineItem 0 2 39 0")},
+        {"join of separate zones does nothing",
+         [](EditorModel &m)
+         {
+             select(m, {2, 4});
+             m.joinSelection();
+         },
+         ""},
+        {"horizontal flip",
+         [](EditorModel &m)
+         {
+             select(m, {1});
+             m.flipSelectionHorizontal();
+         },
          std::string(LineA) + "LineItem 0 2 510 0 510 255 255 255\n" + rest},
-        {"vertical flip", [](EditorModel &m) { select(m, {1}); m.flipSelectionVertical(); },
+        {"vertical flip",
+         [](EditorModel &m)
+         {
+             select(m, {1});
+             m.flipSelectionVertical();
+         },
          std::string(LineA) + "LineItem 0 2 255 255 255 0 510 0\n" + rest},
-        {"scale by 2 about the selection's centre", [](EditorModel &m) { select(m, {1}); m.scaleSelection(2); },
+        {"scale by 2 about the selection's centre",
+         [](EditorModel &m)
+         {
+             select(m, {1});
+             m.scaleSelection(2);
+         },
          std::string(LineA) + "LineItem 0 2 127.5 -127.5 127.5 382.5 637.5 382.5\n" + rest},
         {"scale refused: 1, 0.005, negative, NaN, past 50 grid sizes",
-         [](EditorModel &m) {
+         [](EditorModel &m)
+         {
              select(m, {1});
              for (F32 f : {1.0f, 0.005f, -2.0f, std::nanf(""), 40.0f})
                  m.scaleSelection(f);
          },
          ""},
-        {"delete a selected object", [](EditorModel &m) { select(m, {0}); m.deleteSelection(false); },
+        {"delete a selected object",
+         [](EditorModel &m)
+         {
+             select(m, {0});
+             m.deleteSelection(false);
+         },
          std::string(LineB) + rest},
         {"delete one vertex of a zone",
-         [](EditorModel &m) { objectAt(m, 2)->selectVert(0); m.deleteSelection(false); },
+         [](EditorModel &m)
+         {
+             objectAt(m, 2)->selectVert(0);
+             m.deleteSelection(false);
+         },
          std::string(LineA) + LineB + "LoadoutZone 0 255 0 255 255 0 255\n" + ZoneQ + ZoneR},
         {"deleting two adjacent vertices leaves too few: the zone goes",
-         [](EditorModel &m) {
+         [](EditorModel &m)
+         {
              objectAt(m, 2)->selectVert(0);
              objectAt(m, 2)->addVertToSelection(1);
              m.deleteSelection(false);
          },
          std::string(LineA) + LineB + ZoneQ + ZoneR},
         {"cut with only vertices selected does nothing",
-         [](EditorModel &m) {
+         [](EditorModel &m)
+         {
              objectAt(m, 2)->selectVert(0);
              m.copySelection();
              m.deleteSelection(true);
@@ -137,7 +187,8 @@ TEST(EditorCommands, EachCommandGivesItsLevelTextAndOneUndoRestoresIt)
          },
          ""},
         {"cut copies and deletes the object",
-         [](EditorModel &m) {
+         [](EditorModel &m)
+         {
              select(m, {0});
              m.copySelection();
              m.deleteSelection(true);
@@ -145,12 +196,22 @@ TEST(EditorCommands, EachCommandGivesItsLevelTextAndOneUndoRestoresIt)
          },
          std::string(LineB) + rest},
         {"split a line at its selected inner vertex",
-         [](EditorModel &m) { objectAt(m, 1)->selectVert(1); m.splitLine(); },
+         [](EditorModel &m)
+         {
+             objectAt(m, 1)->selectVert(1);
+             m.splitLine();
+         },
          std::string(LineA) + "LineItem 0 2 255 0 255 255\n" + rest + "LineItem 0 2 255 255 510 255\n"},
-        {"split at an end vertex does nothing", [](EditorModel &m) { objectAt(m, 1)->selectVert(2); m.splitLine(); },
+        {"split at an end vertex does nothing",
+         [](EditorModel &m)
+         {
+             objectAt(m, 1)->selectVert(2);
+             m.splitLine();
+         },
          ""},
         {"paste twice keeps the copies' layout",
-         [](EditorModel &m) {
+         [](EditorModel &m)
+         {
              m.setSnappingMode(2);
              select(m, {0, 1});
              m.copySelection();
@@ -267,7 +328,8 @@ TEST(EditorCommands, WidthKeysInARunAreOneUndoStep)
     for (S32 i = 0; i < 5; i++)
         editor.model.changeWallWidth(5);
     EXPECT_EQ(editor.model.getUndoCurrent(), undoBefore + 1);
-    EXPECT_NE(objectLines(editor.model).find("BarrierMaker 65 "), std::string::npos) << objectLines(editor.model);
+    EXPECT_NE(objectLines(editor.model).find("BarrierMaker 65 "), std::string::npos)
+        << objectLines(editor.model);
     // Another command ends the run: the next width key takes its own state.
     editor.model.flipSelectionVertical();
     editor.model.changeWallWidth(5);
@@ -275,7 +337,8 @@ TEST(EditorCommands, WidthKeysInARunAreOneUndoStep)
     editor.model.undoLastChange();
     editor.model.undoLastChange();
     editor.model.undoLastChange();
-    EXPECT_NE(objectLines(editor.model).find("BarrierMaker 40 "), std::string::npos) << objectLines(editor.model);
+    EXPECT_NE(objectLines(editor.model).find("BarrierMaker 40 "), std::string::npos)
+        << objectLines(editor.model);
 }
 
 } // namespace
@@ -324,6 +387,49 @@ TEST(EditorCommands, InsertPutsAnUnselectedDockCopyAtTheMouseAndIdsChangeOnlyWhe
     editor.model.setSelectedObjectId(7);
     EXPECT_EQ(objectAt(editor.model, 4)->getUserAssignedId(), 7);
     EXPECT_EQ(editor.model.getSavedUndoIndex(), -1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(EditorCommands, PromptValuesRunTheirCommandAndNonNumbersDoNothing)
+{
+    struct PromptCase
+    {
+        const char *text;
+        S32 kind;
+        bool changes;
+    };
+    const PromptCase cases[] = {
+        {"90", EditorModel::RotatePrompt, true},
+        {"2", EditorModel::ScalePrompt, true},
+        {"45", EditorModel::RotateAboutOriginPrompt, true},
+        {"nan", EditorModel::RotatePrompt, false},
+        {"inf", EditorModel::ScalePrompt, false},
+        {"1e999", EditorModel::ScalePrompt, false},
+        {"abc", EditorModel::RotatePrompt, false},
+        {"", EditorModel::ScalePrompt, false},
+        {"3x", EditorModel::IdPrompt, false},
+    };
+    for (const PromptCase &c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EditorFixture editor((std::string(Header) + Body).c_str());
+        select(editor.model, {1});
+        const std::string before = editor.model.getLevelText();
+        editor.model.applyPromptValue(c.text, c.kind);
+        EXPECT_EQ(editor.model.getLevelText() != before, c.changes);
+        EXPECT_EQ(editor.model.getNeedsSave(), c.changes);
+    }
+    // Rotation prompts turn the other way from the R keys.
+    EditorFixture editor((std::string(Header) + Body).c_str());
+    select(editor.model, {0});
+    editor.model.applyPromptValue("90", EditorModel::RotatePrompt);
+    expectNear(objectAt(editor.model, 0)->getVert(0), Point(127.5f, -127.5f));
+    editor.model.applyPromptValue("12", EditorModel::IdPrompt);
+    EXPECT_EQ(objectAt(editor.model, 0)->getUserAssignedId(), 12);
 }
 
 } // namespace
