@@ -577,7 +577,12 @@ bool GameUserInterface::processOtherPlayKey(InputCode code)
     if (free && checkInputCode(BINDING_QUICKCHAT, code))
         mHelperManager.activateHelper(QuickChatHelperType);
     else if (free && checkInputCode(BINDING_SHOWLOADOUTMENU, code))
+    {
+        auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+        const auto *gameType = clientGame ? clientGame->getGameType() : nullptr;
+        mHelperManager.setEngineerAllowed(gameType && gameType->isEngineerEnabled());
         mHelperManager.activateHelper(LoadoutHelperType);
+    }
     else if (free && checkInputCode(BINDING_DROPITEM, code))
         dropItem();
     else

@@ -2,15 +2,18 @@
 
 #include "client/ChatHelper.h"
 #include "client/ClientGame.h"
+#include "client/LoadoutHelper.h"
 
 #include <algorithm>
 
 namespace Vyn
 {
 
-HelperManager::HelperManager() : mChatHelper(std::make_unique<ChatHelper>())
+HelperManager::HelperManager()
+    : mChatHelper(std::make_unique<ChatHelper>()), mLoadoutHelper(std::make_unique<LoadoutHelper>())
 {
     mHelpers[ChatHelperType] = mChatHelper.get();
+    mHelpers[LoadoutHelperType] = mLoadoutHelper.get();
 }
 
 HelperManager::~HelperManager() = default;
@@ -25,6 +28,11 @@ void HelperManager::initialize(ClientGame *game)
 HelperMenu *HelperManager::getHelper(S32 type) const
 {
     return type >= 0 && type < HelperTypeCount ? mHelpers[size_t(type)] : nullptr;
+}
+
+void HelperManager::setEngineerAllowed(bool allowed)
+{
+    mLoadoutHelper->setEngineerAllowed(allowed);
 }
 
 void HelperManager::installHelper(HelperMenu *helper)

@@ -16,6 +16,7 @@ namespace Vyn
 {
 
 class ChatHelper;
+class LoadoutHelper;
 class UIManager;
 
 // Behind two helpers that forbid chat the game is drawn at this brightness.
@@ -64,6 +65,8 @@ class HelperManager
     void activateHelp(UIManager *uiManager);
 
     ChatHelper &getChatHelper() { return *mChatHelper; }
+    // Whether the loadout helper offers the Engineer; the game screen sets it from the level.
+    void setEngineerAllowed(bool allowed);
     HelperMenu *getHelper(S32 type) const;
     // Fills the slot of the helper's kind with it (not owned; it must
     // outlive its use here) and initializes it.
@@ -76,6 +79,7 @@ class HelperManager
     HelperMenu *mClosingHelper = nullptr;
     ClientGame *mGame = nullptr;
     std::unique_ptr<ChatHelper> mChatHelper;
+    std::unique_ptr<LoadoutHelper> mLoadoutHelper;
     // Every kind by type number; null for the kinds not built here.
     std::array<HelperMenu *, HelperTypeCount> mHelpers{};
 };

@@ -50,17 +50,6 @@ class Helpers : public LocalChatGame
     {
         settings->getIniSettings().settings.setVal<YesNo>("VerboseHelpMessages", on ? YesNo::Yes : YesNo::No);
     }
-    // What reached the server within a short wait.
-    std::vector<std::string> sent(size_t expected = 0)
-    {
-        if (expected > 0)
-            pumpAll(RequestLimitMs, [&] { return RecordingConnection::requests().size() >= expected; });
-        else
-            settleAll(NoRequestMs);
-        std::vector<std::string> requests = RecordingConnection::requests();
-        RecordingConnection::requests().clear();
-        return requests;
-    }
     void type(const std::string &text)
     {
         for (char c : text)

@@ -66,6 +66,18 @@ class LocalChatGame : public ServerLoopback
         pumpAll(ms, [] { return false; });
     }
 
+    // What reached the server: at least expected requests, or a short wait when none is.
+    std::vector<std::string> sent(size_t expected = 0)
+    {
+        if (expected > 0)
+            pumpAll(RequestLimitMs, [&] { return RecordingConnection::requests().size() >= expected; });
+        else
+            settleAll(NoRequestMs);
+        std::vector<std::string> requests = RecordingConnection::requests();
+        RecordingConnection::requests().clear();
+        return requests;
+    }
+
     std::string lastMessage() const
     {
         const auto &lines = game->getGameUserInterface()->getMessageArea().getLines();

@@ -35,6 +35,11 @@ class RecordingClientGame : public ClientGame
   public:
     using ClientGame::ClientGame;
 
+    void addInlineHelpItem(U32 helpItem) override { helpItems.push_back(S32(helpItem)); }
+    // Negative: removed.
+    void removeInlineHelpItem(U32 helpItem, bool markAsSeen) override { helpItems.push_back(-S32(helpItem)); }
+    std::vector<S32> helpItems;
+
   protected:
     GameConnection *createGameConnection() override { return new RecordingConnection(this); }
 };
