@@ -11,7 +11,7 @@ namespace
 constexpr S32 IncomingScissorMargin = 2; // above and below the grown part
 } // namespace
 
-AToBScroller::AToBScroller() : mScrollTimer(ScrollTransitionMs)
+AToBScroller::AToBScroller(U32 transitionMs) : mScrollTimer(transitionMs)
 {
     mScrollTimer.clear();
 }

@@ -26,7 +26,7 @@ constexpr S32 NoTransitionY = INT_MAX;     // prepareToRenderFromDisplay: draw n
 class AToBScroller
 {
   public:
-    AToBScroller(); // no transition runs
+    explicit AToBScroller(U32 transitionMs = ScrollTransitionMs); // no transition runs
     virtual ~AToBScroller();
 
     // Stops the transition.

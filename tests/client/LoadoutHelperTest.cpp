@@ -1,11 +1,13 @@
 // The ship designer of the play screen, opened by its key on a client game
 // hosting its own server: which keys each stage takes, the five bytes of
 // the loadout request, the Engineer row only where the level allows it,
-// cancelling, and the help items around it.
+// cancelling, and the help items around it; the loadout strip's labels and
+// its transition.
 #include "LocalChatGame.h"
 
 #include "client/HelperManager.h"
 #include "client/LoadoutHelper.h"
+#include "client/LoadoutIndicator.h"
 #include "config/GameSettings.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/LoadoutTracker.h"
@@ -107,6 +109,32 @@ TEST_F(LoadoutHelpers, CancellingSendsNothingAndAChangedDesignQueuesTheRespawnHi
     // No loadout zone on this level: the respawn hint.
     EXPECT_EQ(game->helpItems,
               (std::vector<S32>{-S32(LoadoutMenuFoundHelpItem), S32(LoadoutChangedRespawnHelpItem)}));
+}
+
+TEST(LoadoutStrip, LabelsAndTransitions)
+{
+    LoadoutIndicator strip;
+    EXPECT_TRUE(loadoutIndicatorLabels(strip.getLoadout()).empty());
+    EXPECT_EQ(strip.getWidth(), 0);
+
+    const LoadoutTracker design(std::string("Turbo, Shield, Phaser, Bouncer, Triple"));
+    EXPECT_EQ(loadoutIndicatorLabels(design),
+              (std::vector<std::string>{"phaser", "bouncer", "triple", "turbo", "shield"}));
+
+    strip.newLoadoutHasArrived(design);
+    EXPECT_TRUE(strip.isActive());
+    EXPECT_GT(strip.getWidth(), 0);
+    strip.idle(LoadoutIndicatorTransitionMs - 1);
+    EXPECT_TRUE(strip.isActive());
+    strip.idle(1);
+    EXPECT_FALSE(strip.isActive());
+
+    // The same slots again start nothing, whatever the active flags say.
+    LoadoutTracker same = design;
+    same.setActiveWeaponIndex(2);
+    strip.newLoadoutHasArrived(same);
+    EXPECT_FALSE(strip.isActive());
+    EXPECT_EQ(strip.getLoadout().getActiveWeaponIndex(), 0);
 }
 
 } // namespace
