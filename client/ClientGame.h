@@ -259,6 +259,9 @@ class ClientGame : public Game,
     Point worldToScreenPoint(const Point &point, S32 canvasWidth, S32 canvasHeight) const override;
     F32 getCommanderZoomFraction() const override;
     void renderBasicInterfaceOverlay() override;
+    // The play screen's loadout strip follows the local ship.
+    void showNewLoadout(const LoadoutTracker &loadout) override;
+    void showActiveWeapon(S32 index) override;
 
     // ---- MasterClientOwner ----
 

@@ -521,6 +521,16 @@ F32 ClientGame::getCommanderZoomFraction() const
     return play ? play->getCommanderZoomFraction() : 0;
 }
 
+void ClientGame::showNewLoadout(const LoadoutTracker &loadout)
+{
+    if (GameUserInterface *play = getGameUserInterface()) play->getLoadoutIndicator().newLoadoutHasArrived(loadout);
+}
+
+void ClientGame::showActiveWeapon(S32 index)
+{
+    if (GameUserInterface *play = getGameUserInterface()) play->getLoadoutIndicator().setActiveWeapon(index);
+}
+
 void ClientGame::renderBasicInterfaceOverlay()
 {
     if (GameUserInterface *play = getGameUserInterface()) play->renderBasicInterfaceOverlay();

@@ -245,6 +245,7 @@ void GameUserInterface::idle(U32 timeDelta)
             approachViewExtents(mViewExtents, clientGame->getWorldExtents(), mViewExtentsTimer, timeDelta,
                                 mLevelLoading);
     mHelperManager.idle(timeDelta);
+    mLoadoutIndicator.idle(timeDelta);
     mLoadedLevels.idle(timeDelta);
     mFx.idle(timeDelta);
 }

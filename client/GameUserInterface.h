@@ -8,6 +8,7 @@
 
 #include "client/ChatMessageDisplayer.h"
 #include "client/HelperManager.h"
+#include "client/LoadoutIndicator.h"
 #include "client/HudPanels.h"
 #include "client/Scoreboard.h"
 #include "client/VoiceRecorder.h"
@@ -191,6 +192,7 @@ class GameUserInterface : public UserInterface
     bool isShowingPaths() const { return mShowPaths; }
     void toggleShowingPaths() { mShowPaths = !mShowPaths; }
     HelperManager &getHelperManager() { return mHelperManager; }
+    LoadoutIndicator &getLoadoutIndicator() { return mLoadoutIndicator; }
 
     // The game type's overlay calls it: transfer bar, input-mode alert,
     // scoreboard, time box, robot stepping status.
@@ -295,6 +297,7 @@ class GameUserInterface : public UserInterface
     bool mShowIds = false;
     bool mShowPaths = false;
     HelperManager mHelperManager;
+    LoadoutIndicator mLoadoutIndicator;
     bool mLevelInfoShownByKey = false;
     Timer mLevelLoadTimer = Timer(LevelLoadFadeMs);
     Timer mJoystickNoticeTimer;

@@ -11,6 +11,7 @@
 #include "config/GameSettings.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/LoadoutTracker.h"
+#include "game/ship/Ship.h"
 #include "tnl/tnlRPC.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,15 @@ TEST_F(LoadoutHelpers, CancellingSendsNothingAndAChangedDesignQueuesTheRespawnHi
     // No loadout zone on this level: the respawn hint.
     EXPECT_EQ(game->helpItems,
               (std::vector<S32>{-S32(LoadoutMenuFoundHelpItem), S32(LoadoutChangedRespawnHelpItem)}));
+}
+
+TEST_F(LoadoutHelpers, TheStripFollowsTheLocalShip)
+{
+    ASSERT_TRUE(pumpAll(RequestLimitMs, [&] { return game->getLocalPlayerShip() != nullptr; }));
+    LoadoutIndicator &strip = game->getGameUserInterface()->getLoadoutIndicator();
+    EXPECT_EQ(strip.getLoadout(), game->getLocalPlayerShip()->getLoadout());
+    EXPECT_EQ(loadoutIndicatorLabels(strip.getLoadout()),
+              (std::vector<std::string>{"phaser", "mine", "burst", "turbo", "shield"}));
 }
 
 TEST(LoadoutStrip, LabelsAndTransitions)
