@@ -119,6 +119,16 @@ TEST_F(LoadoutHelpers, TheStripFollowsTheLocalShip)
     EXPECT_EQ(strip.getLoadout(), game->getLocalPlayerShip()->getLoadout());
     EXPECT_EQ(loadoutIndicatorLabels(strip.getLoadout()),
               (std::vector<std::string>{"phaser", "mine", "burst", "turbo", "shield"}));
+
+    // A new design takes effect at the next spawn: the strip shows it then.
+    ASSERT_TRUE(press(KEY_Z));
+    for (InputCode key : {KEY_1, KEY_2, KEY_1, KEY_2, KEY_3})
+        helpers().processInputCode(key);
+    EXPECT_EQ(sent(1).size(), 1u);
+    DamageInfo fatal;
+    server->findClientInfo(StringTableEntry("Host"))->getShip()->onKilled(&fatal);
+    const std::vector<std::string> design = {"phaser", "bouncer", "triple", "turbo", "shield"};
+    EXPECT_TRUE(pumpAll(ConnectLimitMs, [&] { return loadoutIndicatorLabels(strip.getLoadout()) == design; }));
 }
 
 TEST(LoadoutStrip, LabelsAndTransitions)
