@@ -7,7 +7,7 @@
 //
 // Bounds: the server start waits at most 20 s, each awaited event 10 s, and
 // the quiet spells after refused requests 1 s.
-#include "tests/server/ServerProcess.h"
+#include "tests/client/ClientGamesProcess.h"
 
 #include "client/ChatCommands.h"
 #include "client/ClientGame.h"
@@ -35,34 +35,15 @@ const std::vector<std::pair<std::string, std::string>> Levels = {
     {"b.level", "LevelFormat 2\nGameType 10 8\nLevelName Two\nTeam Blue 0 0 1\n"},
 };
 
-class ChatCommandProcess : public ServerProcess
+class ChatCommandProcess : public ClientGamesProcess
 {
   protected:
-    void TearDown() override
-    {
-        games.clear();
-        ServerProcess::TearDown();
-    }
-
     ClientGame &addGame(const std::string &name)
     {
-        auto settings = std::make_shared<GameSettings>();
-        settings->setLoginCredentials(name, "", false);
-        games.push_back(std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager()));
-        ClientGame &game = *games.back();
+        ClientGame &game = newClientGame(name);
         game.joinRemoteGame(mAddress, false);
         EXPECT_TRUE(pumpAll(EventLimitMs, [&] { return game.getLocalRemoteClientInfo() && game.getGameType(); }));
         return game;
-    }
-
-    bool pumpAll(U32 limitMs, const std::function<bool()> &done)
-    {
-        std::vector<Game *> list;
-        for (const std::unique_ptr<ClientGame> &game : games)
-            list.push_back(game.get());
-        for (const std::unique_ptr<TestClient> &client : clients)
-            list.push_back(client.get());
-        return pumpGames(list, limitMs, done);
     }
 
     static bool shows(ClientGame &game, const std::string &text)
@@ -86,7 +67,6 @@ class ChatCommandProcess : public ServerProcess
         return text.str();
     }
 
-    std::vector<std::unique_ptr<ClientGame>> games;
 };
 
 TEST_F(ChatCommandProcess, TheOwnersTimeReachesOthersAndRequestsWithoutRightsChangeNothing)

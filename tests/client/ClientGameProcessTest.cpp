@@ -5,7 +5,7 @@
 // replies to role passwords.
 //
 // Bounds: each server start waits at most 20 s, each awaited event 10 s.
-#include "tests/server/ServerProcess.h"
+#include "tests/client/ClientGamesProcess.h"
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
@@ -50,30 +50,14 @@ std::string plainText(const UI::SymbolStringPtr &line)
     return text;
 }
 
-class ClientGameProcess : public ServerProcess
+class ClientGameProcess : public ClientGamesProcess
 {
   protected:
-    void TearDown() override
-    {
-        games.clear();
-        ServerProcess::TearDown();
-    }
-
     ClientGame &addGame(const std::string &name)
     {
-        auto settings = std::make_shared<GameSettings>();
-        settings->setLoginCredentials(name, "", false);
-        games.push_back(std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager()));
-        games.back()->setRequestedServerName(ServerName);
-        return *games.back();
-    }
-
-    bool pumpClients(U32 limitMs, const std::function<bool()> &done)
-    {
-        std::vector<Game *> list;
-        for (const std::unique_ptr<ClientGame> &game : games)
-            list.push_back(game.get());
-        return pumpGames(list, limitMs, done);
+        ClientGame &game = newClientGame(name);
+        game.setRequestedServerName(ServerName);
+        return game;
     }
 
     static bool showsMessage(ClientGame &game, const std::string &text)
@@ -85,7 +69,7 @@ class ClientGameProcess : public ServerProcess
     bool joinAndWait(ClientGame &game)
     {
         game.joinRemoteGame(mAddress, false);
-        return pumpClients(EventLimitMs, [&] { return game.getLocalRemoteClientInfo() != nullptr; });
+        return pumpAll(EventLimitMs, [&] { return game.getLocalRemoteClientInfo() != nullptr; });
     }
 
     template <class Screen> static Screen *currentScreen(ClientGame &game)
@@ -93,7 +77,6 @@ class ClientGameProcess : public ServerProcess
         return dynamic_cast<Screen *>(game.getUIManager()->getCurrentScreen());
     }
 
-    std::vector<std::unique_ptr<ClientGame>> games;
 };
 
 TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
@@ -105,8 +88,8 @@ TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
 
     // Frames of 3 and 4 ms: one move of 7 ms goes with the second, and the
     // ship runs both frames.
-    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return a.getControlObject() != nullptr; }));
-    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return a.getAccumulatedMoveTime() == 0; }));
+    ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return a.getControlObject() != nullptr; }));
+    ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return a.getAccumulatedMoveTime() == 0; }));
     a.idle(3);
     EXPECT_EQ(a.getAccumulatedMoveTime(), 3u);
     EXPECT_EQ(a.getControlObject()->getCurrentMove().time, 3u);
@@ -125,7 +108,7 @@ TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
 
     ClientGame &b = addGame("50%d");
     ASSERT_TRUE(joinAndWait(b));
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return showsMessage(a, "50%d joined the game."); }));
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] { return showsMessage(a, "50%d joined the game."); }));
 
     b.sendChat(true, "x %s");
     const auto allChatListsHold = [&](const std::string &text) {
@@ -133,18 +116,18 @@ TEST_F(ClientGameProcess, JoinsChatMutingAndTheServerShuttingDown)
             if (!holds(a.getGameUserInterface()->getChatArea(mode), text)) return false;
         return true;
     };
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return allChatListsHold("50%d: x %s"); }));
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] { return allChatListsHold("50%d: x %s"); }));
 
     a.muteChat("50%d");
     b.sendChat(true, "muted");
     a.sendChat(true, "marker"); // the server answers in order: once A sees its own line, B's has come too
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return allChatListsHold("A: marker"); }));
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] { return allChatListsHold("A: marker"); }));
     EXPECT_FALSE(holds(a.getGameUserInterface()->getChatArea(2), "50%d: muted"));
 
     mServer->signal(SIGTERM);
     EXPECT_EQ(mServer->wait(), 0);
     mServer.reset();
-    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return currentScreen<ErrorMessageUserInterface>(a) != nullptr; }));
+    ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return currentScreen<ErrorMessageUserInterface>(a) != nullptr; }));
     ErrorMessageUserInterface *box = currentScreen<ErrorMessageUserInterface>(a);
     EXPECT_EQ(plainText(box->getTitle()), "Connection Terminated");
     EXPECT_EQ(plainText(box->getLine(0)), "Remote server shut down.");
@@ -156,41 +139,41 @@ TEST_F(ClientGameProcess, ServerPasswordPromptJoinsAndSavesTheHashAndRolePasswor
     startServer(OneTeam, {"-serverpassword", "sesame", "-adminpassword", "boss", "-ownerpassword", "chief"});
     ClientGame &a = addGame("A");
     a.joinRemoteGame(mAddress, false);
-    ASSERT_TRUE(pumpClients(EventLimitMs,
+    ASSERT_TRUE(pumpAll(EventLimitMs,
                             [&] { return currentScreen<ServerPasswordEntryUserInterface>(a) != nullptr; }));
 
     ServerPasswordEntryUserInterface *prompt = currentScreen<ServerPasswordEntryUserInterface>(a);
     for (char c : std::string("sesame"))
         prompt->onTextInput(c);
     EXPECT_TRUE(prompt->onKeyDown(KEY_ENTER));
-    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return a.getLocalRemoteClientInfo() != nullptr; }));
+    ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return a.getLocalRemoteClientInfo() != nullptr; }));
 
     const std::string saved = a.getSettings()->getSavedServerPassword(mAddress.toString(), ServerName);
     EXPECT_EQ(saved, md5.hashWithSalt("sesame"));
     EXPECT_EQ(a.getSettings()->getSavedServerPassword("IP:127.0.0.1:1", ServerName), "");
 
     EXPECT_TRUE(a.submitPassword("wrong"));
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return showsMessage(a, "Incorrect password"); }));
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] { return showsMessage(a, "Incorrect password"); }));
     EXPECT_TRUE(a.submitPassword("boss"));
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] {
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] {
         return showsMessage(a, "You've been granted permission to manage players and change levels");
     }));
 
     EXPECT_TRUE(a.submitPassword("chief"));
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] {
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] {
         return showsMessage(a, "You've been granted ownership permissions of this server");
     }));
 
     // With another player present the owner's shutdown is announced, then cancelled.
     ClientGame &b = addGame("B");
     b.submitServerAccessPassword(mAddress, "sesame");
-    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return b.getLocalRemoteClientInfo() != nullptr; }));
+    ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return b.getLocalRemoteClientInfo() != nullptr; }));
     a.getConnectionToServerGame()->c2sRequestShutdown(30, "maintenance %s");
     GameUserInterface *bPlay = b.getGameUserInterface();
-    ASSERT_TRUE(pumpClients(EventLimitMs, [&] { return bPlay->isShutdownPending(); }));
+    ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return bPlay->isShutdownPending(); }));
     EXPECT_EQ(bPlay->getShutdownReason(), "maintenance %s");
     a.getConnectionToServerGame()->c2sRequestCancelShutdown();
-    EXPECT_TRUE(pumpClients(EventLimitMs, [&] { return !bPlay->isShutdownPending(); }));
+    EXPECT_TRUE(pumpAll(EventLimitMs, [&] { return !bPlay->isShutdownPending(); }));
 }
 
 } // namespace
