@@ -376,7 +376,14 @@ bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::strin
     const bool wallLine = strcasecmp(argv[0], "BarrierMaker") == 0;
     const bool deprecated = strcasecmp(argv[0], "BarrierMakerS") == 0;
     const bool polyWall = deprecated || strcasecmp(argv[0], "PolyWall") == 0;
-    if (strcasecmp(argv[0], "Robot") == 0) return true; // the editor keeps these lines
+    if (strcasecmp(argv[0], "Robot") == 0)
+    {
+        std::string line = argv[0];
+        for (S32 i = 1; i < argc; i++)
+            line += std::string(" ") + argv[i];
+        mUIManager->addRobotLine(line);
+        return true;
+    }
     if ((!wallLine && !polyWall) || argc < 2) return wallLine || polyWall;
     if (deprecated) TNL::logTyped(LogLevelError, "BarrierMakerS has been deprecated.  Please use PolyWall instead.");
 

@@ -83,7 +83,6 @@ class EditorModel
     void repairTeams(const Vector<DatabaseObject *> &objects) const;
     const std::vector<std::string> &getRobotLines() const { return robotLines; }
     void addRobotLine(const std::string &line) { robotLines.push_back(line); }
-    void clearRobotLines() { robotLines.clear(); }
 
     // ---- The undo ring ----
 

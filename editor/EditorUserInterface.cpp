@@ -55,9 +55,13 @@ EditorUserInterface::EditorUserInterface(UIClientGame *game)
       model(*toClientGame(game), game->getSettings()->getIniSettings().settings.getVal<U32>("EditorGridSize"))
 {
     saveMessageTimer.clear();
+    getUIManager()->setRobotLineReceiver([this](const std::string &line) { model.addRobotLine(line); });
 }
 
-EditorUserInterface::~EditorUserInterface() = default;
+EditorUserInterface::~EditorUserInterface()
+{
+    getUIManager()->setRobotLineReceiver(nullptr);
+}
 
 ClientGame *EditorUserInterface::clientGame() const
 {

@@ -30,6 +30,11 @@ void UIManager::setClientGame(UIClientGame *game)
     mSettings = game ? game->getSettings() : nullptr;
 }
 
+void UIManager::addRobotLine(const std::string &line)
+{
+    if (mRobotLineReceiver) mRobotLineReceiver(line);
+}
+
 void UIManager::onConnectedToMaster()
 {
     mMasterFailureShown = false;

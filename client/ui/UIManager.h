@@ -97,6 +97,14 @@ class UIManager : public ScreenshotScreens
     void onConnectedToMaster();
     bool isMasterFailureShown() const { return mMasterFailureShown; }
     void setMasterFailureShown(bool shown) { mMasterFailureShown = shown; }
+    // A level line of a robot, read while the editor loads a level: the
+    // editor keeps these for writing the level back. The editor sets the
+    // receiver while it exists; without one the line is dropped.
+    void addRobotLine(const std::string &line);
+    void setRobotLineReceiver(std::function<void(const std::string &)> receiver)
+    {
+        mRobotLineReceiver = std::move(receiver);
+    }
 
     // ---- The screens ----
 
@@ -203,6 +211,7 @@ class UIManager : public ScreenshotScreens
     UserInterface *mCurrentScreen = nullptr;
     GameSettings *mSettings = nullptr;
     bool mMasterFailureShown = false;
+    std::function<void(const std::string &)> mRobotLineReceiver;
     UserInterface *mLastScreen = nullptr;
 };
 

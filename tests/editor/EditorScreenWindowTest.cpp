@@ -374,12 +374,11 @@ TEST_F(EditorScreen, LevelTextIsHeaderRobotsWallsThenOtherObjectsAndReloadsTheSa
     EXPECT_EQ(lines[4].rfind("Spawn ", 0), 0u) << lines[4];
     EXPECT_EQ(written.find('\r'), std::string::npos);
 
-    // Saved and read again: the same objects give the same text. The client
-    // does not hand robot lines to the editor yet, so none take part here.
-    model().clearRobotLines();
+    // Saved and read again: the same objects and robot lines give the same
+    // text.
     ASSERT_TRUE(editor()->saveLevel(false, false));
     const std::string saved = readFile(scratchDir() + "/mixed.level");
-    EXPECT_EQ(saved, header + written.substr(written.find('\n', header.size()) + 1));
+    EXPECT_EQ(saved, written);
     model().loadLevel(scratchDir());
     EXPECT_EQ(editor()->getLevelText(), saved);
     EXPECT_FALSE(model().getNeedsSave());
