@@ -1,6 +1,8 @@
 #include "client/ClientRoad.h"
 
 #include "client/ClientGame.h"
+#include "client/HttpRequest.h"
+#include "client/LevelDatabaseJobs.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/media/Cursor.h"
 #include "client/media/Event.h"
@@ -101,6 +103,8 @@ void shutdownClientMedia(GameSettings &settings)
     Joystick::shutdownJoystick();
     gConsole.quit();
     VideoSystem::shutdown(&settings);
+    // A download makes two requests, each ended by its timeout at the latest.
+    LevelDatabaseResultQueue::waitForRunningJobs(2 * HttpRequest::DefaultTimeoutMs + 1000);
 }
 
 void ClientWindow::beginFrame()

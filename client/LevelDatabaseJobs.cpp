@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace Vyn
@@ -20,6 +22,16 @@ std::mutex LevelDatabaseResultQueue::sLock;
 std::vector<LevelDatabaseResultQueue::Pending> LevelDatabaseResultQueue::sPending;
 std::set<ClientGame *> LevelDatabaseResultQueue::sClientGames;
 std::atomic<int> LevelDatabaseResultQueue::sRunningJobs{0};
+
+bool LevelDatabaseResultQueue::waitForRunningJobs(U32 limitMs)
+{
+    for (U32 waited = 0; hasRunningJobs(); waited += 10)
+    {
+        if (waited >= limitMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 const std::string LevelDatabaseDownloadThread::LevelRequest = "/levels/raw/%s";
 const std::string LevelDatabaseDownloadThread::LevelgenRequest = "/levels/raw/%s/levelgen";

@@ -48,6 +48,10 @@ class LevelDatabaseResultQueue
     static bool hasRunningJobs() { return sRunningJobs.load() > 0; }
     static void jobStarted() { sRunningJobs++; }
     static void jobEnded() { sRunningJobs--; }
+    // Until no job runs, at most limitMs; false when one still runs. The
+    // program waits before it exits, since a worker touching the queue or
+    // the log during static destruction would crash it.
+    static bool waitForRunningJobs(U32 limitMs);
 
   private:
     struct Pending

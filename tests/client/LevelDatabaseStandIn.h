@@ -44,14 +44,9 @@ struct StandInReply
 };
 
 // A test's jobs have ended (at most limitMs): none outlives its process.
-inline bool waitForLevelDatabaseJobs(int limitMs = 10000)
+inline bool waitForLevelDatabaseJobs(U32 limitMs = 10000)
 {
-    for (int waited = 0; LevelDatabaseResultQueue::hasRunningJobs(); waited += 10)
-    {
-        if (waited >= limitMs) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return LevelDatabaseResultQueue::waitForRunningJobs(limitMs);
 }
 
 class LevelDatabaseStandIn
