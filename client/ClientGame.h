@@ -134,6 +134,8 @@ class ClientGame : public Game,
     void sendChatSTE(bool global, const StringTableEntry &message);
     void changeOwnTeam(S32 team);
     void changePlayerTeam(const StringTableEntry &playerName, S32 team);
+    // A chat-command line run here, as if typed (with or without its "/").
+    void runChatCommand(const std::string &line);
     void requestSpawnDelayed(bool incursPenalty);
     // Asks to come back when delayed and no wait runs; the wait left in ms.
     U32 undelaySpawn();
@@ -241,7 +243,7 @@ class ClientGame : public Game,
     void onPlayerQuit(const StringTableEntry &name) override;
     void onLevelInfoReceived(bool engineerEnabled) override;
     void onSyncComplete() override;
-    void onGameOver() override {}
+    void onGameOver() override;
     void displayChat(const StringTableEntry &senderName, const char *message, bool global) override;
     void displayPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
                             const char *message) override;

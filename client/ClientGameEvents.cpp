@@ -3,6 +3,7 @@
 // passwords, server parameters, mute lists and the level rating.
 #include "client/ClientGame.h"
 
+#include "client/ChatCommands.h"
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/LevelDatabaseJobs.h"
@@ -84,6 +85,7 @@ void ClientGame::ghostingStarted()
 
 void ClientGame::ghostingEnded()
 {
+    getGameUserInterface()->getHelperManager().quitTeamShuffleHelper();
     clearClientList();
     getGameObjDatabase()->removeEverythingFromDatabase();
 }
@@ -158,6 +160,7 @@ void ClientGame::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool
     else if (showMessage)
         displayMessage(PlayerListColor, "%s joined the game.", clientInfo->getName().getString());
     if (playAlert) playSoundEffect(SFXPlayerJoined, 1);
+    getGameUserInterface()->getHelperManager().onPlayerJoined();
 }
 
 void ClientGame::onPlayerQuit(const StringTableEntry &name)
@@ -166,6 +169,12 @@ void ClientGame::onPlayerQuit(const StringTableEntry &name)
     mVoicePlayback.forget(name);
     displayMessage(PlayerListColor, "%s left the game.", name.getString());
     playSoundEffect(SFXPlayerLeft, 1);
+    getGameUserInterface()->getHelperManager().onPlayerQuit();
+}
+
+void ClientGame::onGameOver()
+{
+    getGameUserInterface()->getHelperManager().quitTeamShuffleHelper();
 }
 
 void ClientGame::onLevelInfoReceived(bool engineerEnabled)
@@ -417,6 +426,11 @@ void ClientGame::sendChatSTE(bool global, const StringTableEntry &message)
 void ClientGame::changePlayerTeam(const StringTableEntry &playerName, S32 team)
 {
     if (GameType *gameType = getGameType<GameType>()) gameType->c2sTriggerTeamChange(playerName, team);
+}
+
+void ClientGame::runChatCommand(const std::string &line)
+{
+    dispatchChatCommand(*this, line);
 }
 
 void ClientGame::requestSpawnDelayed(bool incursPenalty)

@@ -3,6 +3,8 @@
 #include "client/ChatHelper.h"
 #include "client/ClientGame.h"
 #include "client/LoadoutHelper.h"
+#include "client/QuickChatHelper.h"
+#include "client/TeamShuffleHelper.h"
 
 #include <algorithm>
 
@@ -10,10 +12,13 @@ namespace Vyn
 {
 
 HelperManager::HelperManager()
-    : mChatHelper(std::make_unique<ChatHelper>()), mLoadoutHelper(std::make_unique<LoadoutHelper>())
+    : mChatHelper(std::make_unique<ChatHelper>()), mLoadoutHelper(std::make_unique<LoadoutHelper>()),
+      mQuickChatHelper(std::make_unique<QuickChatHelper>()), mTeamShuffleHelper(std::make_unique<TeamShuffleHelper>())
 {
     mHelpers[ChatHelperType] = mChatHelper.get();
     mHelpers[LoadoutHelperType] = mLoadoutHelper.get();
+    mHelpers[QuickChatHelperType] = mQuickChatHelper.get();
+    mHelpers[TeamShuffleHelperType] = mTeamShuffleHelper.get();
 }
 
 HelperManager::~HelperManager() = default;
@@ -107,6 +112,22 @@ void HelperManager::quitEngineerHelper()
 void HelperManager::quitTeamShuffleHelper()
 {
     if (HelperMenu *helper = getHelper(TeamShuffleHelperType)) exitHelper(helper);
+}
+
+void HelperManager::onPlayerJoined()
+{
+    reshuffleIfOpen();
+}
+
+void HelperManager::onPlayerQuit()
+{
+    reshuffleIfOpen();
+}
+
+void HelperManager::reshuffleIfOpen()
+{
+    if (std::find(mStack.begin(), mStack.end(), mTeamShuffleHelper.get()) != mStack.end())
+        mTeamShuffleHelper->shuffle();
 }
 
 void HelperManager::reset()

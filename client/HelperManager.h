@@ -17,6 +17,8 @@ namespace Vyn
 
 class ChatHelper;
 class LoadoutHelper;
+class QuickChatHelper;
+class TeamShuffleHelper;
 class UIManager;
 
 // Behind two helpers that forbid chat the game is drawn at this brightness.
@@ -45,6 +47,9 @@ class HelperManager
     void doneClosingHelper() { mClosingHelper = nullptr; }
     void quitEngineerHelper();
     void quitTeamShuffleHelper();
+    // A player joined or left: an open shuffle preview deals again.
+    void onPlayerJoined();
+    void onPlayerQuit();
     void reset();
 
     bool isHelperActive() const { return !mStack.empty(); }
@@ -74,12 +79,15 @@ class HelperManager
 
   private:
     void removeHelper(size_t position);
+    void reshuffleIfOpen();
 
     std::vector<HelperMenu *> mStack;
     HelperMenu *mClosingHelper = nullptr;
     ClientGame *mGame = nullptr;
     std::unique_ptr<ChatHelper> mChatHelper;
     std::unique_ptr<LoadoutHelper> mLoadoutHelper;
+    std::unique_ptr<QuickChatHelper> mQuickChatHelper;
+    std::unique_ptr<TeamShuffleHelper> mTeamShuffleHelper;
     // Every kind by type number; null for the kinds not built here.
     std::array<HelperMenu *, HelperTypeCount> mHelpers{};
 };

@@ -2,7 +2,8 @@
 // hosted by a server game of this process with a second player joined
 // through its socket: the GlobalChat key opens the entry with its prompt,
 // a typed line and Enter reach the other player, and a typed password is
-// drawn as asterisks.
+// drawn as asterisks. The quick-chat menu and the team-shuffle preview
+// draw their texts where they belong.
 //
 // Bounds: the join and each awaited change at most 10 s.
 #include "ClientWindowFixture.h"
@@ -10,7 +11,12 @@
 #include "client/ChatHelper.h"
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
+#include "client/TeamShuffleHelper.h"
+#include "client/media/VideoSystem.h"
 #include "config/FolderManager.h"
+#include "config/IniFile.h"
+#include "config/MainIniFile.h"
+#include "core/ScreenInfo.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "support/TextDrawRecorder.h"
@@ -18,6 +24,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
@@ -26,7 +33,8 @@ namespace
 {
 
 constexpr U32 WaitLimitMs = 10000;
-const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Chat\nTeam Blue 0 0 1\nSpawn 0 0 0\n";
+const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Chat\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                          "Spawn 0 0 0\n";
 
 class ChatEntryWindow : public ClientWindowFixture
 {
@@ -52,6 +60,7 @@ class ChatEntryWindow : public ClientWindowFixture
     void TearDown() override
     {
         if (game) game->closeConnectionToGameServer();
+        getQuickChatNodeTree().clear();
         other.reset();
         game.reset();
         server.reset();
@@ -83,6 +92,17 @@ class ChatEntryWindow : public ClientWindowFixture
     static bool holds(const std::vector<std::string> &texts, const std::string &text)
     {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // The first drawing of each text in one frame.
+    std::map<std::string, DrawnText> drawnByText()
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        std::map<std::string, DrawnText> found;
+        for (const DrawnText &text : recorder.drawn)
+            found.emplace(text.text, text);
+        return found;
     }
 
     std::unique_ptr<ServerGame> server;
@@ -124,6 +144,64 @@ TEST_F(ChatEntryWindow, GlobalChatReachesTheOtherPlayerAndPasswordsAreHidden)
     tapKey(SDLK_ESCAPE);
     EXPECT_FALSE(helpers.isHelperActive());
     EXPECT_EQ(helpers.getChatHelper().getLineEditor().getString(), "");
+}
+
+TEST_F(ChatEntryWindow, QuickChatAndTheShufflePreviewDrawTheirTexts)
+{
+    CIniFile ini(scratchDir() + "/quickchat.ini");
+    ini.setValue("QuickChatMessagesGroup1", "Key", "E");
+    ini.setValue("QuickChatMessagesGroup1", "Caption", "Empty");
+    loadQuickChatMessages(ini, getQuickChatNodeTree(), InputCodeManager::stringToInputCode);
+
+    const std::string longName(MaxPlayerNameLength, 'W');
+    std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
+    TestClient third(longName, shared);
+    game->getUIManager()->activate<MainMenuUserInterface>();
+    game->joinLocalGame(server->getNetInterface());
+    other->connect(server->getNetInterface()->getLocalAddress());
+    third.connect(server->getNetInterface()->getLocalAddress());
+    ASSERT_TRUE(pumpGames({server.get(), game.get(), other.get(), &third}, WaitLimitMs,
+                          [&] { return game->getClientCount() == 3; }));
+    GameUserInterface *play = game->getGameUserInterface();
+    HelperManager &helpers = play->getHelperManager();
+
+    press(BINDING_QUICKCHAT);
+    play->idle(UI::SlideAnimationMs);
+    std::vector<std::string> texts = drawnTexts();
+    for (const char *text : {"QuickChat menu", "Empty", "Team Message", "Global Message"})
+        EXPECT_TRUE(holds(texts, text)) << text;
+    tapKey(SDLK_e); // the group has no message to show
+    EXPECT_TRUE(helpers.isHelperActive(QuickChatHelperType));
+    std::map<std::string, DrawnText> drawn = drawnByText();
+    ASSERT_EQ(drawn.count("No messages here (misconfiguration?)"), 1u);
+    EXPECT_EQ(drawn["No messages here (misconfiguration?)"].x, 0);
+    tapKey(SDLK_ESCAPE);
+    EXPECT_FALSE(helpers.isHelperActive());
+
+    game->getLocalClientInfo()->setRole(RoleAdmin);
+    press(BINDING_GLOBALCHAT);
+    type("/shuffle");
+    tapKey(SDLK_RETURN);
+    ASSERT_TRUE(helpers.isHelperActive(TeamShuffleHelperType));
+    auto &shuffle = *static_cast<TeamShuffleHelper *>(helpers.getCurrentHelper());
+    drawn = drawnByText();
+    for (const char *text : {"Blue", "Red", "[Enter to accept] | [Space to reshuffle] | [Esc to cancel]"})
+        EXPECT_EQ(drawn.count(text), 1u) << text;
+    // Each name stands under its team's name, in its box.
+    for (size_t t = 0; t < 2; t++)
+        for (const RefPtr<ClientInfo> &player : shuffle.getTeams()[t])
+        {
+            const std::string name = player->getName().getString();
+            ASSERT_EQ(drawn.count(name), 1u) << name;
+            EXPECT_EQ(drawn[name].x, drawn[t == 0 ? "Blue" : "Red"].x) << name;
+            EXPECT_GT(drawn[name].y, drawn[t == 0 ? "Blue" : "Red"].y) << name;
+        }
+    // The longest name is wider than a column may be: the boxes stop at the column.
+    EXPECT_EQ(shuffle.getMaxNameWidth(),
+              (VideoSystem::getScreenInfo().getGameCanvasWidth() - ShuffleScreenMargin) / 2);
+    EXPECT_EQ(shuffle.getBoxWidth(), shuffle.getMaxNameWidth() + ShuffleBoxPadding);
+    tapKey(SDLK_ESCAPE);
+    EXPECT_FALSE(helpers.isHelperActive());
 }
 
 } // namespace
