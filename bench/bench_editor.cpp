@@ -1,8 +1,10 @@
 // The editor's per-frame and per-command costs on a generated level of
 // 10,000 items: taking an undo snapshot, undo, redo, the hit test under the
 // mouse (beside a brute-force scan of every object with the same rules) and
-// one drag step of 2,000 selected objects. Each is printed in microseconds
-// and as a share of a 16.7 ms frame.
+// one drag step of 2,000 selected objects; the auto-save that follows every
+// command and the level's validation, beside one plain write of the same
+// bytes as the floor. Each is printed in microseconds and as a share of a
+// 16.7 ms frame.
 #include "MedianTable.h"
 
 #include "core/GeomUtils.h"
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -158,17 +161,48 @@ void DragStep(benchmark::State &state)
     }
 }
 
+// The whole auto-save: the level's text and its replacement file.
+void AutoSave(benchmark::State &state)
+{
+    EditorLevel level;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level.model.autoSave());
+}
+
+// The floor: the same bytes written once, no temporary file, no sync.
+void PlainWrite(benchmark::State &state)
+{
+    EditorLevel level;
+    const std::string text = level.model.getLevelText();
+    const std::string file = level.folder + "/plain.save";
+    for (auto _ : state)
+    {
+        std::FILE *out = std::fopen(file.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    state.counters["bytes"] = double(text.size());
+}
+
+void ValidateLevel(benchmark::State &state)
+{
+    EditorLevel level;
+    for (auto _ : state)
+        level.model.validateLevel();
+}
+
 void printSummary(const MedianTable &report)
 {
     std::printf("\nMedian per call, and as a share of a 16.7 ms frame\n");
-    for (const char *name :
-         {"SaveUndoState", "UndoOrRedo/0", "UndoOrRedo/1", "FindHitItemAndEdge", "BruteForceHit", "DragStep"})
+    for (const char *name : {"SaveUndoState", "UndoOrRedo/0", "UndoOrRedo/1", "FindHitItemAndEdge",
+                             "BruteForceHit", "DragStep", "AutoSave", "PlainWrite", "ValidateLevel"})
     {
         const double micros = report.median(std::string(name) + " real_time") / 1000;
         std::printf("  %-28s %12.2f us %8.4f of a frame\n", name, micros, micros / FrameMicros);
     }
     report.printRatio("FindHitItemAndEdge vs BruteForceHit", "FindHitItemAndEdge real_time",
                       "BruteForceHit real_time");
+    report.printRatio("AutoSave vs PlainWrite", "AutoSave real_time", "PlainWrite real_time");
 }
 
 } // namespace
@@ -178,6 +212,9 @@ BENCHMARK(UndoOrRedo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kNanosec
 BENCHMARK(FindHitItemAndEdge)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BruteForceHit)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(DragStep)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(AutoSave)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(PlainWrite)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(ValidateLevel)->Unit(benchmark::kNanosecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {

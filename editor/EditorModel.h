@@ -204,6 +204,20 @@ class EditorModel
     // The level point of the left press that may start a drag.
     void setDragSelectOrigin(const Point &level);
 
+    // The left press, in its steps (the screen decides between the dock
+    // and the level). First: no dock item is dragged any more, a wall or
+    // line being drawn is finished (added with two or more points, else
+    // dropped with its undo state) and the press point is stored.
+    void beginLeftPress();
+    // Over the item dock: the selection is cleared and the dock item under
+    // the mouse becomes the one a drag pulls in; false when there is none.
+    bool pressDockItem();
+    // In the level: selects by the click rules. shiftOnly toggles (Shift the
+    // only modifier held); with spaceHeld vertices are never picked. A press
+    // on nothing opens the rubber band.
+    void pressLevel(bool shiftOnly, bool spaceHeld);
+    void finishNewWallOrLine();
+
     // Rubber band from the level point under the mouse; its release selects
     // the objects lying wholly inside and keeps the rest of the selection.
     void beginDragSelect();
@@ -225,9 +239,8 @@ class EditorModel
     void findHoverDockItem();
     VtObject *getHoverDockItem() const;
     void clearHoverDockItem() { hoverDockItem = nullptr; }
-    // A left press on a dock item: the next drag pulls a copy into the level.
-    void setDraggingDockItem(VtObject *item) { draggingDockItem = item; }
     VtObject *getDraggingDockItem() const;
+    void clearDraggingDockItem();
     void pullDockItemIntoLevel();
 
     // ---- Commands on the selection ----
@@ -291,6 +304,11 @@ class EditorModel
 
     void unselectAll();
     void selectAll();
+    // The first selected object in level order, or null.
+    VtObject *getFirstSelected() const;
+    void unselectAllButFirst();
+    // Some object that is not selected has the level id.
+    bool isIdUsedByUnselected(S32 id) const;
     bool anySelected() const;
     bool anySelectedOrVertex() const;
     S32 countSelected() const;
@@ -315,6 +333,7 @@ class EditorModel
     Point selectionRotationCentre() const;
     bool joinLines(S32 firstIndex);
     bool joinPolygons(S32 firstIndex);
+    void pressLevelWithoutShift(VtObject *hit, bool vertexHit);
     void finishSelectionGeomChange(bool wallsChanged);
 
     Game &game;

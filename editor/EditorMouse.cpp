@@ -320,6 +320,87 @@ void EditorModel::setDragSelectOrigin(const Point &level)
     dragSelectOrigin = level;
 }
 
+void EditorModel::clearDraggingDockItem()
+{
+    draggingDockItem = nullptr;
+}
+
+void EditorModel::beginLeftPress()
+{
+    clearDraggingDockItem();
+    finishNewWallOrLine();
+    dragSelectOrigin = getMouseLevelPos();
+}
+
+void EditorModel::finishNewWallOrLine()
+{
+    if (!newWallOrLine) return;
+    if (newWallOrLine->getVertCount() < 2)
+    {
+        newWallOrLine.reset();
+        dropLastUndoState();
+        return;
+    }
+    addToEditor(newWallOrLine.release());
+    validateLevel();
+    needsSave = true;
+    autoSave();
+}
+
+bool EditorModel::pressDockItem()
+{
+    unselectAll();
+    findHoverDockItem();
+    draggingDockItem = hoverDockItem.getPointer();
+    return draggingDockItem;
+}
+
+void EditorModel::pressLevel(bool shiftOnly, bool spaceHeld)
+{
+    VtObject *hit = hitItem.getPointer();
+    const bool vertexHit = hit && !spaceHeld && hitVertexIndex != -1 && hit->getGeomType() != geomPoint;
+    if (shiftOnly)
+    {
+        if (vertexHit)
+        {
+            if (hit->isVertSelected(hitVertexIndex))
+                hit->unselectVert(hitVertexIndex);
+            else
+                hit->addVertToSelection(hitVertexIndex);
+        }
+        else if (!hit)
+            beginDragSelect();
+        else
+            hit->setSelected(!hit->isSelected());
+    }
+    else
+        pressLevelWithoutShift(hit, vertexHit);
+    refreshWallSelection();
+}
+
+void EditorModel::pressLevelWithoutShift(VtObject *hit, bool vertexHit)
+{
+    if (vertexHit && hit->isSelected())
+    {
+        unselectAll();
+        hit->selectVert(hitVertexIndex);
+    }
+    // A press on the selection keeps it, ready for a drag.
+    if (hit && hit->isSelected()) return;
+    if (!hit)
+    {
+        beginDragSelect();
+        unselectAll();
+        return;
+    }
+    if (vertexHit && hit->isVertSelected(hitVertexIndex)) return;
+    unselectAll();
+    if (vertexHit)
+        hit->selectVert(hitVertexIndex);
+    else
+        hit->setSelected(true);
+}
+
 void EditorModel::dragSelection(bool takeUndo)
 {
     if (dragSelecting) return;
@@ -482,6 +563,32 @@ void EditorModel::selectAll()
 {
     for (DatabaseObject *object : *levelDatabase->getObjectList())
         static_cast<VtObject *>(object)->setSelected(true);
+    refreshWallSelection();
+}
+
+VtObject *EditorModel::getFirstSelected() const
+{
+    for (DatabaseObject *object : *levelDatabase->getObjectList())
+        if (static_cast<VtObject *>(object)->isSelected()) return static_cast<VtObject *>(object);
+    return nullptr;
+}
+
+void EditorModel::unselectAllButFirst()
+{
+    VtObject *first = getFirstSelected();
+    for (DatabaseObject *object : *levelDatabase->getObjectList())
+        if (object != first) static_cast<VtObject *>(object)->setSelected(false);
+    refreshWallSelection();
+}
+
+bool EditorModel::isIdUsedByUnselected(S32 id) const
+{
+    for (DatabaseObject *object : *levelDatabase->getObjectList())
+    {
+        auto *item = static_cast<VtObject *>(object);
+        if (!item->isSelected() && item->getUserAssignedId() == id) return true;
+    }
+    return false;
 }
 
 bool EditorModel::anySelected() const

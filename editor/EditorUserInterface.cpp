@@ -14,6 +14,7 @@
 #include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
 #include "core/StringUtils.h"
+#include "editor/SimpleTextEntryMenuUI.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
 #include "scripting/Console.h"
@@ -124,7 +125,7 @@ void EditorUserInterface::onActivate()
         if (auto *gameType = dynamic_cast<GameType *>(clientGame()->getGameType<GameTypeFace>()))
             gameType->setLevelCredits(clientGame()->getPlayerName().c_str());
     model.setSnappingMode(0);
-    model.setDraggingDockItem(nullptr);
+    model.clearDraggingDockItem();
     previewMode = false;
     autoScrolling = autoScrollArmed = false;
     VideoSystem::applyDisplayMode(getSettings(), true, usesEditorScreenMode());
@@ -347,13 +348,6 @@ void EditorUserInterface::runLevelGenScript()
     UIManager *manager = getUIManager();
     manager->showErrorMessageScreen(ScriptErrorTitle, ScriptErrorInstructions, ScriptErrorMessage);
     manager->getErrorMessageUserInterface()->addKeyCallback(KEY_SLASH, [this](UIClientGame *) { showConsole(); });
-}
-
-void EditorUserInterface::onMiddleMouseDown()
-{
-    autoScrollOrigin = model.getMousePos();
-    autoScrollArmed = !autoScrolling;
-    autoScrolling = false;
 }
 
 void EditorUserInterface::onKeyUp(InputCode code)

@@ -5,8 +5,8 @@
 // auto-scrolls the view in its idle step, turns mouse moves, drags and
 // releases into the model's hover and drag operations, keeps the message
 // box, the warning and the lingering message, and draws the whole editor.
-// The key table that presses keys and buttons comes with the editor's
-// commands; it sets the held-key flags and calls the model.
+// The key table (EditorKeys.cpp) turns key and button presses into the
+// model's commands, the held-key flags and the prompts.
 //
 // Main thread only; drawing needs the video system's context and the fonts.
 #pragma once
@@ -17,6 +17,7 @@
 #include "editor/EditorModel.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@ namespace Vyn
 
 class ClientGame;
 class GameTypeFace;
+class SimpleTextEntryMenuUI;
 class UIManager;
 
 inline constexpr const char *TestLevelFile = "editor.tmp";
+inline constexpr const char *DuplicateIdMessage = "ERROR: Duplicate ID detected!";
 inline constexpr const char *ScriptErrorTitle = "SCRIPT ERROR";
 inline constexpr const char *ScriptErrorInstructions = "Press [[Esc]] to return to the editor";
 inline constexpr const char *ScriptErrorMessage =
@@ -74,13 +77,13 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     void onDisplayModeChange() override;
     bool usesEditorScreenMode() const override { return true; }
     void renderMasterStatus() override {}
+    // Base keys, then the console, then the key table; false when no row
+    // and no plugin took the key, and always while the console is shown.
+    bool onKeyDown(InputCode code) override;
     void onKeyUp(InputCode code) override;
     void onTextInput(char ch) override; // to the console
     void onMouseMoved() override;
     void onMouseDragged() override;
-    // The middle press (from the key table): a click without a drag toggles
-    // auto-scrolling on its release, a drag pans.
-    void onMiddleMouseDown();
 
     // ---- For the editor's other screens ----
 
@@ -128,9 +131,10 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     // have, the level is revalidated and no stored state matches its file.
     void onTeamsChanged();
 
-    HeldKeys &getHeldKeys() { return heldKeys; }
+    const HeldKeys &getHeldKeys() const { return heldKeys; }
     bool isPreviewMode() const { return previewMode; }
-    void setPreviewMode(bool preview) { previewMode = preview; }
+    // The prompt opened last (kept until the next one), or null.
+    SimpleTextEntryMenuUI *getPrompt() const { return prompt.get(); }
     bool isAutoScrolling() const { return autoScrolling; }
     const std::string &getSaveMessage() const { return saveMessage; }
     bool isSaveMessageShown() const { return saveMessageTimer.getCurrent() > 0; }
@@ -153,6 +157,22 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     std::vector<TeamRecord> currentTeams() const;
     // Canvas mouse position as the input events left it.
     static Point canvasMousePos();
+
+    // Key presses (EditorKeys.cpp).
+    struct KeyPress;
+    struct KeyRow;
+    static const std::vector<KeyRow> &keyTable();
+    bool runKeyTable(const KeyPress &press);
+    void onLeftMouseDown();
+    void onRightMouseDown();
+    // A middle click without a drag toggles auto-scrolling on its release.
+    void onMiddleMouseDown();
+    void onMouseWheel(bool up);
+    void undoOrRedo(bool redo);
+    void reloadLevel();
+    // Kind is one of EditorModel's prompt kinds; nothing without a selection.
+    void openPrompt(S32 kind);
+    void checkDuplicateId(const std::string &text);
 
     // Drawing (EditorRender.cpp).
     void renderBackground();
@@ -193,6 +213,7 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     bool testing = false;
     GameTypeFace *gameTypeBeforeTest = nullptr;
     std::string quitLockedMessage;
+    std::unique_ptr<SimpleTextEntryMenuUI> prompt;
 };
 
 } // namespace Vyn

@@ -36,6 +36,7 @@ constexpr F32 CursorWidth = 2;
 constexpr F32 CursorExtraHeight = 3; // below the text's size
 constexpr F32 CursorAlpha = 0.3f;
 constexpr char SecretCharacter = '*';
+constexpr U32 TextEntryDisplayWidth = 65535; // characters: a window this wide never scrolls
 
 class LineEditor
 {

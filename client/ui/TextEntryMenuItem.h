@@ -11,7 +11,6 @@
 namespace Vyn
 {
 
-constexpr U32 TextEntryDisplayWidth = 65535; // characters: the value never scrolls
 
 // Run after every key and typed character with the text and the menu's
 // associated object.

@@ -17,7 +17,6 @@ namespace Vyn
 {
 
 constexpr S32 TextEntryMaxLength = 32;
-constexpr U32 TextEntryDisplayWidth = 65535;
 constexpr S32 LevelNameMaxLength = 128;
 constexpr S32 TextEntryTitleY = 280;
 constexpr S32 TextEntryLineY = 325;

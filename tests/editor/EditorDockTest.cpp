@@ -97,7 +97,8 @@ class DockPull : public testing::Test
         editor.model.setMousePos(turretTemplate()->getPos());
         editor.model.findHoverDockItem();
         ASSERT_EQ(editor.model.getHoverDockItem(), turretTemplate());
-        editor.model.setDraggingDockItem(editor.model.getHoverDockItem());
+        editor.model.beginLeftPress();
+        ASSERT_TRUE(editor.model.pressDockItem());
         editor.model.setMousePos(canvas);
         editor.model.onMouseDragged(false);
         editor.model.onFinishedDragging();
@@ -156,7 +157,9 @@ TEST_F(DockPull, CopyReleasedOverTheDockIsDeleted)
 TEST_F(DockPull, PressWithoutDragPullsNothing)
 {
     editor.model.setMousePos(turretTemplate()->getPos());
-    editor.model.setDraggingDockItem(turretTemplate());
+    editor.model.beginLeftPress();
+    ASSERT_TRUE(editor.model.pressDockItem());
+    EXPECT_EQ(editor.model.getDraggingDockItem(), turretTemplate());
     const S32 undoCurrent = editor.model.getUndoCurrent();
     editor.model.onFinishedDragging();
     EXPECT_EQ(turretCount(), 0);

@@ -4,21 +4,7 @@
 // auto-scroll, key releases, queued error screens, display-mode changes,
 // reactivation and team changes; and its drawing, read back from the
 // window against a golden image and by the colours of its parts.
-#include "ClientWindowFixture.h"
-#include "support/GoldenImage.h"
-#include "support/TextDrawRecorder.h"
-
-#include "client/MainMenuUserInterface.h"
-#include "client/media/VideoSystem.h"
-#include "client/ui/ErrorMessageUserInterface.h"
-#include "client/ui/TextEntryUserInterface.h"
-#include "config/FolderManager.h"
-#include "core/FileUtils.h"
-#include "core/ScreenInfo.h"
-#include "editor/EditorTeam.h"
-#include "editor/EditorUserInterface.h"
-#include "game/objects/ObjType.h"
-#include "server/ServerGame.h"
+#include "EditorScreenFixture.h"
 
 #include <GL/gl.h>
 
@@ -31,100 +17,6 @@ using namespace Vyn::TestSupport;
 
 namespace
 {
-
-// Two walls, a turret on the lower one, a resource item and no spawn.
-constexpr const char *FixtureLevel = "GameType 10 8\n"
-                                     "LevelName Fixture\n"
-                                     "GridSize 1\n"
-                                     "Team Blue 0 0 1\n"
-                                     "BarrierMaker 40 -400 200 400 200\n"
-                                     "BarrierMaker 40 -400 -200 -400 200\n"
-                                     "Turret 0 0 180\n"
-                                     "ResourceItem 150 -50\n";
-
-class EditorScreen : public ClientWindowFixture
-{
-  protected:
-    void SetUp() override
-    {
-        ClientWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        registerEditorScreen(manager());
-        std::ofstream(scratchDir() + "/fixture.level") << FixtureLevel;
-        savedLevelDir = GameSettings::getFolderManager()->getLevelDir();
-        GameSettings::getFolderManager()->setLevelDir(scratchDir());
-        MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
-        manager().activate<MainMenuUserInterface>();
-    }
-
-    void TearDown() override
-    {
-        InputCodeManager::resetStates();
-        GameSettings::getFolderManager()->setLevelDir(savedLevelDir);
-        ClientWindowFixture::TearDown();
-    }
-
-    UIManager &manager() { return *game->getUIManager(); }
-    EditorUserInterface *editor()
-    {
-        return static_cast<EditorUserInterface *>(manager().getScreen(screenKeyOf<EditorUserInterface>()));
-    }
-    EditorModel &model() { return editor()->getModel(); }
-    template <class Screen> bool isCurrent() { return manager().getCurrentScreen() == manager().getScreen<Screen>(); }
-
-    // The main menu's LEVEL EDITOR item on the fixture level.
-    void openFixture()
-    {
-        editor()->setLevelFileName("fixture");
-        tapKey(SDLK_e);
-        ASSERT_EQ(manager().getCurrentScreen(), editor());
-    }
-
-    // Draws one frame (the editor's screen as the main loop draws it) and
-    // reads it back.
-    Image frame()
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        drawFrame();
-        return readWindow();
-    }
-
-    // The pixel at a canvas point (the windowed canvas is the drawable).
-    static const U8 *pixelAt(const Image &image, const Point &canvas)
-    {
-        return image.pixel(S32(canvas.x), S32(canvas.y));
-    }
-
-    // Counts the pixels of the rectangle that are near the colour.
-    static S32 countNear(const Image &image, S32 x1, S32 y1, S32 x2, S32 y2, U8 r, U8 g, U8 b)
-    {
-        S32 count = 0;
-        for (S32 y = y1; y < y2; y++)
-            for (S32 x = x1; x < x2; x++)
-            {
-                const U8 *p = pixelAt(image, Point(F32(x), F32(y)));
-                count += std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
-            }
-        return count;
-    }
-
-    S32 countOfType(U8 typeNumber)
-    {
-        S32 n = 0;
-        for (DatabaseObject *object : *model().getLevelDatabase()->getObjectList())
-            n += object->getObjectTypeNumber() == typeNumber;
-        return n;
-    }
-
-    static bool anyDrawnContains(const TextDrawRecorder &recorder, const std::string &part)
-    {
-        for (const DrawnText &text : recorder.drawn)
-            if (text.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-    std::string savedLevelDir;
-};
 
 // ---- Reaching the editor ----
 
@@ -196,30 +88,27 @@ TEST_F(EditorScreen, HeldKeysPanAndZoomAndOpposedKeysCancel)
     struct Case
     {
         const char *title;
-        EditorUserInterface::HeldKeys keys;
+        std::vector<SDL_Keycode> keys;
         Point pan;
         F32 zoom;
     };
-    EditorUserInterface::HeldKeys left, up, leftRight, zoomIn, zoomBoth;
-    left.panLeft = true;
-    up.panUp = true;
-    leftRight.panLeft = leftRight.panRight = true;
-    zoomIn.zoomingIn = true;
-    zoomBoth.zoomingIn = zoomBoth.zoomingOut = true;
     const Case cases[] = {
-        {"left", left, Point(50, 0), 1},
-        {"up", up, Point(0, 50), 1},
-        {"left and right", leftRight, Point(0, 0), 1},
-        {"zoom in", zoomIn, Point(0, 0), 1.2f},
-        {"zoom in and out", zoomBoth, Point(0, 0), 1},
+        {"left", {SDLK_a}, Point(50, 0), 1},
+        {"up", {SDLK_w}, Point(0, 50), 1},
+        {"left and right", {SDLK_LEFT, SDLK_d}, Point(0, 0), 1},
+        {"zoom in", {SDLK_e}, Point(0, 0), 1.2f},
+        {"zoom in and out", {SDLK_e, SDLK_c}, Point(0, 0), 1},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.title);
         model().setView(1, Point(400, 300));
         model().setMousePos(Point(400, 300));
-        editor()->getHeldKeys() = c.keys;
+        for (SDL_Keycode key : c.keys)
+            keyDown(key);
         editor()->idle(100);
+        for (SDL_Keycode key : c.keys)
+            keyUp(key);
         EXPECT_EQ(model().getViewOffset(), Point(400, 300) + c.pan);
         EXPECT_FLOAT_EQ(model().getCurrentScale(), c.zoom);
     }
@@ -228,25 +117,44 @@ TEST_F(EditorScreen, HeldKeysPanAndZoomAndOpposedKeysCancel)
 TEST_F(EditorScreen, KeyReleasesEndHeldKeysPreviewAndSnapping)
 {
     openFixture();
-    EditorUserInterface::HeldKeys all;
-    all.panUp = all.panDown = all.panLeft = all.panRight = all.zoomingIn = all.zoomingOut = true;
-    editor()->getHeldKeys() = all;
-    for (InputCode code : {KEY_A, KEY_D, KEY_UP, KEY_DOWN})
-        editor()->onKeyUp(code);
+    auto anyHeld = [&]
+    {
+        const EditorUserInterface::HeldKeys &held = editor()->getHeldKeys();
+        return held.panLeft || held.panRight || held.panUp || held.panDown || held.zoomingIn ||
+               held.zoomingOut;
+    };
+    for (SDL_Keycode key : {SDLK_a, SDLK_d, SDLK_UP, SDLK_DOWN})
+        keyDown(key);
+    // The Ctrl arrows zoom; releasing the arrow ends both its pan and zoom.
+    push(makeKey(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+    push(makeKey(SDL_KEYDOWN, SDLK_UP, KMOD_LCTRL));
+    push(makeKey(SDL_KEYDOWN, SDLK_DOWN, KMOD_LCTRL));
+    push(makeKey(SDL_KEYUP, SDLK_LCTRL));
+    pumpEvents();
     const EditorUserInterface::HeldKeys &held = editor()->getHeldKeys();
-    EXPECT_FALSE(held.panLeft || held.panRight || held.panUp || held.panDown || held.zoomingIn || held.zoomingOut);
+    EXPECT_TRUE(held.panLeft && held.panRight && held.panUp && held.panDown && held.zoomingIn &&
+                held.zoomingOut);
+    for (SDL_Keycode key : {SDLK_a, SDLK_d, SDLK_UP, SDLK_DOWN})
+        keyUp(key);
+    EXPECT_FALSE(anyHeld());
 
-    editor()->setPreviewMode(true);
-    editor()->onKeyUp(KEY_TAB);
+    keyDown(SDLK_TAB);
+    EXPECT_TRUE(editor()->isPreviewMode());
+    keyUp(SDLK_TAB);
     EXPECT_FALSE(editor()->isPreviewMode());
 
-    // Shift released while Space stays down: back to vertex snapping.
-    InputCodeManager::setState(KEY_SPACE, true);
-    model().setSnappingMode(2);
-    editor()->onKeyUp(KEY_SHIFT);
+    // Space then Shift: no snapping; Shift released while Space stays down:
+    // back to vertex snapping; Space released: the grid again.
+    keyDown(SDLK_SPACE);
     EXPECT_EQ(model().getSnappingMode(), 1);
-    InputCodeManager::setState(KEY_SPACE, false);
-    editor()->onKeyUp(KEY_SPACE);
+    keyUp(SDLK_SPACE);
+    push(makeKey(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT));
+    push(makeKey(SDL_KEYDOWN, SDLK_SPACE, KMOD_LSHIFT));
+    pumpEvents();
+    EXPECT_EQ(model().getSnappingMode(), 2);
+    keyUp(SDLK_LSHIFT);
+    EXPECT_EQ(model().getSnappingMode(), 1);
+    keyUp(SDLK_SPACE);
     EXPECT_EQ(model().getSnappingMode(), 0);
 }
 
@@ -254,21 +162,12 @@ TEST_F(EditorScreen, MiddleClickTogglesAutoScrollAndMiddleDragPansWithoutTogglin
 {
     openFixture();
     model().setView(1, Point(400, 300));
-    // A move is handled once a frame: each starts a new frame.
-    auto moveMouse = [&](const Point &to)
-    {
-        drawFrame();
-        push(makeMouseMotion(S32(to.x), S32(to.y)));
-        pumpEvents();
-    };
     auto middleClick = [&](const Point &from, const Point &to)
     {
         moveMouse(from);
-        InputCodeManager::setState(MOUSE_MIDDLE, true);
-        editor()->onMiddleMouseDown();
+        mouseButton(SDL_BUTTON_MIDDLE, true, from);
         if (to != from) moveMouse(to);
-        InputCodeManager::setState(MOUSE_MIDDLE, false);
-        editor()->onKeyUp(MOUSE_MIDDLE);
+        mouseButton(SDL_BUTTON_MIDDLE, false, to);
     };
     middleClick(Point(300, 300), Point(300, 300));
     EXPECT_TRUE(editor()->isAutoScrolling());
@@ -575,7 +474,7 @@ TEST_F(EditorScreen, PreviewDrawsTheSelectedTurretsRangeSquare)
     const U8 blueWithout = pixelAt(frame(), probe)[2];
 
     turret->setSelected(true);
-    editor()->setPreviewMode(true);
+    keyDown(SDLK_TAB);
     EXPECT_GT(pixelAt(frame(), probe)[2], blueWithout + 30); // the blue team's colour at a quarter
     turret->setSelected(false);
     EXPECT_LT(pixelAt(frame(), probe)[2], blueWithout + 10);

@@ -1,7 +1,8 @@
 // The real client program in the test's own Xvfb, driven with xdotool as a
 // player drives it: the first screens, the screenshot key and leaving with
-// the INI saved; and a whole game against a dedicated server process found
-// in the server browser: joining, flying, the commander map, the game menu.
+// the INI saved; a whole game against a dedicated server process found
+// in the server browser: joining, flying, the commander map, the game menu;
+// and a level drawn in the editor with the mouse and saved with Ctrl+S.
 //
 // Bounds: the window and the server appear within 20 s, each awaited file,
 // log line or exit 20 s.
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +134,17 @@ class ClientProgram : public TempFolder
         return address;
     }
     std::string serverLog() const { return path("server/Vantrel/vantrel_server.log"); }
+
+    // The window's size as xdotool reports it.
+    void windowSize(int &width, int &height)
+    {
+        std::istringstream shell(run("xdotool getwindowgeometry --shell " + window));
+        for (std::string line; std::getline(shell, line);)
+        {
+            if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+        }
+    }
 
     std::unique_ptr<VantrelProcess> client;
     std::unique_ptr<VantrelProcess> server;
@@ -311,6 +325,116 @@ TEST_F(ClientProgram, JoinsFromTheBrowserFliesAndLeavesThroughTheGameMenu)
     keys("q");
     EXPECT_EQ(client->wait(), 0) << client->output();
     EXPECT_NE(VantrelProcess::readAll(userFile("vantrel.ini")).find("VerboseHelpMessages="), std::string::npos);
+}
+
+// ---- The editor ----
+
+// The editor's canvas is 800 by 600 in a window, scaled to the window's size.
+class EditorProgram : public ClientProgram
+{
+  protected:
+    static constexpr double CanvasWidth = 800, CanvasHeight = 600;
+
+    void openEditorOn(const std::string &levelName)
+    {
+        makeFolder("app");
+        makeFolder("app/Vantrel");
+        writeText("app/Vantrel/vantrel.ini",
+                  "[Settings]\nLastName=Flyer\nNickname=Flyer\nWindowMode=Window\n");
+        makeFolder("levels");
+        startClient({"-leveldir", path("levels"), "-master", "IP:127.0.0.1:9"});
+        ASSERT_TRUE(focusWindow()) << client->output();
+        windowSize(windowWidth, windowHeight);
+        ASSERT_GT(windowWidth, 0);
+        // Past the splash animation; L opens the level-name screen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        keys("l");
+        type(levelName);
+        keys("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    std::string at(double canvasX, double canvasY) const
+    {
+        return std::to_string(std::lround(canvasX * windowWidth / CanvasWidth)) + " " +
+               std::to_string(std::lround(canvasY * windowHeight / CanvasHeight));
+    }
+    // Moves there in a few steps, each seen in its own frame.
+    void moveTo(double canvasX, double canvasY)
+    {
+        run("xdotool mousemove --window " + window + " " + at(canvasX, canvasY));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    void clickAt(double canvasX, double canvasY, int button)
+    {
+        moveTo(canvasX, canvasY);
+        run("xdotool click " + std::to_string(button));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+
+    // Pixels of the message box's text line that are mostly the colour's
+    // channel (0 red, 1 green).
+    size_t messagePixels(const TestSupport::Image &image, int channel) const
+    {
+        size_t count = 0;
+        const S32 top = S32(518 * image.height / CanvasHeight),
+                  bottom = S32(545 * image.height / CanvasHeight);
+        for (S32 y = top; y < bottom; y++)
+            for (S32 x = image.width / 4; x < image.width * 3 / 4; x++)
+            {
+                const U8 *p = image.pixel(x, y);
+                if (p[channel] > 150 && p[1 - channel] < 100 && p[2] < 100) count++;
+            }
+        return count;
+    }
+
+    int windowWidth = 0, windowHeight = 0;
+};
+
+TEST_F(EditorProgram, WallAndTurretDrawnWithTheMouseAreSavedWithCtrlS)
+{
+    openEditorOn("t1");
+    if (HasFatalFailure()) return;
+    // An empty level shows its origin at the canvas centre at half size.
+    // Three right clicks and a left click: a wall of three points.
+    clickAt(250, 400, 3);
+    clickAt(550, 400, 3);
+    clickAt(550, 250, 3);
+    clickAt(300, 200, 1);
+    // The turret from the dock (its fourth item) onto the wall's top edge.
+    moveTo(760, 140);
+    run("xdotool mousedown 1");
+    for (int step = 1; step <= 6; step++)
+        moveTo(760 - step * (760 - 400) / 6.0, 140 + step * (388 - 140) / 6.0);
+    run("xdotool mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    keys("ctrl+s");
+    const std::string file = path("levels/t1.level");
+    ASSERT_TRUE(VantrelProcess::waitForText(file, "Turret", WindowWaitMs)) << client->output();
+    const std::string text = VantrelProcess::readAll(file);
+    EXPECT_EQ(text.rfind("LevelFormat ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nLevelName "), std::string::npos) << text;
+    const size_t wall = text.find("\nBarrierMaker "), turret = text.find("\nTurret ");
+    ASSERT_NE(wall, std::string::npos) << text;
+    EXPECT_LT(wall, turret) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    TestSupport::Image saved;
+    ASSERT_TRUE(screenshot(saved, 0)) << client->output();
+    EXPECT_GT(messagePixels(saved, 1), 30u) << "no green save message";
+    EXPECT_EQ(messagePixels(saved, 0), 0u);
+
+    // The level folder replaced by a plain file: the save fails in red.
+    std::filesystem::rename(path("levels"), path("levels.saved"));
+    writeText("levels", "not a folder");
+    keys("ctrl+s");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TestSupport::Image failed;
+    ASSERT_TRUE(screenshot(failed, 1)) << client->output();
+    EXPECT_GT(messagePixels(failed, 0), 30u) << "no red failure message";
+    EXPECT_EQ(VantrelProcess::readAll(path("levels.saved/t1.level")), text);
 }
 
 } // namespace
