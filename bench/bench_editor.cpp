@@ -169,6 +169,14 @@ void AutoSave(benchmark::State &state)
         benchmark::DoNotOptimize(level.model.autoSave());
 }
 
+// The level's text alone, the part of the auto-save that is not the file.
+void LevelText(benchmark::State &state)
+{
+    EditorLevel level;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level.model.getLevelText());
+}
+
 // The floor: the same bytes written once, no temporary file, no sync.
 void PlainWrite(benchmark::State &state)
 {
@@ -213,6 +221,7 @@ BENCHMARK(FindHitItemAndEdge)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BruteForceHit)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(DragStep)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(AutoSave)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(LevelText)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(PlainWrite)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(ValidateLevel)->Unit(benchmark::kNanosecond)->Repetitions(5);
 

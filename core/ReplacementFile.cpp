@@ -129,12 +129,13 @@ void ReplacementFile::write(const char *bytes, std::size_t length)
     if (!writeAll(mDescriptor, bytes, length, mWriteError)) mWriteFailed = true;
 }
 
-bool ReplacementFile::commit()
+bool ReplacementFile::commit(Durability durability)
 {
     if (!isOpen()) return fail(EBADF);
     int error = mWriteError;
     bool ok = !mWriteFailed;
-    if (ok && ::fsync(mDescriptor) != 0)
+    const bool synced = durability == Durability::Synced;
+    if (ok && synced && ::fsync(mDescriptor) != 0)
     {
         ok = false;
         error = errno;
@@ -156,7 +157,7 @@ bool ReplacementFile::commit()
         ::unlink(mTempPath.c_str());
         return fail(error);
     }
-    syncFolderOf(mReplacedPath);
+    if (synced) syncFolderOf(mReplacedPath);
     return true;
 }
 

@@ -33,6 +33,13 @@ enum class ExistingFile
     Superseded,
 };
 
+// Whether a commit waits until the new content is on the disk.
+enum class Durability
+{
+    Synced,
+    Unsynced,
+};
+
 class ReplacementFile
 {
   public:
@@ -52,7 +59,10 @@ class ReplacementFile
     void write(const std::string &text) { write(text.data(), text.size()); }
     // Flushes, syncs and closes the file and renames it over the target;
     // false, with the temporary file removed, when any step failed.
-    bool commit();
+    // Unsynced skips both syncs: the target is still never seen half
+    // written, but a power cut may lose the new content (for copies that
+    // are rewritten often and only kept to recover from).
+    bool commit(Durability durability = Durability::Synced);
     // Closes and removes the temporary file; nothing when none is open.
     void discard();
 

@@ -106,7 +106,7 @@ std::string EditorModel::getLevelText() const
     return text;
 }
 
-void EditorModel::writeLevelFile(const std::string &fileName) const
+void EditorModel::writeLevelFile(const std::string &fileName, Durability durability) const
 {
     // Without a folder the name alone would land in the working directory.
     if (levelFolder.empty()) throw SaveException(OpenFailedText);
@@ -114,14 +114,14 @@ void EditorModel::writeLevelFile(const std::string &fileName) const
     ReplacementFile file;
     if (!file.open(joinPath(levelFolder, fileName))) throw SaveException(OpenFailedText);
     file.write(text);
-    if (!file.commit()) throw SaveException("Error writing file: " + file.getFailureText());
+    if (!file.commit(durability)) throw SaveException("Error writing file: " + file.getFailureText());
 }
 
 bool EditorModel::autoSave() const
 {
     try
     {
-        writeLevelFile(AutoSaveFile);
+        writeLevelFile(AutoSaveFile, Durability::Unsynced);
         return true;
     }
     catch (const SaveException &)

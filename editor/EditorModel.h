@@ -7,6 +7,7 @@
 
 #include "core/GridDatabase.h"
 #include "core/Point.h"
+#include "core/ReplacementFile.h"
 #include "game/TeamManager.h"
 #include "tnl/tnlNetBase.h"
 
@@ -70,8 +71,9 @@ class EditorModel
     // Replaces the named file of the level folder with getLevelText. The
     // old file stays whole until the new text is complete; a failure throws
     // SaveException with the text to show.
-    void writeLevelFile(const std::string &fileName) const;
-    // The level into "auto.save", silently; false when it could not be written.
+    void writeLevelFile(const std::string &fileName, Durability durability = Durability::Synced) const;
+    // The level into "auto.save", silently; false when it could not be
+    // written. It follows every change, so it is not synced to the disk.
     bool autoSave() const;
     void clearLevel();
     GridDatabase *getLevelDatabase() const { return levelDatabase.get(); }

@@ -6,6 +6,10 @@
 // window against a golden image and by the colours of its parts.
 #include "EditorScreenFixture.h"
 
+#include "client/GameMenuUserInterface.h"
+#include "client/GameUserInterface.h"
+#include "tests/game/support/TestClient.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -409,6 +413,37 @@ TEST_F(EditorScreen, TestingHostsTheSavedLevelAloneAndReturningRemovesIt)
     EXPECT_EQ(gServerGame, nullptr);
     EXPECT_FALSE(editor()->isTesting());
     EXPECT_EQ(editor()->getSaveMessage(), "Error Saving: Could not open file for writing");
+}
+
+TEST_F(EditorScreen, TestedLevelIsPlayedAndReturnToEditorEndsTheTest)
+{
+    std::ofstream(scratchDir() + "/played.level") << FixtureLevel << "Spawn 0 0 -100\n";
+    editor()->setLevelFileName("played");
+    tapKey(SDLK_e);
+    ASSERT_EQ(manager().getCurrentScreen(), editor());
+    GameTypeFace *gameType = game->getGameType<GameTypeFace>();
+    editor()->testLevel();
+    ASSERT_NE(gServerGame, nullptr);
+    auto *server = static_cast<ServerGame *>(gServerGame);
+    // What the main loop does with a new host: the level's header, then the local join.
+    while (server->getHostingPhase() == LoadingLevels)
+        server->loadNextLevelInfo();
+    ASSERT_TRUE(server->startHosting());
+    game->joinLocalGame(server->getNetInterface());
+    ASSERT_TRUE(pumpGames({server, game.get()}, 10000, [&] { return game->getLocalPlayerShip() != nullptr; }));
+    EXPECT_EQ(manager().getCurrentScreen(), game->getGameUserInterface());
+    EXPECT_TRUE(fileExists(scratchDir() + "/editor.tmp"));
+
+    // Esc, then RETURN TO EDITOR: the game ends and the editor comes back.
+    tapKey(SDLK_ESCAPE);
+    ASSERT_TRUE(isCurrent<GameMenuUserInterface>());
+    tapKey(SDLK_q); // R is the robots' menu here
+    EXPECT_EQ(gServerGame, nullptr);
+    ASSERT_TRUE(pumpGames({game.get()}, 5000, [&] { return manager().getCurrentScreen() == editor(); }));
+    EXPECT_FALSE(editor()->isTesting());
+    EXPECT_EQ(game->getGameType<GameTypeFace>(), gameType);
+    EXPECT_FALSE(fileExists(scratchDir() + "/editor.tmp"));
+    EXPECT_EQ(model().getLevelFileName(), "played.level");
 }
 
 // ---- Drawing ----
