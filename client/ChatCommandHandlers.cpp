@@ -2,6 +2,7 @@
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
+#include "client/HelpItemManager.h"
 #include "client/HelperManager.h"
 #include "client/LevelDatabaseJobs.h"
 #include "client/media/sound/SFXProfile.h"
@@ -34,7 +35,6 @@ constexpr S32 MaxBotsPerRequest = 1000;
 constexpr TNL::U16 DefaultShutdownSeconds = 10;
 constexpr U32 MaxSimulatedLagMs = 5000;
 constexpr F32 MinLineWidth = 0.125f;
-constexpr U32 AddBotsHelpItem = 12;
 constexpr S32 NextLevelCode = -1, RestartLevelCode = -2, PreviousLevelCode = -3, RandomLevelCode = -4;
 
 bool startsWithDigit(const std::string &word)
@@ -354,7 +354,7 @@ void addbotsHandler(ClientGame &game, const Words &words, const std::string &)
     TNL::Vector<StringTableEntry> args = entriesFrom(words, 2);
     if (!fixupBotArgs(args, game)) return;
     if (GameType *gameType = gameTypeOf(game)) gameType->c2sAddBots(U32(count), args);
-    game.removeInlineHelpItem(AddBotsHelpItem, true);
+    game.removeInlineHelpItem(UI::AddBotsHelpItem, true);
 }
 
 void kickbotHandler(ClientGame &game, const Words &, const std::string &)

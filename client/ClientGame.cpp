@@ -181,6 +181,7 @@ void ClientGame::idle(U32 timeDelta)
         }
         if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathClientRemote, timeDelta);
         if (controlled) mUIManager->setListenerParams(controlled->getPos(), controlled->getVel());
+        if (controlled && isShowingInGameHelp()) requestHelpForNearbyObjects(*controlled);
     }
 
     processDeleteList(timeDelta);

@@ -146,8 +146,18 @@ class ClientGame : public Game,
     void openTeamMenuOrSwitchTeams();
     // The player list for an admin's team change.
     void openChangePlayerTeamMenu();
+
+    // ---- in-game help items (the play screen's help-item manager) ----
+
+    void addInlineHelpItem(U32 helpItem) override;
+    void removeInlineHelpItem(U32 helpItem, bool markAsSeen) override;
+    // The item about that kind of object, by its team and the ship's.
+    void addInlineHelpItemForObject(U8 objectType, S32 objectTeam, S32 shipTeam);
+    void setShowingInGameHelp(bool on);
+    bool isShowingInGameHelp() const;
     // Every help message counts as unseen again.
     void resetInGameHelpMessages();
+    F32 getObjectiveArrowHighlightAlpha() const override;
     // With verbose help on: sameText when the ship flies that loadout now,
     // else where the new design takes effect.
     void displayShipDesignChangedMessage(const LoadoutTracker &loadout, const char *sameText);
@@ -315,6 +325,8 @@ class ClientGame : public Game,
     GameConnection *newConnectionToServer();
     void showRoleOrPasswordText(const std::string &text);
     void requestLevelRating();
+    // Asks for the help items of the objects around the ship.
+    void requestHelpForNearbyObjects(const VtObject &ship);
 
     TNL::SafePtr<GameConnection> mConnectionToServer;
     UIManager *mUIManager;

@@ -73,11 +73,6 @@ void ClientGame::toggleDisplayMode()
     mUIManager->getScreen<OptionsMenuUserInterface>()->toggleDisplayMode();
 }
 
-void ClientGame::resetInGameHelpMessages()
-{
-    Game::getSettings()->getIniSettings().settings.setVal<std::string>("HelpItemsAlreadySeenList", "");
-}
-
 void ClientGame::gotServerListFromMaster(const TNL::Vector<TNL::IPAddress> &servers)
 {
     mUIManager->getScreen<QueryServersUserInterface>()->gotServerListFromMaster(servers);

@@ -79,6 +79,15 @@ Color starColor(S32 roll)
     return Color(0.8f, 0.8f, 1);
 }
 
+// The tutorial after the welcome and the movement item, in the order it is shown.
+constexpr U32 StartingHelpItems[] = {3, 4, 6, 5, 7, 8, 9, 10, 14, 13, 15, 16};
+// Moving teaches one half of the movement item, firing the rest.
+constexpr U8 MovedCondition = 1;
+constexpr U8 FiredConditions = 254;
+// Where the help items start, below the canvas middle.
+constexpr S32 HelpItemsBelowMiddle = 40;
+constexpr F32 HelpItemMinAlpha = 0.2f;
+
 // The draw list, reused every frame.
 Vector<DatabaseObject *> &drawList()
 {
@@ -167,7 +176,8 @@ GameUserInterface::GameUserInterface(UIClientGame *game)
     : UserInterface(game), mMessages(makeMessageArea(game->getSettings())),
       mChats{makeChatArea(game->getSettings(), 5, true), makeChatArea(game->getSettings(), 5, false),
              makeChatArea(game->getSettings(), 24, false)},
-      mVoiceRecorder(dynamic_cast<ClientGame *>(game)), mFpsRenderer(dynamic_cast<ClientGame *>(game))
+      mVoiceRecorder(dynamic_cast<ClientGame *>(game)), mFpsRenderer(dynamic_cast<ClientGame *>(game)),
+      mHelpItemManager(game->getSettings())
 {
     mAnnouncementTimer.clear();
     mLevelLoadTimer.clear();
@@ -195,11 +205,39 @@ void GameUserInterface::onActivate()
     Barrier::clearRenderItems();
     clearModuleFlags();
     mShutdownState = ShutdownNone;
+    queueStartingHelpItems();
     mHelperManager.reset();
     if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->onGameScreenActivated();
     mMessages.clear();
     for (ChatMessageDisplayer &chat : mChats)
         chat.clear();
+}
+
+void GameUserInterface::queueStartingHelpItems()
+{
+    mHelpItemManager.reset();
+    mHelpItemManager.addInlineHelpItem(UI::WelcomeHelpItem);
+    mHelpItemManager.addInlineHelpItem(getSettings()->getInputMode() == INPUT_MODE_JOYSTICK
+                                           ? UI::JoystickMoveHelpItem
+                                           : UI::KeyboardMoveHelpItem);
+    for (U32 item : StartingHelpItems)
+        mHelpItemManager.addInlineHelpItem(item);
+    const Game *game = dynamic_cast<ClientGame *>(getGame());
+    if (!game || game->getBotCount() == 0) mHelpItemManager.addInlineHelpItem(UI::AddBotsHelpItem);
+}
+
+bool GameUserInterface::mayShowHelpItems() const
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    return clientGame && !clientGame->getLocalClientInfo()->isSpawnDelayed() &&
+           getUIManager()->isCurrentScreen(screenKeyOf<GameUserInterface>()) && !mLevelInfo.isActive() &&
+           !mScoreboardKeyHeld && !mHelperManager.isHelperActive();
+}
+
+F32 GameUserInterface::getHelpItemAlpha() const
+{
+    if (mScoreboardKeyHeld) return 0;
+    return std::min(std::max(mHelperManager.getFraction(), HelpItemMinAlpha), mLevelInfo.getFraction());
 }
 
 void GameUserInterface::onReactivate()
@@ -245,6 +283,7 @@ void GameUserInterface::idle(U32 timeDelta)
             approachViewExtents(mViewExtents, clientGame->getWorldExtents(), mViewExtentsTimer, timeDelta,
                                 mLevelLoading);
     mHelperManager.idle(timeDelta);
+    if (mayShowHelpItems()) mHelpItemManager.idle(timeDelta, *dynamic_cast<ClientGame *>(getGame()));
     mLoadoutIndicator.idle(timeDelta);
     mLoadedLevels.idle(timeDelta);
     mFx.idle(timeDelta);
@@ -268,6 +307,8 @@ void GameUserInterface::render()
     Ship *ship = clientGame->getLocalPlayerShip();
     if (!mLevelLoading && ship) renderEnergyGauge(ship->getEnergy());
     if (clientGame->getLocalClientInfo()->isSpawnDelayed()) renderRespawnOverlay();
+    mHelpItemManager.render(*clientGame, VideoSystem::getScreenInfo().getGameCanvasHeight() / 2 + HelpItemsBelowMiddle,
+                            getHelpItemAlpha());
     renderReticle();
     renderJoystickModeNotice();
 
@@ -355,6 +396,8 @@ Move GameUserInterface::getCurrentMove()
         const bool still = mHelperManager.isMovementDisabled();
         mCurrentMove.x = still ? 0 : held(settings, BINDING_SHIPRIGHT) - held(settings, BINDING_SHIPLEFT);
         mCurrentMove.y = still ? 0 : held(settings, BINDING_SHIPDOWN) - held(settings, BINDING_SHIPUP);
+        if (mCurrentMove.x > 0 || mCurrentMove.y > 0)
+            mHelpItemManager.removeInlineHelpItem(UI::KeyboardMoveHelpItem, true, MovedCondition);
         for (S32 i = 0; i < ModuleSlotCount; i++)
         {
             mCurrentMove.modulePrimary[i] = mModulePrimary[i];
@@ -431,6 +474,7 @@ bool GameUserInterface::onKeyDown(InputCode code)
             mHelperManager.activateHelp(getUIManager());
         else
             activateInstructionsPage(getUIManager(), 0);
+        if (clientGame) clientGame->removeInlineHelpItem(UI::HelpKeyHelpItem, true);
         return true;
     }
 
@@ -526,7 +570,10 @@ bool GameUserInterface::processPlayModeKey(InputCode code)
     else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
         activateModule(1);
     else if (checkInputCode(BINDING_FIRE, code))
+    {
         mFireHeld = true;
+        mHelpItemManager.removeInlineHelpItem(UI::KeyboardMoveHelpItem, false, FiredConditions);
+    }
     else if (checkInputCode(BINDING_SELWEAPON1, code))
         selectWeapon(0);
     else if (checkInputCode(BINDING_SELWEAPON2, code))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "client/ChatMessageDisplayer.h"
+#include "client/HelpItemManager.h"
 #include "client/HelperManager.h"
 #include "client/LoadoutIndicator.h"
 #include "client/HudPanels.h"
@@ -88,15 +89,6 @@ enum HighlightTeamRule : S32
 };
 constexpr S32 NoShipTeam = -3;
 bool highlightTeamMatches(S32 rule, S32 objectTeam, S32 shipTeam);
-
-// One kind of object the in-game help wants marked on the normal view.
-struct HelpHighlight
-{
-    U8 objectType;
-    S32 teamRule;
-};
-// The highlights the in-game help asks for; empty while it asks none.
-Vector<HelpHighlight> &helpHighlights();
 
 // Which object types the commander map draws: projectiles only for a ship
 // with the Sensor module.
@@ -193,6 +185,7 @@ class GameUserInterface : public UserInterface
     void toggleShowingPaths() { mShowPaths = !mShowPaths; }
     HelperManager &getHelperManager() { return mHelperManager; }
     LoadoutIndicator &getLoadoutIndicator() { return mLoadoutIndicator; }
+    UI::HelpItemManager &getHelpItemManager() { return mHelpItemManager; }
 
     // The game type's overlay calls it: transfer bar, input-mode alert,
     // scoreboard, time box, robot stepping status.
@@ -242,6 +235,11 @@ class GameUserInterface : public UserInterface
     void renderConnecting() const;
     void renderWorldIds(const Vector<DatabaseObject *> &list) const;
     void renderHelpHighlights(const Vector<DatabaseObject *> &list, const Ship *ship) const;
+    // The starting queue of help items, after a reset.
+    void queueStartingHelpItems();
+    // Help items advance only while nothing covers them.
+    bool mayShowHelpItems() const;
+    F32 getHelpItemAlpha() const;
     void renderScopedAreas(const Vector<DatabaseObject *> &list, const Ship *ship, F32 zoom) const;
     void renderSpyBugRanges(const Ship *ship) const;
     void renderReticle() const;
@@ -302,6 +300,7 @@ class GameUserInterface : public UserInterface
     Timer mLevelLoadTimer = Timer(LevelLoadFadeMs);
     Timer mJoystickNoticeTimer;
     Timer mInputModeAlertTimer;
+    UI::HelpItemManager mHelpItemManager;
 };
 
 } // namespace Vyn

@@ -19,6 +19,7 @@ bool GameUserInterface::processHudKeyDown(InputCode code)
         mScoreboardKeyHeld = true;
         if (auto *gameType = clientGame ? clientGame->getGameType<GameType>() : nullptr)
             gameType->c2sRequestScoreboardUpdates(true);
+        if (clientGame) clientGame->removeInlineHelpItem(UI::ScoreboardHelpItem, true);
     }
     else if (checkInputCode(BINDING_VOICECHAT, code))
     {

@@ -78,12 +78,6 @@ void drawFadingLine(F32 x1, F32 y1, F32 a1, F32 x2, F32 y2, F32 a2, const Color 
 }
 } // namespace
 
-Vector<HelpHighlight> &helpHighlights()
-{
-    static Vector<HelpHighlight> list;
-    return list;
-}
-
 bool highlightTeamMatches(S32 rule, S32 objectTeam, S32 shipTeam)
 {
     switch (rule)
@@ -140,17 +134,17 @@ void GameUserInterface::renderWorldIds(const Vector<DatabaseObject *> &list) con
 
 void GameUserInterface::renderHelpHighlights(const Vector<DatabaseObject *> &list, const Ship *ship) const
 {
-    const Vector<HelpHighlight> &wanted = helpHighlights();
+    const std::vector<UI::HelpItemHighlight> &wanted = mHelpItemManager.getHighlightList();
     if (wanted.empty()) return;
     const S32 shipTeam = ship ? ship->getTeam() : NoShipTeam;
     Vector<Point> grown;
     glColor(HighlightColor);
-    for (const HelpHighlight &highlight : wanted)
+    for (const UI::HelpItemHighlight &highlight : wanted)
         for (DatabaseObject *object : list)
         {
             if (object->getObjectTypeNumber() != highlight.objectType) continue;
             VtObject *item = asObject(object);
-            if (!highlightTeamMatches(highlight.teamRule, item->getTeam(), shipTeam)) continue;
+            if (!highlightTeamMatches(highlight.teamFilter, item->getTeam(), shipTeam)) continue;
             const Vector<Point> *outline = item->getCollisionPoly();
             if (!outline || outline->size() < 3) continue;
             grown.clear();

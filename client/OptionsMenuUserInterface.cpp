@@ -309,6 +309,7 @@ void InGameHelpOptionsUserInterface::onActivate()
 void InGameHelpOptionsUserInterface::onEscape()
 {
     const bool on = getMenuItem(0)->getIntValue() != 0;
+    toClientGame(getGame())->setShowingInGameHelp(on);
     getSettings()->setShowingInGameHelp(on);
     leaveMenu(*this);
 }

@@ -1,6 +1,7 @@
 #include "client/PlayerMenuUserInterface.h"
 
 #include "client/ClientGame.h"
+#include "client/HelpItemManager.h"
 #include "client/MenuSupport.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
@@ -30,6 +31,8 @@ void moreRobots(UIClientGame *game, S32)
     ClientGame *client = toClientGame(game);
     if (GameType *gameType = client->getGameType<GameType>())
         gameType->c2sAddBots(countRobotsToAdd(*client), TNL::Vector<StringTableEntry>());
+    // The suggestion to add robots has been taken.
+    client->removeInlineHelpItem(UI::AddBotsHelpItem, true);
     game->getUIManager()->reactivateGameUserInterface();
 }
 

@@ -5,6 +5,7 @@
 // empty one, the name entry's credentials, and the high-score groups.
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
+#include "client/HelpItemManager.h"
 #include "client/HighScoresUserInterface.h"
 #include "client/HostMenuUserInterface.h"
 #include "client/LevelMenuUserInterface.h"
@@ -174,6 +175,39 @@ TEST_F(Menus, SoundAndLoginOptionsReachTheIniFileOnEsc)
     EXPECT_EQ(savedValue("Settings", "Nickname"), "");
     EXPECT_EQ(savedValue("Settings", "Password"), "");
     EXPECT_TRUE(settings->isNicknameUnset());
+}
+
+// ---- in-game help ----
+
+TEST_F(Menus, AFreshIniShowsTheWelcomeAndTheHelpOptionsSwitchItAndResetTheSeenList)
+{
+    manager().activate<GameUserInterface>();
+    UI::HelpItemManager &help = game->getGameUserInterface()->getHelpItemManager();
+    EXPECT_EQ(help.getDisplayedItems(), std::vector<U32>{UI::WelcomeHelpItem});
+
+    auto *options = open<InGameHelpOptionsUserInterface>();
+    options->onKeyDown(KEY_RIGHT);
+    options->onKeyDown(KEY_ESCAPE);
+    EXPECT_FALSE(help.isShowingInGameHelp());
+    EXPECT_EQ(savedValue("Settings", "ShowInGameHelp"), "No");
+    EXPECT_EQ(savedValue("Settings", "HelpItemsAlreadySeenList"), "Y" + std::string(UI::HelpItemCount - 1, 'N'));
+
+    options = open<InGameHelpOptionsUserInterface>();
+    options->onKeyDown(KEY_DOWN);
+    options->onKeyDown(KEY_ENTER);
+    EXPECT_FALSE(help.isSeen(UI::WelcomeHelpItem));
+    EXPECT_EQ(settings->getIniSettings().settings.getStrVal("HelpItemsAlreadySeenList"),
+              std::string(UI::HelpItemCount, 'N'));
+}
+
+TEST_F(Menus, MoreRobotsTakesTheRobotSuggestionOffTheHelpQueue)
+{
+    manager().activate<GameUserInterface>();
+    UI::HelpItemManager &help = game->getGameUserInterface()->getHelpItemManager();
+    ASSERT_TRUE(help.isQueued(UI::AddBotsHelpItem));
+    open<RobotsMenuUserInterface>()->onKeyDown(KEY_ENTER);
+    EXPECT_FALSE(help.isQueued(UI::AddBotsHelpItem));
+    EXPECT_TRUE(help.isSeen(UI::AddBotsHelpItem));
 }
 
 TEST_F(Menus, AChosenJoystickThatIsGoneFallsBackToTheKeyboard)

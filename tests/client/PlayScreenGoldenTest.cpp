@@ -87,6 +87,10 @@ Image withoutEnergyGauge(Image image)
 class PlayScreenGolden : public ClientWindowFixture
 {
   protected:
+    // The help items run on the real clock here: what they show would
+    // differ from run to run.
+    void prepareSettings() override { mSettings->setShowingInGameHelp(false); }
+
     void SetUp() override
     {
         ClientWindowFixture::SetUp();

@@ -11,6 +11,7 @@
 #include "client/ClientRoad.h"
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
+#include "client/HelpItemManager.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/ui/MenuUserInterface.h"
 #include "client/ui/OglConsole.h"
@@ -28,6 +29,8 @@
 #include "game/MainLoop.h"
 #include "tnl/tnlPlatform.h"
 #include "tests/game/support/TestClient.h"
+
+#include <GL/gl.h>
 
 #include <cstdlib>
 #include <limits>
@@ -388,6 +391,57 @@ TEST_F(PlayScreenWindow, NoticesFadeAndObjectIdsShowOnRequest)
     play()->idle(JoystickNoticeMs);
     EXPECT_FALSE(drawn(line("You are in joystick mode.")));
     mSettings->getInputCodeManager().setInputMode(INPUT_MODE_KEYBOARD);
+}
+
+// Bright green, as the help items draw.
+bool isHelpGreen(const U8 *p)
+{
+    return p[1] > 150 && p[0] < 90 && p[2] < 90;
+}
+
+size_t greenInRows(const Image &image, S32 top, S32 bottom)
+{
+    size_t count = 0;
+    for (S32 y = std::max(top, 0); y < std::min(bottom, image.height); y++)
+        for (S32 x = 0; x < image.width; x++)
+            if (isHelpGreen(image.pixel(x, y))) count++;
+    return count;
+}
+
+TEST_F(PlayScreenWindow, TheLoadoutHelpItemDrawsItsTextAndCalloutThenFadesAway)
+{
+    std::string seen(UI::HelpItemCount, 'Y');
+    seen[UI::LoadoutIndicatorHelpItem] = 'N';
+    mSettings->getIniSettings().settings.setVal<std::string>("HelpItemsAlreadySeenList", seen);
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    UI::HelpItemManager &help = play()->getHelpItemManager();
+    // Past the level-information panel and the start delay, on the fake clock.
+    for (U32 ms = 0; ms < 20000 && help.getDisplayedItems().empty(); ms += 50)
+        play()->idle(50);
+    ASSERT_EQ(help.getDisplayedItems(), std::vector<U32>{UI::LoadoutIndicatorHelpItem});
+
+    TextDrawRecorder recorder;
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image shown = readWindow();
+    EXPECT_TRUE(std::any_of(recorder.drawn.begin(), recorder.drawn.end(), [](const DrawnText &text) {
+        return text.text == "in the upper left corner of the screen.";
+    }));
+    // The text below the middle, and the bracket under the loadout strip at
+    // canvas row 42, as window rows.
+    const F32 scale = F32(shown.height) / F32(mScreen.getGameCanvasHeight());
+    const auto row = [scale](S32 canvasY) { return S32(F32(canvasY) * scale); };
+    const S32 textTop = mScreen.getGameCanvasHeight() / 2 + 40 - 24;
+    for (U32 ms = 0; ms < 10000 && !help.getDisplayedItems().empty(); ms += 50)
+        play()->idle(50);
+    EXPECT_TRUE(help.getDisplayedItems().empty());
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image gone = readWindow();
+    EXPECT_GT(greenInRows(shown, row(textTop), row(textTop + 72)),
+              greenInRows(gone, row(textTop), row(textTop + 72)) + 300);
+    EXPECT_GT(greenInRows(shown, row(38), row(46)), greenInRows(gone, row(38), row(46)) + 20);
 }
 
 TEST_F(PlayScreenWindow, TheEngineerKeySaysWhatTheShipLacks)

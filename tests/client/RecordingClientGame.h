@@ -35,9 +35,18 @@ class RecordingClientGame : public ClientGame
   public:
     using ClientGame::ClientGame;
 
-    void addInlineHelpItem(U32 helpItem) override { helpItems.push_back(S32(helpItem)); }
+    // Recorded, then handed on to the play screen's help items.
+    void addInlineHelpItem(U32 helpItem) override
+    {
+        helpItems.push_back(S32(helpItem));
+        ClientGame::addInlineHelpItem(helpItem);
+    }
     // Negative: removed.
-    void removeInlineHelpItem(U32 helpItem, bool markAsSeen) override { helpItems.push_back(-S32(helpItem)); }
+    void removeInlineHelpItem(U32 helpItem, bool markAsSeen) override
+    {
+        helpItems.push_back(-S32(helpItem));
+        ClientGame::removeInlineHelpItem(helpItem, markAsSeen);
+    }
     std::vector<S32> helpItems;
 
   protected:

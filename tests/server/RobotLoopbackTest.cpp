@@ -10,6 +10,7 @@
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "scripting/LuaState.h"
+#include "tests/server/ProbeRobots.h"
 #include "tests/server/ServerLoopback.h"
 
 #include <gtest/gtest.h>
@@ -33,19 +34,13 @@ class RobotLoopback : public ServerLoopback
     void SetUp() override
     {
         ServerLoopback::SetUp();
-        makeFolder("robots");
-        writeText("robots/probe.bot", "function getName() return 'Probe' end\nfunction main() end\n");
-        *GameSettings::getFolderManager() = FolderManager(path(""), path("robots"), "", "", path(""), path(""), "",
-                                                          VANTREL_TEST_SCRIPTS_DIR, path(""), "", "");
-        setScriptsFolder(VANTREL_TEST_SCRIPTS_DIR);
-        ASSERT_TRUE(startLua());
+        ASSERT_TRUE(startProbeRobots(path(""), VANTREL_TEST_SCRIPTS_DIR));
     }
 
     void TearDown() override
     {
         ServerLoopback::TearDown();
-        shutdownLua();
-        *GameSettings::getFolderManager() = FolderManager();
+        stopProbeRobots();
     }
 
     static GameType &gameTypeOf(TestClient &client) { return *client.getGameType<GameType>(); }
