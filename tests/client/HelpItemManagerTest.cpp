@@ -12,6 +12,7 @@
 #include "client/GameUserInterface.h"
 #include "client/HelpItemManager.h"
 #include "config/IniSettings.h"
+#include "config/InputCodeManager.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
 
@@ -345,6 +346,31 @@ TEST_F(PlayScreenHelp, WithAFreshIniTheWelcomeShowsAndTheTutorialWaits)
     run("/addbots 1", 1, shown);
     EXPECT_TRUE(help().isSeen(AddBotsHelpItem));
     EXPECT_FALSE(help().isQueued(AddBotsHelpItem));
+}
+
+TEST_F(PlayScreenHelp, PlayKeysMarkTheItemsThatTeachThem)
+{
+    hostAndJoin();
+    GameUserInterface *play = game->getGameUserInterface();
+    const auto code = [&](S32 binding) { return UserInterface::getInputCode(settings.get(), binding); };
+
+    // Moving meets one condition of the movement item, firing the rest.
+    InputCodeManager::setState(code(BINDING_SHIPRIGHT), true);
+    play->getCurrentMove();
+    InputCodeManager::setState(code(BINDING_SHIPRIGHT), false);
+    EXPECT_TRUE(help().isSeen(KeyboardMoveHelpItem));
+    EXPECT_TRUE(help().isQueued(KeyboardMoveHelpItem));
+    play->onKeyDown(code(BINDING_FIRE));
+    play->onKeyUp(code(BINDING_FIRE));
+    EXPECT_FALSE(help().isQueued(KeyboardMoveHelpItem));
+
+    play->onKeyDown(code(BINDING_SHOWSCOREBOARD));
+    play->onKeyUp(code(BINDING_SHOWSCOREBOARD));
+    EXPECT_TRUE(help().isSeen(ScoreboardHelpItem));
+    EXPECT_FALSE(help().isQueued(ScoreboardHelpItem));
+    play->onKeyDown(code(BINDING_HELP));
+    EXPECT_TRUE(help().isSeen(HelpKeyHelpItem));
+    EXPECT_FALSE(help().isQueued(HelpKeyHelpItem));
 }
 
 struct NearbyCase
