@@ -170,8 +170,9 @@ class ClientGame : public Game,
     void gotWrongPassword();
     void gotShutdownNotice(TNL::U16 seconds, const char *name, const char *reason, bool originator);
     void gotShutdownCancel();
-    // Kinds 0 to 2 take the Engineer module's use cost from the ship; the
-    // engineer menu's own steps come with that menu.
+    // Kinds 0 to 2 take the Engineer module's use cost from the ship; a
+    // built turret or force field (0, 1) or a lost teleporter (3) closes the
+    // engineer menu, a built entrance (2) has it place the exit.
     void gotEngineerResponse(U32 kind);
     // The end of a spawn delay clears the sparks.
     void onSpawnDelayChanged(bool delayed);
@@ -274,6 +275,7 @@ class ClientGame : public Game,
     // The play screen's loadout strip follows the local ship.
     void showNewLoadout(const LoadoutTracker &loadout) override;
     void showActiveWeapon(S32 index) override;
+    void quitEngineerHelper() override;
 
     // ---- MasterClientOwner ----
 

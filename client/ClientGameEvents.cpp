@@ -17,6 +17,7 @@
 #include "game/objects/Barrier.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
+#include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
 #include "master/MasterServerInterface.h"
 #include "tnl/tnlRandom.h"
@@ -134,13 +135,20 @@ void ClientGame::gotShutdownCancel()
 
 void ClientGame::gotEngineerResponse(U32 kind)
 {
-    constexpr U32 LastCostlyKind = 2;
-    if (kind > LastCostlyKind) return;
-    if (Ship *ship = getLocalPlayerShip())
-    {
-        ship->creditEnergy(-getModuleInfo(ModuleEngineer).getUseCost());
-        ship->resetFastRecharge();
-    }
+    if (kind > U32(EngineerTeleporterExit)) return;
+    GameUserInterface *play = getGameUserInterface();
+    if (kind != U32(EngineerTeleporterExit))
+        if (Ship *ship = getLocalPlayerShip())
+        {
+            ship->creditEnergy(-getModuleInfo(ModuleEngineer).getUseCost());
+            ship->resetFastRecharge();
+        }
+    if (!play) return;
+    // Only the engineer helper: a late answer must not close another helper that is now on top.
+    if (kind == U32(EngineerTeleporterEntrance))
+        play->getHelperManager().setSelectedEngineeredObject(EngineerTeleporterExit);
+    else
+        play->getHelperManager().closeEngineerHelper();
 }
 
 void ClientGame::onSpawnDelayChanged(bool delayed)
@@ -543,6 +551,11 @@ void ClientGame::showNewLoadout(const LoadoutTracker &loadout)
 void ClientGame::showActiveWeapon(S32 index)
 {
     if (GameUserInterface *play = getGameUserInterface()) play->getLoadoutIndicator().setActiveWeapon(index);
+}
+
+void ClientGame::quitEngineerHelper()
+{
+    if (GameUserInterface *play = getGameUserInterface()) play->getHelperManager().quitEngineerHelper();
 }
 
 void ClientGame::renderBasicInterfaceOverlay()

@@ -2,6 +2,7 @@
 
 #include "client/ChatHelper.h"
 #include "client/ClientGame.h"
+#include "client/EngineerHelper.h"
 #include "client/LoadoutHelper.h"
 #include "client/QuickChatHelper.h"
 #include "client/TeamShuffleHelper.h"
@@ -13,12 +14,14 @@ namespace Vyn
 
 HelperManager::HelperManager()
     : mChatHelper(std::make_unique<ChatHelper>()), mLoadoutHelper(std::make_unique<LoadoutHelper>()),
-      mQuickChatHelper(std::make_unique<QuickChatHelper>()), mTeamShuffleHelper(std::make_unique<TeamShuffleHelper>())
+      mQuickChatHelper(std::make_unique<QuickChatHelper>()), mTeamShuffleHelper(std::make_unique<TeamShuffleHelper>()),
+      mEngineerHelper(std::make_unique<EngineerHelper>())
 {
     mHelpers[ChatHelperType] = mChatHelper.get();
     mHelpers[LoadoutHelperType] = mLoadoutHelper.get();
     mHelpers[QuickChatHelperType] = mQuickChatHelper.get();
     mHelpers[TeamShuffleHelperType] = mTeamShuffleHelper.get();
+    mHelpers[EngineerHelperType] = mEngineerHelper.get();
 }
 
 HelperManager::~HelperManager() = default;
@@ -67,7 +70,7 @@ void HelperManager::render()
 void HelperManager::activateHelper(S32 type, bool beneathTop)
 {
     HelperMenu *helper = getHelper(type);
-    if (!helper || std::find(mStack.begin(), mStack.end(), helper) != mStack.end()) return;
+    if (!helper || isOnStack(helper)) return;
     if (mClosingHelper == helper) mClosingHelper = nullptr;
     if (beneathTop && !mStack.empty())
         mStack.insert(mStack.end() - 1, helper);
@@ -109,6 +112,26 @@ void HelperManager::quitEngineerHelper()
     if (isHelperActive(EngineerHelperType)) exitHelper();
 }
 
+void HelperManager::closeEngineerHelper()
+{
+    exitHelper(mEngineerHelper.get());
+}
+
+bool HelperManager::isOnStack(const HelperMenu *helper) const
+{
+    return std::find(mStack.begin(), mStack.end(), helper) != mStack.end();
+}
+
+void HelperManager::setSelectedEngineeredObject(S32 itemValue)
+{
+    if (isOnStack(mEngineerHelper.get())) mEngineerHelper->setSelectedEngineeredObject(itemValue);
+}
+
+void HelperManager::renderEngineeredItemDeploymentMarker(Ship *ship)
+{
+    if (isOnStack(mEngineerHelper.get())) mEngineerHelper->renderDeploymentMarker(ship);
+}
+
 void HelperManager::quitTeamShuffleHelper()
 {
     if (HelperMenu *helper = getHelper(TeamShuffleHelperType)) exitHelper(helper);
@@ -126,7 +149,7 @@ void HelperManager::onPlayerQuit()
 
 void HelperManager::reshuffleIfOpen()
 {
-    if (std::find(mStack.begin(), mStack.end(), mTeamShuffleHelper.get()) != mStack.end())
+    if (isOnStack(mTeamShuffleHelper.get()))
         mTeamShuffleHelper->shuffle();
 }
 

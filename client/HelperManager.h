@@ -16,9 +16,11 @@ namespace Vyn
 {
 
 class ChatHelper;
+class EngineerHelper;
 class LoadoutHelper;
 class QuickChatHelper;
 class TeamShuffleHelper;
+class Ship;
 class UIManager;
 
 // Behind two helpers that forbid chat the game is drawn at this brightness.
@@ -46,6 +48,9 @@ class HelperManager
     void exitHelper(HelperMenu *helper);
     void doneClosingHelper() { mClosingHelper = nullptr; }
     void quitEngineerHelper();
+    // An engineer's build answered: the engineer helper closes wherever it
+    // is on the stack (an answer that comes after it closed changes nothing).
+    void closeEngineerHelper();
     void quitTeamShuffleHelper();
     // A player joined or left: an open shuffle preview deals again.
     void onPlayerJoined();
@@ -73,6 +78,11 @@ class HelperManager
     // Whether the loadout helper offers the Engineer; the game screen sets it from the level.
     void setEngineerAllowed(bool allowed);
     HelperMenu *getHelper(S32 type) const;
+
+    // The engineer helper places the item of that kind; dropped when it is not on the stack.
+    void setSelectedEngineeredObject(S32 itemValue);
+    // The placement marker, while the engineer helper is on the stack.
+    void renderEngineeredItemDeploymentMarker(Ship *ship);
     // Fills the slot of the helper's kind with it (not owned; it must
     // outlive its use here) and initializes it.
     void installHelper(HelperMenu *helper);
@@ -80,6 +90,7 @@ class HelperManager
   private:
     void removeHelper(size_t position);
     void reshuffleIfOpen();
+    bool isOnStack(const HelperMenu *helper) const;
 
     std::vector<HelperMenu *> mStack;
     HelperMenu *mClosingHelper = nullptr;
@@ -88,6 +99,7 @@ class HelperManager
     std::unique_ptr<LoadoutHelper> mLoadoutHelper;
     std::unique_ptr<QuickChatHelper> mQuickChatHelper;
     std::unique_ptr<TeamShuffleHelper> mTeamShuffleHelper;
+    std::unique_ptr<EngineerHelper> mEngineerHelper;
     // Every kind by type number; null for the kinds not built here.
     std::array<HelperMenu *, HelperTypeCount> mHelpers{};
 };
