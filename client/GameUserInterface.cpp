@@ -322,6 +322,7 @@ void GameUserInterface::render()
         drawString(ChatLineX, ChatAreaAnchorY, AnnouncementTextSize, ("*** " + mAnnouncement + " ***").c_str());
         glLineWidth(DefaultLineWidth);
     }
+    if (getSettings()->getIniSettings().loadoutIndicators) mLoadoutIndicator.render(clientGame);
     mLoadedLevels.render();
     renderLevelLoadProgress();
     mVoiceRecorder.render();
@@ -689,9 +690,9 @@ void GameUserInterface::onKeyUp(InputCode code)
     if (checkInputCode(BINDING_MISSION, code))
         hideLevelInfo();
     else if (checkInputCode(BINDING_ACTIVATEMODULE1, code))
-        mModulePrimary[0] = mModuleSecondary[0] = false;
+        releaseModule(0);
     else if (checkInputCode(BINDING_ACTIVATEMODULE2, code))
-        mModulePrimary[1] = mModuleSecondary[1] = false;
+        releaseModule(1);
     else if (checkInputCode(BINDING_FIRE, code))
         mFireHeld = false;
 }
@@ -707,8 +708,24 @@ void GameUserInterface::activateModule(S32 slot)
     mDoubleTapTimers[slot].reset();
     clientGame->removeInlineHelpItem(ModuleHelpItem, true);
     const S32 module = ship->getLoadout().getModule(slot);
+    showModuleInUse(module, true, mModuleSecondary[slot]);
     if (module == ModuleCloak) clientGame->removeInlineHelpItem(CloakHelpItem, true);
     if (module == ModuleTurbo) clientGame->removeInlineHelpItem(TurboHelpItem, true);
+}
+
+void GameUserInterface::releaseModule(S32 slot)
+{
+    mModulePrimary[slot] = mModuleSecondary[slot] = false;
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr)
+        showModuleInUse(ship->getLoadout().getModule(slot), false, false);
+}
+
+void GameUserInterface::showModuleInUse(S32 module, bool primary, bool secondary)
+{
+    if (!isValidModuleType(module)) return;
+    mLoadoutIndicator.setModulePrimary(module, primary);
+    mLoadoutIndicator.setModuleSecondary(module, secondary);
 }
 
 void GameUserInterface::selectWeapon(U32 index)
@@ -840,6 +857,7 @@ void GameUserInterface::renderNormal()
         mFx.render(layer, zoom);
     }
     renderHelpHighlights(list, ship);
+    mHelperManager.renderEngineeredItemDeploymentMarker(ship);
     renderWorldIds(list);
     glPopMatrix();
 }
@@ -926,6 +944,7 @@ void GameUserInterface::renderCommander()
         for (DatabaseObject *object : list)
             static_cast<VtObject *>(object)->render(layer);
     }
+    mHelperManager.renderEngineeredItemDeploymentMarker(ship);
     glPopMatrix();
 }
 

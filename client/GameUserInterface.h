@@ -122,6 +122,8 @@ class GameUserInterface : public UserInterface
     void onMouseDragged() override { onMouseMoved(); }
 
     void activateModule(S32 slot);
+    // The module key came up: the slot's module is no longer in use.
+    void releaseModule(S32 slot);
     void toggleCommanderMap();
     bool isShowingCommanderMap() const { return mCommanderMap || mCommanderMapTimer.getCurrent() > 0; }
     // 0 normal view, 1 the whole map.
@@ -227,6 +229,8 @@ class GameUserInterface : public UserInterface
     void noteJoystickModeKey(InputCode code);
     // The Engineer module's key opens the engineer menu or says what is missing.
     bool checkEngineerKey(S32 slot);
+    // The loadout strip shows the module's uses on or off.
+    void showModuleInUse(S32 module, bool primary, bool secondary);
     void onEscape();
     void renderNormal();
     void renderCommander();

@@ -9,9 +9,11 @@
 #include "ClientWindowFixture.h"
 
 #include "client/ClientRoad.h"
+#include "client/EngineerHelper.h"
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/HelpItemManager.h"
+#include "client/LoadoutIndicator.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/ui/MenuUserInterface.h"
 #include "client/ui/OglConsole.h"
@@ -19,6 +21,8 @@
 #include "support/TextDrawRecorder.h"
 #include "config/FolderManager.h"
 #include "game/objects/Barrier.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/ResourceItem.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
 #include "scripting/Console.h"
@@ -59,7 +63,7 @@ class PlayScreenWindow : public ClientWindowFixture
     {
         ClientWindowFixture::SetUp();
         if (HasFatalFailure()) return;
-        std::ofstream(scratchDir() + "/box.level") << Level;
+        std::ofstream(scratchDir() + "/box.level") << levelText();
         std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
         GameSettings::getFolderManager()->setLevelDir(scratchDir());
         auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"box.level"}, scratchDir());
@@ -77,6 +81,8 @@ class PlayScreenWindow : public ClientWindowFixture
         server.reset();
         ClientWindowFixture::TearDown();
     }
+
+    virtual const char *levelText() const { return Level; }
 
     bool pump(const std::function<bool()> &done, U32 limitMs = JoinLimitMs)
     {
@@ -581,3 +587,167 @@ TEST_F(PlayScreenWindow, CtrlSlashOpensTheConsoleWhereATypedLuaLineRunsAndPrints
     gConsole.setWindowFactory(nullptr);
     shutdownLua();
 }
+
+namespace
+{
+
+// Pixels of one pure colour (the marker's green or red, the strip's darker
+// ones) inside a rectangle of the window.
+size_t countInBox(const Image &image, S32 left, S32 top, S32 right, S32 bottom, bool red)
+{
+    size_t count = 0;
+    for (S32 y = std::max(top, 0); y < std::min(bottom, image.height); y++)
+        for (S32 x = std::max(left, 0); x < std::min(right, image.width); x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            const U8 main = red ? p[0] : p[1], other = red ? p[1] : p[0];
+            if (main > 150 && other < 60 && p[2] < 60) count++;
+        }
+    return count;
+}
+
+constexpr U32 SwirlEndMs = 2000;
+
+// The box level, but a wall's face 75 units right of the spawn and the Engineer allowed.
+class EngineerWindow : public PlayScreenWindow
+{
+  protected:
+    const char *levelText() const override
+    {
+        return "LevelFormat 2\nGameType 10 8\nLevelName Workshop\nSpecials Engineer\nTeam Blue 0 0 1\n"
+               "BarrierMaker 50 100 -400 100 400\nSpawn 0 0 0\n";
+    }
+
+    // The ship an engineer with a resource item.
+    void makeEngineer()
+    {
+        joinAndSpawn();
+        if (HasFatalFailure()) return;
+        Ship *serverShip = server->getClientInfos()[0]->getShip();
+        ASSERT_NE(serverShip, nullptr);
+        serverShip->setLoadout(LoadoutTracker("Engineer, Shield, Phaser, Mine, Burst"), true);
+        mResource = new ResourceItem();
+        mResource->addToGame(server.get(), server->getGameObjDatabase());
+        mResource->mountToShip(serverShip);
+        ASSERT_TRUE(pump([&] { return checkEngineerResources(game->getLocalPlayerShip()).empty(); }));
+        play()->getLevelInfoDisplayer().close();
+        play()->getMessageArea().clear();
+        play()->idle(SwirlEndMs); // the ship's arrival swirl ends
+    }
+
+    // The ship aims right (+1) or left (-1).
+    void aim(S32 side)
+    {
+        const S32 width = getDrawableWidth(), height = getDrawableHeight();
+        push(makeMouseMotion(width / 2 + side * width / 4, height / 2));
+        pumpEvents();
+        ASSERT_TRUE(pump([&] { return std::cos(game->getLocalPlayerShip()->getActualAngle()) * F32(side) > 0.999f; }));
+    }
+
+    // Marker-coloured pixels on the aimed side of the ship, in a band around
+    // the ship's row below the placing instruction, clear of the ship itself.
+    size_t markerPixels(S32 side, bool red)
+    {
+        play()->idle(UI::SlideAnimationMs);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawFrame();
+        const Image image = readWindow();
+        const S32 middle = image.width / 2, clearance = image.width / 40;
+        const S32 left = side > 0 ? middle + clearance : 0, right = side > 0 ? image.width : middle - clearance;
+        return countInBox(image, left, image.height * 23 / 60, right, image.height * 42 / 60, red);
+    }
+
+    ResourceItem *mResource = nullptr;
+};
+
+TEST_F(EngineerWindow, TheMarkerIsGreenWhereTheItemCanBeBuiltAndRedWhereNot)
+{
+    makeEngineer();
+    if (HasFatalFailure()) return;
+    aim(1);
+    if (HasFatalFailure()) return;
+    const size_t greenBefore = markerPixels(1, false), redBefore = markerPixels(1, true);
+
+    // A turret on the wall ahead.
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYDOWN);
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYUP);
+    tapKey(SDLK_1);
+    ASSERT_EQ(static_cast<EngineerHelper *>(play()->getHelperManager().getCurrentHelper())->getSelectedObject(),
+              EngineerTurret);
+    {
+        TextDrawRecorder recorder;
+        EXPECT_GT(markerPixels(1, false), greenBefore + 6);
+        EXPECT_NE(recorder.find("Placing Turret."), nullptr);
+    }
+    EXPECT_LE(markerPixels(1, true), redBefore + 2);
+
+    // No resource item: the same spot is red.
+    mResource->dismount(DismountSilent);
+    mResource->deleteObject();
+    ASSERT_TRUE(pump([&] { return !game->getLocalPlayerShip()->isCarryingItem(TypeNumber::ResourceItem); }));
+    EXPECT_GT(markerPixels(1, true), redBefore + 6);
+    EXPECT_LE(markerPixels(1, false), greenBefore + 2);
+
+    // In open space a turret has no spot: no marker at all.
+    aim(-1);
+    if (HasFatalFailure()) return;
+    const size_t openGreen = markerPixels(-1, false), openRed = markerPixels(-1, true);
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(markerPixels(-1, false), openGreen);
+    EXPECT_EQ(markerPixels(-1, true), openRed);
+}
+
+TEST_F(EngineerWindow, TheTeleporterRingIsGreenInOpenSpaceAndRedAgainstAWall)
+{
+    makeEngineer();
+    if (HasFatalFailure()) return;
+    for (S32 side : {-1, 1})
+    {
+        aim(side);
+        if (HasFatalFailure()) return;
+        const size_t greenBefore = markerPixels(side, false), redBefore = markerPixels(side, true);
+        press(BINDING_ACTIVATEMODULE1, SDL_KEYDOWN);
+        press(BINDING_ACTIVATEMODULE1, SDL_KEYUP);
+        tapKey(SDLK_3);
+        const bool open = side < 0;
+        EXPECT_GT(markerPixels(side, !open), (open ? greenBefore : redBefore) + 40) << side;
+        EXPECT_LE(markerPixels(side, open), (open ? redBefore : greenBefore) + 2) << side;
+        tapKey(SDLK_ESCAPE);
+        EXPECT_FALSE(play()->getHelperManager().isHelperActive());
+    }
+}
+
+TEST_F(PlayScreenWindow, TheLoadoutStripShowsModulesInUseUnlessTurnedOff)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    play()->getLevelInfoDisplayer().close();
+    auto strip = [&](bool red)
+    {
+        play()->getMessageArea().clear();
+        play()->idle(UI::SlideAnimationMs + LoadoutIndicatorTransitionMs);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawFrame();
+        const Image image = readWindow();
+        return countInBox(image, 0, 0, image.width / 2, image.height / 15, red);
+    };
+    // Phaser (active) red, the other labels green.
+    const size_t green = strip(false), red = strip(true);
+    EXPECT_GT(green, 100u);
+    EXPECT_GT(red, 20u);
+
+    // Turbo held: its label turns red, and back.
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYDOWN);
+    EXPECT_TRUE(play()->getLoadoutIndicator().getLoadout().isModulePrimaryActive(ModuleTurbo));
+    EXPECT_GT(strip(true), red + 20);
+    EXPECT_LT(strip(false), green);
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYUP);
+    EXPECT_FALSE(play()->getLoadoutIndicator().getLoadout().isModulePrimaryActive(ModuleTurbo));
+    EXPECT_EQ(strip(true), red);
+
+    mSettings->getIniSettings().loadoutIndicators = false;
+    EXPECT_EQ(strip(false), 0u);
+    EXPECT_EQ(strip(true), 0u);
+}
+
+} // namespace
