@@ -127,6 +127,13 @@ TEST_F(EngineerHelpers, TheMenuTakesItsRowsAndTheEngineerKeyCloses)
         EXPECT_EQ(helpers().getClosingHelper(), nullptr);
     }
     EXPECT_TRUE(sent(0).empty());
+
+    // The ship losing its Engineer module closes the menu.
+    ASSERT_TRUE(press(key(BINDING_ACTIVATEMODULE2)));
+    server->findClientInfo(StringTableEntry("Host"))
+        ->getShip()
+        ->setLoadout(LoadoutTracker("Shield, Turbo, Phaser, Bouncer, Triple"), true);
+    EXPECT_TRUE(pumpAll(RequestLimitMs, [&] { return !helpers().isHelperActive(); }));
 }
 
 TEST_F(EngineerHelpers, ATurretAtAWallIsRequestedBuiltAndClosesTheMenu)
