@@ -612,6 +612,9 @@ constexpr U32 SwirlEndMs = 2000;
 class EngineerWindow : public PlayScreenWindow
 {
   protected:
+    // The help items' green text would count as marker pixels.
+    void prepareSettings() override { mSettings->setShowingInGameHelp(false); }
+
     const char *levelText() const override
     {
         return "LevelFormat 2\nGameType 10 8\nLevelName Workshop\nSpecials Engineer\nTeam Blue 0 0 1\n"
