@@ -2,8 +2,8 @@
 // 10,000 items: taking an undo snapshot, undo, redo, the hit test under the
 // mouse (beside a brute-force scan of every object with the same rules) and
 // one drag step of 2,000 selected objects; the auto-save that follows every
-// command and the level's validation, beside one plain write of the same
-// bytes as the floor. Each is printed in microseconds and as a share of a
+// command, a save under the level's name, the level's text alone and the
+// level's validation, beside one plain write of the same bytes as the floor. Each is printed in microseconds and as a share of a
 // 16.7 ms frame.
 #include "MedianTable.h"
 
@@ -169,6 +169,14 @@ void AutoSave(benchmark::State &state)
         benchmark::DoNotOptimize(level.model.autoSave());
 }
 
+// A save under the level's name (Ctrl+S): the same, synced to the disk.
+void LevelSave(benchmark::State &state)
+{
+    EditorLevel level;
+    for (auto _ : state)
+        level.model.writeLevelFile("bench.level");
+}
+
 // The level's text alone, the part of the auto-save that is not the file.
 void LevelText(benchmark::State &state)
 {
@@ -202,8 +210,8 @@ void ValidateLevel(benchmark::State &state)
 void printSummary(const MedianTable &report)
 {
     std::printf("\nMedian per call, and as a share of a 16.7 ms frame\n");
-    for (const char *name : {"SaveUndoState", "UndoOrRedo/0", "UndoOrRedo/1", "FindHitItemAndEdge",
-                             "BruteForceHit", "DragStep", "AutoSave", "PlainWrite", "ValidateLevel"})
+    for (const char *name : {"SaveUndoState", "UndoOrRedo/0", "UndoOrRedo/1", "FindHitItemAndEdge", "BruteForceHit",
+                             "DragStep", "AutoSave", "LevelSave", "LevelText", "PlainWrite", "ValidateLevel"})
     {
         const double micros = report.median(std::string(name) + " real_time") / 1000;
         std::printf("  %-28s %12.2f us %8.4f of a frame\n", name, micros, micros / FrameMicros);
@@ -211,6 +219,7 @@ void printSummary(const MedianTable &report)
     report.printRatio("FindHitItemAndEdge vs BruteForceHit", "FindHitItemAndEdge real_time",
                       "BruteForceHit real_time");
     report.printRatio("AutoSave vs PlainWrite", "AutoSave real_time", "PlainWrite real_time");
+    report.printRatio("LevelSave vs PlainWrite", "LevelSave real_time", "PlainWrite real_time");
 }
 
 } // namespace
@@ -221,6 +230,7 @@ BENCHMARK(FindHitItemAndEdge)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BruteForceHit)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(DragStep)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(AutoSave)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(LevelSave)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(LevelText)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(PlainWrite)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(ValidateLevel)->Unit(benchmark::kNanosecond)->Repetitions(5);

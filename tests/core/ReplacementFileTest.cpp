@@ -136,6 +136,19 @@ TEST_F(ReplacementFileTest, NothingReachesTheTargetBeforeTheCommit)
     EXPECT_EQ(names(), std::vector<std::string>{"level.level"});
 }
 
+// Without the syncs the target is still replaced whole, by the rename.
+TEST_F(ReplacementFileTest, AnUnsyncedCommitReplacesTheFileTheSameWay)
+{
+    ASSERT_TRUE(writeFile(path("auto.save"), "old copy"));
+    ReplacementFile file;
+    ASSERT_TRUE(file.open(path("auto.save")));
+    file.write("new copy");
+    EXPECT_EQ(readFile(path("auto.save")), "old copy");
+    ASSERT_TRUE(file.commit(Durability::Unsynced));
+    EXPECT_EQ(readFile(path("auto.save")), "new copy");
+    EXPECT_EQ(names(), std::vector<std::string>{"auto.save"});
+}
+
 // The system refuses the write part way, as a full disk does: the old file
 // stays whole and no temporary file is left.
 TEST_F(ReplacementFileTest, AWriteCutShortLeavesTheOldFileWhole)
