@@ -2,6 +2,7 @@
 
 #include "config/InputCodeManager.h"
 #include "core/StringUtils.h"
+#include "tnl/tnlLog.h"
 
 #include <climits>
 #include <cmath>
@@ -29,6 +30,47 @@ S32 readInteger(const std::string &text)
 } // namespace
 
 // ---- CounterMenuItem ----
+
+namespace
+{
+constexpr const char *CounterContext = "CounterMenuItem constructor";
+// The log type the usage line of a failed construction goes under.
+constexpr U32 LuaUsageLogType = 1u << 23;
+} // namespace
+
+const char *const CounterMenuItem::luaClassName = "CounterMenuItem";
+const LuaMethod<CounterMenuItem> CounterMenuItem::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile CounterMenuItem::luaArgs[] = {{nullptr, {{{Arg::End}}, 0}}};
+VYN_LUA_SUBCLASS(CounterMenuItem, MenuItem);
+
+CounterMenuItem::CounterMenuItem(lua_State *L) : CounterMenuItem("", 0, 1, 0, 100, "", "", "", KEY_NONE, KEY_NONE)
+{
+    try
+    {
+        mDisplayValue = checkStringArg(L, 1, CounterContext);
+        const S32 value = getCheckedInt(L, 2, CounterContext);
+        mStep = argOrDefaultInt(L, 3, 1);
+        mMinValue = argOrDefaultInt(L, 4, 0);
+        mMaxValue = argOrDefaultInt(L, 5, 100);
+        mUnits = argOrDefaultString(L, 6, "");
+        mMinMessage = argOrDefaultString(L, 7, "");
+        mHelp = argOrDefaultString(L, 8, "");
+        setIntValue(value);
+    }
+    catch (const LuaException &)
+    {
+        TNL::logTyped(TNL::LogError, "Error constructing CounterMenuItem -- please see documentation");
+        TNL::logTyped(LuaUsageLogType,
+                      "Usage: CounterMenuItem(<display val (str)> [step (i)] [min val (i)] [max val (i)] "
+                      "[units (str)] [min msg (str)] [help (str)] <value (int))");
+        throw;
+    }
+}
+
+void CounterMenuItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
 
 CounterMenuItem::CounterMenuItem(const std::string &label, S32 value, S32 step, S32 minValue, S32 maxValue,
                                  const std::string &units, const std::string &minMessage, const std::string &help,

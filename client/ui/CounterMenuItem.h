@@ -23,7 +23,12 @@ constexpr S32 TimeCounterRoundingSeconds = 5;      // level-file minutes are rea
 
 class CounterMenuItem : public ValueMenuItem
 {
+    VYN_LUA_DECLARE_CLASS(CounterMenuItem);
+
   public:
+    // From Lua: label, value, then optional step, minimum, maximum, units,
+    // minimum message and help; the value is held within the bounds.
+    explicit CounterMenuItem(lua_State *L);
     // The value is held within the bounds.
     CounterMenuItem(const std::string &label, S32 value, S32 step, S32 minValue, S32 maxValue,
                     const std::string &units, const std::string &minMessage, const std::string &help,
@@ -46,6 +51,7 @@ class CounterMenuItem : public ValueMenuItem
     // right button and wheel down decrease.
     bool handleKey(InputCode code) override;
     void activatedWithShortcutKey() override;
+    void push(lua_State *L) override;
 
     // The minimum's message at the minimum, else the number and the units.
     virtual std::string getDisplayText() const;

@@ -38,6 +38,11 @@ bool isActivationKey(InputCode code)
 
 // ---- MenuItem ----
 
+const char *const MenuItem::luaClassName = "MenuItem";
+const LuaMethod<MenuItem> MenuItem::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile MenuItem::luaArgs[] = {{nullptr, {{{Arg::End}}, 0}}};
+VYN_LUA_CLASS(MenuItem);
+
 MenuItem::MenuItem()
 {
     MenuItem::initialize();
@@ -72,9 +77,11 @@ void MenuItem::setFields(S32 index, const std::string &label, MenuItemCallback c
     mKey2 = key2;
 }
 
+MenuItem::MenuItem(lua_State *) : MenuItem() {}
+
 MenuItem::~MenuItem()
 {
-    if (mLuaProxyDefunct) *mLuaProxyDefunct = true;
+    if (mLuaProxyDefunct) *mLuaProxyDefunct = 1;
 }
 
 void MenuItem::initialize()
@@ -183,9 +190,14 @@ void MenuItem::setSelectedValueColor(const Color &) {}
 
 void MenuItem::setUnselectedValueColor(const Color &) {}
 
-void MenuItem::setLuaProxy(bool *defunctFlag)
+void MenuItem::setLuaProxy(U8 *defunctFlag)
 {
     mLuaProxyDefunct = defunctFlag;
+}
+
+void MenuItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
 }
 
 UIClientGame *MenuItem::getMenuGame() const

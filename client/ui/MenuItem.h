@@ -11,6 +11,7 @@
 
 #include "config/InputCode.h"
 #include "core/Color.h"
+#include "scripting/binding/LuaWrapper.h"
 #include "tnl/tnlTypes.h"
 
 #include <functional>
@@ -57,10 +58,22 @@ using MenuItemCallback = std::function<void(UIClientGame *game, S32 index)>;
 inline constexpr const char *DefaultMenuItemPrompt = " >";
 constexpr size_t MenuItemTextLimit = 2047; // characters of a composed line
 
+// Scripts (editor plugins) build items as the Lua classes MenuItem,
+// ToggleMenuItem, YesNoMenuItem, CounterMenuItem and TextEntryMenuItem,
+// which have no methods. An item a script built belongs to the script until
+// the program takes it over; a script that keeps an item after the program
+// destroyed it finds it defunct.
 class MenuItem
 {
+    VYN_LUA_DECLARE_CLASS(MenuItem);
+
   public:
+    // Plugin menus die while their plugin may still hold the items.
+    static constexpr bool luaAlwaysUsesProxy = true;
+
     MenuItem();
+    // From Lua: every field at its default; no argument is read.
+    explicit MenuItem(lua_State *L);
     explicit MenuItem(const std::string &label);
     MenuItem(const std::string &label, MenuItemCallback callback, const std::string &help,
              InputCode key1 = KEY_UNMATCHED, InputCode key2 = KEY_UNMATCHED);
@@ -97,9 +110,16 @@ class MenuItem
     virtual bool hasTextInput() const;
     virtual void setSelectedValueColor(const Color &color);
     virtual void setUnselectedValueColor(const Color &color);
-    // The flag, when set, becomes true when this item is destroyed, so that a
+    // The flag, when set, becomes 1 when this item is destroyed, so that a
     // script's handle on it knows.
-    virtual void setLuaProxy(bool *defunctFlag);
+    virtual void setLuaProxy(U8 *defunctFlag);
+    void setProxyFlag(U8 *flag) { setLuaProxy(flag); }
+    // Pushes the item as the most specific Lua class of its own class.
+    virtual void push(lua_State *L);
+    // The program owns the item from now on; Lua never deletes it.
+    void takeOverFromLua() { mHeldByProgram = true; }
+    bool isHeldByProgram() const { return mHeldByProgram; }
+    bool canBeDeletedByLua() const { return !mHeldByProgram; }
 
     S32 getIndex() const { return mIndex; }
     S32 getSize() const { return mSize; }
@@ -135,7 +155,8 @@ class MenuItem
     std::string mPrompt;
     InputCode mKey1;
     InputCode mKey2;
-    bool *mLuaProxyDefunct;
+    U8 *mLuaProxyDefunct;
+    bool mHeldByProgram = false;
 };
 
 using MenuItemPtr = std::shared_ptr<MenuItem>;

@@ -11,6 +11,30 @@ namespace Vyn
 
 // ---- TextEntryMenuItem ----
 
+namespace
+{
+constexpr const char *TextEntryContext = "TextEntryMenuItem constructor";
+constexpr size_t LuaInitialValueLimit = 256;
+constexpr S32 LuaDefaultMaxLength = 32;
+} // namespace
+
+const char *const TextEntryMenuItem::luaClassName = "TextEntryMenuItem";
+const LuaMethod<TextEntryMenuItem> TextEntryMenuItem::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile TextEntryMenuItem::luaArgs[] = {{nullptr, {{{Arg::End}}, 0}}};
+VYN_LUA_SUBCLASS(TextEntryMenuItem, MenuItem);
+
+TextEntryMenuItem::TextEntryMenuItem(lua_State *L)
+    : TextEntryMenuItem(lua_isstring(L, 1) ? argToString(L, 1) : std::string(TextEntryContext),
+                        argOrDefaultString(L, 2, "").substr(0, LuaInitialValueLimit), argOrDefaultString(L, 3, ""),
+                        argOrDefaultString(L, 5, ""), argOrDefaultInt(L, 4, LuaDefaultMaxLength), KEY_NONE, KEY_NONE)
+{
+}
+
+void TextEntryMenuItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
 TextEntryMenuItem::TextEntryMenuItem(const std::string &label, const std::string &value,
                                      const std::string &emptyValueDisplay, const std::string &help, S32 maxLength,
                                      InputCode key1, InputCode key2)

@@ -18,7 +18,12 @@ using TextEditedCallback = std::function<void(const std::string &text, void *ass
 
 class TextEntryMenuItem : public ValueMenuItem
 {
+    VYN_LUA_DECLARE_CLASS(TextEntryMenuItem);
+
   public:
+    // From Lua: label, value (cut to 256 characters), empty-value text,
+    // maximum length for typing (32), help.
+    explicit TextEntryMenuItem(lua_State *L);
     // The value is kept whole, also beyond maxLength.
     TextEntryMenuItem(const std::string &label, const std::string &value, const std::string &emptyValueDisplay,
                       const std::string &help, S32 maxLength, InputCode key1 = KEY_UNMATCHED,
@@ -40,6 +45,7 @@ class TextEntryMenuItem : public ValueMenuItem
     void setFilter(S32 filter) override;
     void activatedWithShortcutKey() override;
     bool hasTextInput() const override;
+    void push(lua_State *L) override;
 
     void setTextEditedCallback(TextEditedCallback callback) { mTextEditedCallback = std::move(callback); }
     LineEditor &getLineEditor() { return mLineEditor; }

@@ -2,11 +2,69 @@
 
 #include "client/ui/UserInterface.h"
 #include "core/StringUtils.h"
+#include "tnl/tnlLog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Vyn
 {
+
+namespace
+{
+constexpr const char *ToggleContext = "ToggleMenuItem constructor";
+constexpr const char *YesNoContext = "YesNoMenuItem constructor";
+
+[[noreturn]] void raiseLogged(const std::string &message)
+{
+    TNL::logTyped(TNL::LogError, "%s", message.c_str());
+    throw LuaException(message);
+}
+
+// The texts of the table at the position (numbers count as texts).
+std::vector<std::string> checkStringVector(lua_State *L, S32 position, const char *context)
+{
+    char message[256];
+    if (!lua_istable(L, position))
+    {
+        std::snprintf(message, sizeof(message),
+                      "%s expected table arg (which I wanted to convert to a string vector) at position %d", context,
+                      position);
+        raiseLogged(message);
+    }
+    std::vector<std::string> texts;
+    const S32 table = absoluteLuaIndex(L, position);
+    for (lua_pushnil(L); lua_next(L, table); lua_pop(L, 1))
+    {
+        if (!lua_isstring(L, -1))
+        {
+            std::snprintf(message, sizeof(message),
+                          "%s expected a table of strings -- invalid value at stack position %d, table element %d",
+                          context, position, S32(texts.size()) + 1);
+            lua_pop(L, 2);
+            raiseLogged(message);
+        }
+        texts.push_back(argToString(L, -1));
+    }
+    return texts;
+}
+
+// A position counted from 1 as an index held within count options.
+S32 indexFromPosition(S32 position, S32 count)
+{
+    return count == 0 ? -1 : S32(std::clamp<S64>(S64(position) - 1, 0, count - 1));
+}
+} // namespace
+
+const char *const ToggleMenuItem::luaClassName = "ToggleMenuItem";
+const LuaMethod<ToggleMenuItem> ToggleMenuItem::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile ToggleMenuItem::luaArgs[] = {{nullptr, {{{Arg::End}}, 0}}};
+VYN_LUA_SUBCLASS(ToggleMenuItem, MenuItem);
+
+const char *const YesNoMenuItem::luaClassName = "YesNoMenuItem";
+const LuaMethod<YesNoMenuItem> YesNoMenuItem::luaMethods[] = {{nullptr, nullptr}};
+const LuaFunctionProfile YesNoMenuItem::luaArgs[] = {{nullptr, {{{Arg::End}}, 0}}};
+VYN_LUA_SUBCLASS(YesNoMenuItem, ToggleMenuItem);
 
 // ---- ToggleMenuItem ----
 
@@ -18,6 +76,20 @@ ToggleMenuItem::ToggleMenuItem(const std::string &label, const std::vector<std::
       mOptions(options)
 {
     mEnterAdvancesItem = true;
+}
+
+ToggleMenuItem::ToggleMenuItem(lua_State *L) : ToggleMenuItem("", {}, 0, false, nullptr, "", KEY_NONE, KEY_NONE)
+{
+    mDisplayValue = checkStringArg(L, 1, ToggleContext);
+    mOptions = checkStringVector(L, 2, ToggleContext);
+    mOptionIndex = indexFromPosition(argOrDefaultInt(L, 3, 1), S32(mOptions.size()));
+    mWrap = argOrDefaultBool(L, 4, false);
+    mHelp = argOrDefaultString(L, 4, "");
+}
+
+void ToggleMenuItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
 }
 
 void ToggleMenuItem::setOptions(const std::vector<std::string> &options)
@@ -120,6 +192,18 @@ YesNoMenuItem::YesNoMenuItem(const std::string &label, S32 currentValue, const s
                              InputCode key2)
     : ToggleMenuItem(label, {"No", "Yes"}, currentValue, true, nullptr, help, key1, key2)
 {
+}
+
+YesNoMenuItem::YesNoMenuItem(lua_State *L) : YesNoMenuItem("", 0, "", KEY_UNMATCHED, KEY_UNMATCHED)
+{
+    mDisplayValue = checkStringArg(L, 1, YesNoContext);
+    mOptionIndex = indexFromPosition(argOrDefaultInt(L, 2, 1), 2);
+    mHelp = argOrDefaultString(L, 3, "");
+}
+
+void YesNoMenuItem::push(lua_State *L)
+{
+    pushLuaObject(L, this);
 }
 
 S32 YesNoMenuItem::getIntValue() const

@@ -17,7 +17,12 @@ inline constexpr const char *ToggleInstructions = "Use [<-] and [->] keys or mou
 
 class ToggleMenuItem : public ValueMenuItem
 {
+    VYN_LUA_DECLARE_CLASS(ToggleMenuItem);
+
   public:
+    // From Lua: label, table of option texts, option counted from 1, and
+    // at position 4 either the wrap flag or the help text.
+    explicit ToggleMenuItem(lua_State *L);
     // The index is held within the options; without options it is -1 and
     // the value shows as out of range.
     ToggleMenuItem(const std::string &label, const std::vector<std::string> &options, S32 currentIndex, bool wrap,
@@ -37,9 +42,12 @@ class ToggleMenuItem : public ValueMenuItem
     void handleTextInput(char ch) override;
     void activatedWithShortcutKey() override;
 
+    void push(lua_State *L) override;
+
     S32 getIndex() const { return mOptionIndex; }
     void setIndex(S32 index) { mOptionIndex = index; }
     const std::vector<std::string> &getOptions() const { return mOptions; }
+    bool wraps() const { return mWrap; }
     // New options; the index is held within them.
     void setOptions(const std::vector<std::string> &options);
 
@@ -55,7 +63,11 @@ class ToggleMenuItem : public ValueMenuItem
 
 class YesNoMenuItem : public ToggleMenuItem
 {
+    VYN_LUA_DECLARE_CLASS(YesNoMenuItem);
+
   public:
+    // From Lua: label, 1 for "No" or 2 for "Yes", help text.
+    explicit YesNoMenuItem(lua_State *L);
     YesNoMenuItem(const std::string &label, S32 currentValue, const std::string &help,
                   InputCode key1 = KEY_UNMATCHED, InputCode key2 = KEY_UNMATCHED);
 
@@ -63,6 +75,7 @@ class YesNoMenuItem : public ToggleMenuItem
     std::string getValueForWritingToLevelFile() const override; // "yes" or "no"
     void setValue(const std::string &value) override;          // "yes" exactly gives Yes
     void setIntValue(S32 value) override;                       // not 0 gives Yes
+    void push(lua_State *L) override;
 };
 
 } // namespace Vyn

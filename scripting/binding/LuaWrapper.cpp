@@ -378,13 +378,13 @@ void linkLuaClassToParent(lua_State *L, const LuaClassBinding &child, const LuaC
 void pushWrappedObject(lua_State *L, const LuaClassBinding &binding, void *object, bool madeByScript)
 {
     void *key = rootKeyOf(binding, object);
-    const bool pluginContext = readScriptContext(L) == PluginContext;
+    const bool withoutProxy = readScriptContext(L) == PluginContext && !binding.alwaysUsesProxy;
 
     pushClassTable(L, CacheSection, binding.className);
     lua_pushlightuserdata(L, key);
     lua_rawget(L, -2);
     if (const LuaUserdata *existing = toUserdata(L, -1);
-        existing && objectOf(existing) && (pluginContext || existing->usingProxy))
+        existing && objectOf(existing) && (withoutProxy || existing->usingProxy))
     {
         lua_remove(L, -2);
         return;
@@ -400,7 +400,7 @@ void pushWrappedObject(lua_State *L, const LuaClassBinding &binding, void *objec
     pushRegistryTable(L, &NoFieldsKey);
     lua_setfenv(L, -2);
 
-    if (pluginContext)
+    if (withoutProxy)
         userdata->pointer = object;
     else
     {

@@ -73,12 +73,12 @@ TEST_F(MenuItemTest, PlainItemsActivateOnTheirKeysWithAClick)
     EXPECT_EQ(message.getColor(false).r, 0.5f);
     EXPECT_EQ(message.getColor(true).g, 1.0f); // yellow when selected
 
-    bool defunct = false;
+    U8 defunct = 0;
     {
         MenuItem scripted("SCRIPTED");
         scripted.setLuaProxy(&defunct);
     }
-    EXPECT_TRUE(defunct);
+    EXPECT_EQ(defunct, 1);
 }
 
 TEST_F(MenuItemTest, PlayerAndTeamLinesShowTheirTextsPlainly)
