@@ -69,6 +69,7 @@ class FolderManager
     // player never reaches any other folder of the host.
     std::string findLevelFolder(const std::string &name) const;
     void setLevelDir(const std::string &folder) { mLevelDir = folder; }
+    void setPluginDir(const std::string &folder) { mPluginDir = folder; }
 
     // The first existing file name in folders: a name with a "." as it is,
     // otherwise name plus each extension in turn (all folders for one

@@ -238,6 +238,8 @@ class EditorModel
     void populateDock();
     const std::vector<std::shared_ptr<VtObject>> &getDockItems() const { return dockItems; }
     S32 getDockWidth() const { return dockWidth; }
+    // The plugin dock is as wide as its rows.
+    void setDockWidth(S32 width) { dockWidth = width; }
     void findHoverDockItem();
     VtObject *getHoverDockItem() const;
     void clearHoverDockItem() { hoverDockItem = nullptr; }

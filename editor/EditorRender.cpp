@@ -13,6 +13,7 @@
 #include "config/GameSettings.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
+#include "editor/EditorPlugins.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
 #include "game/objects/WallSegment.h"
@@ -321,6 +322,7 @@ void EditorUserInterface::renderDock()
     const Color &border = model.isMouseOverDock() ? Colors::yellow : Colors::white;
     drawFilledCutCornerBox(width - model.getDockWidth() - CanvasMargin, CanvasMargin, width - CanvasMargin,
                            height - CanvasMargin, DockInset, ItemDockFillColor, BoxFillAlpha, border);
+    if (plugins->isDockShown()) return plugins->renderPluginDock();
     for (const std::shared_ptr<VtObject> &item : model.getDockItems())
     {
         glColor(PlainObjectColor);

@@ -14,6 +14,7 @@
 #include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
 #include "core/StringUtils.h"
+#include "editor/EditorPlugins.h"
 #include "editor/SimpleTextEntryMenuUI.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
@@ -53,7 +54,8 @@ void registerEditorScreen(UIManager &manager)
 
 EditorUserInterface::EditorUserInterface(UIClientGame *game)
     : UserInterface(game),
-      model(*toClientGame(game), game->getSettings()->getIniSettings().settings.getVal<U32>("EditorGridSize"))
+      model(*toClientGame(game), game->getSettings()->getIniSettings().settings.getVal<U32>("EditorGridSize")),
+      plugins(std::make_unique<EditorPlugins>(*this))
 {
     saveMessageTimer.clear();
     getUIManager()->setRobotLineReceiver([this](const std::string &line) { model.addRobotLine(line); });
@@ -131,6 +133,7 @@ void EditorUserInterface::onActivate()
     VideoSystem::applyDisplayMode(getSettings(), true, usesEditorScreenMode());
     syncCanvasSize();
     model.centerView();
+    plugins->findPlugins(*GameSettings::getFolderManager());
 }
 
 void EditorUserInterface::onReactivate()

@@ -25,6 +25,7 @@ namespace Vyn
 {
 
 class ClientGame;
+class EditorPlugins;
 class GameTypeFace;
 class SimpleTextEntryMenuUI;
 class UIManager;
@@ -131,6 +132,15 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     // have, the level is revalidated and no stored state matches its file.
     void onTeamsChanged();
 
+    // ---- Scripts (EditorPlugins.cpp) ----
+
+    // Ctrl+K: the generator's output when there is none, else it goes.
+    void toggleLevelGenScript();
+    // Ctrl+I: the generator's output into the level as one change.
+    void insertLevelGenItems();
+    EditorPlugins &getPlugins() { return *plugins; }
+    void setHoverText(const std::string &text) { hoverText = text; }
+
     const HeldKeys &getHeldKeys() const { return heldKeys; }
     bool isPreviewMode() const { return previewMode; }
     // The prompt opened last (kept until the next one), or null.
@@ -190,6 +200,7 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     void renderWarnings();
 
     EditorModel model;
+    std::unique_ptr<EditorPlugins> plugins;
     HeldKeys heldKeys;
     std::string hoverText;
     std::string saveMessage;

@@ -68,9 +68,6 @@ class MenuItem
     VYN_LUA_DECLARE_CLASS(MenuItem);
 
   public:
-    // Plugin menus die while their plugin may still hold the items.
-    static constexpr bool luaAlwaysUsesProxy = true;
-
     MenuItem();
     // From Lua: every field at its default; no argument is read.
     explicit MenuItem(lua_State *L);

@@ -378,13 +378,11 @@ void linkLuaClassToParent(lua_State *L, const LuaClassBinding &child, const LuaC
 void pushWrappedObject(lua_State *L, const LuaClassBinding &binding, void *object, bool madeByScript)
 {
     void *key = rootKeyOf(binding, object);
-    const bool withoutProxy = readScriptContext(L) == PluginContext && !binding.alwaysUsesProxy;
 
     pushClassTable(L, CacheSection, binding.className);
     lua_pushlightuserdata(L, key);
     lua_rawget(L, -2);
-    if (const LuaUserdata *existing = toUserdata(L, -1);
-        existing && objectOf(existing) && (withoutProxy || existing->usingProxy))
+    if (const LuaUserdata *existing = toUserdata(L, -1); existing && objectOf(existing))
     {
         lua_remove(L, -2);
         return;
@@ -400,16 +398,11 @@ void pushWrappedObject(lua_State *L, const LuaClassBinding &binding, void *objec
     pushRegistryTable(L, &NoFieldsKey);
     lua_setfenv(L, -2);
 
-    if (withoutProxy)
-        userdata->pointer = object;
-    else
-    {
-        auto *proxy = new LuaProxy{0, object};
-        gLiveProxyCount++;
-        userdata->pointer = proxy;
-        userdata->usingProxy = true;
-        binding.setProxyFlag(object, &proxy->defunct);
-    }
+    auto *proxy = new LuaProxy{0, object};
+    gLiveProxyCount++;
+    userdata->pointer = proxy;
+    userdata->usingProxy = true;
+    binding.setProxyFlag(object, &proxy->defunct);
 
     lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);

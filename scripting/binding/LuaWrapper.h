@@ -1,6 +1,7 @@
 // How program objects appear in Lua. An object is a full userdata that points
-// to a proxy record (or, in the editor-plugin context, to the object itself);
-// the record holds a defunct flag that the object's destructor sets, so a
+// to a proxy record, in every script context (an editor plugin's objects
+// die on an undo while the plugin's userdata wait for collection); the
+// record holds a defunct flag that the object's destructor sets, so a
 // script that keeps an object after the program deleted it gets nil from
 // every method. Lua never deletes an object the program owns: collecting the
 // userdata frees the proxy record only. The one exception is an object a
@@ -17,10 +18,6 @@
 //   static const LuaMethod<T> luaMethods[];        // ends with {nullptr, nullptr}
 //   static const LuaFunctionProfile luaArgs[];     // ends with a null name
 //   void setProxyFlag(U8 *flag);                   // where its destructor writes 1
-// A class whose objects may die while a plugin still holds them (menu items,
-// the plugin itself) also declares
-//   static constexpr bool luaAlwaysUsesProxy = true;
-// so that it gets a proxy record in the editor-plugin context as well.
 // and is registered once with VYN_LUA_CLASS(T) or VYN_LUA_SUBCLASS(T, Parent).
 // Scripts may build it with "new" when it has a constructor taking the Lua
 // state (reading its arguments from the stack) and a canBeDeletedByLua test;
@@ -62,7 +59,6 @@ struct LuaClassBinding
     void *(*allocate)(lua_State *L); // for "new"; throws when scripts may not build the class
     void (*deallocate)(void *object); // a script-made object nothing else took over
     void (*setProxyFlag)(void *object, U8 *flag);
-    bool alwaysUsesProxy;
 };
 
 // A Lua method: the native function gets its arguments from stack position 1
@@ -101,14 +97,6 @@ template <class T> void deallocateLuaObject(void *object)
     }
 }
 
-template <class T> constexpr bool luaAlwaysUsesProxy()
-{
-    if constexpr (requires { T::luaAlwaysUsesProxy; })
-        return T::luaAlwaysUsesProxy;
-    else
-        return false;
-}
-
 template <class T> LuaClassBinding &luaBindingOf()
 {
     // Only constants in the initialiser, so every translation unit
@@ -121,7 +109,6 @@ template <class T> LuaClassBinding &luaBindingOf()
         &allocateLuaObject<T>,
         &deallocateLuaObject<T>,
         [](void *object, U8 *flag) { static_cast<T *>(object)->setProxyFlag(flag); },
-        luaAlwaysUsesProxy<T>(),
     };
     binding.className = T::luaClassName;
     return binding;
