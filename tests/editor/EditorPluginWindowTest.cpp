@@ -1,0 +1,212 @@
+// Editor plugins in the client's own window under Xvfb: the plugin list
+// from a folder of fixture plugins, the plugin dock, a click opening a
+// plugin's argument menu, a run changing the level as one undo step and
+// its values shown again, the failure boxes, and the generator keys.
+#include "ClientWindowFixture.h"
+#include "support/TextDrawRecorder.h"
+
+#include "client/MainMenuUserInterface.h"
+#include "client/ui/CounterMenuItem.h"
+#include "client/ui/ErrorMessageUserInterface.h"
+#include "config/FolderManager.h"
+#include "editor/EditorPlugins.h"
+#include "editor/EditorUserInterface.h"
+#include "game/objects/ObjType.h"
+#include "scripting/LuaState.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Vyn;
+using namespace Vyn::TestSupport;
+
+namespace
+{
+
+constexpr const char *FixtureLevel = "GameType 10 8\nGridSize 1\nTeam Blue 0 0 1\nScript gen.lua\n"
+                                     "Spawn 0 0 0\nResourceItem 150 -50\n";
+
+// A counter of rocks, and a main that adds that many.
+constexpr const char *RockPlugin = "function getArgsMenu()\n"
+                                   "  return 'Rock Row', {CounterMenuItem('Rocks', 3, 1, 1, 20)}, 'Adds rocks in a row'\n"
+                                   "end\n"
+                                   "function main()\n"
+                                   "  for i = 1, tonumber(arg[1]) do\n"
+                                   "    vt:addItem(ResourceItem.new(point.new(i * 40, 300)))\n"
+                                   "  end\n"
+                                   "end\n";
+
+constexpr const char *TeleporterGenerator =
+    "function main()\n"
+    "  vt:addItem(Teleporter.new(point.new(0, 0), point.new(100, 0), point.new(200, 0), point.new(300, 0)))\n"
+    "end\n";
+
+class EditorPluginWindow : public ClientWindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        ClientWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        setScriptsFolder(VANTREL_TEST_SCRIPTS_DIR);
+        ASSERT_TRUE(startLua());
+        registerEditorScreen(manager());
+        std::filesystem::create_directories(pluginDir());
+        writeFile(scratchDir() + "/fixture.level", FixtureLevel);
+        writeFile(scratchDir() + "/gen.lua", TeleporterGenerator);
+        writeFile(pluginDir() + "/rocks.lua", RockPlugin);
+        writeFile(pluginDir() + "/broken.lua", "function getArgsMenu() return {CounterMenuItem('n', 1), 5} end\n");
+        FolderManager *folders = GameSettings::getFolderManager();
+        saved = *folders;
+        folders->setLevelDir(scratchDir());
+        folders->setPluginDir(pluginDir());
+        MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
+        manager().activate<MainMenuUserInterface>();
+        editor()->setLevelFileName("fixture");
+        tapKey(SDLK_e);
+        ASSERT_EQ(manager().getCurrentScreen(), editor());
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        shutdownLua();
+        *GameSettings::getFolderManager() = saved;
+        ClientWindowFixture::TearDown();
+    }
+
+    static void writeFile(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+    std::string pluginDir() { return scratchDir() + "/plugins"; }
+    UIManager &manager() { return *game->getUIManager(); }
+    EditorUserInterface *editor()
+    {
+        return static_cast<EditorUserInterface *>(manager().getScreen(screenKeyOf<EditorUserInterface>()));
+    }
+    EditorModel &model() { return editor()->getModel(); }
+    EditorPlugins &plugins() { return editor()->getPlugins(); }
+
+    S32 countOf(GridDatabase *database, U8 typeNumber)
+    {
+        S32 n = 0;
+        for (DatabaseObject *object : *database->getObjectList())
+            n += object->getObjectTypeNumber() == typeNumber;
+        return n;
+    }
+
+    // The mouse over the plugin dock's row.
+    void pointAtRow(S32 row)
+    {
+        model().setMousePos(Point(F32(model().getCanvasWidth() - 20), 32.5f + 20 * row));
+    }
+
+    // The title of the error box the editor's next idle step shows.
+    std::string nextErrorTitle()
+    {
+        editor()->idle(1);
+        auto *box = manager().getScreen<ErrorMessageUserInterface>();
+        if (manager().getCurrentScreen() != box) return "";
+        TextDrawRecorder recorder;
+        drawFrame();
+        for (const char *title : {PluginProblemTitle, PluginNotFoundTitle})
+            if (recorder.find(title)) return title;
+        return "?";
+    }
+
+    FolderManager saved;
+};
+
+TEST_F(EditorPluginWindow, APluginRunsFromTheDockAsOneUndoStepAndItsValuesAreKept)
+{
+    ASSERT_EQ(plugins().getPluginInfos().size(), 2u);
+    EXPECT_EQ(plugins().getPluginInfos()[0].title, "broken.lua"); // its menu failed: the file name
+    EXPECT_EQ(plugins().getPluginInfos()[1].title, "Rock Row");
+    EXPECT_EQ(plugins().getPluginInfos()[1].description, "Adds rocks in a row");
+
+    plugins().toggleDock();
+    EXPECT_EQ(model().getDockWidth(), plugins().getPluginDockWidth());
+    pointAtRow(1);
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        EXPECT_NE(recorder.find("Rock Row"), nullptr);
+        EXPECT_NE(recorder.find("broken.lua"), nullptr);
+        EXPECT_EQ(editor()->getHoverText(), "Adds rocks in a row");
+    }
+
+    ASSERT_TRUE(plugins().clickDock());
+    PluginMenuUI *menu = plugins().getPluginMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(manager().getCurrentScreen(), menu);
+    ASSERT_EQ(menu->getMenuItemCount(), 2);
+    EXPECT_EQ(menu->getMenuItem(1)->getLabel(), RunPluginLabel);
+    EXPECT_EQ(menu->getMenuItem(1)->getHelp(), RunPluginHelp);
+    menu->getMenuItem(0)->setIntValue(5);
+
+    const S32 rocksBefore = countOf(model().getLevelDatabase(), TypeNumber::ResourceItem);
+    menu->getMenuItem(1)->handleKey(KEY_ENTER);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+    EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::ResourceItem), rocksBefore + 5);
+    EXPECT_TRUE(model().getNeedsSave());
+    EXPECT_EQ(plugins().getRunningPlugin(), nullptr);
+
+    model().undoLastChange();
+    EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::ResourceItem), rocksBefore);
+
+    // Opened again, the menu shows the value last used.
+    pointAtRow(1);
+    ASSERT_TRUE(plugins().clickDock());
+    ASSERT_NE(plugins().getPluginMenu(), nullptr);
+    EXPECT_EQ(plugins().getPluginMenu()->getMenuItem(0)->getValue(), "5");
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+
+    plugins().toggleDock();
+    EXPECT_EQ(model().getDockWidth(), EditorModel::DefaultDockWidth);
+}
+
+TEST_F(EditorPluginWindow, FailuresShowTheirBoxesAndStatus)
+{
+    plugins().toggleDock();
+    pointAtRow(0);
+    ASSERT_TRUE(plugins().clickDock()); // the table holds a number
+    EXPECT_EQ(nextErrorTitle(), PluginProblemTitle);
+    manager().returnToScreen(editor());
+
+    // The default INI binding names a script the folder does not have.
+    plugins().runPlugin(*GameSettings::getFolderManager(), "draw_arcs.lua", {});
+    EXPECT_EQ(nextErrorTitle(), PluginNotFoundTitle);
+    manager().returnToScreen(editor());
+
+    writeFile(pluginDir() + "/crash.lua", "function main() error('oops') end\n");
+    plugins().runPlugin(*GameSettings::getFolderManager(), "crash", {});
+    EXPECT_EQ(editor()->getSaveMessage(), PluginErrorStatus);
+    EXPECT_TRUE(editor()->isSaveMessageShown());
+    EXPECT_TRUE(model().canUndo()); // the run's undo state stays
+
+    // Bound keys run the first plugin of the list that has them.
+    writeFile(pluginDir() + "/asks.lua", "function getArgsMenu() return 'Asks', nil, 'd', 'Ctrl+Q' end\n"
+                                         "function main() plugin:showMessage('first') end\n");
+    writeFile(pluginDir() + "/asks_too.lua", "function getArgsMenu() return 'Asks too', nil, 'd', 'Ctrl+Q' end\n"
+                                             "function main() plugin:showMessage('second') end\n");
+    plugins().findPlugins(*GameSettings::getFolderManager());
+    EXPECT_TRUE(plugins().checkPluginKeyBindings("Ctrl+Q"));
+    EXPECT_EQ(editor()->getSaveMessage(), "first");
+    EXPECT_FALSE(plugins().checkPluginKeyBindings("Ctrl+J"));
+}
+
+TEST_F(EditorPluginWindow, GeneratorOutputTogglesAndMovesInAsOneUndoStep)
+{
+    editor()->toggleLevelGenScript();
+    EXPECT_EQ(countOf(model().getLevelGenDatabase(), TypeNumber::Teleporter), 3);
+    editor()->toggleLevelGenScript();
+    EXPECT_EQ(model().getLevelGenDatabase()->getObjectCount(), 0);
+    editor()->toggleLevelGenScript();
+
+    editor()->insertLevelGenItems();
+    EXPECT_EQ(model().getLevelGenDatabase()->getObjectCount(), 0);
+    EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::Teleporter), 3);
+    model().undoLastChange();
+    EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::Teleporter), 0);
+}
+
+} // namespace
