@@ -9,6 +9,7 @@
 #include "client/ui/CounterMenuItem.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "config/FolderManager.h"
+#include "editor/EditorInstructionsUserInterface.h"
 #include "editor/EditorPlugins.h"
 #include "editor/EditorUserInterface.h"
 #include "game/objects/ObjType.h"
@@ -207,6 +208,69 @@ TEST_F(EditorPluginWindow, GeneratorOutputTogglesAndMovesInAsOneUndoStep)
     EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::Teleporter), 3);
     model().undoLastChange();
     EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::Teleporter), 0);
+}
+
+TEST_F(EditorPluginWindow, HelpHasFourPagesAndAFifthWithAPluginBinding)
+{
+    using Help = EditorInstructionsUserInterface;
+    std::vector<PluginBinding> &bindings = game->getSettings()->getPluginBindings();
+    bindings.clear();
+    Help four(game.get());
+    four.onActivate();
+    EXPECT_EQ(four.getPageCount(), 4);
+    EXPECT_TRUE(four.onKeyDown(KEY_LEFT));
+    EXPECT_EQ(four.getPage(), 3);
+    EXPECT_STREQ(Help::getPageTitle(four.getPage()), "SCRIPTING CONSOLE");
+    EXPECT_TRUE(four.onKeyDown(KEY_ENTER));
+    EXPECT_EQ(four.getPage(), 0);
+    EXPECT_FALSE(four.onKeyDown(KEY_Q));
+
+    // The animation starts again at frame 0 on every page change.
+    four.nextPage();
+    for (S32 i = 0; i < 3; i++)
+        four.idle(Help::AnimationFrameMs);
+    EXPECT_EQ(four.getAnimationFrame(), 3);
+    four.prevPage();
+    four.nextPage();
+    EXPECT_EQ(four.getAnimationFrame(), 0);
+    for (S32 i = 0; i < Help::AnimationFrames; i++)
+        four.idle(Help::AnimationFrameMs);
+    EXPECT_EQ(four.getAnimationFrame(), 0);
+
+    bindings.push_back({"Ctrl+;", "rocks.lua", "Rocks"});
+    Help five(game.get());
+    EXPECT_EQ(five.getPageCount(), 5);
+    // The plugin page lists the plugins known when the screen was made.
+    const S32 lines = five.getPluginSet().getItemCount();
+    EXPECT_EQ(lines, 4 + S32(plugins().getPluginInfos().size()));
+    writeFile(pluginDir() + "/later.lua", "function main() end\n");
+    plugins().findPlugins(*GameSettings::getFolderManager());
+    EXPECT_EQ(five.getPluginSet().getItemCount(), lines);
+    five.onActivate();
+    for (S32 page = 0; page < 5; page++, five.nextPage())
+        five.render(); // every page draws
+}
+
+TEST(EditorHelpAnimation, TheWallIsDrawnVertexByVertex)
+{
+    using Help = EditorInstructionsUserInterface;
+    const struct
+    {
+        S32 frame;
+        size_t count;
+        S32 index;
+        Point vertex;
+    } cases[] = {
+        {0, 2, 1, Point(220, 210)}, {1, 3, 2, Point(350, 100)}, {9, 6, 2, Point(350, 100)},
+        {10, 6, 2, Point(350, 170)}, {11, 6, 2, Point(350, 220)}, {4, 6, 5, Point(650, 120)},
+        {5, 6, 5, Point(690, 150)}, {6, 6, 5, Point(650, 190)}, {3, 5, 4, Point(550, 140)},
+    };
+    for (const auto &c : cases)
+    {
+        const std::vector<Point> vertices = Help::getWallVertices(c.frame);
+        ASSERT_EQ(vertices.size(), c.count) << c.frame;
+        EXPECT_EQ(vertices[size_t(c.index)], c.vertex) << c.frame;
+    }
 }
 
 } // namespace
