@@ -233,32 +233,7 @@ void InstructionsUserInterface::onActivate()
 
 bool InstructionsUserInterface::onKeyDown(InputCode code)
 {
-    if (AbstractInstructionsUserInterface::onKeyDown(code)) return true;
-    switch (code)
-    {
-    case KEY_LEFT: case KEY_UP: case BUTTON_DPAD_UP: case BUTTON_DPAD_LEFT:
-        playBoop();
-        prevPage();
-        return true;
-    case KEY_RIGHT: case KEY_DOWN: case KEY_ENTER: case KEY_SPACE: case BUTTON_DPAD_DOWN: case BUTTON_DPAD_RIGHT:
-        playBoop();
-        nextPage();
-        return true;
-    default:
-        break;
-    }
-    if (checkInputCode(BINDING_HELP, code))
-    {
-        nextPage();
-        return true;
-    }
-    if (code == KEY_ESCAPE || code == BUTTON_BACK)
-    {
-        playBoop();
-        getUIManager()->returnToPreviousScreen();
-        return true;
-    }
-    return false;
+    return AbstractInstructionsUserInterface::onKeyDown(code) || handlePageKeys(code);
 }
 
 void InstructionsUserInterface::buildControls()

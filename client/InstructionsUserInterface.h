@@ -36,8 +36,8 @@ class InstructionsUserInterface : public AbstractInstructionsUserInterface
     // Activates the screen (remembering the current one), then shows page.
     void activatePage(S32 page);
     S32 getPage() const { return mPage; }
-    void nextPage();
-    void prevPage();
+    void nextPage() override;
+    void prevPage() override;
 
     // The clock of the pictures animated by real time (the core); tests fix it.
     void setRealClock(std::function<U32()> clock) { mRealClock = std::move(clock); }

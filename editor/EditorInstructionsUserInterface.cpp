@@ -5,13 +5,16 @@
 #include "client/media/TextLayout.h"
 #include "client/media/VideoSystem.h"
 #include "client/media/render/EditorRenderers.h"
+#include "client/media/render/WallRenderers.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
+#include "core/PolygonOps.h"
 #include "core/ScreenInfo.h"
 #include "editor/EditorPlugins.h"
 #include "editor/EditorUserInterface.h"
 #include "game/objects/VtObject.h"
+#include "game/objects/WallSegmentManager.h"
 
 #include <GL/gl.h>
 
@@ -30,6 +33,7 @@ constexpr S32 TablesTop = 60;
 constexpr S32 SpecialKeysLineTop = 486;
 constexpr S32 SpecialKeysTop = 531;
 constexpr F32 WallAnimationWidth = 25;
+constexpr S32 WallShownFrame = 7;
 
 const Color Yellow(1, 1, 0);
 const Color Green(0, 1, 0);
@@ -238,40 +242,7 @@ void EditorInstructionsUserInterface::prevPage()
 
 bool EditorInstructionsUserInterface::onKeyDown(InputCode code)
 {
-    if (AbstractInstructionsUserInterface::onKeyDown(code)) return true;
-    switch (code)
-    {
-    case KEY_LEFT:
-    case KEY_UP:
-    case BUTTON_DPAD_UP:
-    case BUTTON_DPAD_LEFT:
-        playBoop();
-        prevPage();
-        return true;
-    case KEY_RIGHT:
-    case KEY_DOWN:
-    case KEY_ENTER:
-    case KEY_SPACE:
-    case BUTTON_DPAD_DOWN:
-    case BUTTON_DPAD_RIGHT:
-        playBoop();
-        nextPage();
-        return true;
-    default:
-        break;
-    }
-    if (checkInputCode(BINDING_HELP, code))
-    {
-        nextPage();
-        return true;
-    }
-    if (code == KEY_ESCAPE || code == BUTTON_BACK)
-    {
-        playBoop();
-        getUIManager()->returnToPreviousScreen();
-        return true;
-    }
-    return false;
+    return AbstractInstructionsUserInterface::onKeyDown(code) || handlePageKeys(code);
 }
 
 void EditorInstructionsUserInterface::render()
@@ -309,24 +280,29 @@ void EditorInstructionsUserInterface::renderCommandPage(S32 index)
     mSymbolSets[3].render(60 + 3 * w / 4 + controlWidth / 2, SpecialKeysTop, AlignmentCenter);
 }
 
+void EditorInstructionsUserInterface::buildWall(const std::vector<Point> &vertices)
+{
+    wallSegments = std::make_unique<WallSegmentManager>();
+    Vector<Point> centreLine, ends;
+    for (const Point &p : vertices)
+        centreLine.push_back(p);
+    computeWallSegmentEndPoints(centreLine, WallAnimationWidth, ends);
+    GridDatabase *database = wallSegments->getWallSegmentDatabase();
+    for (S32 i = 0; i + 1 < ends.size(); i += 2)
+        new WallSegment(database, ends[i], ends[i + 1], WallAnimationWidth, 0); // the database owns it
+    wallSegments->rebuildEdges();
+    wallFrame = animationFrame;
+}
+
 void EditorInstructionsUserInterface::renderWallsPage()
 {
     const std::vector<Point> vertices = getWallVertices(animationFrame);
-    if (animationFrame >= 7)
+    if (animationFrame >= WallShownFrame)
     {
-        // The wall around the centre line, one quad per segment.
-        glColor(WallFill);
-        for (size_t i = 0; i + 1 < vertices.size(); i++)
-        {
-            Point along = vertices[i + 1] - vertices[i];
-            along.normalize(WallAnimationWidth / 2);
-            const Point across(-along.y, along.x);
-            const F32 quad[] = {vertices[i].x + across.x,     vertices[i].y + across.y,
-                                vertices[i + 1].x + across.x, vertices[i + 1].y + across.y,
-                                vertices[i + 1].x - across.x, vertices[i + 1].y - across.y,
-                                vertices[i].x - across.x,     vertices[i].y - across.y};
-            drawVertexArray(quad, 4, GL_TRIANGLE_FAN);
-        }
+        if (wallFrame != animationFrame) buildWall(vertices);
+        for (DatabaseObject *object : *wallSegments->getWallSegmentDatabase()->getObjectList())
+            renderWallFill(static_cast<WallSegment *>(object)->getTriangulatedFillPoints(), WallFill, true);
+        drawLineSegments(wallSegments->getWallEdgePoints(), getSettings()->getWallOutlineColor(), 1);
     }
     glColor(animationFrame >= 12 ? Grey8 : Yellow);
     glLineWidth(3);
@@ -337,7 +313,7 @@ void EditorInstructionsUserInterface::renderWallsPage()
     restoreDefaultLineWidth();
     for (size_t i = 0; i < vertices.size(); i++)
     {
-        const bool placing = animationFrame < 7 && i + 1 == vertices.size();
+        const bool placing = animationFrame < WallShownFrame && i + 1 == vertices.size();
         const bool moving = i == 2 && animationFrame >= 9 && animationFrame <= 11;
         if (placing)
             renderVertex(VertexStylePlain, vertices[i], UnnumberedVertex, 1);

@@ -10,10 +10,13 @@
 #include "core/Timer.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace Vyn
 {
+
+class WallSegmentManager;
 
 class EditorInstructionsUserInterface : public AbstractInstructionsUserInterface
 {
@@ -33,8 +36,8 @@ class EditorInstructionsUserInterface : public AbstractInstructionsUserInterface
     S32 getPage() const { return page; }
     S32 getPageCount() const { return pageCount; }
     S32 getAnimationFrame() const { return animationFrame; }
-    void nextPage();
-    void prevPage();
+    void nextPage() override;
+    void prevPage() override;
     // The wall animation's centre line in canvas coordinates at a frame.
     static std::vector<Point> getWallVertices(S32 frame);
     static const char *getPageTitle(S32 page);
@@ -45,6 +48,8 @@ class EditorInstructionsUserInterface : public AbstractInstructionsUserInterface
     void restartAnimation();
     void renderCommandPage(S32 index);
     void renderWallsPage();
+    // The animation's wall, for the frame's centre line.
+    void buildWall(const std::vector<Point> &vertices);
 
     S32 page = 0;
     S32 pageCount = BasePageCount;
@@ -55,6 +60,8 @@ class EditorInstructionsUserInterface : public AbstractInstructionsUserInterface
     UI::SymbolStringSet wallBullets;
     UI::SymbolStringSet consoleIntro;
     UI::SymbolStringSet pluginSet;
+    std::unique_ptr<WallSegmentManager> wallSegments;
+    S32 wallFrame = -1; // the frame the wall was built for
 };
 
 } // namespace Vyn

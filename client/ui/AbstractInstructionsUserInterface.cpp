@@ -4,6 +4,7 @@
 #include "client/media/TextLayout.h"
 #include "client/media/VideoSystem.h"
 #include "client/ui/SymbolParse.h"
+#include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/ScreenInfo.h"
 
@@ -103,6 +104,35 @@ void AbstractInstructionsUserInterface::pack(SymbolStringSet &actions, SymbolStr
             controls.add(parsedLine(pair.second, codes, InstructionsPackSize, White));
         }
     }
+}
+
+bool AbstractInstructionsUserInterface::handlePageKeys(InputCode code)
+{
+    switch (code)
+    {
+    case KEY_LEFT: case KEY_UP: case BUTTON_DPAD_UP: case BUTTON_DPAD_LEFT:
+        playBoop();
+        prevPage();
+        return true;
+    case KEY_RIGHT: case KEY_DOWN: case KEY_ENTER: case KEY_SPACE: case BUTTON_DPAD_DOWN: case BUTTON_DPAD_RIGHT:
+        playBoop();
+        nextPage();
+        return true;
+    default:
+        break;
+    }
+    if (checkInputCode(BINDING_HELP, code))
+    {
+        nextPage();
+        return true;
+    }
+    if (code == KEY_ESCAPE || code == BUTTON_BACK)
+    {
+        playBoop();
+        getUIManager()->returnToPreviousScreen();
+        return true;
+    }
+    return false;
 }
 
 void AbstractInstructionsUserInterface::renderConsoleCommands(const SymbolStringSet &intro, const char *const *pairs)

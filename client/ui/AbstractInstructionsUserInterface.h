@@ -47,7 +47,14 @@ class AbstractInstructionsUserInterface : public UserInterface
     // pair with an empty first text; a first text starting with "-" draws a rule.
     static void renderConsoleCommands(const UI::SymbolStringSet &intro, const char *const *pairs);
 
+    virtual void nextPage() = 0;
+    virtual void prevPage() = 0;
+
   protected:
+    // The page keys every help screen shares: back, forward (also the Help
+    // binding) and Esc back to the previous screen; false for other keys.
+    bool handlePageKeys(InputCode code);
+
     // The first four are the special-keys table of the in-game help.
     std::array<UI::SymbolStringSet, 6> mSymbolSets;
 

@@ -249,6 +249,10 @@ TEST_F(EditorPluginWindow, HelpHasFourPagesAndAFifthWithAPluginBinding)
     five.onActivate();
     for (S32 page = 0; page < 5; page++, five.nextPage())
         five.render(); // every page draws
+    five.nextPage();
+    five.nextPage();
+    for (S32 frame = 0; frame < 12; frame++, five.idle(Help::AnimationFrameMs))
+        five.render(); // the wall appears, its third vertex moves
 }
 
 TEST(EditorHelpAnimation, TheWallIsDrawnVertexByVertex)
