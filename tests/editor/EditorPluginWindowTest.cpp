@@ -1,7 +1,8 @@
 // Editor plugins in the client's own window under Xvfb: the plugin list
 // from a folder of fixture plugins, the plugin dock, a click opening a
 // plugin's argument menu, a run changing the level as one undo step and
-// its values shown again, the failure boxes, and the generator keys.
+// its values shown again (an item a script kept from the old menu is
+// defunct), the failure boxes, the generator keys and the help pages.
 #include "ClientWindowFixture.h"
 #include "support/TextDrawRecorder.h"
 
@@ -28,8 +29,10 @@ constexpr const char *FixtureLevel = "GameType 10 8\nGridSize 1\nTeam Blue 0 0 1
                                      "Spawn 0 0 0\nResourceItem 150 -50\n";
 
 // A counter of rocks, and a main that adds that many.
+// It keeps its item where every script can reach it.
 constexpr const char *RockPlugin = "function getArgsMenu()\n"
-                                   "  return 'Rock Row', {CounterMenuItem('Rocks', 3, 1, 1, 20)}, 'Adds rocks in a row'\n"
+                                   "  string.keptItem = CounterMenuItem('Rocks', 3, 1, 1, 20)\n"
+                                   "  return 'Rock Row', {string.keptItem}, 'Adds rocks in a row'\n"
                                    "end\n"
                                    "function main()\n"
                                    "  for i = 1, tonumber(arg[1]) do\n"
@@ -113,6 +116,25 @@ class EditorPluginWindow : public ClientWindowFixture
         return "?";
     }
 
+    // A reference to the item the rock plugin kept last.
+    static int referToKeptItem()
+    {
+        lua_State *L = getLuaState();
+        lua_getglobal(L, "string");
+        lua_getfield(L, -1, "keptItem");
+        const int reference = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_settop(L, 0);
+        return reference;
+    }
+    static bool isLiveItem(int reference)
+    {
+        lua_State *L = getLuaState();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
+        const bool live = toLuaObject<MenuItem>(L, -1) != nullptr;
+        lua_settop(L, 0);
+        return live;
+    }
+
     FolderManager saved;
 };
 
@@ -153,10 +175,16 @@ TEST_F(EditorPluginWindow, APluginRunsFromTheDockAsOneUndoStepAndItsValuesAreKep
     model().undoLastChange();
     EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::ResourceItem), rocksBefore);
 
-    // Opened again, the menu shows the value last used.
+    // Opened again, the menu shows the value last used; the item a script
+    // kept from the menu before is defunct.
+    const int kept = referToKeptItem();
+    EXPECT_TRUE(isLiveItem(kept));
     pointAtRow(1);
     ASSERT_TRUE(plugins().clickDock());
     ASSERT_NE(plugins().getPluginMenu(), nullptr);
+    lua_gc(getLuaState(), LUA_GCCOLLECT, 0);
+    EXPECT_FALSE(isLiveItem(kept));
+    EXPECT_TRUE(isLiveItem(referToKeptItem())); // the new menu's own
     EXPECT_EQ(plugins().getPluginMenu()->getMenuItem(0)->getValue(), "5");
     tapKey(SDLK_ESCAPE);
     EXPECT_EQ(manager().getCurrentScreen(), editor());
