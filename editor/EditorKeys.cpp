@@ -9,6 +9,8 @@
 #include "config/InputCodeManager.h"
 #include "core/SharedConstants.h"
 #include "core/StringUtils.h"
+#include "editor/EditorInstructionsUserInterface.h"
+#include "editor/EditorPlugins.h"
 #include "editor/SimpleTextEntryMenuUI.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
@@ -29,6 +31,7 @@ struct EditorUserInterface::KeyPress
 {
     InputCode code;
     std::string keys; // the modifiers held, each with "+", then the key's name
+    bool help;        // the code is the Help binding's
 };
 
 // A row matches the press by its input code or by the exact key string.
@@ -87,7 +90,7 @@ bool EditorUserInterface::onKeyDown(InputCode code)
     if (UserInterface::onKeyDown(code)) return true;
     if (gConsole.onKeyDown(code)) return true;
     if (gConsole.isVisible()) return false;
-    const KeyPress press{code, InputCodeManager::getCurrentInputString(code)};
+    const KeyPress press{code, InputCodeManager::getCurrentInputString(code), checkInputCode(BINDING_HELP, code)};
     return runKeyTable(press);
 }
 
@@ -99,8 +102,7 @@ bool EditorUserInterface::runKeyTable(const KeyPress &press)
             row.act(*this, press);
             return true;
         }
-    // Plugins bound to the key string are tried here.
-    return false;
+    return plugins->checkPluginKeyBindings(press.keys);
 }
 
 // Tested top to bottom: where two rows could match, the first one acts.
@@ -141,7 +143,7 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
         {keys({"Ctrl+Shift+Z"}), [](Ui &ui, const KeyPress &) { ui.undoOrRedo(true); }},
         {keys({"Ctrl+Z"}), [](Ui &ui, const KeyPress &) { ui.undoOrRedo(false); }},
         {keys({"Z"}), [](Ui &ui, const KeyPress &) { ui.model.centerView(); }},
-        // Ctrl+K (the level generator's preview) goes here.
+        {keys({"Ctrl+K"}), [](Ui &ui, const KeyPress &) { ui.toggleLevelGenScript(); }},
         {keys({"Shift+1", "Shift+3"}), prompt(EditorModel::IdPrompt)},
         {keys({"Alt+R"}), prompt(EditorModel::RotatePrompt)},
         {keys({"Ctrl+Alt+R"}), prompt(EditorModel::RotateAboutOriginPrompt)},
@@ -149,7 +151,7 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
         {keys({"Shift+R"}), rotate(RotationStepDegrees, false)},
         {keys({"Ctrl+R"}), rotate(-RotationStepDegrees, true)},
         {keys({"Ctrl+Shift+R"}), rotate(RotationStepDegrees, true)},
-        // Ctrl+I (the generator's items into the level) goes here.
+        {keys({"Ctrl+I"}), [](Ui &ui, const KeyPress &) { ui.insertLevelGenItems(); }},
         {keys({"Up Arrow", "W", "Shift+W"}), hold(&HeldKeys::panUp)},
         {keys({"Ctrl+Up Arrow"}), hold(&HeldKeys::zoomingIn)},
         {keys({"Ctrl+Down Arrow"}), hold(&HeldKeys::zoomingOut)},
@@ -185,11 +187,17 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
         {keys({"F"}), insert(TypeNumber::ForceFieldProjector)},
         {keys({"Backspace", "Del", "Keypad ."}),
          [](Ui &ui, const KeyPress &) { ui.model.deleteSelection(false); }},
-        // The Help binding (instructions) and Esc (the editor menu) go here.
+        {[](const KeyPress &p) { return p.help; },
+         [](Ui &ui, const KeyPress &)
+         {
+             ui.getUIManager()->activate<EditorInstructionsUserInterface>();
+             playBoop();
+         }},
+        // Esc (the editor menu) goes here.
         {keys({"Space"}), [](Ui &ui, const KeyPress &) { ui.model.setSnappingMode(1); }},
         {keys({"Shift+Space"}), [](Ui &ui, const KeyPress &) { ui.model.setSnappingMode(2); }},
         {keys({"Tab"}), [](Ui &ui, const KeyPress &) { ui.previewMode = true; }},
-        // F9 (the plugin dock) goes here.
+        {keys({"F9"}), [](Ui &ui, const KeyPress &) { ui.plugins->toggleDock(); }},
     };
     return rows;
 }
@@ -204,7 +212,10 @@ void EditorUserInterface::onLeftMouseDown()
     model.beginLeftPress();
     if (model.isMouseOverDock())
     {
-        if (model.pressDockItem()) setCursor(Cursor::getMove());
+        if (plugins->isDockShown())
+            plugins->clickDock();
+        else if (model.pressDockItem())
+            setCursor(Cursor::getMove());
     }
     else
     {
@@ -232,6 +243,7 @@ void EditorUserInterface::onMiddleMouseDown()
 void EditorUserInterface::onMouseWheel(bool up)
 {
     refreshMousePos();
+    if (plugins->isDockShown() && model.isMouseOverDock()) return plugins->scrollList(up ? -1 : 1);
     model.zoom(up ? WheelZoomStep : -WheelZoomStep);
 }
 

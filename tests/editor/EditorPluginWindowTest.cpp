@@ -3,21 +3,12 @@
 // plugin's argument menu, a run changing the level as one undo step and
 // its values shown again (an item a script kept from the old menu is
 // defunct), the failure boxes, the generator keys and the help pages.
-#include "ClientWindowFixture.h"
-#include "support/TextDrawRecorder.h"
+#include "EditorScreenFixture.h"
 
-#include "client/MainMenuUserInterface.h"
 #include "client/ui/CounterMenuItem.h"
-#include "client/ui/ErrorMessageUserInterface.h"
-#include "config/FolderManager.h"
 #include "editor/EditorInstructionsUserInterface.h"
 #include "editor/EditorPlugins.h"
-#include "editor/EditorUserInterface.h"
-#include "game/objects/ObjType.h"
 #include "scripting/LuaState.h"
-
-#include <filesystem>
-#include <fstream>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
@@ -25,7 +16,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr const char *FixtureLevel = "GameType 10 8\nGridSize 1\nTeam Blue 0 0 1\nScript gen.lua\n"
+constexpr const char *PluginLevel = "GameType 10 8\nGridSize 1\nTeam Blue 0 0 1\nScript gen.lua\n"
                                      "Spawn 0 0 0\nResourceItem 150 -50\n";
 
 // A counter of rocks, and a main that adds that many.
@@ -45,28 +36,23 @@ constexpr const char *TeleporterGenerator =
     "  vt:addItem(Teleporter.new(point.new(0, 0), point.new(100, 0), point.new(200, 0), point.new(300, 0)))\n"
     "end\n";
 
-class EditorPluginWindow : public ClientWindowFixture
+class EditorPluginWindow : public EditorScreen
 {
   protected:
     void SetUp() override
     {
-        ClientWindowFixture::SetUp();
+        EditorScreen::SetUp();
         if (HasFatalFailure()) return;
         setScriptsFolder(VANTREL_TEST_SCRIPTS_DIR);
         ASSERT_TRUE(startLua());
-        registerEditorScreen(manager());
         std::filesystem::create_directories(pluginDir());
-        writeFile(scratchDir() + "/fixture.level", FixtureLevel);
+        writeFile(scratchDir() + "/plugin_test.level", PluginLevel);
         writeFile(scratchDir() + "/gen.lua", TeleporterGenerator);
         writeFile(pluginDir() + "/rocks.lua", RockPlugin);
         writeFile(pluginDir() + "/broken.lua", "function getArgsMenu() return {CounterMenuItem('n', 1), 5} end\n");
-        FolderManager *folders = GameSettings::getFolderManager();
-        saved = *folders;
-        folders->setLevelDir(scratchDir());
-        folders->setPluginDir(pluginDir());
-        MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
-        manager().activate<MainMenuUserInterface>();
-        editor()->setLevelFileName("fixture");
+        savedPluginDir = GameSettings::getFolderManager()->getPluginDir();
+        GameSettings::getFolderManager()->setPluginDir(pluginDir());
+        editor()->setLevelFileName("plugin_test");
         tapKey(SDLK_e);
         ASSERT_EQ(manager().getCurrentScreen(), editor());
     }
@@ -75,18 +61,12 @@ class EditorPluginWindow : public ClientWindowFixture
     {
         game.reset();
         shutdownLua();
-        *GameSettings::getFolderManager() = saved;
-        ClientWindowFixture::TearDown();
+        GameSettings::getFolderManager()->setPluginDir(savedPluginDir);
+        EditorScreen::TearDown();
     }
 
     static void writeFile(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
     std::string pluginDir() { return scratchDir() + "/plugins"; }
-    UIManager &manager() { return *game->getUIManager(); }
-    EditorUserInterface *editor()
-    {
-        return static_cast<EditorUserInterface *>(manager().getScreen(screenKeyOf<EditorUserInterface>()));
-    }
-    EditorModel &model() { return editor()->getModel(); }
     EditorPlugins &plugins() { return editor()->getPlugins(); }
 
     S32 countOf(GridDatabase *database, U8 typeNumber)
@@ -135,7 +115,7 @@ class EditorPluginWindow : public ClientWindowFixture
         return live;
     }
 
-    FolderManager saved;
+    std::string savedPluginDir;
 };
 
 TEST_F(EditorPluginWindow, APluginRunsFromTheDockAsOneUndoStepAndItsValuesAreKept)
@@ -303,6 +283,33 @@ TEST(EditorHelpAnimation, TheWallIsDrawnVertexByVertex)
         ASSERT_EQ(vertices.size(), c.count) << c.frame;
         EXPECT_EQ(vertices[size_t(c.index)], c.vertex) << c.frame;
     }
+}
+
+TEST_F(EditorPluginWindow, TheEditorsKeysReachPluginsGeneratorAndHelp)
+{
+    press(SDLK_F9);
+    ASSERT_TRUE(plugins().isDockShown());
+    click(SDL_BUTTON_LEFT, Point(F32(model().getCanvasWidth() - 20), 52.5f)); // the rock plugin's row
+    ASSERT_NE(plugins().getPluginMenu(), nullptr);
+    EXPECT_EQ(manager().getCurrentScreen(), plugins().getPluginMenu());
+    tapKey(SDLK_ESCAPE);
+    ASSERT_EQ(manager().getCurrentScreen(), editor());
+    press(SDLK_F9);
+    EXPECT_FALSE(plugins().isDockShown());
+
+    press(SDLK_k, {SDLK_LCTRL});
+    EXPECT_EQ(countOf(model().getLevelGenDatabase(), TypeNumber::Teleporter), 3);
+    press(SDLK_i, {SDLK_LCTRL});
+    EXPECT_EQ(countOf(model().getLevelDatabase(), TypeNumber::Teleporter), 3);
+
+    writeFile(pluginDir() + "/asks.lua", "function getArgsMenu() return 'Asks', nil, 'd', 'Alt+U' end\n"
+                                         "function main() plugin:showMessage('asked') end\n");
+    plugins().findPlugins(*GameSettings::getFolderManager());
+    press(SDLK_u, {SDLK_LALT});
+    EXPECT_EQ(editor()->getSaveMessage(), "asked");
+
+    press(SDLK_F1);
+    EXPECT_TRUE(isCurrent<EditorInstructionsUserInterface>());
 }
 
 } // namespace
