@@ -187,15 +187,21 @@ TEST_F(ChatEntryWindow, QuickChatAndTheShufflePreviewDrawTheirTexts)
     drawn = drawnByText();
     for (const char *text : {"Blue", "Red", "[Enter to accept] | [Space to reshuffle] | [Esc to cancel]"})
         EXPECT_EQ(drawn.count(text), 1u) << text;
-    // Each name stands under its team's name, in its box.
-    for (size_t t = 0; t < 2; t++)
-        for (const RefPtr<ClientInfo> &player : shuffle.getTeams()[t])
-        {
-            const std::string name = player->getName().getString();
-            ASSERT_EQ(drawn.count(name), 1u) << name;
-            EXPECT_EQ(drawn[name].x, drawn[t == 0 ? "Blue" : "Red"].x) << name;
-            EXPECT_GT(drawn[name].y, drawn[t == 0 ? "Blue" : "Red"].y) << name;
-        }
+    // Each name stands under its team's name, in its box. A ship in view
+    // draws its player's name too, so any one drawing of the name will do.
+    {
+        TextDrawRecorder recorder;
+        drawFrame();
+        for (size_t t = 0; t < 2; t++)
+            for (const RefPtr<ClientInfo> &player : shuffle.getTeams()[t])
+            {
+                const std::string name = player->getName().getString();
+                const DrawnText &team = drawn[t == 0 ? "Blue" : "Red"];
+                EXPECT_TRUE(std::any_of(recorder.drawn.begin(), recorder.drawn.end(), [&](const DrawnText &text) {
+                    return text.text == name && text.x == team.x && text.y > team.y;
+                })) << name;
+            }
+    }
     // The longest name is wider than a column may be: the boxes stop at the column.
     EXPECT_EQ(shuffle.getMaxNameWidth(),
               (VideoSystem::getScreenInfo().getGameCanvasWidth() - ShuffleScreenMargin) / 2);
