@@ -26,8 +26,6 @@ namespace
 constexpr U32 BucketAxisMask = GridIndex::BucketsPerAxis - 1;
 constexpr S32 PositionShift = 48; // walk position above the 48 bits of filing order
 constexpr U64 MaxSeq = (U64(1) << PositionShift) - 1;
-constexpr F32 Infinity = std::numeric_limits<F32>::infinity();
-const Rect Everything(Point(-Infinity, -Infinity), Point(Infinity, Infinity));
 
 // Neither reversed nor NaN on either axis.
 bool isOrdered(const Rect &r)
@@ -84,9 +82,9 @@ struct GridIndex::Scratch
     std::vector<Candidate> merged; // both in order, or a wide query's matches
 };
 
-// The slots a walk takes, in walk order, each with TestBit where the
-// overlap is still in doubt. An object is taken once at most, so room for
-// every live object is made once per query.
+// The slots a walk takes, in walk order, their overlap still to be tested.
+// An object is taken once at most, so room for every live object is made
+// once per query.
 struct GridIndex::Taken
 {
     U32 *words;
@@ -311,8 +309,7 @@ void GridIndex::file(Slot slot, const Rect &extent)
     else
         fileCells(slot, cells);
     CellRef first = cellAt(cells.minX, cells.minY);
-    first.segment->insertFirst(first.sub, slot | FirstBits | (cells.minX == cells.maxX ? LastColumnBit : 0) |
-                                              (cells.minY == cells.maxY ? LastRowBit : 0));
+    first.segment->insertFirst(first.sub, slot);
 }
 
 void GridIndex::fileCells(Slot slot, const IntRect &cells)
@@ -320,14 +317,11 @@ void GridIndex::fileCells(Slot slot, const IntRect &cells)
     const U8 type = mTypes[slot];
     for (S32 x = cells.minX; x <= cells.maxX; x++)
     {
-        const U32 columnBits =
-            slot | (x == cells.minX ? FirstColumnBit : 0) | (x == cells.maxX ? LastColumnBit : 0);
+        const U32 columnBits = slot | (x == cells.minX ? FirstColumnBit : 0);
         CellRef cell = cellAt(x, cells.minY);
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
-            cell.segment->insertEntry(
-                cell.sub,
-                columnBits | (y == cells.minY ? FirstRowBit : 0) | (y == cells.maxY ? LastRowBit : 0), type);
+            cell.segment->insertEntry(cell.sub, columnBits | (y == cells.minY ? FirstRowBit : 0), type);
             if (++cell.sub == SegmentCells)
             {
                 cell.segment++; // the column's next segment
@@ -344,19 +338,15 @@ void GridIndex::fileCells(Slot slot, const IntRect &cells)
 void GridIndex::fileSmall(Slot slot, const IntRect &cells)
 {
     const U32 wide = U32(cells.maxX - cells.minX), tall = U32(cells.maxY - cells.minY); // 0 or 1
-    const U32 oneColumn = (1 - wide) * LastColumnBit, oneRow = (1 - tall) * LastRowBit;
     const U8 type = mTypes[slot];
     const CellRef topLeft = cellAt(cells.minX, cells.minY);
     const S32 below = topLeft.sub + S32(tall);
     const CellRef bottomLeft = {topLeft.segment + (below >> SegmentShift), below & (SegmentCells - 1)};
     const ptrdiff_t nextColumn = ptrdiff_t(wide) * mSegmentsPerColumn;
-    topLeft.segment->insertEntryIf(topLeft.sub, slot | FirstBits | oneColumn | oneRow, type, 1);
-    bottomLeft.segment->insertEntryIf(bottomLeft.sub, slot | FirstColumnBit | LastRowBit | oneColumn, type,
-                                      tall);
-    (topLeft.segment + nextColumn)
-        ->insertEntryIf(topLeft.sub, slot | LastColumnBit | FirstRowBit | oneRow, type, wide);
-    (bottomLeft.segment + nextColumn)
-        ->insertEntryIf(bottomLeft.sub, slot | LastColumnBit | LastRowBit, type, wide & tall);
+    topLeft.segment->insertEntryIf(topLeft.sub, slot | FirstBits, type, 1);
+    bottomLeft.segment->insertEntryIf(bottomLeft.sub, slot | FirstColumnBit, type, tall);
+    (topLeft.segment + nextColumn)->insertEntryIf(topLeft.sub, slot | FirstRowBit, type, wide);
+    (bottomLeft.segment + nextColumn)->insertEntryIf(bottomLeft.sub, slot, type, wide & tall);
 }
 
 void GridIndex::placeWide(Slot slot)
@@ -389,7 +379,7 @@ void GridIndex::unplace(Slot slot)
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
             CellRef cell = cellAt(x, y);
-            if (x == cells.minX && y == cells.minY) cell.segment->eraseFirst(cell.sub, slot, SlotMask);
+            if (x == cells.minX && y == cells.minY) cell.segment->eraseFirst(cell.sub, slot);
             cell.segment->eraseEntry(cell.sub, slot, SlotMask);
         }
 }
@@ -423,9 +413,7 @@ void GridIndex::relayout()
     std::vector<Slot> order;
     order.reserve(size_t(mLiveCount));
     for (const GridSegment &segment : mSegments)
-        for (S32 cell = 0; cell < SegmentCells; cell++)
-            for (U32 k = 0; k < segment.firstCount(cell); k++)
-                order.push_back(segment.firsts(cell)[k] & SlotMask);
+        order.insert(order.end(), segment.firsts(0), segment.firsts(0) + segment.firstCount(0, SegmentCells - 1));
     order.insert(order.end(), mWide.begin(), mWide.end());
 
     std::vector<Slot> renumbered(mObjects.size());
@@ -457,10 +445,8 @@ void GridIndex::relayout()
     for (GridSegment &segment : mSegments)
     {
         for (S32 cell = 0; cell < SegmentCells; cell++)
-        {
             renumber(segment.entries(cell), segment.entryCount(cell));
-            renumber(segment.firsts(cell), segment.firstCount(cell));
-        }
+        renumber(segment.firsts(0), segment.firstCount(0, SegmentCells - 1));
     }
     for (Slot n = 0; n < Slot(order.size()); n++)
         mObjects[n]->mGridSlot = n;
@@ -518,7 +504,7 @@ void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool fres
     if (mLiveCount >= RelayoutMinObjects && mFilingsSinceRelayout > U64(mLiveCount / 2)) relayout();
 
     // Words past the objects: the passes write before they decide.
-    const size_t takenRoom = size_t(mLiveCount) + ShortCellEntries;
+    const size_t takenRoom = size_t(mLiveCount) + TakenSlack;
     if (sScratch->taken.size() < takenRoom) sScratch->taken.resize(takenRoom);
     Taken taken{sScratch->taken.data()};
     IntRect q = cellRange(r);
@@ -541,9 +527,11 @@ void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool fres
     finish(taken, r, stamp, freshStamp, found);
 }
 
-// The doubtful overlaps settled while the objects are looked up, then the
-// objects stamped: each pass runs over the whole query, so that its loads
-// overlap.
+// The overlaps settled while the objects are looked up, then the objects
+// stamped: each pass runs over the whole query, so that its loads overlap.
+// The walk takes every object whose cells meet the query's, so each is
+// tested here, on its own extent: the stamp lies beside it, and the line
+// that is read now is the one the stamp is written to next.
 void GridIndex::finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp,
                        Vector<DatabaseObject *> &found) const
 {
@@ -554,10 +542,9 @@ void GridIndex::finish(const Taken &taken, const Rect &r, U32 stamp, bool freshS
     size_t kept = 0;
     for (size_t k = 0; k < taken.count; k++)
     {
-        U32 w = taken.words[k];
-        const Slot slot = w & SlotMask;
-        out[kept] = mObjects[slot];
-        kept += overlapsFlat(w & TestBit ? mExtents[slot] : Everything, box);
+        DatabaseObject *object = mObjects[taken.words[k]];
+        out[kept] = object;
+        kept += overlapsFlat(object->mExtent, box);
     }
 
     size_t appended = kept;
@@ -605,20 +592,16 @@ void GridIndex::forEachTaken(const CellRef &cell, U32 needBits, const TypeMask &
     }
 }
 
-// The entries a walk step takes from a cell, newest first (the cell holds
-// them so when NewestFirst, else oldest first), without reading anything
-// else: the overlap is certain for an ordered extent whose cells reach past
-// the query's first cell and stop short of its last, on both axes, and only
-// the others (doubtBits) are marked for the test. With every type present
-// matching, the type test is left out.
-template <bool AllTypes, bool NewestFirst>
+// The entries a walk step takes from a cell, newest first, those that have
+// needBits; with every type present matching, the type test is left out.
+// The overlap is left to finish.
+template <bool AllTypes>
 [[gnu::always_inline]] inline void GridIndex::takeEntries(const U32 *entries, size_t count, U32 needBits,
-                                                          U32 doubtBits, const TypeMask &types,
-                                                          Taken &taken) const
+                                                          const TypeMask &types, Taken &taken) const
 {
     U32 *out = taken.words + taken.count;
     size_t kept = 0;
-    const bool takesAll = !needBits && !doubtBits && AllTypes;
+    const bool takesAll = !needBits && AllTypes;
     if (count == 0) return;
     if (count <= ShortCellEntries)
     {
@@ -628,33 +611,85 @@ template <bool AllTypes, bool NewestFirst>
 #pragma GCC unroll 8
         for (size_t k = 0; k < ShortCellEntries; k++)
         {
-            const U32 e =
-                NewestFirst ? entries[k < count ? k : count - 1] : entries[k < count ? count - 1 - k : 0];
-            if (takesAll)
-                out[k] = e & SlotMask;
-            else
-            {
-                out[kept] = (e & SlotMask) | (U32((e & doubtBits) != 0) << TestShift);
-                kept += (k < count) & ((e & needBits) == needBits) &
-                        (AllTypes || types.has(mTypes[e & SlotMask]));
-            }
+            const U32 e = entries[k < count ? k : count - 1];
+            out[kept] = e & SlotMask;
+            kept += takesAll || ((k < count) & ((e & needBits) == needBits) &
+                                 (AllTypes || types.has(mTypes[e & SlotMask])));
         }
         taken.count += takesAll ? count : kept;
         return;
     }
-    if (takesAll)
+    for (size_t n = 0; n < count; n++)
     {
-        for (; kept < count; kept++)
-            out[kept] = entries[NewestFirst ? kept : count - 1 - kept] & SlotMask;
+        U32 e = entries[n];
+        out[kept] = e & SlotMask;
+        kept += takesAll || (((e & needBits) == needBits) & (AllTypes || types.has(mTypes[e & SlotMask])));
     }
-    else
-        for (size_t n = 0; n < count; n++)
-        {
-            U32 e = entries[NewestFirst ? n : count - 1 - n];
-            out[kept] = (e & SlotMask) | (U32((e & doubtBits) != 0) << TestShift);
-            kept += ((e & needBits) == needBits) & (AllTypes || types.has(mTypes[e & SlotMask]));
-        }
     taken.count += kept;
+}
+
+// Firsts are taken whole: they are slots, in walk order.
+template <bool AllTypes>
+[[gnu::always_inline]] inline void GridIndex::takeFirsts(const U32 *firsts, size_t count,
+                                                         const TypeMask &types, Taken &taken) const
+{
+    U32 *out = taken.words + taken.count;
+    if (AllTypes)
+    {
+#if defined(__SSE2__)
+        // Four at a time; the block has words past its firsts, and the
+        // taken list room past what it keeps.
+        static_assert(TakenSlack >= 3);
+        for (size_t k = 0; k < count; k += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(firsts + k)));
+#else
+        std::copy(firsts, firsts + count, out);
+#endif
+        taken.count += count;
+        return;
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < count; k++)
+    {
+        out[kept] = firsts[k];
+        kept += types.has(mTypes[firsts[k]]);
+    }
+    taken.count += kept;
+}
+
+// The firsts of column x from row fromY to toY, all in the table: a run per
+// segment, or per cell whose types match when not every type does.
+template <bool AllTypes>
+void GridIndex::takeFirstRun(S32 x, S32 fromY, S32 toY, U32 cellTypes, const TypeMask &types,
+                             Taken &taken) const
+{
+    const CellRef from = cellAt(x, fromY), to = cellAt(x, toY);
+    for (const GridSegment *segment = from.segment; segment <= to.segment; segment++)
+    {
+        const S32 first = segment == from.segment ? from.sub : 0;
+        const S32 last = segment == to.segment ? to.sub : SegmentCells - 1;
+        if (AllTypes)
+            takeFirsts<true>(segment->firsts(first), segment->firstCount(first, last), types, taken);
+        else
+            for (S32 c = first; c <= last; c++)
+                if (segment->typeMask(c) & cellTypes)
+                    takeFirsts<false>(segment->firsts(c), segment->firstCount(c), types, taken);
+    }
+}
+
+// One walk step in the table: past the first column and row only an
+// object's first cell counts, and those are the cell's firsts.
+template <bool AllTypes>
+[[gnu::always_inline]] inline void GridIndex::takeCell(const CellRef &cell, U32 needBits, U32 cellTypes,
+                                                       const TypeMask &types, Taken &taken) const
+{
+    const GridSegment &segment = *cell.segment;
+    if (!AllTypes && !(segment.typeMask(cell.sub) & cellTypes)) return;
+    if (needBits == FirstBits)
+        takeFirsts<AllTypes>(segment.firsts(cell.sub), segment.firstCount(cell.sub), types, taken);
+    else
+        takeEntries<AllTypes>(segment.entries(cell.sub), segment.entryCount(cell.sub), needBits, types, taken);
 }
 
 // A step where wide objects are first met too: both merged by filing order.
@@ -695,45 +730,53 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
     const U32 cellTypes = types.folded();
     const S32 width = q.maxX - q.minX + 1;
     const S32 height = q.maxY - q.minY + 1;
-    // The query's rows inside the table, and what each row asks of an entry.
+    // The query's rows inside the table.
     const S32 rowsBegin = mSegments.empty() ? 0 : std::clamp(mTable.minY - q.minY, 0, height);
     const S32 rowsEnd = mSegments.empty() ? 0 : std::clamp(mTable.maxY - q.minY + 1, 0, height);
-    U32 rowNeed[BucketsPerAxis], rowDoubt[BucketsPerAxis];
-    for (S32 j = 0; j < height; j++)
-    {
-        rowNeed[j] = j > 0 ? FirstRowBit : 0;
-        rowDoubt[j] = (j == 0 ? LastRowBit : 0) | (j == height - 1 ? FirstRowBit : 0);
-    }
+    const bool anyRows = rowsBegin < rowsEnd;
 
     // Every column's segments are asked for at once, so that their misses
-    // overlap; the rooms they point to, a column ahead of the walk.
-    const bool anyRows = !mSegments.empty() && rowsBegin < rowsEnd;
+    // overlap; the blocks they point to, a column ahead of the walk.
     auto columnSegments = [&](S32 x)
     { return std::pair(cellAt(x, q.minY + rowsBegin).segment, cellAt(x, q.minY + rowsEnd - 1).segment); };
-    if (anyRows)
-        for (S32 x = std::max(q.minX, mTable.minX); x <= std::min(q.maxX, mTable.maxX); x++)
+    auto inColumns = [&](S32 x) { return anyRows && x >= mTable.minX && x <= mTable.maxX; };
+    for (S32 x = q.minX; x <= q.maxX; x++)
+        if (inColumns(x))
             for (auto [segment, last] = columnSegments(x); segment <= last; segment++)
                 __builtin_prefetch(segment);
     auto prefetchColumn = [&](S32 x)
     {
-        if (!anyRows || x < mTable.minX || x > mTable.maxX) return;
+        if (!inColumns(x)) return;
         for (auto [segment, last] = columnSegments(x); segment <= last; segment++)
-            __builtin_prefetch(segment->room(0));
+            __builtin_prefetch(segment->block());
     };
     prefetchColumn(q.minX);
     for (S32 i = 0; i < width; i++)
     {
         const S32 x = q.minX + i;
         if (i + 1 < width) prefetchColumn(x + 1);
-        const bool columnInTable = !mSegments.empty() && x >= mTable.minX && x <= mTable.maxX;
+        const bool columnInTable = inColumns(x);
         const U32 columnNeed = i > 0 ? FirstColumnBit : 0;
-        const U32 columnDoubt = (i == 0 ? LastColumnBit : 0) | (i == width - 1 ? FirstColumnBit : 0);
+        if (widePosition < 0 || widePosition >= (i + 1) * BucketsPerAxis)
+        {
+            // No wide object is first met in this column.
+            if (!columnInTable) continue;
+            if (rowsBegin == 0) takeCell<AllTypes>(cellAt(x, q.minY), columnNeed, cellTypes, types, taken);
+            S32 j = std::max(rowsBegin, 1);
+            if (j >= rowsEnd) continue;
+            if (i > 0)
+                takeFirstRun<AllTypes>(x, q.minY + j, q.minY + rowsEnd - 1, cellTypes, types, taken);
+            else
+                for (; j < rowsEnd; j++)
+                    takeCell<AllTypes>(cellAt(x, q.minY + j), FirstRowBit, cellTypes, types, taken);
+            continue;
+        }
         for (S32 j = 0; j < height; j++)
         {
             const S32 position = i * BucketsPerAxis + j;
             const bool inTable = columnInTable && j >= rowsBegin && j < rowsEnd;
             const CellRef cell = inTable ? cellAt(x, q.minY + j) : CellRef{nullptr, 0};
-            const U32 needBits = columnNeed | rowNeed[j];
+            const U32 needBits = columnNeed | (j > 0 ? FirstRowBit : 0);
             if (position == widePosition)
             {
                 size_t wideEnd = nextWide;
@@ -744,20 +787,9 @@ void GridIndex::walkCells(const TypeMask &types, const Rect &r, const IntRect &q
                                 wide.data() + wideEnd, types, r, taken);
                 nextWide = wideEnd;
                 widePosition = positionOf(nextWide);
-                continue;
             }
-            if (!inTable) continue;
-            const GridSegment &segment = *cell.segment;
-            if (AllTypes || (segment.typeMask(cell.sub) & cellTypes))
-            {
-                // Past the first column and row only an object's first cell counts.
-                if (needBits == FirstBits)
-                    takeEntries<AllTypes, false>(segment.firsts(cell.sub), segment.firstCount(cell.sub), 0,
-                                                 columnDoubt | rowDoubt[j], types, taken);
-                else
-                    takeEntries<AllTypes, true>(segment.entries(cell.sub), segment.entryCount(cell.sub),
-                                                needBits, columnDoubt | rowDoubt[j], types, taken);
-            }
+            else if (inTable)
+                takeCell<AllTypes>(cell, needBits, cellTypes, types, taken);
         }
     }
 }

@@ -8,7 +8,8 @@
 // - objects of at most NarrowMaxCells cells per axis are filed in a table of
 //   true cells that grows with the level: one packed entry per cell, plus a
 //   list of only those whose first cell it is, so that a cell inside a query
-//   needs no overlap test and no duplicate check;
+//   needs no duplicate check, and the lists of a column's cells follow each
+//   other in walk order;
 // - wider objects, objects with a reversed or NaN extent and objects beyond
 //   the table's reach sit in one wide list, tested one by one and merged in
 //   by the same order;
@@ -16,7 +17,9 @@
 //   collects its matches and sorts them by that order.
 //
 // Matching is by type number only (a 256-bit mask), so a test function is
-// asked once per type present rather than once per entry.
+// asked once per type present rather than once per entry. The overlap test
+// reads the objects' own extents, so the extent given for an object must be
+// the one it holds whenever a query runs.
 //
 // Main thread only: the query scratch storage is shared by every index.
 #pragma once
@@ -174,12 +177,11 @@ class GridIndex
         InWideList
     };
 
-    // A cell entry: the slot, and where the cell lies in the object's cells.
-    static constexpr U32 FirstColumnBit = 1u << 31; // the object's first cell on x
-    static constexpr U32 FirstRowBit = 1u << 30;    // ... and on y
-    static constexpr U32 LastColumnBit = 1u << 29;  // its last cell on x
-    static constexpr U32 LastRowBit = 1u << 28;     // ... and on y
-    static constexpr U32 SlotMask = LastRowBit - 1;
+    // A cell entry: the slot, and whether the cell is the object's first
+    // column or row. A first is the slot alone.
+    static constexpr U32 FirstColumnBit = 1u << 31;
+    static constexpr U32 FirstRowBit = 1u << 30;
+    static constexpr U32 SlotMask = FirstRowBit - 1;
     static constexpr U32 FirstBits = FirstColumnBit | FirstRowBit;
 
     // The table keeps SegmentCells cells of one column together.
@@ -233,16 +235,19 @@ class GridIndex
 
     // Cells of up to this many entries are taken in a fixed number of steps.
     static constexpr size_t ShortCellEntries = 4;
-    // Marks a taken slot whose overlap is still in doubt.
-    static constexpr S32 TestShift = 31;
-    static constexpr U32 TestBit = 1u << TestShift;
-    static_assert((SlotMask & TestBit) == 0);
+    // Words a walk may write past what it takes.
+    static constexpr size_t TakenSlack = 4;
     struct Taken;
     template <bool AllTypes>
     void walkCells(const TypeMask &types, const Rect &r, const IntRect &q, Taken &taken) const;
-    template <bool AllTypes, bool NewestFirst>
-    void takeEntries(const U32 *entries, size_t count, U32 needBits, U32 doubtBits, const TypeMask &types,
-                     Taken &taken) const;
+    template <bool AllTypes>
+    void takeEntries(const U32 *entries, size_t count, U32 needBits, const TypeMask &types, Taken &taken) const;
+    template <bool AllTypes>
+    void takeFirsts(const U32 *firsts, size_t count, const TypeMask &types, Taken &taken) const;
+    template <bool AllTypes>
+    void takeFirstRun(S32 x, S32 fromY, S32 toY, U32 cellTypes, const TypeMask &types, Taken &taken) const;
+    template <bool AllTypes>
+    void takeCell(const CellRef &cell, U32 needBits, U32 cellTypes, const TypeMask &types, Taken &taken) const;
     void takeCellAndWide(const CellRef *cell, U32 needBits, S32 position, const Candidate *wideBegin,
                          const Candidate *wideEnd, const TypeMask &types, const Rect &r, Taken &taken) const;
     void finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp,
@@ -260,9 +265,8 @@ class GridIndex
     static U32 sIndexCount;
     static U32 sFiledCells;
 
-    // By slot. The extents apart from the objects: a query reads the
-    // extent only where an overlap is in doubt, and the objects packed
-    // close make fewer lines to read for the rest.
+    // By slot. A query tests the objects' own extents, equal to these
+    // while they are filed: it writes their stamps in any case.
     std::vector<Rect> mExtents; // as last stored; their corner cells are those filed
     std::vector<DatabaseObject *> mObjects;
     std::vector<U8> mTypes;

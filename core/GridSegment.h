@@ -1,13 +1,13 @@
 // A few cells of one column of GridIndex's table, kept together so that a
-// walk down the column reads one header line and one block of memory. Each
-// cell has a room of its own in the block, with space to grow, the cells one
-// after the other; a room holds the cell's type mask, then its firsts (the
-// entries of objects whose first cell it is) oldest first from the front,
-// and its entries newest first from the back, so both lists of a cell share
-// one room and the header stays within one cache line. Adding writes into a
-// room and removing closes the gap within it, so no other cell moves until a
-// room is full. Entries are 32-bit words the index gives meaning to; a slot
-// is found by a mask.
+// walk down the column reads one header line and one block of memory. The
+// block starts with the firsts (the entries of objects whose first cell it
+// is) of all the cells, cell after cell and each cell's newest first, so a
+// walk takes the firsts of consecutive cells in one run. After them each
+// cell has a room of its own with space to grow: its type mask, then its
+// entries newest first from the back. Adding writes into a room, or shifts
+// the firsts of the later cells by one, and removing closes the gap, so
+// nothing else moves until a room or the firsts are full. Entries and firsts
+// are 32-bit words the index gives meaning to; an entry is found by a mask.
 //
 // Main thread only, like the index.
 #pragma once
@@ -35,12 +35,13 @@ class alignas(64) GridSegment
     const U32 *entries(S32 cell) const { return mWords + mStart[cell + 1] - mEntryCount[cell]; }
     U32 *entries(S32 cell) { return mWords + mStart[cell + 1] - mEntryCount[cell]; }
     U32 entryCount(S32 cell) const { return mEntryCount[cell]; }
-    // A cell's firsts, oldest first.
-    const U32 *firsts(S32 cell) const { return mWords + mStart[cell] + 1; }
-    U32 *firsts(S32 cell) { return mWords + mStart[cell] + 1; }
-    U32 firstCount(S32 cell) const { return mFirstCount[cell]; }
-    // The cell's room, for a prefetch.
-    const U32 *room(S32 cell) const { return mWords + mStart[cell]; }
+    // The firsts of cells from to last, one run: each cell's newest first.
+    const U32 *firsts(S32 from) const { return mWords + firstBegin(from); }
+    U32 *firsts(S32 from) { return mWords + firstBegin(from); }
+    U32 firstCount(S32 from, S32 last) const { return mFirstEnd[last] - firstBegin(from); }
+    U32 firstCount(S32 cell) const { return firstCount(cell, cell); }
+    // Where the firsts start, for a prefetch.
+    const U32 *block() const { return mWords; }
 
     // Types filed in a cell since it was last empty, folded to 32 bits.
     U32 typeMask(S32 cell) const { return mWords[mStart[cell]]; }
@@ -56,22 +57,28 @@ class alignas(64) GridSegment
     void insertEntryIf(S32 cell, U32 entry, U8 typeNumber, U32 taken)
     {
         U32 count = mEntryCount[cell];
-        if (mStart[cell] + 1 + mFirstCount[cell] + count >= mStart[cell + 1]) grow(cell);
+        if (mStart[cell] + 1 + count >= mStart[cell + 1]) grow(cell, 0);
         mWords[mStart[cell + 1] - 1 - count] = entry;
         mEntryCount[cell] = count + taken;
         mWords[mStart[cell]] |= (U32(1) << (typeNumber & 31)) & (0u - taken);
     }
-    // Only for a cell with entries (the object's own, filed first).
-    void insertFirst(S32 cell, U32 entry)
+    // The first becomes the cell's newest; the later cells' firsts move up.
+    void insertFirst(S32 cell, U32 first)
     {
-        if (mStart[cell] + 1 + mFirstCount[cell] + mEntryCount[cell] >= mStart[cell + 1]) grow(cell);
-        mWords[mStart[cell] + 1 + mFirstCount[cell]++] = entry;
+        const U32 end = mFirstEnd[Cells - 1];
+        if (end + ShiftWords + 1 > mStart[0]) grow(-1, 1);
+        const U32 at = firstBegin(cell);
+        shiftWords(mWords + at, mWords + at + 1, end - at);
+        mWords[at] = first;
+        for (S32 c = 0; c < Cells; c++)
+            mFirstEnd[c] += U32(c >= cell);
     }
-    // Removes the cell's entry (or first) whose masked word is slot.
+    // Removes the cell's entry whose masked word is slot.
     void eraseEntry(S32 cell, U32 slot, U32 slotMask);
-    void eraseFirst(S32 cell, U32 slot, U32 slotMask);
+    // Removes the cell's first that is slot.
+    void eraseFirst(S32 cell, U32 slot);
 
-    // Copies a whole cell into an empty one.
+    // Copies a whole cell into an empty one after the last one filled.
     void copyCell(S32 cell, const GridSegment &from, S32 fromCell);
 
     // Words of room the segment would like, its own and some to grow.
@@ -82,18 +89,28 @@ class alignas(64) GridSegment
     void moveInto(U32 *room);
 
   private:
-    void grow(S32 cell);
-    // Lays the cells out afresh in room, each with space to grow (and one
-    // more word in cell grow).
-    void layOut(U32 *room, bool roomOwned, S32 grow);
+    // The firsts keep this many words of room past their end, so that a
+    // short shift moves a whole window at once instead of looping.
+    static constexpr U32 ShiftWords = 8;
+    // Words the firsts are given when laid out for count of them.
+    static U32 firstsRoomFor(U32 count);
+    // Moves count words from to to, one word apart.
+    static void shiftWords(const U32 *from, U32 *to, U32 count);
+
+    // Without a branch: a random cell would mispredict it.
+    U32 firstBegin(S32 cell) const { return mFirstEnd[(cell - 1) & (Cells - 1)] & (0u - U32(cell != 0)); }
+    // Lays the block out afresh in fresh memory, with one more entry in
+    // cell grow's room and extraFirsts more firsts.
+    void grow(S32 cell, U32 extraFirsts);
+    void layOut(U32 *room, bool roomOwned, S32 grow, U32 extraFirsts);
 
     // Until the first filing every room is empty and reads a zero mask from
     // a shared word that is never written (every insert grows first).
     static U32 sNoRoom[1];
 
     U32 *mWords = sNoRoom;
-    U32 mStart[Cells + 1] = {}; // mStart[Cells]: the block's capacity
-    U32 mFirstCount[Cells] = {};
+    U32 mStart[Cells + 1] = {}; // the rooms; the firsts lie before mStart[0], mStart[Cells] ends the block
+    U32 mFirstEnd[Cells] = {};  // a cell's firsts end where the next cell's begin
     U32 mEntryCount[Cells] = {};
     bool mOwned = false;
 };

@@ -127,6 +127,7 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
     GridDatabase db;
     ReferenceGrid reference;
     std::vector<ShapeObject *> live;
+    F32 crowdReach = 5000; // units round the origin
 
     F32 uniform(F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(rng); }
     S32 pick(S32 n) { return std::uniform_int_distribution<S32>(0, n - 1)(rng); }
@@ -136,7 +137,7 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
     // from a few units to many cells.
     Point randomCorner()
     {
-        F32 reach = pick(20) == 0 ? 60000 : 5000;
+        F32 reach = pick(20) == 0 ? 60000 : crowdReach;
         return Point(uniform(-reach, reach), uniform(-reach, reach));
     }
     Rect randomBox(F32 typical)
@@ -215,6 +216,27 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
         live.erase(live.begin() + long(victim));
     }
 
+    void churnAndCompare()
+    {
+        for (S32 i = 0; i < 1200; i++)
+            addRandom();
+        for (S32 round = 0; round < 30; round++)
+        {
+            for (S32 i = 0; i < 150; i++)
+                changeRandom();
+            for (S32 i = 0; i < 20; i++)
+            {
+                removeRandom();
+                addRandom();
+            }
+            expectSameAnswers(round);
+            if (HasFatalFailure()) break;
+        }
+        for (ShapeObject *o : live)
+            delete o;
+        EXPECT_EQ(db.getObjectCount(), 0);
+    }
+
     void expectSameAnswers(S32 round)
     {
         for (S32 q = 0; q < 25; q++)
@@ -265,23 +287,14 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
 
 TEST_P(GridDatabaseOrderTest, AreaQueriesMatchTheBucketWalkObjectForObject)
 {
-    for (S32 i = 0; i < 1200; i++)
-        addRandom();
-    for (S32 round = 0; round < 30; round++)
-    {
-        for (S32 i = 0; i < 150; i++)
-            changeRandom();
-        for (S32 i = 0; i < 20; i++)
-        {
-            removeRandom();
-            addRandom();
-        }
-        expectSameAnswers(round);
-        if (HasFatalFailure()) break;
-    }
-    for (ShapeObject *o : live)
-        delete o;
-    EXPECT_EQ(db.getObjectCount(), 0);
+    churnAndCompare();
+}
+
+// Many objects to a cell: long lists of firsts to shift and rooms to grow.
+TEST_P(GridDatabaseOrderTest, CrowdedCellsMatchToo)
+{
+    crowdReach = 1200;
+    churnAndCompare();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GridDatabaseOrderTest, testing::Values(5u, 6u, 7u, 20240611u));
