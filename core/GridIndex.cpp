@@ -413,7 +413,8 @@ void GridIndex::relayout()
     std::vector<Slot> order;
     order.reserve(size_t(mLiveCount));
     for (const GridSegment &segment : mSegments)
-        order.insert(order.end(), segment.firsts(0), segment.firsts(0) + segment.firstCount(0, SegmentCells - 1));
+        for (S32 cell = 0; cell < SegmentCells; cell++)
+            order.insert(order.end(), segment.firsts(cell), segment.firsts(cell) + segment.firstCount(cell));
     order.insert(order.end(), mWide.begin(), mWide.end());
 
     std::vector<Slot> renumbered(mObjects.size());
@@ -445,8 +446,10 @@ void GridIndex::relayout()
     for (GridSegment &segment : mSegments)
     {
         for (S32 cell = 0; cell < SegmentCells; cell++)
+        {
             renumber(segment.entries(cell), segment.entryCount(cell));
-        renumber(segment.firsts(0), segment.firstCount(0, SegmentCells - 1));
+            renumber(segment.firsts(cell), segment.firstCount(cell));
+        }
     }
     for (Slot n = 0; n < Slot(order.size()); n++)
         mObjects[n]->mGridSlot = n;
@@ -628,23 +631,28 @@ template <bool AllTypes>
     taken.count += kept;
 }
 
-// Firsts are taken whole: they are slots, in walk order.
+// A cell's firsts are taken whole, newest first: they are slots, held
+// oldest first.
 template <bool AllTypes>
 [[gnu::always_inline]] inline void GridIndex::takeFirsts(const U32 *firsts, size_t count,
                                                          const TypeMask &types, Taken &taken) const
 {
     U32 *out = taken.words + taken.count;
+    const U32 *end = firsts + count;
     if (AllTypes)
     {
 #if defined(__SSE2__)
-        // Four at a time; the block has words past its firsts, and the
-        // taken list room past what it keeps.
+        // Four at a time, reversed; the words read before the firsts are
+        // the block's, and the taken list has room past what it keeps.
         static_assert(TakenSlack >= 3);
         for (size_t k = 0; k < count; k += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - k - 4));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(firsts + k)));
+                             _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3)));
+        }
 #else
-        std::copy(firsts, firsts + count, out);
+        std::reverse_copy(firsts, end, out);
 #endif
         taken.count += count;
         return;
@@ -652,14 +660,14 @@ template <bool AllTypes>
     size_t kept = 0;
     for (size_t k = 0; k < count; k++)
     {
-        out[kept] = firsts[k];
-        kept += types.has(mTypes[firsts[k]]);
+        out[kept] = end[-1 - ptrdiff_t(k)];
+        kept += types.has(mTypes[out[kept]]);
     }
     taken.count += kept;
 }
 
-// The firsts of column x from row fromY to toY, all in the table: a run per
-// segment, or per cell whose types match when not every type does.
+// The firsts of column x from row fromY to toY, all in the table, cell by
+// cell (of the cells whose types match, when not every type does).
 template <bool AllTypes>
 void GridIndex::takeFirstRun(S32 x, S32 fromY, S32 toY, U32 cellTypes, const TypeMask &types,
                              Taken &taken) const
@@ -669,12 +677,9 @@ void GridIndex::takeFirstRun(S32 x, S32 fromY, S32 toY, U32 cellTypes, const Typ
     {
         const S32 first = segment == from.segment ? from.sub : 0;
         const S32 last = segment == to.segment ? to.sub : SegmentCells - 1;
-        if (AllTypes)
-            takeFirsts<true>(segment->firsts(first), segment->firstCount(first, last), types, taken);
-        else
-            for (S32 c = first; c <= last; c++)
-                if (segment->typeMask(c) & cellTypes)
-                    takeFirsts<false>(segment->firsts(c), segment->firstCount(c), types, taken);
+        for (S32 c = first; c <= last; c++)
+            if (AllTypes || (segment->typeMask(c) & cellTypes))
+                takeFirsts<AllTypes>(segment->firsts(c), segment->firstCount(c), types, taken);
     }
 }
 
@@ -689,7 +694,8 @@ template <bool AllTypes>
     if (needBits == FirstBits)
         takeFirsts<AllTypes>(segment.firsts(cell.sub), segment.firstCount(cell.sub), types, taken);
     else
-        takeEntries<AllTypes>(segment.entries(cell.sub), segment.entryCount(cell.sub), needBits, types, taken);
+        takeEntries<AllTypes>(segment.entries(cell.sub), segment.entryCount(cell.sub), needBits, types,
+                              taken);
 }
 
 // A step where wide objects are first met too: both merged by filing order.

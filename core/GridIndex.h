@@ -8,8 +8,8 @@
 // - objects of at most NarrowMaxCells cells per axis are filed in a table of
 //   true cells that grows with the level: one packed entry per cell, plus a
 //   list of only those whose first cell it is, so that a cell inside a query
-//   needs no duplicate check, and the lists of a column's cells follow each
-//   other in walk order;
+//   needs no duplicate check, the lists of a few cells of a column lying
+//   together;
 // - wider objects, objects with a reversed or NaN extent and objects beyond
 //   the table's reach sit in one wide list, tested one by one and merged in
 //   by the same order;
@@ -241,13 +241,15 @@ class GridIndex
     template <bool AllTypes>
     void walkCells(const TypeMask &types, const Rect &r, const IntRect &q, Taken &taken) const;
     template <bool AllTypes>
-    void takeEntries(const U32 *entries, size_t count, U32 needBits, const TypeMask &types, Taken &taken) const;
+    void takeEntries(const U32 *entries, size_t count, U32 needBits, const TypeMask &types,
+                     Taken &taken) const;
     template <bool AllTypes>
     void takeFirsts(const U32 *firsts, size_t count, const TypeMask &types, Taken &taken) const;
     template <bool AllTypes>
     void takeFirstRun(S32 x, S32 fromY, S32 toY, U32 cellTypes, const TypeMask &types, Taken &taken) const;
     template <bool AllTypes>
-    void takeCell(const CellRef &cell, U32 needBits, U32 cellTypes, const TypeMask &types, Taken &taken) const;
+    void takeCell(const CellRef &cell, U32 needBits, U32 cellTypes, const TypeMask &types,
+                  Taken &taken) const;
     void takeCellAndWide(const CellRef *cell, U32 needBits, S32 position, const Candidate *wideBegin,
                          const Candidate *wideEnd, const TypeMask &types, const Rect &r, Taken &taken) const;
     void finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp,

@@ -71,11 +71,13 @@ class ReferenceGrid
         std::vector<Hit> hits;
         for (const auto &[o, filing] : mFiled)
         {
-            if (mReturned.count(o) || !test(o->getObjectTypeNumber()) || !o->getExtent().intersects(r)) continue;
+            if (mReturned.count(o) || !test(o->getObjectTypeNumber()) || !o->getExtent().intersects(r))
+                continue;
             S32 step = firstStep(o->getExtent(), r);
             if (step >= 0) hits.push_back({step, filing, o});
         }
-        std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b)
+        std::sort(hits.begin(), hits.end(),
+                  [](const Hit &a, const Hit &b)
                   { return a.step != b.step ? a.step < b.step : a.filing > b.filing; });
         std::vector<DatabaseObject *> result;
         for (const Hit &h : hits)
@@ -183,7 +185,8 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
         switch (pick(12))
         {
         case 0:
-            o->setExtent(Rect(Point(before.max.x, before.min.y), Point(before.min.x, before.max.y))); // reversed
+            o->setExtent(
+                Rect(Point(before.max.x, before.min.y), Point(before.min.x, before.max.y))); // reversed
             o->setExtent(Rect(before.min.x, before.min.y, before.max.x, before.max.y));
             break;
         case 1:
@@ -203,7 +206,8 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
             if (o->getGeomType() == geomPoint)
                 o->setPos(o->getPos() + Point(uniform(-60, 60), uniform(-60, 60)));
             else
-                o->setExtent(Rect(before.min + Point(uniform(-60, 60), 0), before.max + Point(0, uniform(-60, 60))));
+                o->setExtent(
+                    Rect(before.min + Point(uniform(-60, 60), 0), before.max + Point(0, uniform(-60, 60))));
         }
         reference.moved(o, before);
     }
@@ -277,8 +281,7 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
                 break;
             }
             std::vector<DatabaseObject *> got(found.begin(), found.end());
-            ASSERT_EQ(got, expected)
-                << "round " << round << " query " << q << " rect " << r.toString();
+            ASSERT_EQ(got, expected) << "round " << round << " query " << q << " rect " << r.toString();
         }
     }
 };
