@@ -100,10 +100,17 @@ void ServerGame::idle(U32 timeDelta)
     updateConnections(timeDelta);
     tickLevelGenerators(timeDelta);
     computeWorldObjectExtents();
+    mInWorldStep = true;
     tickScripts(timeDelta);
     idleObjects(timeDelta);
     if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathServer, timeDelta);
+    mInWorldStep = false;
     processDeleteList(timeDelta);
+    if (mSwitchWhenStepEnds)
+    {
+        mSwitchWhenStepEnds = false;
+        if (getPlayerCount() == 0) switchLevel(getDefaultLevelCode());
+    }
 
     if (mLevelSwitchTimer.update(timeDelta))
     {
@@ -439,7 +446,11 @@ void ServerGame::removeClient(ClientInfo *clientInfo)
     else
         removeFromClientList(clientInfo);
     if (mDedicated) SoundSystem::playSoundEffect(SFXPlayerLeft, 1.0f);
-    if (getPlayerCount() == 0 && !mClosing) switchLevel(getDefaultLevelCode());
+    if (getPlayerCount() > 0 || mClosing) return;
+    if (mInWorldStep)
+        mSwitchWhenStepEnds = true;
+    else
+        switchLevel(getDefaultLevelCode());
 }
 
 bool ServerGame::isServerFull() const

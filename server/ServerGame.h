@@ -252,6 +252,11 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     TNL::SafePtr<GameConnection> mSuspensionRequester;
     Timer mSuspendDelayTimer;
     bool mClosing = false; // the destructor runs
+    // While objects, scripts and the game type step, the last player may
+    // leave (an idle player dropped at game over); the level is switched
+    // once the step is over, not under the frames that caused it.
+    bool mInWorldStep = false;
+    bool mSwitchWhenStepEnds = false;
     std::vector<LuaLevelGenerator *> mRunningGenerators; // owned
     std::vector<LuaLevelGenerator *> mGeneratorDeleteQueue;
     Timer mBotTickTimer;

@@ -113,6 +113,8 @@ bool GameType::spawnShipForClient(ClientInfo *client)
 void GameType::onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager)
 {
     if (mGameOver || !victim) return;
+    // A winning kill ends the game, which may drop the victim as idle.
+    RefPtr<ClientInfo> held = victim;
     ClientInfo *killer = ownerRecordOf(damager);
     victim->addDeath();
     const StringTableEntry killString = damager ? damager->getKillString() : StringTableEntry();

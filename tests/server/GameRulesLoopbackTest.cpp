@@ -139,6 +139,31 @@ TEST_F(GameRulesLoopback, TheClockEndsTheGameAndPlayersWhoNeverMovedAreDropped)
     EXPECT_TRUE(a.isConnected());
 }
 
+// Red's shots kill the only player, who never moved, inside the objects'
+// step: Red wins, the idle player is dropped and the empty server switches
+// level only once the shots and the kill are done with.
+TEST_F(GameRulesLoopback, TheWinningKillOfTheLastIdlePlayerSwitchesLevelAfterTheStep)
+{
+    hostLevel("LevelFormat 2\nGameType 10 1\nLevelName Duel\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+              "Spawn 0 0 0\nSpawn 1 500 0\n");
+    TestClient &idle = join("Idle", true);
+    ASSERT_EQ(record("Idle")->getTeamIndex(), 0);
+    ASSERT_TRUE(pumpFast(WaitMs, 200, [&] { return server->getCurrentTime() > Ship::SpawnShieldMs + 500; }));
+
+    const Point at = record("Idle")->getShip<Ship>()->getActualPos();
+    for (S32 i = 0; i < 8; i++) // enough phaser hits for a full-health ship
+    {
+        Projectile *shot = new Projectile(WeaponPhaser, at - Point(40 + 5 * i, 0), Point(600, 0), nullptr);
+        shot->setTeam(1);
+        shot->addToGame(server.get(), server->getGameObjDatabase());
+    }
+    ASSERT_TRUE(pump(WaitMs, [&] { return idle.connectionEnd.has_value(); }));
+    EXPECT_EQ(idle.connectionEnd->reason, U32(ReasonIdle));
+    EXPECT_EQ(server->getPlayerCount(), 0);
+    ASSERT_NE(gameType(), nullptr);
+    EXPECT_FALSE(gameType()->isGameOver()) << "the next level has started";
+}
+
 TEST_F(GameRulesLoopback, AnIdlePlayerIsSpawnDelayedAtItsNextSpawnAndEveryClientHearsOfIt)
 {
     hostLevel("LevelFormat 2\nGameType 10 8\nLevelName Hall\nTeam Blue 0 0 1\nSpawn -1 0 0\n");
