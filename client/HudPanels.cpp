@@ -10,6 +10,7 @@
 #include "core/ScreenInfo.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "game/items/CoreGameType.h"
 #include "game/objects/Barrier.h"
 #include "game/ship/Ship.h"
 
@@ -251,6 +252,33 @@ HudSize TimeLeftRenderer::render(ClientGame &game, bool scoreboardShowing, bool 
     return {right - left, used};
 }
 
+namespace
+{
+constexpr U32 CoreAlertBlinkMs = 300;
+
+// The marker beside a team's score: in a core game the team's core, ringed
+// in a blink while it is under attack; otherwise a flag, with a star while
+// the team holds a flag.
+void renderTeamScoreMarker(ClientGame &game, GameType &gameType, S32 team, F32 x, F32 y, const Color &color)
+{
+    if (auto *core = dynamic_cast<CoreGameType *>(&gameType))
+    {
+        renderCoreSimple(Point(x, y + 16), color, 20);
+        if (!core->isTeamCoreUnderAttack(team)) return;
+        static constexpr Color AlertRed(0.8f, 0, 0);
+        if (game.getCurrentTime() % CoreAlertBlinkMs <= CoreAlertBlinkMs / 2)
+            drawCircle(Point(x, y + 16), 15.0f, &Colors::yellow, 0.6f);
+        else
+            drawCircle(Point(x, y + 16), 15.0f, &AlertRed, 1.0f);
+        return;
+    }
+    renderFlag(x, y + 15, 0.75f, color);
+    if (!gameType.teamHasFlag(team)) return;
+    glColor(Colors::magenta);
+    drawString(S32(x - 23), S32(y + 7), 18, "*");
+}
+} // namespace
+
 S32 TimeLeftRenderer::renderTeamScores(ClientGame &game, S32 bottom, bool draw) const
 {
     auto *gameType = game.getGameType<GameType>();
@@ -268,9 +296,7 @@ S32 TimeLeftRenderer::renderTeamScores(ClientGame &game, S32 bottom, bool draw) 
         if (!team || !draw) continue;
         glColor(Colors::white);
         drawStringfr(right - (endsInOne(team->getScore()) ? 5 : 0), y, TeamScoreSize, "%d", team->getScore());
-        // The team's flag marker shows whether it holds a flag.
-        if (gameType->teamHasFlag(i))
-            renderFlag(F32(right - widest - 18), F32(y + TeamScoreSize / 2), 0.6f, team->getColor());
+        renderTeamScoreMarker(game, *gameType, i, F32(right - widest - 18), F32(y), team->getColor());
     }
     return teams * TeamScoreLineHeight;
 }

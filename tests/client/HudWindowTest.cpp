@@ -11,6 +11,7 @@
 #include "client/MainMenuUserInterface.h"
 #include "client/media/VideoSystem.h"
 #include "support/TextDrawRecorder.h"
+#include "tests/client/media/support/TestWindow.h"
 #include "config/FolderManager.h"
 #include "game/gametypes/GameType.h"
 #include "server/LevelSource.h"
@@ -246,6 +247,37 @@ TEST_F(HudWindow, TheTimeBoxKeepsItsWidthAndShowsUnlimitedLevels)
     EXPECT_NE(first(drawn, "Unlim."), nullptr);
     EXPECT_NE(first(drawn, gameType->getShortName()), nullptr);
     EXPECT_NE(first(drawn, "8"), nullptr); // the score to win
+}
+
+// Pixels of one pure colour channel in the lower right of the frame, where
+// the team scores stand above the time box.
+S32 countTeamColouredBottomRight(const Image &image, S32 channel)
+{
+    S32 count = 0;
+    for (S32 y = image.height * 11 / 20; y < image.height * 19 / 20; y++)
+        for (S32 x = image.width * 3 / 5; x < image.width; x++)
+        {
+            const U8 *p = image.pixel(x, y);
+            bool only = p[channel] > 150;
+            for (S32 c = 0; c < 3; c++)
+                if (c != channel && p[c] > 80) only = false;
+            if (only) count++;
+        }
+    return count;
+}
+
+TEST_F(HudWindow, EveryTeamScoreHasItsMarkerInTheTeamColourAndNoStarWithoutAFlag)
+{
+    hostAndJoin(TwoTeams, 1);
+    if (HasFatalFailure()) return;
+    const std::vector<DrawnText> drawn = drawRecorded();
+    EXPECT_EQ(first(drawn, "*"), nullptr);
+
+    game->getUIManager()->renderCurrentScreen();
+    const Image frame = readBackBuffer(getDrawableWidth(), getDrawableHeight());
+    presentFrame();
+    EXPECT_GT(countTeamColouredBottomRight(frame, 0), 20) << "the red team's marker";
+    EXPECT_GT(countTeamColouredBottomRight(frame, 2), 20) << "the blue team's marker";
 }
 
 TEST_F(HudWindow, TheLevelPanelShowsItsTextsAndTheRatings)
