@@ -8,6 +8,7 @@
 #include "core/ReplacementFile.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
+#include "tnl/tnlLog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,8 @@ bool LevelDatabaseResultQueue::waitForRunningJobs(U32 limitMs)
 const std::string LevelDatabaseDownloadThread::LevelRequest = "/levels/raw/%s";
 const std::string LevelDatabaseDownloadThread::LevelgenRequest = "/levels/raw/%s/levelgen";
 const std::string LevelDatabaseRateThread::RatingStrings[3] = {"up", "neutral", "down"};
+const std::string LevelDatabaseUploadThread::UploadRequest = "/levels/upload";
+const std::string LevelDatabaseUploadThread::UploadScreenshotFilename = "upload_screenshot";
 
 namespace
 {
@@ -301,6 +304,100 @@ void LevelDatabaseRateThread::rate()
                                                 "!!! Error rating level: " + std::to_string(request.getResponseCode()));
 }
 
+// ---- upload ----
+
+LevelDatabaseUploadThread::LevelDatabaseUploadThread(ClientGame *game, LevelUploadEditor *editor)
+    : mGame(game), mEditor(editor)
+{
+}
+
+U32 LevelDatabaseUploadThread::parseLevelId(const std::string &body)
+{
+    U64 id = 0;
+    for (size_t i = 0; i < body.size() && body[i] >= '0' && body[i] <= '9'; i++)
+    {
+        id = id * 10 + U64(body[i] - '0');
+        if (id > U64(UINT32_MAX)) return 0; // no id of ours is that large
+    }
+    return U32(id);
+}
+
+bool LevelDatabaseUploadThread::startJob()
+{
+    mEditor->setQuitLocked(QuitLockedText);
+    mEditor->queueLingeringMessage(isValidLevelDatabaseId(mGame->getLevelDatabaseId())
+                                       ? "Updating Level in Cindral [[SPINNER]]"
+                                       : "Uploading New Level to Cindral [[SPINNER]]");
+    mUploadUrl = HttpRequest::getLevelDatabaseBaseUrl() + UploadRequest;
+    mPlayerName = mGame->getPlayerName();
+    mPlayerPassword = mGame->getSettings()->getPlayerPassword();
+    mLevelText = mEditor->getLevelText();
+    const FolderManager *folders = GameSettings::getFolderManager();
+    // Only this machine's own screenshot: the name is ours, never the level's.
+    mScreenshotPath = joinPath(folders->getScreenshotDir(), UploadScreenshotFilename + ".png");
+    const std::string scriptName = mGame->getGameType() ? mGame->getScriptName() : std::string();
+    mHasScript = !scriptName.empty();
+    // The script search takes bare names only, in the script folders.
+    if (mHasScript) mScriptPath = folders->findLevelGenScript(scriptName);
+    LevelDatabaseResultQueue::jobStarted();
+    start();
+    return true;
+}
+
+U32 LevelDatabaseUploadThread::run()
+{
+    upload();
+    delete this;
+    LevelDatabaseResultQueue::jobEnded();
+    return 0;
+}
+
+void LevelDatabaseUploadThread::upload()
+{
+    const std::string screenshot = readFile(mScreenshotPath);
+    const std::string script = mScriptPath.empty() ? std::string() : readFile(mScriptPath);
+    // The password travels only to the configured level database, in the
+    // form field it expects; the request text is never logged.
+    HttpRequest request(mUploadUrl);
+    request.setMethod(HttpRequest::PostMethod);
+    request.setData("data[User][username]", mPlayerName);
+    request.setData("data[User][user_password]", mPlayerPassword);
+    request.setData("data[Level][content]", mLevelText);
+    if (mHasScript) request.setData("data[Level][levelgen]", script);
+    request.addFile("data[Level][screenshot]", UploadScreenshotFilename + ".png",
+                    reinterpret_cast<const U8 *>(screenshot.data()), U32(screenshot.size()));
+
+    if (!request.send()) return postFinish("Error connecting to server", false);
+    const S32 status = request.getResponseCode();
+    const std::string body = request.getResponseBody();
+    if (status == S32(HttpOk) || status == S32(HttpFound))
+    {
+        const U32 id = parseLevelId(body);
+        LevelDatabaseResultQueue::post(mGame, [game = mGame, editor = mEditor, id] {
+            game->setLevelDatabaseId(id);
+            editor->saveLevel(false, false); // the file carries the new id
+        });
+        return postFinish("Uploaded successfully", true);
+    }
+    LevelDatabaseResultQueue::post(mGame, [editor = mEditor, status, body] {
+        editor->showUploadErrorMessage(status, body);
+        const std::string line = "Error " + std::to_string(status) + ": \n" + body + "\n";
+        logTyped(LogError, "%s", line.c_str());
+    });
+    postFinish("Error uploading... see Console or Log", false);
+}
+
+void LevelDatabaseUploadThread::postFinish(const std::string &text, bool success)
+{
+    LevelDatabaseResultQueue::post(mGame, [editor = mEditor, text, success] {
+        editor->setSaveMessage(text, success);
+        // A failure's details are in the message box or the log, not here.
+        if (!success) editor->clearSaveMessage();
+        editor->clearLingeringMessage();
+        editor->finishedUploading();
+    });
+}
+
 // ---- starters ----
 
 void startLevelDownload(ClientGame &game, const std::string &levelId)
@@ -311,6 +408,11 @@ void startLevelDownload(ClientGame &game, const std::string &levelId)
 void startLevelRating(ClientGame &game, S32 rating)
 {
     (new LevelDatabaseRateThread(&game, rating))->startJob();
+}
+
+void startLevelUpload(ClientGame &game, LevelUploadEditor &editor)
+{
+    (new LevelDatabaseUploadThread(&game, &editor))->startJob();
 }
 
 bool startLevelRating(ClientGame &game, const std::string &word)

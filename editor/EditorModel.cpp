@@ -345,4 +345,18 @@ void EditorModel::centerView()
     viewOffset = Point(canvasWidth / 2 - centre.x * currentScale, canvasHeight / 2 - centre.y * currentScale);
 }
 
+std::vector<VtObject *> EditorModel::getSelectedObjects() const
+{
+    std::vector<VtObject *> selected;
+    for (DatabaseObject *object : *levelDatabase->getObjectList())
+        if (auto *item = static_cast<VtObject *>(object); item->isSelected()) selected.push_back(item);
+    // The whole stamp: its low bits alone wrap every 65.536 s and would put
+    // a later selection first.
+    std::sort(selected.begin(), selected.end(), [](const VtObject *a, const VtObject *b) {
+        if (a->getSelectedTime() != b->getSelectedTime()) return a->getSelectedTime() < b->getSelectedTime();
+        return a->getSerialNumber() < b->getSerialNumber();
+    });
+    return selected;
+}
+
 } // namespace Vyn

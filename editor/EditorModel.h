@@ -81,6 +81,8 @@ class EditorModel
     // selected or saved.
     GridDatabase *getLevelGenDatabase() const { return levelGenDatabase.get(); }
     TeamManager &getTeamManager() { return teamManager; }
+    // A level without teams gets "Blue".
+    void addDefaultTeamIfNone();
     // Gives every object of the list a team it can have among the teams.
     void repairTeams(const Vector<DatabaseObject *> &objects) const;
     const std::vector<std::string> &getRobotLines() const { return robotLines; }
@@ -316,13 +318,15 @@ class EditorModel
     bool anySelected() const;
     bool anySelectedOrVertex() const;
     S32 countSelected() const;
+    // The selected objects of the level in the order they were selected:
+    // by selection time, then by serial number.
+    std::vector<VtObject *> getSelectedObjects() const;
 
   private:
     // Every database the editor makes has the wall outline model.
     static WallSegmentManager *wallsOf(const GridDatabase *database);
     std::shared_ptr<GridDatabase> makeSnapshot() const;
     void setLiveDatabase(const std::shared_ptr<GridDatabase> &database);
-    void addDefaultTeamIfNone();
     bool hitTestObject(VtObject *object, const Point &p);
     bool hitVertex(VtObject *object);
     bool hitEdge(VtObject *object, const Point &p);

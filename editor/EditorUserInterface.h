@@ -141,6 +141,21 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     EditorPlugins &getPlugins() { return *plugins; }
     void setHoverText(const std::string &text) { hoverText = text; }
 
+    // ---- The editor menu's dialogs and the upload (EditorMenuUserInterface.cpp) ----
+
+    // Tests at once when the level has a game type and no problems, else
+    // lists them in "LEVEL HAS PROBLEMS", where Y tests anyway.
+    void testLevelWithChecks();
+    // Asks "SAVE YOUR EDITS?" first when the level has changed.
+    void quitWithSaveCheck();
+    // Closes the level and goes back down to the main menu.
+    void quitEditor();
+    // The whole level alone, centred, as the upload's screenshot file.
+    void takeUploadScreenshot();
+    void showUploadErrorMessage(S32 status, const std::string &body);
+    // The quit lock goes and the editor menu gets its QUIT item back.
+    void finishedUploading();
+
     const HeldKeys &getHeldKeys() const { return heldKeys; }
     bool isPreviewMode() const { return previewMode; }
     // The prompt opened last (kept until the next one), or null.

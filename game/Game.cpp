@@ -104,6 +104,11 @@ void Game::replaceTeam(AbstractTeam *team, S32 index)
     mActiveTeamManager->replaceTeam(team, index);
 }
 
+void Game::removeTeam(S32 index)
+{
+    mActiveTeamManager->removeTeam(index);
+}
+
 void Game::setTeamCount(S32 count)
 {
     mActiveTeamManager->setTeamCount(count);

@@ -190,6 +190,7 @@ class Game : public ObjectHost, public LuaAddTarget
     void addTeam(AbstractTeam *team);
     void addTeam(AbstractTeam *team, S32 index);
     void replaceTeam(AbstractTeam *team, S32 index);
+    void removeTeam(S32 index);
     void setTeamCount(S32 count);
     void clearTeams();
     S32 getTeamCount() const override;

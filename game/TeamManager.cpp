@@ -25,6 +25,14 @@ void TeamManager::replaceTeam(AbstractTeam *team, S32 index)
     team->setTeamIndex(index);
 }
 
+void TeamManager::removeTeam(S32 index)
+{
+    mTeams.erase(index);
+    mTeamHasFlag.erase(index);
+    for (S32 i = index; i < mTeams.size(); i++)
+        mTeams[i]->setTeamIndex(i);
+}
+
 void TeamManager::removeAllTeams()
 {
     mTeams.clear();

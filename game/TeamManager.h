@@ -32,6 +32,8 @@ class TeamManager
     void addTeam(AbstractTeam *team, S32 index);
     // Releases the team at index and puts this one there; flags unchanged.
     void replaceTeam(AbstractTeam *team, S32 index);
+    // Later teams move down a place and take their new indexes.
+    void removeTeam(S32 index);
     void removeAllTeams();
 
     // Cuts or grows the list to count, new places empty (the editor's team

@@ -51,6 +51,8 @@ class EditorObject
     // does not change.
     void setSelected(bool selected);
     U32 getSelectedTime() const { return mSelectedTime; }
+    // A stamp taken elsewhere (a test's clock).
+    void setSelectedTime(U32 ms) { mSelectedTime = ms; }
     bool isLitUp() const { return mLitUp; }
     // Clearing the highlight also clears the highlighted vertex.
     void setLitUp(bool litUp);
