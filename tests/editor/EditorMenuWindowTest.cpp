@@ -7,6 +7,7 @@
 // for the paced reading (100 kB at most).
 #include "EditorWindowFixture.h"
 #include "support/GoldenImage.h"
+#include "support/TextDrawRecorder.h"
 
 #include "core/FileUtils.h"
 #include "game/gametypes/GameType.h"
@@ -181,8 +182,13 @@ TEST_F(EditorMenu, UploadSendsTheLevelAndItsPictureAndSavesTheNewId)
     logIn();
     const std::string levelText = editor()->getLevelText();
 
+    editor()->setSaveMessage("Before the upload", true);
     openMenu();
-    tapKey(SDLK_u);
+    {
+        TextDrawRecorder recorder; // what the screenshot drew
+        tapKey(SDLK_u);
+        EXPECT_EQ(recorder.find("Before the upload"), nullptr) << "the screenshot shows the editor's messages";
+    }
     // The job runs: the editor is back, quitting is locked, the status line spins.
     EXPECT_EQ(manager().getCurrentScreen(), editor());
     EXPECT_TRUE(editor()->isQuitLocked());
