@@ -10,8 +10,10 @@
 #include "core/SharedConstants.h"
 #include "core/StringUtils.h"
 #include "editor/EditorInstructionsUserInterface.h"
+#include "editor/EditorMenuUserInterface.h"
 #include "editor/EditorPlugins.h"
 #include "editor/SimpleTextEntryMenuUI.h"
+#include "editor/TeamDefUserInterface.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
 #include "scripting/Console.h"
@@ -176,7 +178,13 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
          }},
         {keys({"Ctrl+C"}), [](Ui &ui, const KeyPress &) { ui.model.copySelection(); }},
         {keys({"C"}), hold(&HeldKeys::zoomingOut)},
-        // F3 (game parameters) and F2 (teams) go here.
+        // F3 (game parameters) goes here.
+        {keys({"F2"}),
+         [](Ui &ui, const KeyPress &)
+         {
+             ui.getUIManager()->activate<TeamDefUserInterface>();
+             playBoop();
+         }},
         {keys({"T"}), insert(TypeNumber::Teleporter)},
         {keys({"P"}), insert(TypeNumber::SpeedZone)},
         {keys({"G"}), insert(TypeNumber::ShipSpawn)},
@@ -193,7 +201,12 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
              ui.getUIManager()->activate<EditorInstructionsUserInterface>();
              playBoop();
          }},
-        // Esc (the editor menu) goes here.
+        {anyCode({KEY_ESCAPE}),
+         [](Ui &ui, const KeyPress &)
+         {
+             playBoop();
+             ui.getUIManager()->activate<EditorMenuUserInterface>();
+         }},
         {keys({"Space"}), [](Ui &ui, const KeyPress &) { ui.model.setSnappingMode(1); }},
         {keys({"Shift+Space"}), [](Ui &ui, const KeyPress &) { ui.model.setSnappingMode(2); }},
         {keys({"Tab"}), [](Ui &ui, const KeyPress &) { ui.previewMode = true; }},

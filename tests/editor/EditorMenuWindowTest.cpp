@@ -10,6 +10,7 @@
 #include "support/TextDrawRecorder.h"
 
 #include "core/FileUtils.h"
+#include "editor/TeamDefUserInterface.h"
 #include "game/gametypes/GameType.h"
 #include "server/ServerGame.h"
 
@@ -52,6 +53,27 @@ TEST_F(EditorMenu, ItemsFollowTheLoginTheDatabaseIdAndTheQuitLock)
     editor()->finishedUploading();
     EXPECT_EQ(menuLabels().back(), "QUIT");
     EXPECT_FALSE(editor()->isQuitLocked());
+}
+
+TEST_F(EditorMenu, EscOpensTheMenuWhichEscAndRReturnFromAndF2OpensTheTeamScreen)
+{
+    tapKey(SDLK_ESCAPE);
+    ASSERT_EQ(manager().getCurrentScreen(), menu());
+    EXPECT_EQ(menu()->getMenuTitle(), "EDITOR MENU");
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+    tapKey(SDLK_ESCAPE);
+    tapKey(SDLK_r);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+
+    tapKey(SDLK_F2);
+    EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<TeamDefUserInterface>());
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+    // The menu's MANAGE TEAMS item, by its second key.
+    tapKey(SDLK_ESCAPE);
+    tapKey(SDLK_F2);
+    EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<TeamDefUserInterface>());
 }
 
 TEST_F(EditorMenu, SaveLevelSavesEvenUnchangedAndReturnsToTheEditor)
