@@ -13,6 +13,7 @@
 #include "config/GameSettings.h"
 #include "core/Colors.h"
 #include "core/StringUtils.h"
+#include "editor/EditorInstructionsUserInterface.h"
 #include "editor/EditorUserInterface.h"
 #include "editor/TeamDefUserInterface.h"
 #include "game/ClientInfo.h"
@@ -133,7 +134,7 @@ void EditorMenuUserInterface::setupMenus()
     addMenuItem(new MenuItem(
         "TEST LEVEL", [](UIClientGame *client, S32) { editorOf(client)->testLevelWithChecks(); }, "", KEY_T));
     addMenuItem(new MenuItem("SAVE LEVEL", saveFromMenu, "", KEY_S));
-    addMenuItem(new MenuItem("EDITOR SECRETS", openScreenByKey<EditorInstructionsUserInterface>, "", KEY_E,
+    addMenuItem(new MenuItem("EDITOR SECRETS", openScreen<EditorInstructionsUserInterface>, "", KEY_E,
                              getInputCode(settings, BINDING_HELP)));
     addMenuItem(new MenuItem("LEVEL PARAMETERS", openScreenByKey<GameParamUserInterface>, "", KEY_L, KEY_F3));
     addMenuItem(new MenuItem("MANAGE TEAMS", openScreen<TeamDefUserInterface>, "", KEY_M, KEY_F2));

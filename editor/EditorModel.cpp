@@ -345,10 +345,11 @@ void EditorModel::centerView()
     viewOffset = Point(canvasWidth / 2 - centre.x * currentScale, canvasHeight / 2 - centre.y * currentScale);
 }
 
-std::vector<VtObject *> EditorModel::getSelectedObjects() const
+std::vector<VtObject *> EditorModel::selectedObjectsOf(const GridDatabase *level)
 {
     std::vector<VtObject *> selected;
-    for (DatabaseObject *object : *levelDatabase->getObjectList())
+    if (!level) return selected;
+    for (DatabaseObject *object : *level->getObjectList())
         if (auto *item = static_cast<VtObject *>(object); item->isSelected()) selected.push_back(item);
     // The whole stamp: its low bits alone wrap every 65.536 s and would put
     // a later selection first.

@@ -320,7 +320,9 @@ class EditorModel
     S32 countSelected() const;
     // The selected objects of the level in the order they were selected:
     // by selection time, then by serial number.
-    std::vector<VtObject *> getSelectedObjects() const;
+    std::vector<VtObject *> getSelectedObjects() const { return selectedObjectsOf(levelDatabase.get()); }
+    // The selected objects of a level, in the order they were selected.
+    static std::vector<VtObject *> selectedObjectsOf(const GridDatabase *level);
 
   private:
     // Every database the editor makes has the wall outline model.

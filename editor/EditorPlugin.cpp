@@ -1,6 +1,7 @@
 #include "editor/EditorPlugin.h"
 
 #include "client/ui/MenuItem.h"
+#include "editor/EditorModel.h"
 #include "game/objects/VtObject.h"
 #include "scripting/LuaState.h"
 #include "scripting/binding/LuaValues.h"
@@ -73,16 +74,7 @@ S32 EditorPluginFace::lua_getGridSize(lua_State *L)
 
 S32 EditorPluginFace::lua_getSelectedObjects(lua_State *L)
 {
-    std::vector<VtObject *> selected;
-    for (VtObject *object : levelObjects(getPluginLevel()))
-        if (object->isSelected()) selected.push_back(object);
-    // The whole selection time: its low bits alone would put selections
-    // on either side of a wrap in the wrong order.
-    std::stable_sort(selected.begin(), selected.end(), [](const VtObject *a, const VtObject *b) {
-        if (a->getSelectedTime() != b->getSelectedTime()) return a->getSelectedTime() < b->getSelectedTime();
-        return a->getSerialNumber() < b->getSerialNumber();
-    });
-    return pushObjectTable(L, selected);
+    return pushObjectTable(L, EditorModel::selectedObjectsOf(getPluginLevel()));
 }
 
 S32 EditorPluginFace::lua_getAllObjects(lua_State *L)
