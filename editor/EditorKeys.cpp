@@ -125,7 +125,7 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
     { return [flag](Ui &ui, const KeyPress &) { ui.heldKeys.*flag = true; }; };
 
     static const std::vector<KeyRow> rows = {
-        // Enter and Keypad Enter (the attribute menu) come first.
+        {anyCode({KEY_ENTER, KEY_KEYPAD_ENTER}), [](Ui &ui, const KeyPress &) { ui.openAttributeMenu(); }},
         {anyCode({MOUSE_MIDDLE}), [](Ui &ui, const KeyPress &) { ui.onMiddleMouseDown(); }},
         {anyCode({MOUSE_WHEEL_UP}), [](Ui &ui, const KeyPress &) { ui.onMouseWheel(true); }},
         {anyCode({MOUSE_WHEEL_DOWN}), [](Ui &ui, const KeyPress &) { ui.onMouseWheel(false); }},
@@ -290,7 +290,7 @@ void EditorUserInterface::openPrompt(S32 kind)
     prompt = std::make_unique<SimpleTextEntryMenuUI>(getGame(), spec.title, kind);
     SimpleTextEntryMenuUI *screen = prompt.get();
     auto *item = new SimpleTextEntryMenuItem(spec.label, MaxPromptLength,
-                                             [screen](UIClientGame *, S32) { screen->doneEditing(); });
+                                             [screen](UIClientGame *, S32) { screen->doneEditingAndReturn(); });
     item->setFilter(spec.filter);
     if (kind == EditorModel::IdPrompt)
     {

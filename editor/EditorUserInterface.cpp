@@ -14,6 +14,7 @@
 #include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
 #include "core/StringUtils.h"
+#include "editor/EditorAttributeMenuItemBuilder.h"
 #include "editor/EditorPlugins.h"
 #include "editor/SimpleTextEntryMenuUI.h"
 #include "game/gametypes/GameType.h"

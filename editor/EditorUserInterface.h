@@ -25,6 +25,8 @@ namespace Vyn
 {
 
 class ClientGame;
+class EditorAttributeMenuItemBuilder;
+class EditorAttributeMenuUI;
 class EditorPlugins;
 class GameTypeFace;
 class SimpleTextEntryMenuUI;
@@ -156,6 +158,16 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     // The quit lock goes and the editor menu gets its QUIT item back.
     void finishedUploading();
 
+    // ---- Attribute menus (EditorAttributeMenus.cpp) ----
+
+    // Enter: the menu of the first selected object, over the editor at the
+    // object; selected objects of other types are unselected first.
+    void openAttributeMenu();
+    // The menu was saved into object: it and the other selected objects of
+    // its type hear of the change, and get the menu's values.
+    void applyAttributesToSimilar(EditorAttributeMenuUI *menu, VtObject *object);
+    EditorAttributeMenuItemBuilder &getAttributeMenuBuilder();
+
     const HeldKeys &getHeldKeys() const { return heldKeys; }
     bool isPreviewMode() const { return previewMode; }
     // The prompt opened last (kept until the next one), or null.
@@ -216,6 +228,7 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
 
     EditorModel model;
     std::unique_ptr<EditorPlugins> plugins;
+    std::unique_ptr<EditorAttributeMenuItemBuilder> attributeMenuBuilder;
     HeldKeys heldKeys;
     std::string hoverText;
     std::string saveMessage;

@@ -85,6 +85,24 @@ void LineItem::setGlobal(bool global)
     markDirty(GlobalMask);
 }
 
+// ---- Editor ----
+
+const std::vector<MenuItemSpec> *LineItem::getAttributeMenu() const
+{
+    static const std::vector<MenuItemSpec> items = {yesNoSpec("Global:", true, "Viewable by all teams")};
+    return &items;
+}
+
+void LineItem::startEditingAttrs(AttributeValues &values) const
+{
+    values[0].intValue = mGlobal ? 1 : 0;
+}
+
+void LineItem::doneEditingAttrs(const AttributeValues &values)
+{
+    setGlobal(values[0].intValue != 0);
+}
+
 // ---- Level line ----
 
 bool LineItem::processArguments(S32 argc, const char **argv, ObjectHost *game)

@@ -54,6 +54,11 @@ class LineItem : public CentroidObject
     // Marks GlobalMask, so clients never draw with a stale flag.
     void setGlobal(bool global);
 
+    // The editor's menu: "Global:" yes or no.
+    const std::vector<MenuItemSpec> *getAttributeMenu() const override;
+    void startEditingAttrs(AttributeValues &values) const override;
+    void doneEditingAttrs(const AttributeValues &values) override;
+
     // A script's new points; the server sends them to every client that
     // holds the line.
     void setGeomFromLua(lua_State *L, S32 index) override;

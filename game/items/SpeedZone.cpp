@@ -339,6 +339,27 @@ void SpeedZone::fillAttributesVectors(Vector<std::string> &keys, Vector<std::str
     values.push_back(mSnap ? "Yes" : "No");
 }
 
+const std::vector<MenuItemSpec> *SpeedZone::getAttributeMenu() const
+{
+    static const std::vector<MenuItemSpec> items = {
+        counterSpec("Speed:", EditorMenuInitialSpeed, EditorMenuSpeedStep, MinSpeed, MaxSpeed, "", "Really slow", ""),
+        yesNoSpec("Snapping:", true, ""),
+    };
+    return &items;
+}
+
+void SpeedZone::startEditingAttrs(AttributeValues &values) const
+{
+    values[0].intValue = mSpeed;
+    values[1].intValue = mSnap ? 1 : 0;
+}
+
+void SpeedZone::doneEditingAttrs(const AttributeValues &values)
+{
+    setSpeed(values[0].intValue);
+    setSnapping(values[1].intValue != 0);
+}
+
 // ---- Network ----
 
 U32 SpeedZone::writeUpdate(TNL::GhostConnection *connection, U32 updateMask, TNL::BitStream *stream)

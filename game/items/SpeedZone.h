@@ -27,6 +27,9 @@ class SpeedZone : public SimpleLine
     static constexpr U16 DefaultSpeed = 2000;
     static constexpr S32 MinSpeed = 500;
     static constexpr S32 MaxSpeed = 5000;
+    // The editor menu's speed counter before it is filled from a zone.
+    static constexpr S32 EditorMenuInitialSpeed = 999;
+    static constexpr S32 EditorMenuSpeedStep = 100;
     static constexpr S32 MinNumberCount = 4;
     static constexpr S32 MaxNumberCount = 8;
     static constexpr S32 RotationDecimals = 4;
@@ -124,6 +127,10 @@ class SpeedZone : public SimpleLine
     const char *getOnDockName() const override { return "GoFast"; }
     const char *getEditorHelpString() const override { return "Makes ships go fast in direction of arrow. [P]"; }
     void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
+    // The editor's menu: "Speed:" and "Snapping:".
+    const std::vector<MenuItemSpec> *getAttributeMenu() const override;
+    void startEditingAttrs(AttributeValues &values) const override;
+    void doneEditingAttrs(const AttributeValues &values) override;
 
   protected:
     SpeedZone(const SpeedZone &other) = default;

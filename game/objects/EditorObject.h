@@ -3,6 +3,7 @@
 // the state; the object answers the texts. Main thread only.
 #pragma once
 
+#include "game/objects/MenuItemSpec.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
@@ -45,6 +46,14 @@ class EditorObject
     virtual void onAttrsChanging() {}
     // After the attribute menu wrote new values into the object.
     virtual void onAttrsChanged() {}
+    // The items of the class's own attribute menu, made once and shared by
+    // every object of the class; null for a class without one. The editor
+    // builds the menu and ends it with its save item.
+    virtual const std::vector<MenuItemSpec> *getAttributeMenu() const { return nullptr; }
+    // The object's attributes into the menu's values (one per item, by index).
+    virtual void startEditingAttrs(AttributeValues &values) const {}
+    // The menu's values back into the object.
+    virtual void doneEditingAttrs(const AttributeValues &values) {}
 
     bool isSelected() const { return mSelected; }
     // Stamps the selection time with the real-time clock, even when the flag

@@ -78,6 +78,15 @@ class EditorScreen : public ClientWindowFixture
         ASSERT_EQ(manager().getCurrentScreen(), editor());
     }
 
+    // A level of the text saved as name.level and opened like the fixture.
+    void openLevel(const std::string &name, const char *text)
+    {
+        std::ofstream(scratchDir() + "/" + name + ".level") << text;
+        editor()->setLevelFileName(name);
+        tapKey(SDLK_e);
+        ASSERT_EQ(manager().getCurrentScreen(), editor());
+    }
+
     // Modifiers held (left Shift, Ctrl, Alt as SDL keys), the key tapped,
     // the modifiers released, as the window system sends them.
     void press(SDL_Keycode key, std::initializer_list<SDL_Keycode> modifiers = {})
