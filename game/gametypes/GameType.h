@@ -20,6 +20,7 @@
 #include "core/Timer.h"
 #include "game/GameTypeFace.h"
 #include "game/gametypes/ScoringEvent.h"
+#include "game/objects/MenuItemSpec.h"
 #include "game/objects/WallRec.h"
 #include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNetBase.h"
@@ -27,6 +28,7 @@
 #include "tnl/tnlStringPtr.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -438,6 +440,16 @@ class GameType : public GameTypeFace
     void setEngineerUnrestricted(bool unrestricted) { mEngineerUnrestricted = unrestricted; }
     bool areBotsAllowed() const { return mBotsAllowed; }
     void setBotsAllowed(bool allowed) { mBotsAllowed = allowed; }
+
+    // ---- The editor's level-parameter menu (GameTypeParameterMenu.cpp) ----
+    // The parameter keys in menu order.
+    virtual TNL::Vector<std::string> getParameterMenuKeys() const;
+    // The item of a key, filled from this game type; none for an unknown key.
+    virtual std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const;
+    // The item's value back into this game type; false for an unknown key.
+    virtual bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key);
+    // The index of the key in the list, or -1.
+    static S32 findParameterKey(const TNL::Vector<std::string> &keys, const char *key);
 
     // ---- Robots (server) ----
     // A player's request to add one robot, with its refusals told to the

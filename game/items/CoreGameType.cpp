@@ -137,4 +137,14 @@ void CoreGameType::scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, 
     if (teamsScoring <= 1) endGame();
 }
 
+// ---- Level parameters ----
+
+TNL::Vector<std::string> CoreGameType::getParameterMenuKeys() const
+{
+    TNL::Vector<std::string> keys = GameType::getParameterMenuKeys();
+    const S32 winScore = findParameterKey(keys, "Win Score");
+    if (winScore >= 0) keys.erase(winScore);
+    return keys;
+}
+
 } // namespace Vyn

@@ -36,6 +36,8 @@ class CoreGameType : public GameType
     // [minutes]; always accepted.
     bool processArguments(S32 argc, const char **argv, Game *game) override;
     std::string toLevelCode() const override;
+    // The editor's level parameters: the base keys without "Win Score": cores decide the game.
+    TNL::Vector<std::string> getParameterMenuKeys() const override;
     // Points to the player; a destroyed core costs its team one point, and
     // the game ends when at most one team keeps a score.
     void scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 data) override;

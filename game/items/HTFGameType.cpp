@@ -11,6 +11,8 @@
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 
+#include <algorithm>
+
 namespace Vyn
 {
 
@@ -168,6 +170,31 @@ void HTFGameType::itemDropped(MoveObject *shipObject, MountableItem *item, Dismo
     args.push_back(player->getName());
     args.push_back(flagArticle(getFlagCount()));
     broadcastMessage(MessageColorLightGreen, SoundFlagDrop, droppedFormat(), args);
+}
+
+// ---- Level parameters ----
+
+TNL::Vector<std::string> HTFGameType::getParameterMenuKeys() const
+{
+    TNL::Vector<std::string> keys = GameType::getParameterMenuKeys();
+    const S32 winScore = findParameterKey(keys, "Win Score");
+    if (winScore >= 0) keys.insert(std::min(winScore + 2, keys.size()), "Point Earn Rate");
+    return keys;
+}
+
+std::optional<MenuItemSpec> HTFGameType::getParameterMenuItem(const std::string &key) const
+{
+    if (key == "Point Earn Rate")
+        return counterSpec("Point Earn Rate:", getPointEarnRate(), 1, 1, MaxEditorPointEarnRate, "points per minute",
+                           "", "Rate zone holding the flag accrues points");
+    return GameType::getParameterMenuItem(key);
+}
+
+bool HTFGameType::saveParameterMenuItem(const MenuItemValue &item, const std::string &key)
+{
+    if (key != "Point Earn Rate") return GameType::saveParameterMenuItem(item, key);
+    setPointEarnRate(item.intValue);
+    return true;
 }
 
 } // namespace Vyn

@@ -25,6 +25,7 @@ class HTFGameType : public FlagGameType
     static constexpr S32 DefaultPointEarnRate = 12;          // points per minute
     static constexpr S32 DefaultPointEarnIntervalMs = 5000;  // the same rate as ms per point
     static constexpr S32 MinLevelArgs = 2;
+    static constexpr S32 MaxEditorPointEarnRate = 1000; // points per minute, in the editor
     static constexpr U32 SoundFlagSnatch = 35;
 
     HTFGameType() = default;
@@ -41,6 +42,10 @@ class HTFGameType : public FlagGameType
     bool processArguments(S32 argc, const char **argv, Game *game) override;
     // The base line, then the rate.
     std::string toLevelCode() const override;
+    // The editor's level parameters: the base keys with "Point Earn Rate" two places after "Win Score".
+    TNL::Vector<std::string> getParameterMenuKeys() const override;
+    std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const override;
+    bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key) override;
     // Points per minute <-> ms per point.
     void setPointEarnRate(S32 pointsPerMinute);
     S32 getPointEarnRate() const;

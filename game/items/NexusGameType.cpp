@@ -396,4 +396,47 @@ void NexusGameType::showNexusMessage(U32 kind, const StringTableEntry &name, U32
     if (ship) hooks->emitTextEffect("YARD SALE!", TextEffectColor, ship->getRenderPos());
 }
 
+// ---- Level parameters ----
+
+TNL::Vector<std::string> NexusGameType::getParameterMenuKeys() const
+{
+    TNL::Vector<std::string> keys = GameType::getParameterMenuKeys();
+    const S32 winScore = findParameterKey(keys, "Win Score");
+    if (winScore < 0) return keys;
+    keys.erase(winScore);
+    keys.insert(winScore, "Nexus Win Score");
+    keys.insert(winScore, "Nexus Time Remain Open");
+    keys.insert(winScore, "Nexus Time to Open");
+    return keys;
+}
+
+std::optional<MenuItemSpec> NexusGameType::getParameterMenuItem(const std::string &key) const
+{
+    if (key == "Nexus Time to Open")
+        return timeCounterSpec("Time for Nexus to Open:", (mNexusClosedTime + 500) / 1000, 5, MaxEditorNexusSeconds,
+                               "Never", "Time it takes for the Nexus to open");
+    if (key == "Nexus Time Remain Open")
+        return timeCounterSpec("Time Nexus Remains Open:", (mNexusOpenTime + 500) / 1000, 1, MaxEditorNexusSeconds,
+                               "Always", "Time that the Nexus will remain open", MenuItemKind::TimeCounterSeconds);
+    if (key == "Nexus Win Score")
+        return counterSpec("Score to Win:", getWinningScore(), 100, 100, MaxEditorNexusScore, "points", "",
+                           "Game ends when one player or team gets this score");
+    return GameType::getParameterMenuItem(key);
+}
+
+// The times take effect through the level line: the schedule running now
+// is left alone.
+bool NexusGameType::saveParameterMenuItem(const MenuItemValue &item, const std::string &key)
+{
+    if (key == "Nexus Time to Open")
+        mNexusClosedTime = item.intValue * 1000;
+    else if (key == "Nexus Time Remain Open")
+        mNexusOpenTime = item.intValue * 1000;
+    else if (key == "Nexus Win Score")
+        setWinningScore(item.intValue);
+    else
+        return GameType::saveParameterMenuItem(item, key);
+    return true;
+}
+
 } // namespace Vyn

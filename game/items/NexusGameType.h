@@ -35,6 +35,9 @@ class NexusGameType : public GameType
     static constexpr S32 DefaultWinningScore = 100;
     static constexpr S32 DefaultClosedTimeMs = 60000;
     static constexpr S32 DefaultOpenTimeMs = 15000;
+    // The editor's bounds on the two times and the score.
+    static constexpr S32 MaxEditorNexusSeconds = 60000;
+    static constexpr S32 MaxEditorNexusScore = 20000;
     // The longest time a level may give (ms); more, like fewer than 0 or
     // not a number, is clamped.
     static constexpr S32 MaxNexusTimeMs = 0x7FFFFFFF;
@@ -82,6 +85,10 @@ class NexusGameType : public GameType
     // refused. The Nexus starts closed and first opens after the closed time.
     bool processArguments(S32 argc, const char **argv, Game *game) override;
     std::string toLevelCode() const override;
+    // The editor's level parameters: the base keys with "Win Score" replaced by the Nexus's two times and its score.
+    TNL::Vector<std::string> getParameterMenuKeys() const override;
+    std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const override;
+    bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key) override;
 
     // The base step; then the due open or close change: on the server with
     // its deliveries and script events, on a client with its line and sound.

@@ -11,6 +11,8 @@
 #include "game/ship/Ship.h"
 #include "game/ship/Weapons.h"
 
+#include <algorithm>
+
 namespace Vyn
 {
 
@@ -282,6 +284,40 @@ TNL_IMPLEMENT_NETOBJECT_RPC(RabbitGameType, s2cRabbitMessage, (U32 msgIndex, Str
         mGame->removeInlineHelpItem(HelpItemYouAreRabbit, false);
         mGame->removeInlineHelpItem(HelpItemOtherIsRabbit, false);
     }
+}
+
+// ---- Level parameters ----
+
+TNL::Vector<std::string> RabbitGameType::getParameterMenuKeys() const
+{
+    TNL::Vector<std::string> keys = GameType::getParameterMenuKeys();
+    const S32 winScore = findParameterKey(keys, "Win Score");
+    if (winScore < 0) return keys;
+    keys.insert(winScore + 1, "Point Earn Rate");
+    keys.insert(std::max(winScore - 1, 0), "Flag Return Time");
+    return keys;
+}
+
+std::optional<MenuItemSpec> RabbitGameType::getParameterMenuItem(const std::string &key) const
+{
+    if (key == "Flag Return Time")
+        return counterSpec("Flag Return Timer:", mFlagReturnTime / 1000, 1, 1, MaxEditorParameter, "secs", "",
+                           "Time it takes for an uncaptured flag to return home");
+    if (key == "Point Earn Rate")
+        return counterSpec("Point Earn Rate:", getPointEarnRate(), 1, 1, MaxEditorParameter, "points per minute", "",
+                           "Rate player holding the flag accrues points");
+    return GameType::getParameterMenuItem(key);
+}
+
+bool RabbitGameType::saveParameterMenuItem(const MenuItemValue &item, const std::string &key)
+{
+    if (key == "Flag Return Time")
+        mFlagReturnTime = item.intValue * 1000;
+    else if (key == "Point Earn Rate")
+        setPointEarnRate(item.intValue);
+    else
+        return GameType::saveParameterMenuItem(item, key);
+    return true;
 }
 
 } // namespace Vyn

@@ -29,6 +29,8 @@ class RabbitGameType : public GameType
     static constexpr S32 DefaultFlagReturnTimeMs = 30000;
     static constexpr S32 DefaultPointEarnIntervalMs = 5000; // 12 points per minute
     static constexpr S32 LevelArgCount = 4;
+    // The editor's bound on the return time (seconds) and the rate.
+    static constexpr S32 MaxEditorParameter = 1000;
     static constexpr S32 RagingRabidRabbitBadge = 9;
     // The badge needs a kill streak, player counts and authenticated
     // player counts above these.
@@ -72,6 +74,10 @@ class RabbitGameType : public GameType
     // the rate before.
     bool processArguments(S32 argc, const char **argv, Game *game) override;
     std::string toLevelCode() const override;
+    // The editor's level parameters: the base keys with "Flag Return Time" before "Game Time" and "Point Earn Rate" after "Win Score".
+    TNL::Vector<std::string> getParameterMenuKeys() const override;
+    std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const override;
+    bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key) override;
     void setPointEarnRate(S32 pointsPerMinute);
     S32 getPointEarnRate() const;
     S32 getPointEarnInterval() const { return mPointEarnInterval; }

@@ -65,6 +65,16 @@ inline MenuItemSpec counterSpec(const std::string &label, S32 value, S32 step, S
     return spec;
 }
 
+// Seconds from 0 to maxValue; zeroMessage is shown at 0.
+inline MenuItemSpec timeCounterSpec(const std::string &label, S32 seconds, S32 step, S32 maxValue,
+                                    const std::string &zeroMessage, const std::string &help,
+                                    MenuItemKind kind = MenuItemKind::TimeCounter)
+{
+    MenuItemSpec spec = counterSpec(label, seconds, step, 0, maxValue, "", zeroMessage, help);
+    spec.kind = kind;
+    return spec;
+}
+
 inline MenuItemSpec yesNoSpec(const std::string &label, bool value, const std::string &help)
 {
     MenuItemSpec spec;
