@@ -4,6 +4,7 @@
 #include "EditorScreenFixture.h"
 
 #include "client/ui/CounterMenuItem.h"
+#include "client/ui/TextEntryMenuItem.h"
 #include "core/ScreenInfo.h"
 #include "client/media/VideoSystem.h"
 #include "editor/QuickMenuUI.h"
@@ -207,6 +208,26 @@ TEST_F(AttributeMenus, AMenuNearTheCanvasEdgesIsShiftedOntoIt)
     ASSERT_NE(title, nullptr);
     EXPECT_GE(title->x, 0);
     EXPECT_LE(title->x + F32(getStringWidth(QuickMenuUI::TitleSize, title->text.c_str())), width);
+}
+
+TEST_F(AttributeMenus, APromptAtTheCanvasCentreAppliesItsValueThroughTheEditor)
+{
+    auto *repair = static_cast<PickupItem *>(all(TypeNumber::RepairItem)[0]);
+    model().unselectAll();
+    repair->setSelected(true);
+    const Point before = repair->getVert(0);
+
+    SimpleTextEntryMenuUI prompt(game.get(), "Rotate object(s) about (0,0)", EditorModel::RotateAboutOriginPrompt);
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    EXPECT_EQ(prompt.getAnchor(), Point(F32(screen.getGameCanvasWidth()) / 2, F32(screen.getGameCanvasHeight()) / 2));
+    auto entry = std::make_shared<SimpleTextEntryMenuItem>("Angle:", 9,
+                                                           [&prompt](UIClientGame *, S32) { prompt.doneEditingAndReturn(); });
+    prompt.addMenuItem(entry);
+    manager().activateScreen(&prompt);
+    type("180");
+    tapKey(SDLK_RETURN);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+    EXPECT_NEAR(repair->getVert(0).x, -before.x, 0.01);
 }
 
 } // namespace

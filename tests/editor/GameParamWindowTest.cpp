@@ -111,4 +111,29 @@ TEST_F(GameParamScreen, TheFileNameGetsItsExtensionAndAnEmptyOneClearsIt)
     EXPECT_EQ(editor()->getLevelFileName(), EditorModel::UnnamedFile);
 }
 
+// Every game type in turn under flags, goals, a ball, a Nexus and a core,
+// drawn after each switch: the objects never reach a deleted game type.
+TEST_F(GameParamScreen, SwitchingUnderLiveObjectsOfEveryKindIsSafe)
+{
+    tapKey(SDLK_ESCAPE);
+    manager().returnToPreviousScreen(); // the main menu
+    openLevel("live", "CTFGameType 10 5\nGridSize 1\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                      "FlagItem 0 100 100\nGoalZone 1 0 0 50 0 50 50\nSoccerBallItem 300 300\n"
+                      "NexusZone -50 -50 -10 -50 -10 -10\nCoreItem 1 40 -300 0\nSpawn 0 0 0\n");
+    manager().activate<GameParamUserInterface>();
+    for (const std::string &name : GameParamUserInterface::getGameTypeNames())
+    {
+        SCOPED_TRACE(name);
+        params()->changeGameType(S32(&name - GameParamUserInterface::getGameTypeNames().data()));
+        ASSERT_NE(gameType(), nullptr);
+        EXPECT_EQ(gameType()->getGameTypeName(), name);
+        drawFrame();
+    }
+    tapKey(SDLK_ESCAPE);
+    drawFrame();
+    EXPECT_EQ(gameType()->getGameTypeName(), "Zone Control");
+    EXPECT_TRUE(model().getNeedsSave());
+    EXPECT_NE(model().getLevelText().find("ZoneControlGameType 10 5\n"), std::string::npos) << model().getLevelText();
+}
+
 } // namespace
