@@ -30,7 +30,7 @@ constexpr S32 OwnMenuSlotBase = 100; // + type number: the classes' own menus
 struct Family
 {
     std::initializer_list<U8> types;
-    MenuItemSpec item;
+    MenuItemDesc item;
     std::function<S32(const VtObject &)> get;
     std::function<void(VtObject &, S32)> set;
 };
@@ -51,27 +51,27 @@ const std::array<Family, 6> &families()
 {
     static const std::array<Family, 6> table = {{
         // The text travels as text; the number is unused.
-        {{TypeNumber::TextItem}, textEntrySpec("Text: ", "Blah", MaxTextItemLength, "", ""), nullptr, nullptr},
+        {{TypeNumber::TextItem}, textEntryDesc("Text: ", "Blah", MaxTextItemLength, "", ""), nullptr, nullptr},
         {{TypeNumber::Asteroid},
-         counterSpec("Size:", 3, 1, Asteroid::MinSizeStep, Asteroid::MaxSizeStep, "", "", ""),
+         counterDesc("Size:", 3, 1, Asteroid::MinSizeStep, Asteroid::MaxSizeStep, "", "", ""),
          [](const VtObject &o) { return as<Asteroid>(o).getSizeStep(); },
          [](VtObject &o, S32 v) { as<Asteroid>(o).setSizeStep(v); }},
         {{TypeNumber::RepairItem, TypeNumber::EnergyItem},
-         counterSpec("Regen Time:", 99, 1, 0, 100, "secs", "No regen",
+         counterDesc("Regen Time:", 99, 1, 0, 100, "secs", "No regen",
                      "Time for this item to reappear after it has been picked up"),
          [](const VtObject &o) { return as<PickupItem>(o).getRegenTime(); },
          [](VtObject &o, S32 v) { as<PickupItem>(o).setRegenTime(v); }},
         {{TypeNumber::Turret, TypeNumber::ForceFieldProjector},
-         counterSpec("10% Heal:", 99, 1, 0, 100, "secs", "Disabled", "Time for this item to heal itself 10%"),
+         counterDesc("10% Heal:", 99, 1, 0, 100, "secs", "Disabled", "Time for this item to heal itself 10%"),
          [](const VtObject &o) { return as<EngineeredItem>(o).getHealRate(); },
          [](VtObject &o, S32 v) { as<EngineeredItem>(o).setHealRate(v); }},
         {{TypeNumber::ShipSpawn, TypeNumber::FlagSpawn, TypeNumber::AsteroidSpawn},
-         counterSpec("Spawn Timer:", 999, 1, 0, 1000, "secs", "Never spawns",
+         counterDesc("Spawn Timer:", 999, 1, 0, 1000, "secs", "Never spawns",
                      "Time it takes for each item to be spawned"),
          [](const VtObject &o) { return as<AbstractSpawn>(o).getSpawnTime(); },
          [](VtObject &o, S32 v) { as<AbstractSpawn>(o).setSpawnTime(v); }},
         // Hit points are thousandths of the stored health, halves rounded up.
-        {{TypeNumber::Core}, counterSpec("Hit points:", 40, 1, 1, 1000, "", "", ""),
+        {{TypeNumber::Core}, counterDesc("Hit points:", 40, 1, 1, 1000, "", "", ""),
          [](const VtObject &o) { return S32(std::floor(as<CoreItem>(o).getStartingHealth() * CoreHitPointsPerHealth + 0.5f)); },
          [](VtObject &o, S32 v) { as<CoreItem>(o).setStartingHealth(F32(v)); }},
     }};
@@ -124,8 +124,8 @@ EditorAttributeMenuUI *EditorAttributeMenuItemBuilder::getAttributeMenu(VtObject
     if (family >= 0)
         menu->addMenuItem(makeMenuItem(families()[size_t(family)].item));
     else
-        for (const MenuItemSpec &spec : *object->getAttributeMenu())
-            menu->addMenuItem(makeMenuItem(spec));
+        for (const MenuItemDesc &desc : *object->getAttributeMenu())
+            menu->addMenuItem(makeMenuItem(desc));
     if (family == TextFamily)
         // The level shows the text while it is typed.
         static_cast<TextEntryMenuItem *>(menu->getMenuItem(0))

@@ -7,26 +7,26 @@
 namespace Vyn
 {
 
-MenuItemPtr makeMenuItem(const MenuItemSpec &spec)
+MenuItemPtr makeMenuItem(const MenuItemDesc &desc)
 {
-    switch (spec.kind)
+    switch (desc.kind)
     {
     case MenuItemKind::TimeCounter:
-        return std::make_shared<TimeCounterMenuItem>(spec.label, spec.value, spec.maxValue, spec.minMessage,
-                                                     spec.help, spec.step);
+        return std::make_shared<TimeCounterMenuItem>(desc.label, desc.value, desc.maxValue, desc.minMessage,
+                                                     desc.help, desc.step);
     case MenuItemKind::TimeCounterSeconds:
-        return std::make_shared<TimeCounterMenuItemSeconds>(spec.label, spec.value, spec.maxValue, spec.minMessage,
-                                                            spec.help);
+        return std::make_shared<TimeCounterMenuItemSeconds>(desc.label, desc.value, desc.maxValue, desc.minMessage,
+                                                            desc.help);
     case MenuItemKind::YesNo:
-        return std::make_shared<YesNoMenuItem>(spec.label, spec.value, spec.help);
+        return std::make_shared<YesNoMenuItem>(desc.label, desc.value, desc.help);
     case MenuItemKind::TextEntry:
-        return std::make_shared<TextEntryMenuItem>(spec.label, spec.text, spec.minMessage, spec.help,
-                                                   spec.maxLength);
+        return std::make_shared<TextEntryMenuItem>(desc.label, desc.text, desc.minMessage, desc.help,
+                                                   desc.maxLength);
     case MenuItemKind::Counter:
         break;
     }
-    return std::make_shared<CounterMenuItem>(spec.label, spec.value, spec.step, spec.minValue, spec.maxValue,
-                                             spec.units, spec.minMessage, spec.help);
+    return std::make_shared<CounterMenuItem>(desc.label, desc.value, desc.step, desc.minValue, desc.maxValue,
+                                             desc.units, desc.minMessage, desc.help);
 }
 
 MenuItemValue readMenuItemValue(const MenuItem &item)

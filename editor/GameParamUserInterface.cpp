@@ -103,13 +103,13 @@ void GameParamUserInterface::buildMenu()
         MenuItemPtr &item = itemsByKey[key];
         if (!item)
         {
-            const std::optional<MenuItemSpec> spec = current->getParameterMenuItem(key);
-            if (!spec)
+            const std::optional<MenuItemDesc> desc = current->getParameterMenuItem(key);
+            if (!desc)
             {
                 itemsByKey.erase(key);
                 continue;
             }
-            item = makeMenuItem(*spec);
+            item = makeMenuItem(*desc);
         }
         addMenuItem(item);
     }

@@ -20,7 +20,7 @@
 #include "core/Timer.h"
 #include "game/GameTypeFace.h"
 #include "game/gametypes/ScoringEvent.h"
-#include "game/objects/MenuItemSpec.h"
+#include "game/objects/MenuItemDesc.h"
 #include "game/objects/WallRec.h"
 #include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNetBase.h"
@@ -445,7 +445,7 @@ class GameType : public GameTypeFace
     // The parameter keys in menu order.
     virtual TNL::Vector<std::string> getParameterMenuKeys() const;
     // The item of a key, filled from this game type; none for an unknown key.
-    virtual std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const;
+    virtual std::optional<MenuItemDesc> getParameterMenuItem(const std::string &key) const;
     // The item's value back into this game type; false for an unknown key.
     virtual bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key);
     // The index of the key in the list, or -1.

@@ -18,9 +18,9 @@ constexpr S32 MaxWinScore = 1000;
 constexpr S32 MaxRecPlayers = 127;
 constexpr U32 MsPerSecond = 1000;
 
-MenuItemSpec playersSpec(const char *label, S32 value, const char *help)
+MenuItemDesc playersDesc(const char *label, S32 value, const char *help)
 {
-    return counterSpec(label, value, 1, 0, MaxRecPlayers, "players", "N/A", help);
+    return counterDesc(label, value, 1, 0, MaxRecPlayers, "players", "N/A", help);
 }
 } // namespace
 
@@ -40,35 +40,35 @@ TNL::Vector<std::string> GameType::getParameterMenuKeys() const
     return keys;
 }
 
-std::optional<MenuItemSpec> GameType::getParameterMenuItem(const std::string &key) const
+std::optional<MenuItemDesc> GameType::getParameterMenuItem(const std::string &key) const
 {
     if (key == "Level Name")
-        return textEntrySpec("Level Name:", mLevelName.getString(), S32(MaxLevelNameLength), "",
+        return textEntryDesc("Level Name:", mLevelName.getString(), S32(MaxLevelNameLength), "",
                              "The level's name -- pick a good one!");
     if (key == "Level Descr")
-        return textEntrySpec("Level Descr:", mLevelDescription.getString(), S32(MaxLevelDescriptionLength), "",
+        return textEntryDesc("Level Descr:", mLevelDescription.getString(), S32(MaxLevelDescriptionLength), "",
                              "A brief description of the level");
     if (key == "Level Credits")
-        return textEntrySpec("Level By:", mLevelCredits.getString(), S32(MaxLevelCreditsLength), "",
+        return textEntryDesc("Level By:", mLevelCredits.getString(), S32(MaxLevelCreditsLength), "",
                              "Who created this level?");
     if (key == "Levelgen Script")
-        return textEntrySpec("Levelgen Script:", getScriptLine(), MaxScriptLineLength, "<None>",
+        return textEntryDesc("Levelgen Script:", getScriptLine(), MaxScriptLineLength, "<None>",
                              "Levelgen script & args to be run when level is loaded");
     if (key == "Game Time")
-        return timeCounterSpec("Game Time:", isTimeUnlimited() ? 0 : S32((mEndTime + MsPerSecond / 2) / MsPerSecond),
+        return timeCounterDesc("Game Time:", isTimeUnlimited() ? 0 : S32((mEndTime + MsPerSecond / 2) / MsPerSecond),
                                GameTimeStepSeconds, MaxGameTimeSeconds, "Unlimited", "Time game will last");
     if (key == "Win Score")
-        return counterSpec("Score to Win:", mWinningScore, 1, 1, MaxWinScore, "points", "",
+        return counterDesc("Score to Win:", mWinningScore, 1, 1, MaxWinScore, "points", "",
                            "Game ends when one team gets this score");
     if (key == "Min Players")
-        return playersSpec("Min Players:", mMinRecPlayers,
+        return playersDesc("Min Players:", mMinRecPlayers,
                            "Min. players you would recommend for this level (to help server select the next level)");
     if (key == "Max Players")
-        return playersSpec("Max Players:", mMaxRecPlayers,
+        return playersDesc("Max Players:", mMaxRecPlayers,
                            "Max. players you would recommend for this level (to help server select the next level)");
     if (key == "Allow Engr")
-        return yesNoSpec("Allow Engineer Module:", mEngineerEnabled, "Allow players to use the Engineer module?");
-    if (key == "Allow Robots") return yesNoSpec("Allow Robots:", mBotsAllowed, "Allow players to add robots?");
+        return yesNoDesc("Allow Engineer Module:", mEngineerEnabled, "Allow players to use the Engineer module?");
+    if (key == "Allow Robots") return yesNoDesc("Allow Robots:", mBotsAllowed, "Allow players to add robots?");
     return std::nullopt;
 }
 

@@ -182,10 +182,10 @@ TNL::Vector<std::string> HTFGameType::getParameterMenuKeys() const
     return keys;
 }
 
-std::optional<MenuItemSpec> HTFGameType::getParameterMenuItem(const std::string &key) const
+std::optional<MenuItemDesc> HTFGameType::getParameterMenuItem(const std::string &key) const
 {
     if (key == "Point Earn Rate")
-        return counterSpec("Point Earn Rate:", getPointEarnRate(), 1, 1, MaxEditorPointEarnRate, "points per minute",
+        return counterDesc("Point Earn Rate:", getPointEarnRate(), 1, 1, MaxEditorPointEarnRate, "points per minute",
                            "", "Rate zone holding the flag accrues points");
     return GameType::getParameterMenuItem(key);
 }

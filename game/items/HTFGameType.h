@@ -44,7 +44,7 @@ class HTFGameType : public FlagGameType
     std::string toLevelCode() const override;
     // The editor's level parameters: the base keys with "Point Earn Rate" two places after "Win Score".
     TNL::Vector<std::string> getParameterMenuKeys() const override;
-    std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const override;
+    std::optional<MenuItemDesc> getParameterMenuItem(const std::string &key) const override;
     bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key) override;
     // Points per minute <-> ms per point.
     void setPointEarnRate(S32 pointsPerMinute);

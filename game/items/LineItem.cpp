@@ -87,9 +87,9 @@ void LineItem::setGlobal(bool global)
 
 // ---- Editor ----
 
-const std::vector<MenuItemSpec> *LineItem::getAttributeMenu() const
+const std::vector<MenuItemDesc> *LineItem::getAttributeMenu() const
 {
-    static const std::vector<MenuItemSpec> items = {yesNoSpec("Global:", true, "Viewable by all teams")};
+    static const std::vector<MenuItemDesc> items = {yesNoDesc("Global:", true, "Viewable by all teams")};
     return &items;
 }
 

@@ -55,7 +55,7 @@ class LineItem : public CentroidObject
     void setGlobal(bool global);
 
     // The editor's menu: "Global:" yes or no.
-    const std::vector<MenuItemSpec> *getAttributeMenu() const override;
+    const std::vector<MenuItemDesc> *getAttributeMenu() const override;
     void startEditingAttrs(AttributeValues &values) const override;
     void doneEditingAttrs(const AttributeValues &values) override;
 

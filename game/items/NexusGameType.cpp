@@ -410,16 +410,16 @@ TNL::Vector<std::string> NexusGameType::getParameterMenuKeys() const
     return keys;
 }
 
-std::optional<MenuItemSpec> NexusGameType::getParameterMenuItem(const std::string &key) const
+std::optional<MenuItemDesc> NexusGameType::getParameterMenuItem(const std::string &key) const
 {
     if (key == "Nexus Time to Open")
-        return timeCounterSpec("Time for Nexus to Open:", (mNexusClosedTime + 500) / 1000, 5, MaxEditorNexusSeconds,
+        return timeCounterDesc("Time for Nexus to Open:", (mNexusClosedTime + 500) / 1000, 5, MaxEditorNexusSeconds,
                                "Never", "Time it takes for the Nexus to open");
     if (key == "Nexus Time Remain Open")
-        return timeCounterSpec("Time Nexus Remains Open:", (mNexusOpenTime + 500) / 1000, 1, MaxEditorNexusSeconds,
+        return timeCounterDesc("Time Nexus Remains Open:", (mNexusOpenTime + 500) / 1000, 1, MaxEditorNexusSeconds,
                                "Always", "Time that the Nexus will remain open", MenuItemKind::TimeCounterSeconds);
     if (key == "Nexus Win Score")
-        return counterSpec("Score to Win:", getWinningScore(), 100, 100, MaxEditorNexusScore, "points", "",
+        return counterDesc("Score to Win:", getWinningScore(), 100, 100, MaxEditorNexusScore, "points", "",
                            "Game ends when one player or team gets this score");
     return GameType::getParameterMenuItem(key);
 }

@@ -87,7 +87,7 @@ class NexusGameType : public GameType
     std::string toLevelCode() const override;
     // The editor's level parameters: the base keys with "Win Score" replaced by the Nexus's two times and its score.
     TNL::Vector<std::string> getParameterMenuKeys() const override;
-    std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const override;
+    std::optional<MenuItemDesc> getParameterMenuItem(const std::string &key) const override;
     bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key) override;
 
     // The base step; then the due open or close change: on the server with

@@ -298,13 +298,13 @@ TNL::Vector<std::string> RabbitGameType::getParameterMenuKeys() const
     return keys;
 }
 
-std::optional<MenuItemSpec> RabbitGameType::getParameterMenuItem(const std::string &key) const
+std::optional<MenuItemDesc> RabbitGameType::getParameterMenuItem(const std::string &key) const
 {
     if (key == "Flag Return Time")
-        return counterSpec("Flag Return Timer:", mFlagReturnTime / 1000, 1, 1, MaxEditorParameter, "secs", "",
+        return counterDesc("Flag Return Timer:", mFlagReturnTime / 1000, 1, 1, MaxEditorParameter, "secs", "",
                            "Time it takes for an uncaptured flag to return home");
     if (key == "Point Earn Rate")
-        return counterSpec("Point Earn Rate:", getPointEarnRate(), 1, 1, MaxEditorParameter, "points per minute", "",
+        return counterDesc("Point Earn Rate:", getPointEarnRate(), 1, 1, MaxEditorParameter, "points per minute", "",
                            "Rate player holding the flag accrues points");
     return GameType::getParameterMenuItem(key);
 }

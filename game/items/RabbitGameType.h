@@ -76,7 +76,7 @@ class RabbitGameType : public GameType
     std::string toLevelCode() const override;
     // The editor's level parameters: the base keys with "Flag Return Time" before "Game Time" and "Point Earn Rate" after "Win Score".
     TNL::Vector<std::string> getParameterMenuKeys() const override;
-    std::optional<MenuItemSpec> getParameterMenuItem(const std::string &key) const override;
+    std::optional<MenuItemDesc> getParameterMenuItem(const std::string &key) const override;
     bool saveParameterMenuItem(const MenuItemValue &item, const std::string &key) override;
     void setPointEarnRate(S32 pointsPerMinute);
     S32 getPointEarnRate() const;

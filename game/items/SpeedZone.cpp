@@ -339,11 +339,11 @@ void SpeedZone::fillAttributesVectors(Vector<std::string> &keys, Vector<std::str
     values.push_back(mSnap ? "Yes" : "No");
 }
 
-const std::vector<MenuItemSpec> *SpeedZone::getAttributeMenu() const
+const std::vector<MenuItemDesc> *SpeedZone::getAttributeMenu() const
 {
-    static const std::vector<MenuItemSpec> items = {
-        counterSpec("Speed:", EditorMenuInitialSpeed, EditorMenuSpeedStep, MinSpeed, MaxSpeed, "", "Really slow", ""),
-        yesNoSpec("Snapping:", true, ""),
+    static const std::vector<MenuItemDesc> items = {
+        counterDesc("Speed:", EditorMenuInitialSpeed, EditorMenuSpeedStep, MinSpeed, MaxSpeed, "", "Really slow", ""),
+        yesNoDesc("Snapping:", true, ""),
     };
     return &items;
 }

@@ -128,7 +128,7 @@ class SpeedZone : public SimpleLine
     const char *getEditorHelpString() const override { return "Makes ships go fast in direction of arrow. [P]"; }
     void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
     // The editor's menu: "Speed:" and "Snapping:".
-    const std::vector<MenuItemSpec> *getAttributeMenu() const override;
+    const std::vector<MenuItemDesc> *getAttributeMenu() const override;
     void startEditingAttrs(AttributeValues &values) const override;
     void doneEditingAttrs(const AttributeValues &values) override;
 

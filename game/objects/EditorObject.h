@@ -3,7 +3,7 @@
 // the state; the object answers the texts. Main thread only.
 #pragma once
 
-#include "game/objects/MenuItemSpec.h"
+#include "game/objects/MenuItemDesc.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
@@ -49,7 +49,7 @@ class EditorObject
     // The items of the class's own attribute menu, made once and shared by
     // every object of the class; null for a class without one. The editor
     // builds the menu and ends it with its save item.
-    virtual const std::vector<MenuItemSpec> *getAttributeMenu() const { return nullptr; }
+    virtual const std::vector<MenuItemDesc> *getAttributeMenu() const { return nullptr; }
     // The object's attributes into the menu's values (one per item, by index).
     virtual void startEditingAttrs(AttributeValues &values) const {}
     // The menu's values back into the object.

@@ -210,6 +210,23 @@ TEST_F(AttributeMenus, AMenuNearTheCanvasEdgesIsShiftedOntoIt)
     EXPECT_LE(title->x + F32(getStringWidth(QuickMenuUI::TitleSize, title->text.c_str())), width);
 }
 
+TEST_F(AttributeMenus, ADisplayModeChangeMovesTheEditorViewThenScalesTheAnchor)
+{
+    EditorAttributeMenuUI *menu = open({all(TypeNumber::Core)[0]});
+    ASSERT_NE(menu, nullptr);
+    ScreenInfo &screen = VideoSystem::getScreenInfo();
+    const S32 width = screen.getGameCanvasWidth(), height = screen.getGameCanvasHeight();
+    editor()->onDisplayModeChange(); // the size the editor starts from
+    const Point offset = model().getViewOffset();
+    menu->setAnchor(Point(100, 200));
+
+    screen.setGameCanvasSize(width * 2, height);
+    menu->onDisplayModeChange();
+    EXPECT_EQ(menu->getAnchor(), Point(200, 200));
+    EXPECT_FLOAT_EQ(model().getViewOffset().x, offset.x + F32(width / 2));
+    screen.resetGameCanvasSize();
+}
+
 TEST_F(AttributeMenus, APromptAtTheCanvasCentreAppliesItsValueThroughTheEditor)
 {
     auto *repair = static_cast<PickupItem *>(all(TypeNumber::RepairItem)[0]);

@@ -67,7 +67,7 @@ TEST(ParameterMenu, ItemsShowTheGameTypesValuesAndSavingWritesThemBack)
     gameType.setScript(script);
     gameType.setMinRecPlayers(0);
 
-    const std::optional<MenuItemSpec> time = gameType.getParameterMenuItem("Game Time");
+    const std::optional<MenuItemDesc> time = gameType.getParameterMenuItem("Game Time");
     ASSERT_TRUE(time);
     EXPECT_EQ(time->kind, MenuItemKind::TimeCounter);
     EXPECT_EQ(time->value, 90);

@@ -22,7 +22,7 @@ enum class MenuItemKind
     TextEntry,          // typed text of at most maxLength characters
 };
 
-struct MenuItemSpec
+struct MenuItemDesc
 {
     MenuItemKind kind = MenuItemKind::Counter;
     std::string label;
@@ -50,52 +50,52 @@ struct MenuItemValue
 using AttributeValues = std::vector<MenuItemValue>;
 
 // Shortcut-free item descriptions of the usual kinds.
-inline MenuItemSpec counterSpec(const std::string &label, S32 value, S32 step, S32 minValue, S32 maxValue,
+inline MenuItemDesc counterDesc(const std::string &label, S32 value, S32 step, S32 minValue, S32 maxValue,
                                 const std::string &units, const std::string &minMessage, const std::string &help)
 {
-    MenuItemSpec spec;
-    spec.label = label;
-    spec.value = value;
-    spec.step = step;
-    spec.minValue = minValue;
-    spec.maxValue = maxValue;
-    spec.units = units;
-    spec.minMessage = minMessage;
-    spec.help = help;
-    return spec;
+    MenuItemDesc desc;
+    desc.label = label;
+    desc.value = value;
+    desc.step = step;
+    desc.minValue = minValue;
+    desc.maxValue = maxValue;
+    desc.units = units;
+    desc.minMessage = minMessage;
+    desc.help = help;
+    return desc;
 }
 
 // Seconds from 0 to maxValue; zeroMessage is shown at 0.
-inline MenuItemSpec timeCounterSpec(const std::string &label, S32 seconds, S32 step, S32 maxValue,
+inline MenuItemDesc timeCounterDesc(const std::string &label, S32 seconds, S32 step, S32 maxValue,
                                     const std::string &zeroMessage, const std::string &help,
                                     MenuItemKind kind = MenuItemKind::TimeCounter)
 {
-    MenuItemSpec spec = counterSpec(label, seconds, step, 0, maxValue, "", zeroMessage, help);
-    spec.kind = kind;
-    return spec;
+    MenuItemDesc desc = counterDesc(label, seconds, step, 0, maxValue, "", zeroMessage, help);
+    desc.kind = kind;
+    return desc;
 }
 
-inline MenuItemSpec yesNoSpec(const std::string &label, bool value, const std::string &help)
+inline MenuItemDesc yesNoDesc(const std::string &label, bool value, const std::string &help)
 {
-    MenuItemSpec spec;
-    spec.kind = MenuItemKind::YesNo;
-    spec.label = label;
-    spec.value = value ? 1 : 0;
-    spec.help = help;
-    return spec;
+    MenuItemDesc desc;
+    desc.kind = MenuItemKind::YesNo;
+    desc.label = label;
+    desc.value = value ? 1 : 0;
+    desc.help = help;
+    return desc;
 }
 
-inline MenuItemSpec textEntrySpec(const std::string &label, const std::string &text, S32 maxLength,
+inline MenuItemDesc textEntryDesc(const std::string &label, const std::string &text, S32 maxLength,
                                   const std::string &emptyMessage, const std::string &help)
 {
-    MenuItemSpec spec;
-    spec.kind = MenuItemKind::TextEntry;
-    spec.label = label;
-    spec.text = text;
-    spec.maxLength = maxLength;
-    spec.minMessage = emptyMessage;
-    spec.help = help;
-    return spec;
+    MenuItemDesc desc;
+    desc.kind = MenuItemKind::TextEntry;
+    desc.label = label;
+    desc.text = text;
+    desc.maxLength = maxLength;
+    desc.minMessage = emptyMessage;
+    desc.help = help;
+    return desc;
 }
 
 } // namespace Vyn
