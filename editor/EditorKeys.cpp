@@ -12,6 +12,7 @@
 #include "editor/EditorInstructionsUserInterface.h"
 #include "editor/EditorMenuUserInterface.h"
 #include "editor/EditorPlugins.h"
+#include "editor/GameParamUserInterface.h"
 #include "editor/SimpleTextEntryMenuUI.h"
 #include "editor/TeamDefUserInterface.h"
 #include "game/objects/ObjType.h"
@@ -178,7 +179,12 @@ const std::vector<EditorUserInterface::KeyRow> &EditorUserInterface::keyTable()
          }},
         {keys({"Ctrl+C"}), [](Ui &ui, const KeyPress &) { ui.model.copySelection(); }},
         {keys({"C"}), hold(&HeldKeys::zoomingOut)},
-        // F3 (game parameters) goes here.
+        {keys({"F3"}),
+         [](Ui &ui, const KeyPress &)
+         {
+             ui.getUIManager()->activate<GameParamUserInterface>();
+             playBoop();
+         }},
         {keys({"F2"}),
          [](Ui &ui, const KeyPress &)
          {

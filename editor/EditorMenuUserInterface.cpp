@@ -15,6 +15,7 @@
 #include "core/StringUtils.h"
 #include "editor/EditorInstructionsUserInterface.h"
 #include "editor/EditorUserInterface.h"
+#include "editor/GameParamUserInterface.h"
 #include "editor/TeamDefUserInterface.h"
 #include "game/ClientInfo.h"
 #include "game/gametypes/GameType.h"
@@ -24,11 +25,6 @@
 
 namespace Vyn
 {
-
-// Screens of the editor whose classes live elsewhere; the menu reaches them
-// by key, once their factories are registered.
-class EditorInstructionsUserInterface;
-class GameParamUserInterface;
 
 namespace
 {
@@ -136,7 +132,7 @@ void EditorMenuUserInterface::setupMenus()
     addMenuItem(new MenuItem("SAVE LEVEL", saveFromMenu, "", KEY_S));
     addMenuItem(new MenuItem("EDITOR SECRETS", openScreen<EditorInstructionsUserInterface>, "", KEY_E,
                              getInputCode(settings, BINDING_HELP)));
-    addMenuItem(new MenuItem("LEVEL PARAMETERS", openScreenByKey<GameParamUserInterface>, "", KEY_L, KEY_F3));
+    addMenuItem(new MenuItem("LEVEL PARAMETERS", openScreen<GameParamUserInterface>, "", KEY_L, KEY_F3));
     addMenuItem(new MenuItem("MANAGE TEAMS", openScreen<TeamDefUserInterface>, "", KEY_M, KEY_F2));
 
     const ClientInfo *player = game->getLocalClientInfo();

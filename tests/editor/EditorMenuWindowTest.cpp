@@ -10,6 +10,7 @@
 #include "support/TextDrawRecorder.h"
 
 #include "core/FileUtils.h"
+#include "editor/GameParamUserInterface.h"
 #include "editor/TeamDefUserInterface.h"
 #include "game/gametypes/GameType.h"
 #include "server/ServerGame.h"
@@ -55,7 +56,7 @@ TEST_F(EditorMenu, ItemsFollowTheLoginTheDatabaseIdAndTheQuitLock)
     EXPECT_FALSE(editor()->isQuitLocked());
 }
 
-TEST_F(EditorMenu, EscOpensTheMenuWhichEscAndRReturnFromAndF2OpensTheTeamScreen)
+TEST_F(EditorMenu, EscOpensTheMenuWhichEscAndRReturnFromAndF2AndF3OpenTheTeamAndParameterScreens)
 {
     tapKey(SDLK_ESCAPE);
     ASSERT_EQ(manager().getCurrentScreen(), menu());
@@ -70,10 +71,18 @@ TEST_F(EditorMenu, EscOpensTheMenuWhichEscAndRReturnFromAndF2OpensTheTeamScreen)
     EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<TeamDefUserInterface>());
     tapKey(SDLK_ESCAPE);
     EXPECT_EQ(manager().getCurrentScreen(), editor());
-    // The menu's MANAGE TEAMS item, by its second key.
+    tapKey(SDLK_F3);
+    EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<GameParamUserInterface>());
+    tapKey(SDLK_ESCAPE);
+    EXPECT_EQ(manager().getCurrentScreen(), editor());
+    // The menu's MANAGE TEAMS item by its second key, LEVEL PARAMETERS by its key.
     tapKey(SDLK_ESCAPE);
     tapKey(SDLK_F2);
     EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<TeamDefUserInterface>());
+    tapKey(SDLK_ESCAPE);
+    ASSERT_EQ(manager().getCurrentScreen(), menu());
+    tapKey(SDLK_l);
+    EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<GameParamUserInterface>());
 }
 
 TEST_F(EditorMenu, SaveLevelSavesEvenUnchangedAndReturnsToTheEditor)
