@@ -20,13 +20,10 @@ namespace Vyn
 // ---- PluginMenuUI ----
 
 PluginMenuUI::PluginMenuUI(UIClientGame *game, const std::string &title, EditorPlugins &plugins)
-    : MenuUserInterface(game, title), plugins(plugins)
+    : QuickMenuUI(game), plugins(plugins)
 {
-}
-
-void PluginMenuUI::onEscape()
-{
-    getUIManager()->returnToPreviousScreen();
+    setMenuTitle(title);
+    anchorAtCanvasCentre();
 }
 
 void PluginMenuUI::doneEditing()
@@ -126,10 +123,9 @@ void EditorPlugins::runPlugin(const FolderManager &folders, const std::string &n
     for (const std::shared_ptr<MenuItem> &item : items)
         pluginMenu->addMenuItem(item);
     PluginMenuUI *menu = pluginMenu.get();
-    auto run = std::make_shared<MenuItem>(RunPluginLabel, [menu](UIClientGame *, S32) {
-        menu->doneEditing();
-        menu->getUIManager()->returnToPreviousScreen();
-    }, RunPluginHelp, KEY_NONE, KEY_NONE);
+    auto run = std::make_shared<MenuItem>(
+        RunPluginLabel, [menu](UIClientGame *, S32) { menu->doneEditingAndReturn(); }, RunPluginHelp, KEY_NONE,
+        KEY_NONE);
     run->setSize(MenuItemSizeSmall);
     pluginMenu->addMenuItem(run);
     menuIsForRunningPlugin = true;

@@ -8,8 +8,8 @@
 // Owned by the editor's screen; main thread only.
 #pragma once
 
-#include "client/ui/MenuUserInterface.h"
 #include "editor/EditorPlugin.h"
+#include "editor/QuickMenuUI.h"
 
 #include <map>
 #include <memory>
@@ -44,14 +44,15 @@ class EditorPlugins;
 
 // A plugin's argument menu over the editor; "Run plugin" runs it with the
 // values of every other item.
-class PluginMenuUI : public MenuUserInterface
+class PluginMenuUI : public QuickMenuUI
 {
   public:
+    // Anchored at the canvas centre.
     PluginMenuUI(UIClientGame *game, const std::string &title, EditorPlugins &plugins);
 
-    void onEscape() override;
+    std::string getTitle() const override { return getMenuTitle(); }
     // The values of all items but the last into the plugin's run.
-    void doneEditing();
+    void doneEditing() override;
 
   private:
     EditorPlugins &plugins;

@@ -51,6 +51,12 @@ QuickMenuUI::QuickMenuUI(UIClientGame *game) : MenuUserInterface(game)
 
 QuickMenuUI::~QuickMenuUI() = default;
 
+void QuickMenuUI::anchorAtCanvasCentre()
+{
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    setAnchor(Point(F32(screen.getGameCanvasWidth()) / 2, F32(screen.getGameCanvasHeight()) / 2));
+}
+
 void QuickMenuUI::initialize()
 {
     MenuUserInterface::initialize();

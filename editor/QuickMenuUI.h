@@ -58,6 +58,7 @@ class QuickMenuUI : public MenuUserInterface
     void doneEditingAndReturn();
 
     void setAnchor(const Point &canvas) { anchor = canvas; }
+    void anchorAtCanvasCentre();
     const Point &getAnchor() const { return anchor; }
     void setHighlightSuppressed(bool suppressed) { highlightSuppressed = suppressed; }
 

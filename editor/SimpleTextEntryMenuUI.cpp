@@ -1,8 +1,6 @@
 #include "editor/SimpleTextEntryMenuUI.h"
 
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIManager.h"
-#include "core/ScreenInfo.h"
 #include "editor/EditorUserInterface.h"
 #include "game/objects/VtObject.h" // the model's inline members need it
 
@@ -13,8 +11,7 @@ SimpleTextEntryMenuUI::SimpleTextEntryMenuUI(UIClientGame *game, const std::stri
     : QuickMenuUI(game), mKind(kind)
 {
     setMenuTitle(title);
-    const ScreenInfo &screen = VideoSystem::getScreenInfo();
-    setAnchor(Point(F32(screen.getGameCanvasWidth()) / 2, F32(screen.getGameCanvasHeight()) / 2));
+    anchorAtCanvasCentre();
     setHighlightSuppressed(true);
 }
 
