@@ -72,7 +72,7 @@ auto anyCode(std::initializer_list<InputCode> codes)
     { return std::find(list.begin(), list.end(), press.code) != list.end(); };
 }
 
-struct PromptSpec
+struct PromptForm
 {
     const char *title;
     const char *label;
@@ -80,7 +80,7 @@ struct PromptSpec
 };
 
 // By prompt kind.
-constexpr PromptSpec Prompts[] = {
+constexpr PromptForm Prompts[] = {
     {"Add Item ID", "ID:", FilterDigits},
     {"Rotate object(s) about (0,0)", "Angle:", FilterNumeric},
     {"Spin object(s)", "Angle:", FilterNumeric},
@@ -290,14 +290,14 @@ void EditorUserInterface::openPrompt(S32 kind)
 {
     VtObject *first = model.getFirstSelected();
     if (!first) return;
-    const PromptSpec &spec = Prompts[kind];
+    const PromptForm &form = Prompts[kind];
     // The previous prompt goes only once the new one is current.
     std::unique_ptr<SimpleTextEntryMenuUI> previous = std::move(prompt);
-    prompt = std::make_unique<SimpleTextEntryMenuUI>(getGame(), spec.title, kind);
+    prompt = std::make_unique<SimpleTextEntryMenuUI>(getGame(), form.title, kind);
     SimpleTextEntryMenuUI *screen = prompt.get();
-    auto *item = new SimpleTextEntryMenuItem(spec.label, MaxPromptLength,
+    auto *item = new SimpleTextEntryMenuItem(form.label, MaxPromptLength,
                                              [screen](UIClientGame *, S32) { screen->doneEditingAndReturn(); });
-    item->setFilter(spec.filter);
+    item->setFilter(form.filter);
     if (kind == EditorModel::IdPrompt)
     {
         model.unselectAllButFirst();
