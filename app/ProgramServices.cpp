@@ -1,8 +1,8 @@
 #include "app/ProgramServices.h"
 
 #include "client/ClientRoad.h"
-#include "client/media/sound/SoundSystem.h"
 #include "game/gametypes/GameType.h"
+#include "media/sound/SoundSystem.h"
 #include "scripting/Console.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaState.h"

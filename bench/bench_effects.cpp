@@ -8,7 +8,7 @@
 #include "MedianTable.h"
 #include "WindowBench.h"
 
-#include "client/media/render/FxManager.h"
+#include "media/render/FxManager.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

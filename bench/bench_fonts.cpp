@@ -14,12 +14,12 @@
 #include "TestWindow.h"
 #include "WindowBench.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/GlyphAtlas.h"
-#include "client/media/GlyphTextureSink.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/ScreenInfo.h"
+#include "media/FontManager.h"
+#include "media/GlyphAtlas.h"
+#include "media/GlyphTextureSink.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

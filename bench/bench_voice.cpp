@@ -4,7 +4,7 @@
 // 50 frames a second a live stream needs is its real-time factor.
 #include "MedianTable.h"
 
-#include "client/media/sound/SpeexVoiceCodec.h"
+#include "media/sound/SpeexVoiceCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,6 @@
 #include "client/HelpItemManager.h"
 #include "client/HelperManager.h"
 #include "client/LevelDatabaseJobs.h"
-#include "client/media/sound/SFXProfile.h"
-#include "client/media/sound/SoundSystem.h"
 #include "config/GameSettings.h"
 #include "config/IniSettings.h"
 #include "core/FileUtils.h"
@@ -14,6 +12,8 @@
 #include "game/MainLoop.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/CoreGameType.h"
+#include "media/sound/SFXProfile.h"
+#include "media/sound/SoundSystem.h"
 #include "scripting/EventManager.h"
 #include "tnl/tnlAddress.h"
 

@@ -4,13 +4,13 @@
 #include "client/ChatCommands.h"
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/ScissorsManager.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "config/GameSettings.h"
 #include "core/ScreenInfo.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/ScissorsManager.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 #include "scripting/Console.h"
 
 #include <GL/gl.h>

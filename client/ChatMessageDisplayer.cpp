@@ -1,12 +1,12 @@
 #include "client/ChatMessageDisplayer.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "core/ScreenInfo.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <algorithm>
 

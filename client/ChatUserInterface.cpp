@@ -3,13 +3,13 @@
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/QueryServersUserInterface.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/MasterServerConnection.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 namespace Vyn
 {

@@ -2,8 +2,6 @@
 
 #include "client/GameUserInterface.h"
 #include "client/LevelDatabaseJobs.h"
-#include "client/media/sound/SFXProfile.h"
-#include "client/media/sound/SoundSystem.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
@@ -16,6 +14,8 @@
 #include "game/objects/WallItem.h"
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/Ship.h"
+#include "media/sound/SFXProfile.h"
+#include "media/sound/SoundSystem.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlRandom.h"
 

@@ -12,7 +12,6 @@
 #pragma once
 
 #include "client/VoicePlayback.h"
-#include "client/media/InputTargets.h"
 #include "client/ui/UIClientGame.h"
 #include "game/ClientGameHooks.h"
 #include "game/Game.h"
@@ -20,6 +19,7 @@
 #include "game/GameConnectionOwners.h"
 #include "game/MainLoop.h"
 #include "game/objects/Move.h"
+#include "media/InputTargets.h"
 
 #include <array>
 #include <string>

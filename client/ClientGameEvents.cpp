@@ -8,7 +8,6 @@
 #include "client/GameUserInterface.h"
 #include "client/LevelDatabaseJobs.h"
 #include "client/PlayerMenuUserInterface.h"
-#include "client/media/sound/SFXProfile.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/Md5Wrapper.h"
@@ -20,6 +19,7 @@
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
 #include "master/MasterServerInterface.h"
+#include "media/sound/SFXProfile.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>

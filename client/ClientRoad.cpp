@@ -4,11 +4,6 @@
 #include "client/HttpRequest.h"
 #include "client/LevelDatabaseJobs.h"
 #include "client/MainMenuUserInterface.h"
-#include "client/media/Cursor.h"
-#include "client/media/Event.h"
-#include "client/media/FontManager.h"
-#include "client/media/Joystick.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/OglConsoleWindow.h"
 #include "client/ui/TextEntryUserInterface.h"
@@ -16,6 +11,11 @@
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "game/ClientInfo.h"
+#include "media/Cursor.h"
+#include "media/Event.h"
+#include "media/FontManager.h"
+#include "media/Joystick.h"
+#include "media/VideoSystem.h"
 #include "scripting/Console.h"
 
 #include <GL/gl.h>

@@ -2,12 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MainMenuUserInterface.h"
-#include "client/media/Event.h"
-#include "client/media/Joystick.h"
-#include "client/media/JoystickRender.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/SymbolShape.h"
 #include "client/ui/UIManager.h"
@@ -22,6 +16,12 @@
 #include "game/MainLoop.h"
 #include "game/MasterServerConnection.h"
 #include "master/MasterServerInterface.h"
+#include "media/Event.h"
+#include "media/Joystick.h"
+#include "media/JoystickRender.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <GL/gl.h>
 

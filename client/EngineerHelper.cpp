@@ -1,10 +1,6 @@
 #include "client/EngineerHelper.h"
 
 #include "client/ClientGame.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/render/TeleporterRenderer.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "game/GameConnection.h"
@@ -12,6 +8,10 @@
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/render/TeleporterRenderer.h"
 
 #include <algorithm>
 

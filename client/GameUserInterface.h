@@ -9,17 +9,17 @@
 #include "client/ChatMessageDisplayer.h"
 #include "client/HelpItemManager.h"
 #include "client/HelperManager.h"
-#include "client/LoadoutIndicator.h"
 #include "client/HudPanels.h"
+#include "client/LoadoutIndicator.h"
 #include "client/Scoreboard.h"
 #include "client/VoiceRecorder.h"
-#include "client/media/InputTargets.h"
-#include "client/media/render/FxManager.h"
 #include "client/ui/UserInterface.h"
 #include "core/GridDatabase.h"
 #include "core/Rect.h"
 #include "game/objects/LoadoutTracker.h"
 #include "game/objects/Move.h"
+#include "media/InputTargets.h"
+#include "media/render/FxManager.h"
 
 #include <array>
 

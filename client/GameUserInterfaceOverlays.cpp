@@ -4,10 +4,6 @@
 #include "client/GameUserInterface.h"
 
 #include "client/ClientGame.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/EditorRenderers.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/Colors.h"
@@ -18,6 +14,10 @@
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 #include "game/ship/SpyBug.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/EditorRenderers.h"
 #include "scripting/EventManager.h"
 
 #include <GL/gl.h>

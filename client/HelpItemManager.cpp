@@ -3,10 +3,6 @@
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/LoadoutHelper.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/ScissorsManager.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/SymbolString.h"
 #include "config/GameSettings.h"
@@ -15,6 +11,10 @@
 #include "game/Game.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/ScissorsManager.h"
+#include "media/VideoSystem.h"
 
 #include <algorithm>
 

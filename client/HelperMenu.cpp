@@ -4,14 +4,14 @@
 #include "client/ClientGame.h"
 #include "client/HelperManager.h"
 #include "client/MenuSupport.h"
-#include "client/media/FontManager.h"
-#include "client/media/Joystick.h"
-#include "client/media/JoystickRender.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
+#include "media/FontManager.h"
+#include "media/Joystick.h"
+#include "media/JoystickRender.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 
 #include <GL/gl.h>
 

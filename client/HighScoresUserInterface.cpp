@@ -2,16 +2,16 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/SymbolString.h"
 #include "client/ui/UIManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/MasterServerConnection.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 namespace Vyn
 {

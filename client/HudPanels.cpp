@@ -1,11 +1,6 @@
 #include "client/HudPanels.h"
 
 #include "client/ClientGame.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/ItemRenderers.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/Team.h"
@@ -13,6 +8,11 @@
 #include "game/items/CoreGameType.h"
 #include "game/objects/Barrier.h"
 #include "game/ship/Ship.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/ItemRenderers.h"
 
 #include <GL/gl.h>
 

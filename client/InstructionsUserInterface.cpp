@@ -1,11 +1,6 @@
 #include "client/InstructionsUserInterface.h"
 
 #include "client/ChatCommands.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/HudRenderers.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
@@ -13,6 +8,11 @@
 #include "core/ScreenInfo.h"
 #include "game/GameTypeDescriptions.h"
 #include "game/objects/ResourceItem.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/HudRenderers.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,16 +1,16 @@
 #include "client/KeyDefMenuUserInterface.h"
 
-#include "client/media/Cursor.h"
-#include "client/media/Joystick.h"
-#include "client/media/JoystickRender.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "core/ScreenInfo.h"
+#include "media/Cursor.h"
+#include "media/Joystick.h"
+#include "media/JoystickRender.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <GL/gl.h>
 

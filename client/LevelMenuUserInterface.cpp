@@ -2,8 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/Cursor.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIManager.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
@@ -12,6 +10,8 @@
 #include "core/ScreenInfo.h"
 #include "core/StringUtils.h"
 #include "game/GameConnection.h"
+#include "media/Cursor.h"
+#include "media/VideoSystem.h"
 
 #include <SDL.h>
 

@@ -1,12 +1,12 @@
 #include "client/LoadoutIndicator.h"
 
 #include "client/ClientGame.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
 #include "config/GameSettings.h"
 #include "core/StringUtils.h"
 #include "game/objects/WeaponInfo.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 
 #include <GL/gl.h>
 

@@ -7,9 +7,6 @@
 #include "client/MenuSupport.h"
 #include "client/OptionsMenuUserInterface.h"
 #include "client/QueryServersUserInterface.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/CreditsUserInterface.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/LineEditor.h"
@@ -21,6 +18,9 @@
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/MainLoop.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 #include "tnl/tnlNetConnection.h"
 
 namespace Vyn

@@ -2,8 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/Joystick.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/CounterMenuItem.h"
 #include "client/ui/UIManager.h"
 #include "config/CmdLineParams.h"
@@ -12,6 +10,8 @@
 #include "config/Setting.h"
 #include "core/Colors.h"
 #include "game/GameConnection.h"
+#include "media/Joystick.h"
+#include "media/VideoSystem.h"
 
 namespace Vyn
 {

@@ -2,13 +2,13 @@
 // headers and paging buttons, the chat pane and the empty-list boxes.
 #include "client/ClientGame.h"
 #include "client/QueryServersUserInterface.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "config/GameSettings.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/MasterServerConnection.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <GL/gl.h>
 

@@ -4,8 +4,6 @@
 
 #include "client/ChatUserInterface.h"
 #include "client/ClientGame.h"
-#include "client/media/Cursor.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
@@ -14,6 +12,8 @@
 #include "core/StringUtils.h"
 #include "game/GameNetInterface.h"
 #include "game/MasterServerConnection.h"
+#include "media/Cursor.h"
+#include "media/VideoSystem.h"
 #include "tnl/tnlPlatform.h"
 
 #include <SDL.h>

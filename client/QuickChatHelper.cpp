@@ -1,11 +1,11 @@
 #include "client/QuickChatHelper.h"
 
 #include "client/ClientGame.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/sound/SFXProfile.h"
 #include "config/MainIniFile.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/sound/SFXProfile.h"
 
 namespace Vyn
 {

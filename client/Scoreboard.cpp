@@ -1,16 +1,16 @@
 #include "client/Scoreboard.h"
 
 #include "client/ClientGame.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/HudRenderers.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/ClientInfo.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/HudRenderers.h"
 
 #include <GL/gl.h>
 

@@ -1,11 +1,11 @@
 #include "client/TeamShuffleHelper.h"
 
 #include "client/ClientGame.h"
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "core/ScreenInfo.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>

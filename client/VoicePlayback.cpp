@@ -1,7 +1,7 @@
 #include "client/VoicePlayback.h"
 
-#include "client/media/sound/SoundSystem.h"
-#include "client/media/sound/SpeexVoiceCodec.h"
+#include "media/sound/SoundSystem.h"
+#include "media/sound/SpeexVoiceCodec.h"
 
 namespace Vyn
 {

@@ -4,8 +4,8 @@
 // system applies. Main thread only.
 #pragma once
 
-#include "client/media/sound/SoundEffect.h"
-#include "client/media/sound/VoiceCodec.h"
+#include "media/sound/SoundEffect.h"
+#include "media/sound/VoiceCodec.h"
 #include "tnl/tnlStringTable.h"
 
 #include <map>

@@ -1,12 +1,12 @@
 #include "client/VoiceRecorder.h"
 
 #include "client/ClientGame.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/sound/SoundSystem.h"
-#include "client/media/sound/SpeexVoiceCodec.h"
 #include "config/GameSettings.h"
 #include "core/Colors.h"
 #include "game/gametypes/GameType.h"
+#include "media/RenderUtils.h"
+#include "media/sound/SoundSystem.h"
+#include "media/sound/SpeexVoiceCodec.h"
 
 #include <algorithm>
 #include <cstdlib>

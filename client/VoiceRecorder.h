@@ -7,9 +7,9 @@
 // Main thread only; the capture device is polled in each round.
 #pragma once
 
-#include "client/media/sound/VoiceCodec.h"
 #include "core/Color.h"
 #include "core/Timer.h"
+#include "media/sound/VoiceCodec.h"
 #include "tnl/tnlByteBuffer.h"
 
 namespace Vyn

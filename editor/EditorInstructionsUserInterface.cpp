@@ -1,11 +1,5 @@
 #include "editor/EditorInstructionsUserInterface.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/EditorRenderers.h"
-#include "client/media/render/WallRenderers.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
@@ -15,6 +9,12 @@
 #include "editor/EditorUserInterface.h"
 #include "game/objects/VtObject.h"
 #include "game/objects/WallSegmentManager.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/EditorRenderers.h"
+#include "media/render/WallRenderers.h"
 
 #include <GL/gl.h>
 

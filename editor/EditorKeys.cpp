@@ -3,7 +3,6 @@
 // left press; and the one-value prompts with the duplicate-id check.
 #include "editor/EditorUserInterface.h"
 
-#include "client/media/Cursor.h"
 #include "client/ui/TextEntryMenuItem.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
@@ -17,6 +16,7 @@
 #include "editor/TeamDefUserInterface.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
+#include "media/Cursor.h"
 #include "scripting/Console.h"
 
 #include <SDL.h>

@@ -6,8 +6,6 @@
 #include "client/MainMenuUserInterface.h"
 #include "client/MenuSupport.h"
 #include "client/OptionsMenuUserInterface.h"
-#include "client/media/Cursor.h"
-#include "client/media/ScreenShooter.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "config/BindingSet.h"
 #include "config/GameSettings.h"
@@ -19,6 +17,8 @@
 #include "editor/TeamDefUserInterface.h"
 #include "game/ClientInfo.h"
 #include "game/gametypes/GameType.h"
+#include "media/Cursor.h"
+#include "media/ScreenShooter.h"
 #include "server/LevelSource.h"
 
 #include <GL/gl.h>

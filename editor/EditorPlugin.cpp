@@ -3,8 +3,8 @@
 #include "client/ui/MenuItem.h"
 #include "editor/EditorModel.h"
 #include "game/objects/VtObject.h"
+#include "lua/binding/LuaValues.h"
 #include "scripting/LuaState.h"
-#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>

@@ -2,8 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
 #include "client/ui/UIManager.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
@@ -11,6 +9,8 @@
 #include "core/FileUtils.h"
 #include "core/StringUtils.h"
 #include "editor/EditorUserInterface.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 
 #include <algorithm>
 

@@ -4,12 +4,6 @@
 #include "editor/EditorUserInterface.h"
 
 #include "client/ClientGame.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/EditorRenderers.h"
-#include "client/media/render/ShipRenderer.h"
-#include "client/media/render/WallRenderers.h"
 #include "config/GameSettings.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
@@ -19,6 +13,12 @@
 #include "game/objects/WallSegment.h"
 #include "game/objects/WallSegmentManager.h"
 #include "game/ship/Ship.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/EditorRenderers.h"
+#include "media/render/ShipRenderer.h"
+#include "media/render/WallRenderers.h"
 
 #include <GL/gl.h>
 

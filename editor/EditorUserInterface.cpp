@@ -2,8 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/Cursor.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/UIManager.h"
@@ -19,6 +17,8 @@
 #include "editor/SimpleTextEntryMenuUI.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/VtObject.h"
+#include "media/Cursor.h"
+#include "media/VideoSystem.h"
 #include "scripting/Console.h"
 #include "server/Hosting.h"
 #include "server/LevelSource.h"

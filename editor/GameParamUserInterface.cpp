@@ -2,7 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/Cursor.h"
 #include "client/ui/TextEntryMenuItem.h"
 #include "client/ui/ToggleMenuItem.h"
 #include "client/ui/UIManager.h"
@@ -11,6 +10,7 @@
 #include "editor/EditorMenuItems.h"
 #include "editor/EditorUserInterface.h"
 #include "game/gametypes/GameType.h"
+#include "media/Cursor.h"
 
 #include <algorithm>
 #include <limits>

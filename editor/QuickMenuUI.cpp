@@ -1,15 +1,15 @@
 #include "editor/QuickMenuUI.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "editor/EditorAttributeMenuItemBuilder.h"
 #include "editor/EditorUserInterface.h"
 #include "game/objects/VtObject.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <GL/gl.h>
 

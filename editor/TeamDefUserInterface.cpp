@@ -2,10 +2,6 @@
 
 #include "client/ClientGame.h"
 #include "client/MenuSupport.h"
-#include "client/media/Cursor.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/SymbolParse.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
@@ -13,6 +9,10 @@
 #include "core/ScreenInfo.h"
 #include "editor/EditorTeam.h"
 #include "editor/EditorUserInterface.h"
+#include "media/Cursor.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <algorithm>
 #include <cmath>

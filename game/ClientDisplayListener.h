@@ -5,7 +5,7 @@
 // VideoSystem::setDisplayModeListener. Main thread only.
 #pragma once
 
-#include "client/media/VideoSystem.h"
+#include "media/VideoSystem.h"
 
 namespace Vyn
 {

@@ -16,7 +16,7 @@
 #include "game/MasterServerConnection.h"
 #include "game/TeamManager.h"
 #include "game/objects/ObjectHost.h"
-#include "scripting/binding/LuaArgs.h"
+#include "lua/binding/LuaArgs.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"

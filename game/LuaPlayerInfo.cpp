@@ -1,7 +1,7 @@
 #include "game/LuaPlayerInfo.h"
 
 #include "game/ClientInfo.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 namespace Vyn

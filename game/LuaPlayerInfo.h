@@ -5,7 +5,7 @@
 // every method. Main thread only.
 #pragma once
 
-#include "scripting/binding/LuaWrapper.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlTypes.h"
 
 namespace Vyn

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "scripting/binding/LuaWrapper.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"

@@ -4,9 +4,9 @@
 #include "game/ClientInfo.h"
 #include "game/LuaPlayerInfo.h"
 #include "game/objects/VtObject.h"
+#include "lua/binding/LuaException.h"
 #include "scripting/LuaScriptRunner.h"
 #include "scripting/LuaState.h"
-#include "scripting/binding/LuaException.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>

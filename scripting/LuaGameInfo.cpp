@@ -8,7 +8,7 @@
 #include "game/gametypes/GameType.h"
 #include "game/gametypes/ScoringEvent.h"
 #include "game/items/NexusGameType.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
 
 #include <cmath>
 

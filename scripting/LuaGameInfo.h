@@ -3,7 +3,7 @@
 // keeps it for its lifetime; scripts cannot make their own. Main thread only.
 #pragma once
 
-#include "scripting/binding/LuaWrapper.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlTypes.h"
 
 namespace Vyn

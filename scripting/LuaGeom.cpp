@@ -3,10 +3,10 @@
 #include "core/ConvexDecomposition.h"
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
+#include "lua/binding/LuaArgs.h"
+#include "lua/binding/LuaClassRegistry.h"
+#include "lua/binding/LuaValues.h"
 #include "scripting/LuaGlobals.h"
-#include "scripting/binding/LuaArgs.h"
-#include "scripting/binding/LuaClassRegistry.h"
-#include "scripting/binding/LuaValues.h"
 
 namespace Vyn
 {

@@ -1,9 +1,9 @@
 #include "scripting/LuaLevelGenerator.h"
 
 #include "game/Game.h"
+#include "lua/binding/LuaValues.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
-#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 namespace Vyn

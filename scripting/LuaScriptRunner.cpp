@@ -3,10 +3,10 @@
 #include "game/Game.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
+#include "lua/binding/LuaValues.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaGameInfo.h"
 #include "scripting/LuaState.h"
-#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 #include <cstdarg>

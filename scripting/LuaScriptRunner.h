@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/GridDatabase.h"
-#include "scripting/binding/LuaWrapper.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 

@@ -1,10 +1,10 @@
 #include "scripting/LuaState.h"
 
 #include "core/FileUtils.h"
+#include "lua/binding/LuaClassRegistry.h"
+#include "lua/binding/LuaValues.h"
 #include "scripting/LuaGlobals.h"
 #include "scripting/LuaSandbox.h"
-#include "scripting/binding/LuaClassRegistry.h"
-#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 #include "lauxlib.h"

@@ -15,8 +15,8 @@
 // Main thread only; the state has no lock.
 #pragma once
 
-#include "scripting/binding/LuaArgs.h"
-#include "scripting/binding/LuaException.h"
+#include "lua/binding/LuaArgs.h"
+#include "lua/binding/LuaException.h"
 #include "tnl/tnlTypes.h"
 
 #include "lua.h"

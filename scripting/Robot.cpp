@@ -2,7 +2,6 @@
 // spawning, the per-frame step, dying and leaving.
 #include "scripting/Robot.h"
 
-#include "client/media/RenderUtils.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/ClientInfo.h"
@@ -12,9 +11,10 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/ObjType.h"
+#include "lua/binding/LuaValues.h"
+#include "media/RenderUtils.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
-#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 #include <cstdlib>

@@ -9,9 +9,9 @@
 #include "game/objects/MountableItem.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
+#include "lua/binding/LuaException.h"
+#include "lua/binding/LuaValues.h"
 #include "scripting/EventManager.h"
-#include "scripting/binding/LuaException.h"
-#include "scripting/binding/LuaValues.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>

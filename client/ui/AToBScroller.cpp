@@ -1,7 +1,7 @@
 #include "client/ui/AToBScroller.h"
 
-#include "client/media/VideoSystem.h"
 #include "core/ScreenInfo.h"
+#include "media/VideoSystem.h"
 
 namespace Vyn::UI
 {

@@ -8,9 +8,9 @@
 // Main thread only; the prepare calls need the video system's context.
 #pragma once
 
-#include "client/media/ScissorsManager.h"
 #include "core/DisplayMode.h"
 #include "core/Timer.h"
+#include "media/ScissorsManager.h"
 
 #include <climits>
 

@@ -1,12 +1,12 @@
 #include "client/ui/AbstractInstructionsUserInterface.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/ScreenInfo.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <cstring>
 

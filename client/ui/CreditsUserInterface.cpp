@@ -1,14 +1,14 @@
 #include "client/ui/CreditsUserInterface.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/Logo.h"
-#include "client/media/sound/SoundSystem.h"
 #include "client/ui/SplashUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/Logo.h"
+#include "media/sound/SoundSystem.h"
 
 #include <GL/gl.h>
 

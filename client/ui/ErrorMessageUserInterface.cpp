@@ -1,11 +1,11 @@
 #include "client/ui/ErrorMessageUserInterface.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
 #include "client/ui/SymbolParse.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/Colors.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "client/ui/LineEditor.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
 #include "config/InputCodeManager.h"
 #include "core/Colors.h"
 #include "core/StringUtils.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 #include "tnl/tnlPlatform.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 #include "client/ui/MenuItem.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/MenuUserInterface.h"
 #include "client/ui/UserInterface.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "game/Team.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 namespace Vyn
 {

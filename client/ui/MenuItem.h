@@ -11,7 +11,7 @@
 
 #include "config/InputCode.h"
 #include "core/Color.h"
-#include "scripting/binding/LuaWrapper.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlTypes.h"
 
 #include <functional>

@@ -1,13 +1,5 @@
 #include "client/ui/MenuUserInterface.h"
 
-#include "client/media/Cursor.h"
-#include "client/media/FontManager.h"
-#include "client/media/Joystick.h"
-#include "client/media/JoystickRender.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/Logo.h"
 #include "client/ui/SplashUserInterface.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
@@ -17,6 +9,14 @@
 #include "core/ScreenInfo.h"
 #include "core/StringUtils.h"
 #include "game/MainLoop.h"
+#include "media/Cursor.h"
+#include "media/FontManager.h"
+#include "media/Joystick.h"
+#include "media/JoystickRender.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/render/Logo.h"
 
 #include <GL/gl.h>
 

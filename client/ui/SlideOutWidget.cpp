@@ -1,9 +1,9 @@
 #include "client/ui/SlideOutWidget.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/VideoSystem.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
+#include "media/RenderUtils.h"
+#include "media/VideoSystem.h"
 
 #include <GL/gl.h>
 

@@ -1,11 +1,11 @@
 #include "client/ui/SplashUserInterface.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/render/Logo.h"
 #include "client/ui/MenuUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "core/ScreenInfo.h"
+#include "media/RenderUtils.h"
+#include "media/VideoSystem.h"
+#include "media/render/Logo.h"
 
 #include <cmath>
 

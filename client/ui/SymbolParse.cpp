@@ -1,9 +1,9 @@
 #include "client/ui/SymbolParse.h"
 
-#include "client/media/JoystickRender.h"
 #include "config/InputCodeManager.h"
 #include "core/Colors.h"
 #include "core/StringUtils.h"
+#include "media/JoystickRender.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "client/ui/SymbolShape.h"
 
-#include "client/media/JoystickRender.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/render/ZoneRenderers.h"
 #include "core/Colors.h"
+#include "media/JoystickRender.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/render/ZoneRenderers.h"
 #include "tnl/tnlPlatform.h"
 
 #include <GL/gl.h>

@@ -10,10 +10,10 @@
 // measuring text needs the fonts. Main thread only.
 #pragma once
 
-#include "client/media/FontManager.h"
-#include "client/media/Joystick.h"
 #include "core/Color.h"
 #include "core/Point.h"
+#include "media/FontManager.h"
+#include "media/Joystick.h"
 #include "tnl/tnlTypes.h"
 
 #include <memory>

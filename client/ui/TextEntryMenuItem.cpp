@@ -1,10 +1,10 @@
 #include "client/ui/TextEntryMenuItem.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
 #include "client/ui/MenuUserInterface.h"
 #include "core/Colors.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 
 namespace Vyn
 {

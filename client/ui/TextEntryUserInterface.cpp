@@ -1,15 +1,15 @@
 #include "client/ui/TextEntryUserInterface.h"
 
-#include "client/media/FontManager.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/MenuUserInterface.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "core/FileUtils.h"
 #include "core/ScreenInfo.h"
+#include "media/FontManager.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
 
 #include <algorithm>
 

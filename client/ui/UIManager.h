@@ -14,10 +14,10 @@
 // gives it a factory. The client game owns the manager. Main thread only.
 #pragma once
 
-#include "client/media/ScreenShooter.h"
-#include "client/media/sound/SoundSystem.h"
 #include "client/ui/ScreenKey.h"
 #include "core/Point.h"
+#include "media/ScreenShooter.h"
+#include "media/sound/SoundSystem.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlTypes.h"
 

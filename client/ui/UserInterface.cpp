@@ -1,16 +1,16 @@
 #include "client/ui/UserInterface.h"
 
-#include "client/media/Event.h"
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/VideoSystem.h"
-#include "client/media/sound/SoundSystem.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
+#include "media/Event.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/VideoSystem.h"
+#include "media/sound/SoundSystem.h"
 #include "scripting/Console.h"
 
 #include <GL/gl.h>

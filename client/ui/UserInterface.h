@@ -10,11 +10,11 @@
 // Main thread only; drawing needs the video system's context and the fonts.
 #pragma once
 
-#include "client/media/InputTargets.h"
 #include "client/ui/ScreenKey.h"
 #include "client/ui/SymbolString.h"
 #include "config/InputCode.h"
 #include "core/Color.h"
+#include "media/InputTargets.h"
 #include "tnl/tnlTypes.h"
 
 #include <string>

@@ -1,6 +1,5 @@
 #include "game/items/CoreItem.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/Colors.h"
 #include "core/StringUtils.h"
 #include "game/ClientGameHooks.h"
@@ -9,7 +8,8 @@
 #include "game/items/CoreGameType.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"

@@ -1,6 +1,5 @@
 #include "game/items/FlagItem.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/ClientInfo.h"
@@ -11,7 +10,8 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
 #include "tnl/tnlLog.h"

@@ -1,6 +1,5 @@
 #include "game/items/GoalZone.h"
 
-#include "client/media/render/ZoneRenderers.h"
 #include "config/GameSettings.h"
 #include "core/StringUtils.h"
 #include "game/ClientInfo.h"
@@ -9,7 +8,8 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ZoneRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

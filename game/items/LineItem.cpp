@@ -1,14 +1,14 @@
 #include "game/items/LineItem.h"
 
-#include "client/media/render/EditorRenderers.h"
-#include "client/media/render/ZoneRenderers.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
 #include "game/objects/EditorVertexView.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/EditorRenderers.h"
+#include "media/render/ZoneRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 #include <cstring>

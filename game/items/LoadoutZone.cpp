@@ -1,9 +1,9 @@
 #include "game/items/LoadoutZone.h"
 
-#include "client/media/render/ZoneRenderers.h"
 #include "game/Game.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "media/render/ZoneRenderers.h"
 
 namespace Vyn
 {

@@ -1,11 +1,11 @@
 #include "game/items/NexusFlagItem.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/TextLayout.h"
-#include "client/media/render/ItemRenderers.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/ship/Ship.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

@@ -1,13 +1,13 @@
 #include "game/items/NexusZone.h"
 
-#include "client/media/render/ZoneRenderers.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
 #include "game/items/NexusGameType.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ZoneRenderers.h"
 
 namespace Vyn
 {

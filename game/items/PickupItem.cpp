@@ -1,7 +1,5 @@
 #include "game/items/PickupItem.h"
 
-#include "client/media/render/ItemRenderers.h"
-#include "client/media/sound/SFXProfile.h"
 #include "core/StringUtils.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
@@ -9,6 +7,8 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "media/render/ItemRenderers.h"
+#include "media/sound/SFXProfile.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
 

@@ -1,7 +1,7 @@
 #include "game/items/SimpleLine.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/render/EditorRenderers.h"
+#include "media/RenderUtils.h"
+#include "media/render/EditorRenderers.h"
 
 namespace Vyn
 {

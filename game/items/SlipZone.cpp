@@ -1,10 +1,10 @@
 #include "game/items/SlipZone.h"
 
-#include "client/media/render/ZoneRenderers.h"
 #include "core/StringUtils.h"
 #include "game/items/Zone.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "media/render/ZoneRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 #include <bit>

@@ -1,6 +1,5 @@
 #include "game/items/SoccerBallItem.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/StringUtils.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
@@ -11,6 +10,7 @@
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 #include "game/ship/Weapons.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlRandom.h"
 
 namespace Vyn

@@ -1,6 +1,5 @@
 #include "game/items/Spawn.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/GridDatabase.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
@@ -8,10 +7,11 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/PointCompressor.h"
-#include "scripting/binding/LuaException.h"
-#include "scripting/binding/LuaValues.h"
-#include "tnl/tnlLog.h"
+#include "lua/binding/LuaException.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
+#include "tnl/tnlLog.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>

@@ -1,7 +1,5 @@
 #include "game/items/SpeedZone.h"
 
-#include "client/media/render/ZoneRenderers.h"
-#include "client/media/sound/SFXProfile.h"
 #include "core/StringUtils.h"
 #include "game/ControlObjectConnection.h"
 #include "game/Game.h"
@@ -10,7 +8,9 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/MoveObject.h"
 #include "game/objects/ObjType.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ZoneRenderers.h"
+#include "media/sound/SFXProfile.h"
 #include "tnl/tnlBitStream.h"
 
 #include <algorithm>

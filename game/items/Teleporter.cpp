@@ -1,7 +1,5 @@
 #include "game/items/Teleporter.h"
 
-#include "client/media/render/TeleporterRenderer.h"
-#include "client/media/sound/SFXProfile.h"
 #include "core/GeomUtils.h"
 #include "core/StringUtils.h"
 #include "game/ClientGameHooks.h"
@@ -11,8 +9,10 @@
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "scripting/binding/LuaException.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaException.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/TeleporterRenderer.h"
+#include "media/sound/SFXProfile.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlRandom.h"
 

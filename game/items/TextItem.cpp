@@ -1,14 +1,14 @@
 #include "game/items/TextItem.h"
 
-#include "client/media/TextLayout.h"
-#include "client/media/render/ZoneRenderers.h"
-#include "client/media/text/StrokeFont.h"
 #include "core/StringUtils.h"
 #include "game/Game.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/TextLayout.h"
+#include "media/render/ZoneRenderers.h"
+#include "media/text/StrokeFont.h"
 #include "tnl/tnlBitStream.h"
 
 #include <algorithm>

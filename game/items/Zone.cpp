@@ -1,11 +1,11 @@
 #include "game/items/Zone.h"
 
-#include "client/media/render/ZoneRenderers.h"
 #include "core/GeomUtils.h"
 #include "core/StringUtils.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
+#include "media/render/ZoneRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

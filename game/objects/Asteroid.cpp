@@ -1,11 +1,11 @@
 #include "game/objects/Asteroid.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/MathUtils.h"
 #include "core/StringUtils.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/ShipFace.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlRandom.h"
 

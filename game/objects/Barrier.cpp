@@ -1,10 +1,10 @@
 #include "game/objects/Barrier.h"
 
-#include "client/media/render/WallRenderers.h"
 #include "config/GameSettings.h"
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
 #include "core/PolygonOps.h"
+#include "media/render/WallRenderers.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>

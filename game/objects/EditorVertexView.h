@@ -2,8 +2,8 @@
 // them. Made on the stack for one drawing; the object outlives it.
 #pragma once
 
-#include "client/media/render/EditorRenderers.h"
 #include "game/objects/VtObject.h"
+#include "media/render/EditorRenderers.h"
 
 namespace Vyn
 {

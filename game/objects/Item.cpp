@@ -1,8 +1,8 @@
 #include "game/objects/Item.h"
 
-#include "client/media/RenderUtils.h"
 #include "core/Colors.h"
 #include "game/objects/PointCompressor.h"
+#include "media/RenderUtils.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
 #include "tnl/tnlNetBase.h"

@@ -1,10 +1,10 @@
 #include "game/objects/PolyWall.h"
 
-#include "client/media/render/ZoneRenderers.h"
 #include "config/GameSettings.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/WallRec.h"
 #include "game/objects/WallSegmentManager.h"
+#include "media/render/ZoneRenderers.h"
 #include "tnl/tnlLog.h"
 
 #include <strings.h>

@@ -1,9 +1,9 @@
 #include "game/objects/PolygonObject.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/render/ZoneRenderers.h"
 #include "core/Colors.h"
 #include "game/objects/EditorVertexView.h"
+#include "media/RenderUtils.h"
+#include "media/render/ZoneRenderers.h"
 namespace Vyn
 {
 

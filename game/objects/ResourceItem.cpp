@@ -1,9 +1,9 @@
 #include "game/objects/ResourceItem.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/ShipFace.h"
+#include "media/render/ItemRenderers.h"
 
 namespace Vyn
 {

@@ -1,9 +1,9 @@
 #include "game/objects/TestItem.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/MathUtils.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "media/render/ItemRenderers.h"
 
 #include <cmath>
 

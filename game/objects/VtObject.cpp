@@ -1,11 +1,11 @@
 #include "game/objects/VtObject.h"
 
-#include "client/media/RenderUtils.h"
 #include "core/Colors.h"
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
 #include "core/SharedConstants.h"
 #include "game/objects/ObjType.h"
+#include "media/RenderUtils.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
 #include "tnl/tnlLog.h"

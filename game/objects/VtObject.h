@@ -17,7 +17,7 @@
 #include "game/objects/EditorObject.h"
 #include "game/objects/Move.h"
 #include "game/objects/ObjectHost.h"
-#include "scripting/binding/LuaWrapper.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlNetObject.h"
 #include "tnl/tnlStringTable.h"
 

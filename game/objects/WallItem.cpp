@@ -1,11 +1,11 @@
 #include "game/objects/WallItem.h"
 
-#include "client/media/render/ZoneRenderers.h"
-#include "game/objects/EditorVertexView.h"
 #include "core/PolygonOps.h"
 #include "core/StringUtils.h"
+#include "game/objects/EditorVertexView.h"
 #include "game/objects/WallRec.h"
 #include "game/objects/WallSegmentManager.h"
+#include "media/render/ZoneRenderers.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "scripting/binding/LuaArgs.h"
+#include "lua/binding/LuaArgs.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 

@@ -1,6 +1,5 @@
 #include "game/ship/Burst.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "game/ClientInfo.h"
 #include "game/ControlObjectConnection.h"
 #include "game/Game.h"
@@ -8,6 +7,7 @@
 #include "game/GameTypeFace.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

@@ -3,7 +3,7 @@
 #include "core/GridDatabase.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/MoveObject.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
 
 namespace Vyn
 {

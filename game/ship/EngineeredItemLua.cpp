@@ -7,8 +7,8 @@
 #include "game/ship/Turret.h"
 
 #include "game/Game.h"
-#include "scripting/binding/LuaException.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaException.h"
+#include "lua/binding/LuaValues.h"
 
 #include "lua.h"
 

@@ -1,8 +1,8 @@
 #include "game/ship/ForceField.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/Colors.h"
 #include "game/objects/ObjType.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

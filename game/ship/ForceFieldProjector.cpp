@@ -1,10 +1,10 @@
 #include "game/ship/ForceFieldProjector.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/Colors.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/WallSegmentManager.h"
+#include "media/render/ItemRenderers.h"
 
 namespace Vyn
 {

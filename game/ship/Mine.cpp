@@ -1,10 +1,10 @@
 #include "game/ship/Mine.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/render/ItemRenderers.h"
 #include "game/Game.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "media/RenderUtils.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

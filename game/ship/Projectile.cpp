@@ -1,6 +1,5 @@
 #include "game/ship/Projectile.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
@@ -10,6 +9,7 @@
 #include "game/objects/PointCompressor.h"
 #include "game/objects/ShipFace.h"
 #include "game/ship/Ship.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlGhostConnection.h"
 

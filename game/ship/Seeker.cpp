@@ -1,10 +1,10 @@
 #include "game/ship/Seeker.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "game/Game.h"
 #include "game/GameTypeFace.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/ShipFace.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 #include <cmath>

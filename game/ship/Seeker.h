@@ -12,11 +12,11 @@
 // search shares two process-wide result lists.
 #pragma once
 
-#include "client/media/render/FxTrail.h"
 #include "core/MathUtils.h"
 #include "game/objects/MoveItem.h"
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/Weapons.h"
+#include "media/render/FxTrail.h"
 #include "tnl/tnlNetBase.h"
 
 namespace Vyn

@@ -20,11 +20,11 @@
 // ShipEffects.cpp the client's visibility rules and effects.
 #pragma once
 
-#include "client/media/render/FxTrail.h"
 #include "core/Timer.h"
 #include "game/objects/LoadoutTracker.h"
 #include "game/objects/MoveObject.h"
 #include "game/objects/ShipFace.h"
+#include "media/render/FxTrail.h"
 #include "tnl/tnlNetBase.h"
 #include "tnl/tnlObject.h"
 

@@ -3,13 +3,13 @@
 // module sounds, and what it hands the ship renderer.
 #include "game/ship/Ship.h"
 
-#include "client/media/render/ShipRenderer.h"
 #include "core/Colors.h"
 #include "core/MathUtils.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/objects/MountableItem.h"
+#include "media/render/ShipRenderer.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "game/LuaPlayerInfo.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/WeaponInfo.h"
-#include "scripting/binding/LuaException.h"
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaException.h"
+#include "lua/binding/LuaValues.h"
 
 #include <algorithm>
 #include <string>

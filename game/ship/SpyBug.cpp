@@ -1,11 +1,11 @@
 #include "game/ship/SpyBug.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/SharedConstants.h"
 #include "core/StringUtils.h"
 #include "game/ClientInfo.h"
 #include "game/objects/LevelObjectClasses.h"
 #include "game/objects/ObjType.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 namespace Vyn

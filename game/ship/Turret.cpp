@@ -1,6 +1,5 @@
 #include "game/ship/Turret.h"
 
-#include "client/media/render/ItemRenderers.h"
 #include "core/Colors.h"
 #include "core/MathUtils.h"
 #include "core/StringUtils.h"
@@ -10,6 +9,7 @@
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 #include "game/ship/Weapons.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 #include <cctype>

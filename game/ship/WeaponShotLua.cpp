@@ -7,7 +7,7 @@
 #include "game/ship/Seeker.h"
 #include "game/ship/SpyBug.h"
 
-#include "scripting/binding/LuaValues.h"
+#include "lua/binding/LuaValues.h"
 
 #include <cmath>
 

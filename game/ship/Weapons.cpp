@@ -1,7 +1,5 @@
 #include "game/ship/Weapons.h"
 
-#include "client/media/RenderUtils.h"
-#include "client/media/render/ItemRenderers.h"
 #include "core/SharedConstants.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
@@ -9,6 +7,8 @@
 #include "game/Statistics.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
+#include "media/RenderUtils.h"
+#include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
 
 #include <cmath>

@@ -8,9 +8,9 @@
 #include "VideoWindowFixture.h"
 
 #include "client/ClientGame.h"
-#include "client/media/Event.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
+#include "media/Event.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include "client/DiagnosticUserInterface.h"
 #include "client/MainMenuUserInterface.h"
-#include "client/media/Joystick.h"
 #include "client/ui/UserInterface.h"
 #include "config/InputCodeManager.h"
+#include "media/Joystick.h"
 #include "support/TextDrawRecorder.h"
 
 #include <SDL.h>

@@ -10,7 +10,6 @@
 #include "client/ChatHelper.h"
 #include "client/EngineerHelper.h"
 #include "client/HelperManager.h"
-#include "client/media/VideoSystem.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "core/ScreenInfo.h"
@@ -18,6 +17,7 @@
 #include "game/objects/ResourceItem.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
+#include "media/VideoSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "client/KeyDefMenuUserInterface.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/OptionsMenuUserInterface.h"
-#include "client/media/Joystick.h"
-#include "client/media/render/TeleporterRenderer.h"
 #include "config/GameSettings.h"
+#include "media/Joystick.h"
+#include "media/render/TeleporterRenderer.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -9,14 +9,14 @@
 
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
-#include "client/media/VideoSystem.h"
-#include "support/TextDrawRecorder.h"
-#include "tests/client/media/support/TestWindow.h"
 #include "config/FolderManager.h"
 #include "game/gametypes/GameType.h"
+#include "media/VideoSystem.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
+#include "support/TextDrawRecorder.h"
 #include "tests/game/support/TestClient.h"
+#include "tests/media/support/TestWindow.h"
 
 #include <fstream>
 

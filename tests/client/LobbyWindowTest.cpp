@@ -10,11 +10,11 @@
 #include "client/ChatUserInterface.h"
 #include "client/ClientGame.h"
 #include "client/QueryServersUserInterface.h"
-#include "client/media/Event.h"
-#include "client/media/TextLayout.h"
-#include "core/Colors.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
+#include "core/Colors.h"
+#include "media/Event.h"
+#include "media/TextLayout.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

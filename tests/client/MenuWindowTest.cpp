@@ -16,13 +16,13 @@
 #include "client/MainMenuUserInterface.h"
 #include "client/OptionsMenuUserInterface.h"
 #include "client/PlayerMenuUserInterface.h"
-#include "client/media/Event.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/CreditsUserInterface.h"
 #include "client/ui/SplashUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
 #include "game/MainLoop.h"
+#include "media/Event.h"
+#include "media/VideoSystem.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

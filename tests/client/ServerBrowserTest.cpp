@@ -7,12 +7,12 @@
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/QueryServersUserInterface.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/UIManager.h"
 #include "config/GameSettings.h"
 #include "config/InputCodeManager.h"
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
+#include "media/VideoSystem.h"
 
 #include <gtest/gtest.h>
 

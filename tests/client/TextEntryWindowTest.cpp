@@ -6,11 +6,11 @@
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
-#include "client/media/Event.h"
-#include "client/media/TextLayout.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
+#include "media/Event.h"
+#include "media/TextLayout.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
-#include "client/media/sound/SampleSource.h"
 #include "client/ui/UIManager.h"
+#include "media/sound/SampleSource.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "client/ui/CounterMenuItem.h"
 #include "client/ui/TextEntryMenuItem.h"
 #include "core/ScreenInfo.h"
-#include "client/media/VideoSystem.h"
 #include "editor/QuickMenuUI.h"
 #include "editor/SimpleTextEntryMenuUI.h"
 #include "game/items/CoreItem.h"
@@ -16,6 +15,7 @@
 #include "game/items/SpeedZone.h"
 #include "game/items/TextItem.h"
 #include "game/objects/ObjType.h"
+#include "media/VideoSystem.h"
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;

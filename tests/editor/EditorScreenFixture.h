@@ -7,7 +7,6 @@
 #include "support/TextDrawRecorder.h"
 
 #include "client/MainMenuUserInterface.h"
-#include "client/media/VideoSystem.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "config/FolderManager.h"
@@ -16,6 +15,7 @@
 #include "editor/EditorTeam.h"
 #include "editor/EditorUserInterface.h"
 #include "game/objects/ObjType.h"
+#include "media/VideoSystem.h"
 #include "server/ServerGame.h"
 
 #include <GL/gl.h>

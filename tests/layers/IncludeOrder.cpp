@@ -64,10 +64,27 @@ void addUnits(Layer &layer, const std::vector<std::string> &units, int lineNumbe
     }
 }
 
+// The layers of one top-level folder stand together in the list, so that
+// the tree read top to bottom is the layer order.
+void checkTopFoldersTogether(const std::vector<Layer> &layers)
+{
+    std::set<std::string> left;
+    std::string current;
+    for (const Layer &layer : layers)
+    {
+        const std::string top = layer.folder.substr(0, layer.folder.find('/'));
+        if (top == current) continue;
+        if (left.count(top)) fail(top + "/ holds layers on both sides of " + current + "/");
+        if (!current.empty()) left.insert(current);
+        current = top;
+    }
+}
+
 // Every layer name once, a folder either whole or in floors, every unit in
 // one floor, at most one "*" floor per folder, and every floor with units.
 void checkConsistent(const std::vector<Layer> &layers)
 {
+    checkTopFoldersTogether(layers);
     std::set<std::string> names;
     std::map<std::string, std::string> floorOfUnit;
     std::set<std::string> foldersWithRest;

@@ -133,6 +133,7 @@ TEST(IncludeOrderList, RefusesMalformedLists)
         "core Point\n",                             // units of a whole folder
         "tnl:platform\n",                           // a floor without units
         "tnl:a *\ntnl:b *\n",                       // two floors take the rest
+        "game\ncore\ngame/ship\n",                  // a top folder on both sides of another
     };
     for (const char *list : malformed)
         EXPECT_THROW(parseList(list), std::runtime_error) << list;

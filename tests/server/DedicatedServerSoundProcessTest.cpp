@@ -2,8 +2,8 @@
 // and leaving are heard in its output file as the rising join alert and the
 // falling leave alert, with silence before and between them.
 #include "VantrelProcess.h"
-#include "tests/client/media/sound/WaveOutput.h"
 #include "tests/config/IniTestFiles.h"
+#include "tests/media/sound/WaveOutput.h"
 #include "tnl/tnlAddress.h"
 
 #include "TestClient.h"

@@ -10,7 +10,7 @@
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "tests/config/IniTestFiles.h"
-#include "tests/scripting/binding/LuaTestState.h"
+#include "tests/lua/binding/LuaTestState.h"
 #include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Shared by the stroke-font generators: collects glyphs as strips of points
-// and writes them as the C++ tables that client/media/text compiles in.
+// and writes them as the C++ tables that media/text compiles in.
 #pragma once
 
 #include <cstdio>

@@ -8,8 +8,8 @@
 // log line or exit 20 s.
 #include "VantrelProcess.h"
 
-#include "tests/client/media/support/GoldenImage.h"
 #include "tests/core/TempFolder.h"
+#include "tests/media/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

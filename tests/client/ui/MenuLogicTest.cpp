@@ -5,12 +5,12 @@
 #include "support/RecordingScreen.h"
 #include "support/TestClientGame.h"
 
-#include "client/media/VideoSystem.h"
 #include "client/ui/MenuUserInterface.h"
 #include "client/ui/TextEntryMenuItem.h"
 #include "config/InputCodeManager.h"
 #include "core/ScreenInfo.h"
 #include "game/MainLoop.h"
+#include "media/VideoSystem.h"
 
 #include <gtest/gtest.h>
 

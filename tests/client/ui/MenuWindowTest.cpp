@@ -9,8 +9,8 @@
 #include "WaveOutput.h"
 #include "support/UiWindowFixture.h"
 
-#include "client/media/sound/SoundSystem.h"
 #include "client/ui/MenuUserInterface.h"
+#include "media/sound/SoundSystem.h"
 
 #include <gtest/gtest.h>
 

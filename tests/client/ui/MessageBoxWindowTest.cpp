@@ -7,9 +7,9 @@
 #include "support/RecordingScreen.h"
 #include "support/UiWindowFixture.h"
 
-#include "client/media/RenderUtils.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "core/Colors.h"
+#include "media/RenderUtils.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "TextDrawRecorder.h"
 #include "support/UiWindowFixture.h"
 
-#include "client/media/TextLayout.h"
 #include "client/ui/SymbolParse.h"
 #include "core/Colors.h"
+#include "media/TextLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/objects/ResourceItem.h"
 #include "game/objects/TestItem.h"
 #include "game/objects/WallItem.h"
-#include "tests/scripting/binding/LuaTestState.h"
+#include "tests/lua/binding/LuaTestState.h"
 #include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>

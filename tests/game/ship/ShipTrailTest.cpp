@@ -3,9 +3,9 @@
 // and when they restart.
 #include "ShipArena.h"
 
-#include "client/media/render/FxTrail.h"
-#include "client/media/render/ShipShape.h"
 #include "game/ship/Seeker.h"
+#include "media/render/FxTrail.h"
+#include "media/render/ShipShape.h"
 
 #include <gtest/gtest.h>
 

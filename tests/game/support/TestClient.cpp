@@ -1,12 +1,12 @@
 #include "TestClient.h"
 
-#include "client/media/sound/SFXProfile.h"
 #include "core/GridDatabase.h"
 #include "game/DataConnection.h"
 #include "game/GameTypeFace.h"
 #include "game/LogConsumers.h"
 #include "game/Team.h"
 #include "game/objects/VtObject.h"
+#include "media/sound/SFXProfile.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlPlatform.h"
 

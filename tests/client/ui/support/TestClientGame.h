@@ -4,11 +4,11 @@
 // screen is the manager's. The client game proper comes with the client.
 #pragma once
 
-#include "client/media/InputTargets.h"
 #include "client/ui/UIClientGame.h"
 #include "client/ui/UIManager.h"
 #include "client/ui/UserInterface.h"
 #include "config/GameSettings.h"
+#include "media/InputTargets.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include "TestClientGame.h"
 #include "VideoWindowFixture.h"
 
-#include "client/media/Event.h"
-#include "client/media/FontManager.h"
 #include "config/InputCodeManager.h"
+#include "media/Event.h"
+#include "media/FontManager.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
