@@ -5,6 +5,7 @@
 #include "core/ScreenInfo.h"
 #include "media/FontManager.h"
 #include "media/RenderUtils.h"
+#include "media/ScissorsManager.h"
 #include "media/TextLayout.h"
 #include "media/VideoSystem.h"
 
@@ -123,6 +124,14 @@ void ChatMessageDisplayer::render(S32 anchorY, bool helperIsShifted, F32 alpha) 
     if (scrolling && (mTopDown || mDisplayChatMessageOverflow)) oldest--; // the line leaving
     if (helperIsShifted && mFirst >= U32(mCapacity)) oldest++;
 
+    // While scrolling, the line coming in and the one leaving are cut at
+    // the list's band: from the anchor down, or up to one line below it.
+    const F32 bandHeight = F32(mCapacity * lineHeight);
+    const F32 bandTop = mTopDown ? F32(anchorY) : F32(anchorY + lineHeight) - bandHeight;
+    ScissorsManager scissors;
+    scissors.enable(scrolling, mSettings->getIniSettings().displayMode, 0, bandTop,
+                    F32(VideoSystem::getScreenInfo().getGameCanvasWidth()), bandHeight);
+
     FontManager::pushFontContext(ChatMessageContext);
     const S32 count = S32(mFirst - oldest) + 1;
     for (S32 k = 0; k < count; k++)
@@ -133,6 +142,7 @@ void ChatMessageDisplayer::render(S32 anchorY, bool helperIsShifted, F32 alpha) 
         y -= F32(lineHeight);
     }
     FontManager::popFontContext();
+    scissors.disable();
 }
 
 // ---- LoadedLevelList ----

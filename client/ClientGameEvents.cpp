@@ -163,6 +163,9 @@ void ClientGame::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool
     addToClientList(clientInfo);
     mLocalRemoteClientInfo = findClientInfo(mClientInfo->getName());
     if (isLocalClient) mLocalRemoteClientInfo = clientInfo;
+    // A scoreboard held through a level change asks the new server object too.
+    if (isLocalClient && getGameUserInterface()->isShowingScoreboard())
+        if (auto *gameType = getGameType<GameType>()) gameType->c2sRequestScoreboardUpdates(true);
     if (showMessage && isLocalClient)
         getGameUserInterface()->displayMessage(PlayerListColor, "Welcome to the game!");
     else if (showMessage)

@@ -88,11 +88,24 @@ constexpr U8 FiredConditions = 254;
 constexpr S32 HelpItemsBelowMiddle = 40;
 constexpr F32 HelpItemMinAlpha = 0.2f;
 
-// The draw list, reused every frame.
+// The draw list and the navigation zones shown, reused every frame.
 Vector<DatabaseObject *> &drawList()
 {
     static Vector<DatabaseObject *> list;
     return list;
+}
+
+Vector<DatabaseObject *> &navZoneList()
+{
+    static Vector<DatabaseObject *> list;
+    return list;
+}
+
+void sortByRenderOrder(Vector<DatabaseObject *> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](DatabaseObject *a, DatabaseObject *b) {
+        return static_cast<VtObject *>(a)->getRenderSortValue() < static_cast<VtObject *>(b)->getRenderSortValue();
+    });
 }
 // The level seen around centre, halfSize each way, fills the canvas.
 void pushWorldView(const Point &halfSize, const Point &centre)
@@ -327,9 +340,15 @@ void GameUserInterface::render()
     renderLevelLoadProgress();
     mVoiceRecorder.render();
     mFpsRenderer.render(VideoSystem::getScreenInfo().getGameCanvasWidth());
+    // An open helper darkens what lies behind it.
+    if (const F32 dim = mHelperManager.getDimFactor(); dim < 1) dimScreen(1 - dim);
     mHelperManager.render();
-    // The game type's own overlay, when it has one, goes here and calls back.
-    renderBasicInterfaceOverlay();
+    // The game type's overlay draws the basic overlay first, then its arrows.
+    const ScreenInfo &screen = VideoSystem::getScreenInfo();
+    if (auto *gameType = clientGame->getGameType<GameType>())
+        gameType->renderInterfaceOverlay(screen.getGameCanvasWidth(), screen.getGameCanvasHeight());
+    else
+        renderBasicInterfaceOverlay();
     mLevelInfo.render(*clientGame);
     renderLostConnectionMessage();
     renderShutdownMessage();
@@ -830,7 +849,7 @@ void GameUserInterface::renderNormal()
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
     if (!clientGame) return;
     Ship *ship = clientGame->getLocalPlayerShip();
-    const VisArea area = clientGame->getScopeRange(ship && ship->hasModule(ModuleSensor));
+    const VisArea area = clientGame->computePlayerVisArea(ship);
     if (ship) mCameraPos = ship->getRenderPos();
 
     pushWorldView(Point(area.halfWidth, area.halfHeight), mCameraPos);
@@ -843,15 +862,17 @@ void GameUserInterface::renderNormal()
     const Rect visible(mCameraPos.x - area.halfWidth, mCameraPos.y - area.halfHeight, mCameraPos.x + area.halfWidth,
                        mCameraPos.y + area.halfHeight);
     clientGame->getGameObjDatabase()->findObjects([](U8) { return true; }, list, visible);
-    std::stable_sort(list.begin(), list.end(), [](DatabaseObject *a, DatabaseObject *b) {
-        return static_cast<VtObject *>(a)->getRenderSortValue() < static_cast<VtObject *>(b)->getRenderSortValue();
-    });
+    addServerRobots(list);
+    sortByRenderOrder(list);
+    Vector<DatabaseObject *> &zones = navZoneList();
+    findNavZones(zones, &visible);
 
     const Color &wallOutline = getSettings()->getIniSettings().wallOutlineColor;
     const F32 zoom = getCommanderZoomFraction();
     for (S32 layer = -1; layer <= 1; layer++)
     {
         Barrier::renderEdges(layer, wallOutline);
+        renderNavZones(zones, layer);
         for (DatabaseObject *object : list)
             static_cast<VtObject *>(object)->render(layer);
         mFx.render(layer, zoom);
@@ -879,7 +900,7 @@ void GameUserInterface::getCommanderView(Point &halfSize, Point &centre) const
     Point near(mapW, mapH);
     if (ship && clientGame)
     {
-        const VisArea area = clientGame->getScopeRange(ship->hasModule(ModuleSensor));
+        const VisArea area = clientGame->computePlayerVisArea(ship);
         near = Point(area.halfWidth * 2, area.halfHeight * 2);
     }
     const F32 z = getCommanderZoomFraction();
@@ -898,7 +919,7 @@ Point GameUserInterface::worldToCanvas(const Point &p, S32 width, S32 height) co
         getCommanderView(halfSize, centre);
     else
     {
-        const VisArea area = clientGame->getScopeRange(ship->hasModule(ModuleSensor));
+        const VisArea area = clientGame->computePlayerVisArea(ship);
         halfSize = Point(area.halfWidth, area.halfHeight);
         centre = ship->getRenderPos();
     }
@@ -929,18 +950,17 @@ void GameUserInterface::renderCommander()
     Vector<DatabaseObject *> &list = drawList();
     list.clear();
     clientGame->getGameObjDatabase()->findObjects(commanderMapTypes(ship && ship->hasModule(ModuleSensor)), list);
-    std::stable_sort(list.begin(), list.end(),
-                     [](DatabaseObject *a, DatabaseObject *b)
-                     {
-                         return static_cast<VtObject *>(a)->getRenderSortValue() <
-                                static_cast<VtObject *>(b)->getRenderSortValue();
-                     });
+    addServerRobots(list);
+    sortByRenderOrder(list);
+    Vector<DatabaseObject *> &zones = navZoneList();
+    findNavZones(zones, nullptr);
     renderScopedAreas(list, ship, z);
     renderSpyBugRanges(ship);
     const Color &wallOutline = getSettings()->getIniSettings().wallOutlineColor;
     for (S32 layer = 0; layer <= 1; layer++)
     {
         if (layer == 1) Barrier::renderEdges(layer, wallOutline);
+        renderNavZones(zones, layer);
         for (DatabaseObject *object : list)
             static_cast<VtObject *>(object)->render(layer);
     }

@@ -238,6 +238,13 @@ class GameUserInterface : public UserInterface
     void getCommanderView(Point &halfSize, Point &centre) const;
     void renderConnecting() const;
     void renderWorldIds(const Vector<DatabaseObject *> &list) const;
+    // The debugging views of a server hosted in this process: with the
+    // robot paths shown, its robots join the draw list (they draw their
+    // flight plans); with the zones shown, its navigation zones (all, or
+    // those meeting the rectangle) are drawn below the objects of each layer.
+    void addServerRobots(Vector<DatabaseObject *> &list) const;
+    void findNavZones(Vector<DatabaseObject *> &zones, const Rect *visible) const;
+    void renderNavZones(const Vector<DatabaseObject *> &zones, S32 layer) const;
     void renderHelpHighlights(const Vector<DatabaseObject *> &list, const Ship *ship) const;
     // The starting queue of help items, after a reset.
     void queueStartingHelpItems();
@@ -251,6 +258,8 @@ class GameUserInterface : public UserInterface
     void renderLevelLoadProgress() const;
     void renderInputModeChangeAlert() const;
     void renderDebugStatus() const;
+    // The names of the players whose voice is playing, in their team colours.
+    void renderTalkingClients() const;
     void renderRespawnOverlay() const;
     void renderLostConnectionMessage() const;
     void renderShutdownMessage() const;

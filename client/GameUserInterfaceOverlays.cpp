@@ -17,8 +17,12 @@
 #include "media/RenderUtils.h"
 #include "media/TextLayout.h"
 #include "media/VideoSystem.h"
+#include "game/MainLoop.h"
+#include "game/RobotFace.h"
 #include "media/render/EditorRenderers.h"
+#include "media/render/ZoneRenderers.h"
 #include "scripting/EventManager.h"
+#include "scripting/navigation/BotNavMeshZone.h"
 
 #include <GL/gl.h>
 
@@ -57,6 +61,10 @@ constexpr S32 PauseBarGap = 6;
 constexpr S32 PauseRightMargin = 10;
 constexpr S32 StepTextSize = 15;
 constexpr S32 StepTextY = 22;
+constexpr S32 TalkingNamesX = 10;
+constexpr S32 TalkingNamesTop = 150;
+constexpr S32 TalkingNameSize = 20;
+constexpr S32 TalkingNameGap = 25;
 
 // Opacity of a notice in the last fadeMs of its timer.
 F32 fadingAlpha(const Timer &timer, U32 fadeMs)
@@ -132,6 +140,44 @@ void GameUserInterface::renderWorldIds(const Vector<DatabaseObject *> &list) con
     }
 }
 
+void GameUserInterface::addServerRobots(Vector<DatabaseObject *> &list) const
+{
+    if (!mShowPaths || !gServerGame) return;
+    const Game &server = gServerGame->getGame();
+    for (S32 i = 0; i < server.getRobotListSize(); i++)
+        if (auto *robot = dynamic_cast<VtObject *>(server.getBot(i))) list.push_back(robot);
+}
+
+void GameUserInterface::findNavZones(Vector<DatabaseObject *> &zones, const Rect *visible) const
+{
+    zones.clear();
+    GridDatabase *database = mShowZones ? getBotZoneDatabase() : nullptr;
+    if (!database) return;
+    const auto isZone = [](U8 type) { return type == TypeNumber::BotNavMeshZone; };
+    if (visible)
+        database->findObjects(isZone, zones, *visible);
+    else
+        database->findObjects(isZone, zones);
+}
+
+void GameUserInterface::renderNavZones(const Vector<DatabaseObject *> &zones, S32 layer) const
+{
+    Vector<Point> borders;
+    for (DatabaseObject *object : zones)
+    {
+        const auto *zone = static_cast<const BotNavMeshZone *>(object); // the zone database holds zones only
+        if (layer == 0 && zone->getOutline() && zone->getFill())
+            renderNavZone(*zone->getOutline(), *zone->getFill(), zone->getCentroid(), zone->getZoneId());
+        if (layer != 1) continue;
+        for (const ZoneNeighbour &link : zone->getNeighbours())
+        {
+            borders.push_back(link.borderStart);
+            borders.push_back(link.borderEnd);
+        }
+    }
+    if (!borders.empty()) renderNavZoneBorders(borders);
+}
+
 void GameUserInterface::renderHelpHighlights(const Vector<DatabaseObject *> &list, const Ship *ship) const
 {
     const std::vector<UI::HelpItemHighlight> &wanted = mHelpItemManager.getHighlightList();
@@ -165,7 +211,7 @@ void GameUserInterface::renderScopedAreas(const Vector<DatabaseObject *> &list, 
         if (!isShipType(object->getObjectTypeNumber())) continue;
         auto *other = static_cast<Ship *>(object);
         if (other != ship && !(teamGame && other->getTeam() == ship->getTeam())) continue;
-        const VisArea area = clientGame->getScopeRange(other->hasModule(ModuleSensor));
+        const VisArea area = clientGame->computePlayerVisArea(other);
         const Point pos = other->getRenderPos();
         drawFilledRect(pos.x - area.halfWidth, pos.y - area.halfHeight, pos.x + area.halfWidth,
                        pos.y + area.halfHeight);
@@ -248,7 +294,22 @@ void GameUserInterface::renderBasicInterfaceOverlay()
         }
     renderInputModeChangeAlert();
     renderHudOverlay();
+    renderTalkingClients();
     renderDebugStatus();
+}
+
+void GameUserInterface::renderTalkingClients() const
+{
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (!clientGame) return;
+    S32 y = TalkingNamesTop;
+    for (const RefPtr<ClientInfo> &client : clientGame->getClientInfos())
+    {
+        if (!clientGame->getVoicePlayback().isTalking(client->getName())) continue;
+        glColor(clientGame->getTeamColor(client->getTeamIndex()));
+        drawString(TalkingNamesX, y, TalkingNameSize, client->getName().getString());
+        y += TalkingNameGap;
+    }
 }
 
 void GameUserInterface::renderInputModeChangeAlert() const

@@ -5,14 +5,12 @@
 #include "core/ScreenInfo.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
-#include "game/items/CoreGameType.h"
 #include "game/objects/Barrier.h"
 #include "game/ship/Ship.h"
 #include "media/FontManager.h"
 #include "media/RenderUtils.h"
 #include "media/TextLayout.h"
 #include "media/VideoSystem.h"
-#include "media/render/ItemRenderers.h"
 
 #include <GL/gl.h>
 
@@ -241,43 +239,18 @@ HudSize TimeLeftRenderer::render(ClientGame &game, bool scoreboardShowing, bool 
         drawVertLine(d - 4, height - 32, height - 7);
     }
 
-    S32 used = height - top;
+    // The game type's own lines sit on the box; the scores above them.
+    const S32 special = gameType->renderTimeLeftSpecial(right, top, draw);
+    S32 used = height - top + special;
     if (!scoreboardShowing)
     {
         if (gameType->isTeamGame() && game.getTeamCount() > 1)
-            used += renderTeamScores(game, top, draw);
+            used += renderTeamScores(game, top - special, draw);
         else if (!gameType->isTeamGame() && game.getTeamCount() >= 1)
-            used += renderLeaders(game, top, draw);
+            used += renderLeaders(game, top - special, draw);
     }
     return {right - left, used};
 }
-
-namespace
-{
-constexpr U32 CoreAlertBlinkMs = 300;
-
-// The marker beside a team's score: in a core game the team's core, ringed
-// in a blink while it is under attack; otherwise a flag, with a star while
-// the team holds a flag.
-void renderTeamScoreMarker(ClientGame &game, GameType &gameType, S32 team, F32 x, F32 y, const Color &color)
-{
-    if (auto *core = dynamic_cast<CoreGameType *>(&gameType))
-    {
-        renderCoreSimple(Point(x, y + 16), color, 20);
-        if (!core->isTeamCoreUnderAttack(team)) return;
-        static constexpr Color AlertRed(0.8f, 0, 0);
-        if (game.getCurrentTime() % CoreAlertBlinkMs <= CoreAlertBlinkMs / 2)
-            drawCircle(Point(x, y + 16), 15.0f, &Colors::yellow, 0.6f);
-        else
-            drawCircle(Point(x, y + 16), 15.0f, &AlertRed, 1.0f);
-        return;
-    }
-    renderFlag(x, y + 15, 0.75f, color);
-    if (!gameType.teamHasFlag(team)) return;
-    glColor(Colors::magenta);
-    drawString(S32(x - 23), S32(y + 7), 18, "*");
-}
-} // namespace
 
 S32 TimeLeftRenderer::renderTeamScores(ClientGame &game, S32 bottom, bool draw) const
 {
@@ -296,7 +269,7 @@ S32 TimeLeftRenderer::renderTeamScores(ClientGame &game, S32 bottom, bool draw) 
         if (!team || !draw) continue;
         glColor(Colors::white);
         drawStringfr(right - (endsInOne(team->getScore()) ? 5 : 0), y, TeamScoreSize, "%d", team->getScore());
-        renderTeamScoreMarker(game, *gameType, i, F32(right - widest - 18), F32(y), team->getColor());
+        gameType->renderTeamScoreMarker(i, F32(right - widest - 18), F32(y));
     }
     return teams * TeamScoreLineHeight;
 }

@@ -7,6 +7,7 @@
 #include "game/NameToAddressThread.h"
 #include "game/RobotFace.h"
 #include "game/objects/ObjType.h"
+#include "game/objects/ShipFace.h"
 #include "game/objects/SlipZoneFace.h"
 #include "game/objects/VtObject.h"
 #include "tnl/tnlPlatform.h"
@@ -470,6 +471,39 @@ void Game::itemMounted(S32 carrierTeam)
 void Game::itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason)
 {
     if (mGameType) mGameType->itemDropped(carrier, item, reason);
+}
+
+VisArea Game::computePlayerVisArea(const VtObject *ship) const
+{
+    const ShipFace *face = dynamic_cast<const ShipFace *>(ship);
+    if (!face) return PlayerVisArea;
+    const F32 f = face->getSensorZoomFraction();
+    const VisArea &from = face->hasModule(ModuleSensor) ? PlayerVisArea : PlayerVisAreaWithSensor;
+    const VisArea &to = face->hasModule(ModuleSensor) ? PlayerVisAreaWithSensor : PlayerVisArea;
+    return {from.halfWidth + (to.halfWidth - from.halfWidth) * f, from.halfHeight + (to.halfHeight - from.halfHeight) * f};
+}
+
+namespace
+{
+// A copy: a deleted object changes its type, and with it its type list.
+void deleteAll(Vector<DatabaseObject *> found)
+{
+    for (DatabaseObject *object : found)
+        static_cast<VtObject *>(object)->deleteObject(0); // the game's database holds game objects
+}
+} // namespace
+
+void Game::deleteObjects(U8 typeNumber)
+{
+    if (const Vector<DatabaseObject *> *list = getGameObjDatabase()->getObjectListForType(typeNumber))
+        deleteAll(*list);
+}
+
+void Game::deleteObjects(GridDatabase::TestFunc test)
+{
+    Vector<DatabaseObject *> found;
+    getGameObjDatabase()->findObjects(test, found);
+    deleteAll(found);
 }
 
 F32 Game::getSlipFactor(const VtObject *ship) const

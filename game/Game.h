@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Color.h"
+#include "core/GridDatabase.h"
 #include "core/Point.h"
 #include "core/Rect.h"
 #include "game/ClientInfo.h"
@@ -73,6 +74,9 @@ struct VisArea
 };
 constexpr VisArea ScopeRangeWithSensor = {950, 750};
 constexpr VisArea ScopeRange = {750, 600};
+// What a player sees around the ship, widened by the Sensor module.
+constexpr VisArea PlayerVisArea = {600, 450};
+constexpr VisArea PlayerVisAreaWithSensor = {800, 600};
 
 class Game : public ObjectHost, public LuaAddTarget
 {
@@ -227,6 +231,13 @@ class Game : public ObjectHost, public LuaAddTarget
     }
     S32 findClientIndex(const StringTableEntry &name) const;                   // -1 when none
     ClientInfo *findClientInfo(const StringTableEntry &name) const;            // null when none
+    // The named player's ship, as the ship class of the layers that define
+    // it; null without such a player or ship.
+    template <class ShipClass = Ship> ShipClass *findShip(const StringTableEntry &name) const
+    {
+        const ClientInfo *record = findClientInfo(name);
+        return record ? record->getShip<ShipClass>() : nullptr;
+    }
     S32 getTeamIndexOfPlayer(const StringTableEntry &name) const;              // -1 when none
     TNL::Object *findPlayerRecord(const std::string &name) const override;
     std::string getPlayerRecordName(const TNL::Object *playerRecord) const override;
@@ -261,6 +272,10 @@ class Game : public ObjectHost, public LuaAddTarget
     // time is above delayMs; until then each call counts the delay down.
     void addToDeleteList(TNL::Object *object, U32 delayMs) override;
     void processDeleteList(U32 elapsedMs);
+    // Every object of the database of the type (or passing the test) is
+    // deleted at the next processDeleteList.
+    void deleteObjects(U8 typeNumber);
+    void deleteObjects(GridDatabase::TestFunc test);
     S32 getDeleteListSize() const { return mPendingDeleteObjects.size(); }
     void addToScopeAlwaysList(TNL::Object *object) override;
     // Weak: an entry is null once its object is gone.
@@ -284,6 +299,11 @@ class Game : public ObjectHost, public LuaAddTarget
     void computeWorldObjectExtents();
     Rect computeBarrierExtents() const;
     VisArea getScopeRange(bool hasSensor) const { return hasSensor ? ScopeRangeWithSensor : ScopeRange; }
+    // What the player of the ship sees around it: PlayerVisArea, blended
+    // toward PlayerVisAreaWithSensor over the ship's sensor zoom as the
+    // Sensor module comes into the loadout, and back as it leaves. An
+    // object without a ship face sees PlayerVisArea.
+    VisArea computePlayerVisArea(const VtObject *ship) const;
 
     // ---- Level text ----
 

@@ -401,11 +401,18 @@ S32 drawCenteredStringPair2Colf(S32 y, S32 size, bool leftColumn, const Color &l
 
 // ---- Time, lines and points ----
 
-void drawTime(S32 x, S32 y, S32 size, S32 ms, const char *prefix)
+std::string timeText(S32 ms, const char *prefix)
 {
     const S32 minutes = ms / MsPerMinute;
     const S32 seconds = (ms - minutes * MsPerMinute) / MsPerSecond;
-    drawStringf(x, y, size, "%s%02d:%02d", prefix ? prefix : "", minutes, seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d:%02d", minutes, seconds);
+    return std::string(prefix ? prefix : "") + text;
+}
+
+void drawTime(S32 x, S32 y, S32 size, S32 ms, const char *prefix)
+{
+    drawString(x, y, size, timeText(ms, prefix).c_str());
 }
 
 void drawAngleStringAlongLine(const Point &p1, const Point &p2, F32 size, F32 gap, const char *format, ...)

@@ -156,7 +156,9 @@ S32 drawCenteredStringPair2Colf(S32 y, S32 size, bool leftColumn, const Color &l
 
 // ---- Time, lines and points ----
 
-// prefix + "MM:SS": whole minutes and the remaining whole seconds, top at y.
+// prefix + "MM:SS": whole minutes and the remaining whole seconds.
+std::string timeText(S32 ms, const char *prefix);
+// timeText, top at y.
 void drawTime(S32 x, S32 y, S32 size, S32 ms, const char *prefix);
 // Along p1 to p2, centred on the segment and size + gap beside it, never
 // upside down.

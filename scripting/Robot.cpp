@@ -12,7 +12,7 @@
 #include "game/objects/MountableItem.h"
 #include "game/objects/ObjType.h"
 #include "lua/binding/LuaValues.h"
-#include "media/RenderUtils.h"
+#include "media/render/ZoneRenderers.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
 #include "tnl/tnlLog.h"
@@ -325,18 +325,12 @@ void Robot::explode()
 
 void Robot::render(S32 layerIndex)
 {
-    if (isGhost() || layerIndex != 1 || mFlightPlan.empty())
-    {
+    // The server's robot is drawn (with the robot paths shown) over its
+    // ghost, which is the ship players see: only its flight plan.
+    if (isGhost())
         Ship::render(layerIndex);
-        return;
-    }
-    Ship::render(layerIndex);
-    glColor(Color(1, 0, 0));
-    Vector<Point> line;
-    line.push_back(getActualPos());
-    line.push_back(mFlightPlan[0]);
-    drawLineStrip(line);
-    drawLineStrip(mFlightPlan);
+    else if (layerIndex == 1 && !mFlightPlan.empty())
+        renderRobotPath(getActualPos(), mFlightPlan[0], mFlightPlan);
 }
 
 // ---- The robot's player information ----

@@ -83,6 +83,8 @@ class Robot : public Ship, public LuaScriptRunner, public RobotFace
     Robot *clone() const override { return new Robot(*this); }
     void onAddedToGame(ObjectHost *game) override;
     using Ship::render;
+    // A ghost draws as a ship; the server's robot only its flight plan (on
+    // layer 1), for the robot paths a test server shows.
     void render(S32 layerIndex) override;
     void idle(IdlePath path) override;
     // The level-line and add-robot words: team, robot file, script

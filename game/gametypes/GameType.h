@@ -337,7 +337,30 @@ class GameType : public GameTypeFace
     void shipTouchZone(Ship *ship, VtObject *zone) override {}
     void releaseFlags(const Point &pos, const Point &vel, S32 count) override {}
     void onTouchdown(S32 team) override {}
+    // The colour objects of the game are drawn in: their team's.
     virtual Color getObjectColor(const VtObject *object) const;
+
+    // ---- Client: the game type on the play screen (GameTypeRender.cpp) ----
+    // Each frame, in canvas units: the heads-up display every game type
+    // shares (the client game's), then the game type's own objective arrows.
+    virtual void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight);
+    // The marker beside the team's score in the time box, with its top-left
+    // near (x, y): the team's flag, starred while the team holds a flag.
+    virtual void renderTeamScoreMarker(S32 team, F32 x, F32 y) const;
+    // A line of the game type's own above the time box, right-aligned at x
+    // with y the box's top; drawn only when draw is set. Returns the height
+    // it takes: 0 (no line) in the base.
+    virtual S32 renderTimeLeftSpecial(S32 x, S32 y, bool draw) const { return 0; }
+    // An arrow at the edge of the view pointing to the object (a point or a
+    // line: its render position; a polygon or polyline: its extent's point
+    // nearest the local ship). Nothing for null or without a local ship.
+    void renderObjectiveArrow(const VtObject *target, const Color &color, S32 canvasWidth, S32 canvasHeight,
+                              F32 alpha) const;
+    // The same toward a point already in canvas units.
+    void renderObjectiveArrow(const Point &canvasPoint, const Color &color, S32 canvasWidth, S32 canvasHeight,
+                              F32 alpha) const;
+    // In the object's colour (getObjectColor), fully opaque.
+    void renderObjectiveArrow(const VtObject *target, S32 canvasWidth, S32 canvasHeight) const;
 
     // ---- Players' commands (server); the sender's role is checked by the
     // event handlers unless said here ----

@@ -253,10 +253,7 @@ void GameType::addWallsFromServer(const TNL::Vector<F32> &verts, F32 width, bool
         wall.constructWalls(mGame);
         return;
     }
-    Vector<DatabaseObject *> walls;
-    mGame->getGameObjDatabase()->findObjects(isWallType, walls);
-    for (DatabaseObject *wall : walls)
-        wall->removeFromDatabase(true);
+    mGame->deleteObjects(isWallType);
 }
 
 } // namespace Vyn

@@ -385,8 +385,7 @@ void GameType::showBadge(U32 badge, const StringTableEntry &name)
         line.replace(line.find("%s"), 2, name.getString());
         hooks->displayMessage(StreakColor, "%s", line.c_str());
         playClientSound(SoundBadge);
-        ClientInfo *record = mGame->findClientInfo(name);
-        if (Ship *ship = record ? record->getShip<Ship>() : nullptr)
+        if (Ship *ship = mGame->findShip(name))
             hooks->emitTextEffect(text.effect, StreakColor, ship->getRenderPos() + Point(0, BadgeTextRise));
     }
 }

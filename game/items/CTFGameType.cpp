@@ -173,4 +173,17 @@ void CTFGameType::announceWinner()
     mLastSecondBadgeWinner = getLastSecondWinner();
 }
 
+
+void CTFGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    if (!mGame || !mGame->getLocalPlayerShip()) return;
+    for (DatabaseObject *object : flagsOf(mGame))
+        if (const FlagItem *flag = asFlag(object))
+        {
+            const VtObject *target = flag->isMounted() ? flag->getMount() : flag;
+            renderObjectiveArrow(target, getObjectColor(flag), canvasWidth, canvasHeight, 1);
+        }
+}
+
 } // namespace Vyn

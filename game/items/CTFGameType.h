@@ -48,6 +48,9 @@ class CTFGameType : public FlagGameType
     void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) override;
     // The base announcement; then the last-second badge's decision.
     void announceWinner() override;
+    // The base overlay; then an arrow to every flag, or to its carrier, in
+    // the flag's colour.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
 
     // The player who earns the last-second badge at this game over, or null:
     // a one-point win of his team made by his capture in the final second,

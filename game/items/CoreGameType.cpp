@@ -5,6 +5,9 @@
 #include "game/Game.h"
 #include "game/Team.h"
 #include "game/items/CoreItem.h"
+#include "game/ship/Ship.h"
+#include "media/RenderUtils.h"
+#include "media/render/ItemRenderers.h"
 
 namespace Vyn
 {
@@ -96,6 +99,27 @@ bool CoreGameType::isTeamCoreUnderAttack(S32 team) const
     for (const TNL::SafePtr<CoreItem> &core : mCores)
         if (core && core->getTeam() == team && core->isUnderAttack()) return true;
     return false;
+}
+
+void CoreGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    const Ship *ship = mGame ? mGame->getLocalPlayerShip() : nullptr;
+    if (!ship) return;
+    for (const TNL::SafePtr<CoreItem> &core : mCores)
+        if (core && core->getTeam() != ship->getTeam()) renderObjectiveArrow(core.getPointer(), canvasWidth, canvasHeight);
+}
+
+void CoreGameType::renderTeamScoreMarker(S32 team, F32 x, F32 y) const
+{
+    static const Color AlertYellow(1, 1, 0), AlertRed(0.8f, 0, 0);
+    const Point centre(x, y + MarkerCoreDrop);
+    renderCoreSimple(centre, getTeamColor(team), MarkerCoreSize);
+    if (!isTeamCoreUnderAttack(team)) return;
+    if (mGame->getCurrentTime() % MarkerAlertBlinkMs <= MarkerAlertBlinkMs / 2)
+        drawCircle(centre, MarkerAlertRadius, &AlertYellow, 0.6f);
+    else
+        drawCircle(centre, MarkerAlertRadius, &AlertRed, 1.0f);
 }
 
 void CoreGameType::coreDestroyed(ClientInfo *destroyer, S32 coreTeam, S32 count)

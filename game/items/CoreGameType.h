@@ -23,6 +23,11 @@ class CoreGameType : public GameType
     static constexpr U32 GameStartHelpItem = 43;
     static constexpr U32 SoundCoreDestroyed = 32;
     static constexpr S32 PointsPerCore = 5;
+    // The score marker's core and the blink of its alert ring.
+    static constexpr F32 MarkerCoreDrop = 16;
+    static constexpr F32 MarkerCoreSize = 20;
+    static constexpr F32 MarkerAlertRadius = 15;
+    static constexpr U32 MarkerAlertBlinkMs = 300;
 
     CoreGameType() : GameType(0) {}
 
@@ -41,6 +46,11 @@ class CoreGameType : public GameType
     // Points to the player; a destroyed core costs its team one point, and
     // the game ends when at most one team keeps a score.
     void scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 data) override;
+    // The base overlay; then an arrow to every core of another team than
+    // the local ship's.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
+    // The team's core, ringed in a blink while one of its cores is attacked.
+    void renderTeamScoreMarker(S32 team, F32 x, F32 y) const override;
 
     // Both sides keep the list; on the server a valid team gains a point.
     void addCore(CoreItem *core, S32 team);

@@ -1,11 +1,13 @@
 #include "game/items/FlagRules.h"
 
 #include "core/GridDatabase.h"
+#include "core/SharedConstants.h"
 #include "game/Game.h"
 #include "game/ClientInfo.h"
 #include "game/GameConnection.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/FlagItem.h"
+#include "game/items/GoalZone.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 
@@ -73,10 +75,75 @@ TNL::Vector<std::string> instructionLines(const char *first, const char *second)
     return lines;
 }
 
+TNL::Vector<GoalZone *> goalZonesOf(const Game *game)
+{
+    TNL::Vector<GoalZone *> zones;
+    const TNL::Vector<DatabaseObject *> *list =
+        game ? game->getGameObjDatabase()->getObjectListForType(TypeNumber::GoalZone) : nullptr;
+    if (!list) return zones;
+    for (DatabaseObject *object : *list)
+        if (GoalZone *zone = dynamic_cast<GoalZone *>(static_cast<VtObject *>(object))) zones.push_back(zone);
+    return zones;
+}
+
 FlagItem *carriedFlag(const Ship *ship)
 {
     const S32 index = ship->getFlagIndex();
     return index < 0 ? nullptr : dynamic_cast<FlagItem *>(ship->getMountedItem(index));
+}
+
+namespace
+{
+// On a client a zone's flag shows only through the flags' zone links.
+bool holdsFlag(const TNL::Vector<DatabaseObject *> &flags, const GoalZone *zone)
+{
+    for (DatabaseObject *object : flags)
+        if (FlagItem *flag = asFlag(object); flag && flag->getZone() == zone) return true;
+    return false;
+}
+
+void renderFreeGoalArrows(const GameType &type, const Game *game, S32 team, S32 width, S32 height)
+{
+    const TNL::Vector<DatabaseObject *> &flags = flagsOf(game);
+    for (GoalZone *zone : goalZonesOf(game))
+        if (zone->getTeam() == team && !holdsFlag(flags, zone))
+            type.renderObjectiveArrow(zone, type.getObjectColor(zone), width, height, 1);
+}
+
+void renderLooseFlagArrow(const GameType &type, const FlagItem &flag, S32 team, S32 width, S32 height,
+                          LooseFlagArrows loose)
+{
+    if (loose == LooseFlagArrows::AllInNeutralColor)
+        type.renderObjectiveArrow(&flag, type.getTeamColor(NeutralTeamIndex), width, height, 1);
+    else if (flag.getTeam() == NeutralTeamIndex || flag.getTeam() == team)
+        type.renderObjectiveArrow(&flag, type.getTeamColor(flag.getTeam()), width, height, 1);
+}
+} // namespace
+
+void renderFlagToGoalArrows(const GameType &type, const Game *game, S32 width, S32 height, LooseFlagArrows loose)
+{
+    const Ship *ship = game ? game->getLocalPlayerShip() : nullptr;
+    if (!ship) return;
+    const S32 team = ship->getTeam();
+    const bool carrying = carriedFlag(ship) != nullptr;
+    if (carrying) renderFreeGoalArrows(type, game, team, width, height);
+    for (DatabaseObject *object : flagsOf(game))
+    {
+        const FlagItem *flag = asFlag(object);
+        if (!flag) continue;
+        if (flag->isMounted() || carrying)
+        {
+            const VtObject *carrier = flag->isMounted() ? flag->getMount() : nullptr;
+            if (carrier && carrier != ship)
+                type.renderObjectiveArrow(carrier, type.getObjectColor(flag), width, height, 1);
+        }
+        else if (const GoalZone *zone = flag->getZone())
+        {
+            if (zone->getTeam() != team) type.renderObjectiveArrow(flag, type.getObjectColor(zone), width, height, 1);
+        }
+        else
+            renderLooseFlagArrow(type, *flag, team, width, height, loose);
+    }
 }
 
 const TNL::StringTableEntry &flagArticle(S32 flagCount)

@@ -19,6 +19,7 @@ class FlagItem;
 class Game;
 class GameConnection;
 class GameType;
+class GoalZone;
 class MountableItem;
 class MoveObject;
 class Ship;
@@ -36,8 +37,26 @@ FlagItem *asFlag(DatabaseObject *object);
 // with its carrier only by the carrier's team.
 void markFlagsInScope(const Game *game, GameConnection *connection, const VtObject *controlObject);
 
+// The goal zones in the game's object database.
+TNL::Vector<GoalZone *> goalZonesOf(const Game *game);
+
 // The first flag the ship carries, or null.
 FlagItem *carriedFlag(const Ship *ship);
+
+// Which loose flags the arrows of a flags-to-goals game point to.
+enum class LooseFlagArrows
+{
+    AllInNeutralColor,       // every one, in the neutral team's colour
+    OwnOrNeutralInTeamColor, // the local team's and the neutral ones, in their team's colour
+};
+
+// Client: the objective arrows of the games that bring flags to goal zones.
+// With a flag aboard, the local ship is shown its team's free goal zones;
+// carried flags lead to their carriers (but the local ship); a flag lying
+// in another team's zone shows in the zone's colour; loose flags as said,
+// and only while the local ship carries none. Nothing without a local ship.
+void renderFlagToGoalArrows(const GameType &type, const Game *game, S32 canvasWidth, S32 canvasHeight,
+                            LooseFlagArrows loose);
 
 // The two instruction lines of a game type.
 TNL::Vector<std::string> instructionLines(const char *first, const char *second);

@@ -197,4 +197,11 @@ bool HTFGameType::saveParameterMenuItem(const MenuItemValue &item, const std::st
     return true;
 }
 
+
+void HTFGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    renderFlagToGoalArrows(*this, mGame, canvasWidth, canvasHeight, LooseFlagArrows::AllInNeutralColor);
+}
+
 } // namespace Vyn

@@ -59,6 +59,9 @@ class HTFGameType : public FlagGameType
     void shipTouchZone(Ship *ship, VtObject *zone) override;
     // The base drop; then a drop that is not silent is announced.
     void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) override;
+    // The base overlay; then the arrows to flags, carriers and free zones,
+    // loose flags in the neutral colour.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
 
   private:
     void placeFlag(FlagItem *flag, GoalZone *zone, Ship *ship, ClientInfo *player);

@@ -1,5 +1,6 @@
 #include "game/items/NexusGameType.h"
 
+#include "core/Colors.h"
 #include "core/StringUtils.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
@@ -10,6 +11,8 @@
 #include "game/items/NexusZone.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
+#include "media/RenderUtils.h"
+#include "media/TextLayout.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>
@@ -380,8 +383,7 @@ void NexusGameType::showNexusMessage(U32 kind, const StringTableEntry &name, U32
 {
     ClientGameHooks *hooks = clientHooks();
     if (!hooks || (kind != FlagsReturnedMessage && kind != YardSaleMessage)) return;
-    const ClientInfo *player = mGame->findClientInfo(name);
-    const Ship *ship = player ? player->getShip<Ship>() : nullptr;
+    const Ship *ship = mGame->findShip(name);
     if (kind == FlagsReturnedMessage)
     {
         hooks->displayMessage(NexusMessageColor, "%s returned %u flag%s to the Nexus for %u points!",
@@ -437,6 +439,42 @@ bool NexusGameType::saveParameterMenuItem(const MenuItemValue &item, const std::
     else
         return GameType::saveParameterMenuItem(item, key);
     return true;
+}
+
+// ---- Client ----
+
+void NexusGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    ClientGameHooks *hooks = clientHooks();
+    if (!hooks) return;
+    for (const YardSaleWaypoint &waypoint : mYardSaleWaypoints)
+        renderObjectiveArrow(hooks->worldToScreenPoint(waypoint.pos, canvasWidth, canvasHeight), Colors::white,
+                             canvasWidth, canvasHeight, 1);
+    const Color &color = mNexusIsOpen ? Colors::green70 : Colors::burntOrange;
+    for (const TNL::SafePtr<NexusZone> &zone : mNexusZones)
+        renderObjectiveArrow(zone.getPointer(), color, canvasWidth, canvasHeight, 1);
+}
+
+std::string NexusGameType::getTimerLine() const
+{
+    if (mNexusIsOpen && mNexusOpenTime == 0) return "Nexus never closes";
+    if (!mNexusIsOpen && mNexusClosedTime == 0) return "Nexus never opens";
+    const S32 left = std::max(getNexusTimeLeft(), 0);
+    if (!mNexusIsOpen && !isTimeUnlimited() && getRemainingGameTimeInMs() <= U32(left))
+        return "Nexus closed until end of game";
+    if (isGameOver()) return "";
+    return timeText(left, mNexusIsOpen ? "Nexus closes: " : "Nexus opens: ");
+}
+
+S32 NexusGameType::renderTimeLeftSpecial(S32 x, S32 y, bool draw) const
+{
+    if (!draw) return TimerLineHeight;
+    const std::string line = getTimerLine();
+    if (line.empty()) return TimerLineHeight;
+    glColor(mNexusIsOpen ? Colors::green70 : Colors::burntOrange);
+    drawStringr(x, y - TimerLineSize, TimerLineSize, line.c_str());
+    return TimerLineHeight;
 }
 
 } // namespace Vyn

@@ -55,6 +55,8 @@ class NexusGameType : public GameType
     // A text effect at the ship from this many points.
     static constexpr U32 PointsEffectMinScore = 100;
     static constexpr U32 SoundFlagSnatch = 35;
+    static constexpr S32 TimerLineHeight = 24;
+    static constexpr S32 TimerLineSize = 20;
 
     enum NexusMessage : U32
     {
@@ -107,6 +109,17 @@ class NexusGameType : public GameType
     void shipTouchFlag(Ship *ship, VtObject *flag) override;
     // Server: one loose flag of count flags, flying off at a random angle.
     void releaseFlags(const Point &pos, const Point &vel, S32 count) override;
+
+    // ---- Client ----
+    // The base overlay; then arrows to the yard sales and to every Nexus
+    // zone in the colour of the Nexus's state.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
+    // The timer line (getTimerLine) above the time box, in the colour of
+    // the Nexus's state; TimerLineHeight whether drawn or not.
+    S32 renderTimeLeftSpecial(S32 x, S32 y, bool draw) const override;
+    // When the Nexus changes next, or that it never does; empty once the
+    // game is over with a change still to come.
+    std::string getTimerLine() const;
 
     // ---- The schedule (ms on the game clock) ----
     bool isNexusOpen() const { return mNexusIsOpen; }

@@ -142,4 +142,11 @@ void RetrieveGameType::itemDropped(MoveObject *shipObject, MountableItem *item, 
     broadcastMessage(MessageColorLightGreen, SoundFlagDrop, dropped, args);
 }
 
+
+void RetrieveGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    renderFlagToGoalArrows(*this, mGame, canvasWidth, canvasHeight, LooseFlagArrows::OwnOrNeutralInTeamColor);
+}
+
 } // namespace Vyn

@@ -41,6 +41,9 @@ class RetrieveGameType : public FlagGameType
     void itemDropped(MoveObject *ship, MountableItem *item, DismountReason reason) override;
     // Client: the scoring team's zones glow.
     void onTouchdown(S32 team) override { startTouchdownGlow(team); }
+    // The base overlay; then the arrows to flags, carriers and free zones,
+    // of loose flags only the local team's and the neutral ones.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
 
   private:
     // The team's own and the neutral flags all sit in its zones.

@@ -5,6 +5,7 @@
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/items/FlagRules.h"
+#include "game/items/GoalZone.h"
 #include "game/items/SoccerBallItem.h"
 #include "game/ship/Ship.h"
 
@@ -42,6 +43,16 @@ void SoccerGameType::setBall(SoccerBallItem *ball)
 SoccerBallItem *SoccerGameType::getBall() const
 {
     return static_cast<SoccerBallItem *>(mBall.getPointer()); // only balls are set
+}
+
+void SoccerGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    const Ship *ship = mGame ? mGame->getLocalPlayerShip() : nullptr;
+    if (!ship) return;
+    for (const GoalZone *zone : goalZonesOf(mGame))
+        if (zone->getTeam() != ship->getTeam()) renderObjectiveArrow(zone, canvasWidth, canvasHeight);
+    if (const SoccerBallItem *ball = getBall()) renderObjectiveArrow(ball, canvasWidth, canvasHeight);
 }
 
 ClientInfo *SoccerGameType::getGoalStreakScorer() const

@@ -44,6 +44,10 @@ class SoccerGameType : public GameType
     U32 getGameStartHelpItem() const override { return GameStartHelpItem; }
     S32 getEventPoints(ScoringGroup group, ScoringEvent event, S32 data) const override;
 
+    // The base overlay; then arrows to the goal zones of other teams than
+    // the local ship's, and to the ball.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
+
     void setBall(SoccerBallItem *ball);
     SoccerBallItem *getBall() const;
 

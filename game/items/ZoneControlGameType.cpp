@@ -15,19 +15,6 @@ namespace Vyn
 
 TNL_IMPLEMENT_NETOBJECT(ZoneControlGameType);
 
-namespace
-{
-TNL::Vector<GoalZone *> goalZonesOf(const Game *game)
-{
-    TNL::Vector<GoalZone *> zones;
-    const TNL::Vector<DatabaseObject *> *list = game->getGameObjDatabase()->getObjectListForType(TypeNumber::GoalZone);
-    if (!list) return zones;
-    for (DatabaseObject *object : *list)
-        if (GoalZone *zone = dynamic_cast<GoalZone *>(static_cast<VtObject *>(object))) zones.push_back(zone);
-    return zones;
-}
-} // namespace
-
 TNL::Vector<std::string> ZoneControlGameType::getInstructionLines() const
 {
     return instructionLines("Capture all the zones by", "carrying the flag into them!");
@@ -180,6 +167,63 @@ void ZoneControlGameType::onTouchdown(S32 team)
         zone->setFlashCount(0);
     // The glowing team stays the one set before.
     getTouchdownTimer().reset();
+}
+
+
+// ---- Client ----
+
+namespace
+{
+// Below every team index, neutral and hostile.
+constexpr S32 NoFlagHolder = -100;
+constexpr S32 SeveralFlagHolders = -101;
+} // namespace
+
+S32 ZoneControlGameType::findFlagHolder() const
+{
+    S32 holder = NoFlagHolder;
+    for (S32 team = mGame->getTeamCount() - 1; team >= 0; team--)
+        if (teamHasFlag(team)) holder = holder == NoFlagHolder ? team : SeveralFlagHolders;
+    return holder;
+}
+
+void ZoneControlGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
+{
+    GameType::renderInterfaceOverlay(canvasWidth, canvasHeight);
+    const Ship *ship = mGame ? mGame->getLocalPlayerShip() : nullptr;
+    if (!ship) return;
+    if (ship->getFlagCount() > 0)
+    {
+        for (const GoalZone *zone : goalZonesOf(mGame))
+            if (zone->getTeam() != ship->getTeam())
+                renderObjectiveArrow(zone, getObjectColor(zone), canvasWidth, canvasHeight, 1);
+        return;
+    }
+    for (DatabaseObject *object : flagsOf(mGame))
+    {
+        const FlagItem *flag = asFlag(object);
+        if (!flag) continue;
+        if (flag->isMounted())
+            renderObjectiveArrow(flag->getMount(), getObjectColor(flag), canvasWidth, canvasHeight, 1);
+        else if (flag->getTeam() == NeutralTeamIndex || flag->getTeam() == ship->getTeam())
+            renderObjectiveArrow(flag, canvasWidth, canvasHeight);
+    }
+    renderZoneArrows(*ship, canvasWidth, canvasHeight);
+}
+
+void ZoneControlGameType::renderZoneArrows(const Ship &ship, S32 canvasWidth, S32 canvasHeight) const
+{
+    const S32 holder = findFlagHolder();
+    if (holder == NoFlagHolder) return;
+    for (const GoalZone *zone : goalZonesOf(mGame))
+    {
+        const Color color = getObjectColor(zone);
+        if (zone->getTeam() != holder)
+            renderObjectiveArrow(zone, color, canvasWidth, canvasHeight, OtherZoneArrowAlpha);
+        else if (zone->isFlashing() && zone->getTeam() != NeutralTeamIndex && zone->getTeam() != ship.getTeam())
+            renderObjectiveArrow(zone, zone->getFlashPhase() ? color * FlashArrowShade : color, canvasWidth,
+                                 canvasHeight, 1);
+    }
 }
 
 } // namespace Vyn

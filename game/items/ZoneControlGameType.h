@@ -15,6 +15,7 @@ namespace Vyn
 {
 
 class GoalZone;
+class Ship;
 
 class ZoneControlGameType : public FlagGameType
 {
@@ -33,6 +34,10 @@ class ZoneControlGameType : public FlagGameType
     static constexpr S32 BadgeMinAuthenticatedExclusive = 1;
     static constexpr S32 BadgeMinZonesExclusive = 2;
     static constexpr S32 BadgeScorePerZone = 3;
+    // Arrows to the zones of the teams not holding the flag are this faint;
+    // a flashing zone of the holder shows this much darker when lit.
+    static constexpr F32 OtherZoneArrowAlpha = 0.4f;
+    static constexpr F32 FlashArrowShade = 0.7f;
 
     ZoneControlGameType() = default;
 
@@ -55,6 +60,10 @@ class ZoneControlGameType : public FlagGameType
     void announceWinner() override;
     // Client: the zones stop flashing and glow.
     void onTouchdown(S32 team) override;
+    // The base overlay; then with flags aboard arrows to the zones to take,
+    // else to the flags that may be taken or their carriers, and while one
+    // team holds the flag to the zones.
+    void renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight) override;
 
     // The player who captured every zone of every touchdown so far, while
     // in the game; null before the first touchdown or once two differ.
@@ -66,6 +75,10 @@ class ZoneControlGameType : public FlagGameType
     ClientInfo *getZoneControllerBadgeWinner() const { return mZoneControllerBadgeWinner.getPointer(); }
 
   private:
+    // The team holding a flag, NoFlagHolder when none, SeveralFlagHolders
+    // when more than one do.
+    S32 findFlagHolder() const;
+    void renderZoneArrows(const Ship &ship, S32 canvasWidth, S32 canvasHeight) const;
     void captureZone(GoalZone *zone, Ship *ship, ClientInfo *player, S32 zoneCount);
     void scoreTouchdown(Ship *ship);
 

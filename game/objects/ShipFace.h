@@ -32,6 +32,9 @@ class ShipFace
     virtual bool isCarryingItem(U8 objectType) const = 0;
 
     virtual bool hasModule(S32 moduleType) const = 0;
+    // 0 right after the Sensor module came into or left the loadout, 1 once
+    // the view has finished changing size.
+    virtual F32 getSensorZoomFraction() const = 0;
     // The primary flag of the Shield module is set.
     virtual bool isShieldActive() const = 0;
     // The spawn protection timer runs.

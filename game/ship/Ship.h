@@ -162,7 +162,7 @@ class Ship : public MoveObject, public ShipFace
     F32 getPrevAngle() const { return mPrevAngle; }
     S32 getShapeIndex() const { return mShapeIndex; }
     // Client: how far the view has grown or shrunk since the Sensor came or went.
-    F32 getSensorZoomFraction() const { return 1 - mSensorZoomTimer.getFraction(); }
+    F32 getSensorZoomFraction() const override { return 1 - mSensorZoomTimer.getFraction(); }
     // Whether the client's local player flies this ship.
     bool isLocalPlayerShip(const Game *game) const;
 

@@ -34,6 +34,12 @@ const F32 BadgeShapeF[] = {-4.6f, -9.16f, -5.89f, -4.33f, -7.66f, -6.1f, -2.83f,
 
 
 constexpr F32 OneThird = 0.333f, TwoThirds = 0.666f;
+// The team score marker: the flag's offset and scale, and its star.
+constexpr F32 MarkerFlagDrop = 15;
+constexpr F32 MarkerFlagScale = 0.75f;
+constexpr F32 MarkerStarLeft = 23;
+constexpr F32 MarkerStarDrop = 7;
+constexpr S32 MarkerStarSize = 18;
 constexpr F32 ArrowLength = 23;
 constexpr F32 ArrowHalfWidth = 8;
 constexpr F32 ArrowHighlightOffset = 14;
@@ -227,6 +233,14 @@ void renderObjectiveArrow(const Point &target, F32 fade, const Color &color, S32
         glColor(Colors::green, arrow.opacity * highlight);
         drawPointVector(outline, GL_LINE_LOOP);
     }
+}
+
+void drawTeamScoreMarker(F32 x, F32 y, const Color &color, bool teamHasFlag)
+{
+    renderFlag(x, y + MarkerFlagDrop, MarkerFlagScale, color);
+    if (!teamHasFlag) return;
+    glColor(Colors::magenta);
+    drawString(S32(x - MarkerStarLeft), S32(y + MarkerStarDrop), MarkerStarSize, "*");
 }
 
 StarTileRange getStarTileRange(const Point &viewCentre, F32 viewWidth, F32 viewHeight)

@@ -45,6 +45,10 @@ ObjectiveArrow computeObjectiveArrow(const Point &target, F32 fade, F32 alpha, S
 void renderObjectiveArrow(const Point &target, F32 fade, const Color &color, S32 canvasWidth, S32 canvasHeight,
                           F32 alpha, F32 highlight);
 
+// The marker beside a team's score: the flag in the colour, its top-left
+// near (x, y), and a star left of it while the team holds a flag.
+void drawTeamScoreMarker(F32 x, F32 y, const Color &color, bool teamHasFlag);
+
 // The tiles of 1024 units that cover a view, in tile units, after the
 // parallax shift; the star points repeat once per tile.
 struct StarTileRange

@@ -285,6 +285,40 @@ TEST_F(NexusRules, PeriodsOfZeroStopTheCycle)
     EXPECT_EQ(recorder.events.size(), 1u);
 }
 
+TEST_F(NexusRules, TheTimerLineSaysWhenTheNexusChangesNext)
+{
+    struct Case
+    {
+        std::vector<const char *> words;
+        U32 runMs;
+        const char *line;
+    };
+    const Case cases[] = {
+        {{"10", "1", "15"}, 0, "Nexus opens: 01:00"},
+        {{"10", "1", "15"}, 1500, "Nexus opens: 00:58"},
+        {{"10", "1", "15"}, 61000, "Nexus closes: 00:14"},
+        {{"10", "0", "15"}, 5000, "Nexus never opens"},
+        {{"10", "0.5", "0"}, 40000, "Nexus never closes"},
+        // The game ends before the Nexus would open.
+        {{"0.5", "1", "15"}, 0, "Nexus closed until end of game"},
+        {{"1.5", "1", "15"}, 76000, "Nexus closed until end of game"},
+    };
+    for (const Case &c : cases)
+    {
+        NexusGameType fresh;
+        fresh.addToGame(&game, game.getGameObjDatabase());
+        std::vector<const char *> words = c.words;
+        ASSERT_TRUE(fresh.processArguments(S32(words.size()), words.data(), &game));
+        for (U32 t = 0; t < c.runMs; t += 100)
+            fresh.idle(IdlePathServer, 100);
+        EXPECT_EQ(fresh.getTimerLine(), c.line) << c.words[0] << " " << c.words[1] << " after " << c.runMs;
+        EXPECT_EQ(fresh.renderTimeLeftSpecial(700, 500, false), NexusGameType::TimerLineHeight);
+    }
+    nexus->addToGame(&game, game.getGameObjDatabase());
+    nexus->s2cSetGameOver_handler(true);
+    EXPECT_EQ(nexus->getTimerLine(), ""); // a change still to come is not shown
+}
+
 TEST_F(NexusRules, ScriptsForceChangesAndNewPeriodsFromNow)
 {
     run(290000, 100); // open since 285 s (a cycle of 75 s)

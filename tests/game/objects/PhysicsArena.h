@@ -61,6 +61,7 @@ class TestShip : public MoveObject, public ShipFace
     {
         return std::find(modules.begin(), modules.end(), moduleType) != modules.end();
     }
+    F32 getSensorZoomFraction() const override { return 1; }
     bool isShieldActive() const override { return shieldActive; }
     bool isSpawnShieldActive() const override { return spawnShield; }
     bool hasExploded() const override { return exploded; }
