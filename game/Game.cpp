@@ -485,8 +485,7 @@ VisArea Game::computePlayerVisArea(const VtObject *ship) const
 
 namespace
 {
-// A copy: a deleted object changes its type, and with it its type list.
-void deleteAll(Vector<DatabaseObject *> found)
+void deleteFound(const Vector<DatabaseObject *> &found)
 {
     for (DatabaseObject *object : found)
         static_cast<VtObject *>(object)->deleteObject(0); // the game's database holds game objects
@@ -495,15 +494,16 @@ void deleteAll(Vector<DatabaseObject *> found)
 
 void Game::deleteObjects(U8 typeNumber)
 {
-    if (const Vector<DatabaseObject *> *list = getGameObjDatabase()->getObjectListForType(typeNumber))
-        deleteAll(*list);
+    Vector<DatabaseObject *> found;
+    getGameObjDatabase()->findObjects(typeNumber, found);
+    deleteFound(found);
 }
 
 void Game::deleteObjects(GridDatabase::TestFunc test)
 {
     Vector<DatabaseObject *> found;
     getGameObjDatabase()->findObjects(test, found);
-    deleteAll(found);
+    deleteFound(found);
 }
 
 F32 Game::getSlipFactor(const VtObject *ship) const

@@ -164,8 +164,8 @@ TEST_F(PlayScreenWindow, TheCommanderMapZoomsOutToTheWholeLevelAndBack)
     drawFrame();
     const auto [normalTop, normalBottom] = wallRows(readWindow());
     const S32 height = getDrawableHeight();
-    // 800 of the 1200 units the normal view shows.
-    EXPECT_NEAR(normalBottom - normalTop, height * 2 / 3, height / 20);
+    // 800 of the 900 units the normal view shows.
+    EXPECT_NEAR(normalBottom - normalTop, height * 8 / 9, height / 20);
 
     press(BINDING_SHOWCMDRMAP, SDL_KEYDOWN);
     press(BINDING_SHOWCMDRMAP, SDL_KEYUP);
