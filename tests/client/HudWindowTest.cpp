@@ -198,6 +198,23 @@ TEST_F(HudWindow, AGameWithoutTeamsShowsOneSectionWithScoresAndTheLeaders)
     EXPECT_TRUE(pump([&] { return !server->getClientInfo(0)->getConnection()->getWantsScoreboardUpdates(); }));
 }
 
+TEST_F(HudWindow, AScoreboardHeldThroughALevelChangeAsksTheNewLevelForUpdates)
+{
+    hostAndJoin(NoTeams, 0);
+    if (HasFatalFailure()) return;
+    GameConnection *connection = server->getClientInfo(0)->getConnection();
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYDOWN);
+    ASSERT_TRUE(pump([&] { return connection->getWantsScoreboardUpdates(); }));
+
+    // The new level forgets the request; the host's own record, arriving
+    // while the key is still held, asks again.
+    server->switchLevel(ReplayLevel);
+    EXPECT_FALSE(connection->getWantsScoreboardUpdates());
+    EXPECT_TRUE(pump([&] { return connection->getWantsScoreboardUpdates(); }));
+    EXPECT_TRUE(play()->isShowingScoreboard());
+    press(BINDING_SHOWSCOREBOARD, SDL_KEYUP);
+}
+
 TEST_F(HudWindow, TheFpsKeySlidesThePanelInWithItsFirstFigures)
 {
     hostAndJoin(NoTeams, 0);

@@ -420,6 +420,31 @@ TEST_F(ObjectivesWindow, ATalkingPlayersNameShowsInTheTeamColour)
     EXPECT_FLOAT_EQ(name->color.r, 0);
 }
 
+TEST_F(ObjectivesWindow, AScrollingChatListIsCutAtItsBand)
+{
+    hostAndJoin(WallLevel);
+    if (HasFatalFailure()) return;
+    // A sixth line pushes the first out of the five-line list; half-way
+    // through the scroll the leaving line stands half above the band, which
+    // ends one line (15 units) below the list's anchor at 500.
+    for (S32 i = 0; i < 6; i++)
+        play()->displayChatMessage(Red, "RED LINE " + std::to_string(i));
+    play()->getChatArea(play()->getChatDisplayMode()).idle(ChatScrollMs / 2);
+    ASSERT_TRUE(play()->getChatArea(play()->getChatDisplayMode()).isScrolling());
+    const Image image = frame();
+    const auto redRows = [&](S32 fromY, S32 toY) {
+        S32 count = 0;
+        for (S32 y = fromY; y <= toY; y++)
+            for (S32 x = toPixel(image, 15, 0).first; x < toPixel(image, 300, 0).first; x++)
+                if (const U8 *p = image.pixel(x, toPixel(image, 0, y).second); p[0] > 100 && p[1] < 40 && p[2] < 40)
+                    count++;
+        return count;
+    };
+    const S32 bandTop = 500 + 15 - 5 * 15;
+    EXPECT_EQ(redRows(bandTop - 12, bandTop - 1), 0);
+    EXPECT_GT(redRows(bandTop, bandTop + 12), 0);
+}
+
 // ---- A test server's debugging views ----
 
 TEST_F(ObjectivesWindow, ShowZonesOnATestServerDrawsTheNavigationZones)
