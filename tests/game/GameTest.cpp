@@ -2,6 +2,9 @@
 #include "TestGame.h"
 #include "game/ClientInfo.h"
 #include "game/Team.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/ResourceItem.h"
+#include "game/objects/TestItem.h"
 #include "tests/config/CaseTitles.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +132,26 @@ TEST(Game, DeleteListDropsEntriesWhoseObjectIsGone)
     game.cleanUp();
     EXPECT_TRUE(last);
     EXPECT_EQ(game.getDeleteListSize(), 0);
+}
+
+TEST(Game, DeleteObjectsTakesEveryObjectOfTheTypeAtTheNextDeleteListPass)
+{
+    TestGame game;
+    GridDatabase *database = game.getGameObjDatabase();
+    for (VtObject *object : {static_cast<VtObject *>(new TestItem), static_cast<VtObject *>(new TestItem),
+                             static_cast<VtObject *>(new ResourceItem), static_cast<VtObject *>(new ResourceItem)})
+        object->addToGame(&game, database);
+
+    game.deleteObjects(TypeNumber::TestItem);
+    EXPECT_EQ(database->getObjectCountOfType(TypeNumber::TestItem), 0); // marked at once
+    game.processDeleteList(1);
+    game.deleteObjects([](U8 type) { return type == TypeNumber::ResourceItem; });
+    EXPECT_EQ(database->getObjectCountOfType(TypeNumber::ResourceItem), 0);
+    game.processDeleteList(1);
+    EXPECT_EQ(game.getDeleteListSize(), 0);
+    Vector<DatabaseObject *> left;
+    database->findObjects([](U8) { return true; }, left);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST(Game, ClientListCountsHumansAndRobotsOnce)
@@ -274,6 +297,9 @@ TEST(Game, ScopeRangeDependsOnSensor)
     EXPECT_EQ(game.getScopeRange(true).halfHeight, 750);
     EXPECT_EQ(game.getScopeRange(false).halfWidth, 750);
     EXPECT_EQ(game.getScopeRange(false).halfHeight, 600);
+    // What a player sees without a ship (the window tests zoom a real one).
+    EXPECT_EQ(game.computePlayerVisArea(nullptr).halfWidth, 600);
+    EXPECT_EQ(game.computePlayerVisArea(nullptr).halfHeight, 450);
 }
 
 } // namespace
