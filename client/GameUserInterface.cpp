@@ -107,6 +107,7 @@ void sortByRenderOrder(Vector<DatabaseObject *> &list)
         return static_cast<VtObject *>(a)->getRenderSortValue() < static_cast<VtObject *>(b)->getRenderSortValue();
     });
 }
+
 // The level seen around centre, halfSize each way, fills the canvas.
 void pushWorldView(const Point &halfSize, const Point &centre)
 {
@@ -862,7 +863,6 @@ void GameUserInterface::renderNormal()
     const Rect visible(mCameraPos.x - area.halfWidth, mCameraPos.y - area.halfHeight, mCameraPos.x + area.halfWidth,
                        mCameraPos.y + area.halfHeight);
     clientGame->getGameObjDatabase()->findObjects([](U8) { return true; }, list, visible);
-    addServerRobots(list);
     sortByRenderOrder(list);
     Vector<DatabaseObject *> &zones = navZoneList();
     findNavZones(zones, &visible);
@@ -875,6 +875,7 @@ void GameUserInterface::renderNormal()
         renderNavZones(zones, layer);
         for (DatabaseObject *object : list)
             static_cast<VtObject *>(object)->render(layer);
+        renderRobotPaths(layer);
         mFx.render(layer, zoom);
     }
     renderHelpHighlights(list, ship);
@@ -950,7 +951,6 @@ void GameUserInterface::renderCommander()
     Vector<DatabaseObject *> &list = drawList();
     list.clear();
     clientGame->getGameObjDatabase()->findObjects(commanderMapTypes(ship && ship->hasModule(ModuleSensor)), list);
-    addServerRobots(list);
     sortByRenderOrder(list);
     Vector<DatabaseObject *> &zones = navZoneList();
     findNavZones(zones, nullptr);
@@ -963,6 +963,7 @@ void GameUserInterface::renderCommander()
         renderNavZones(zones, layer);
         for (DatabaseObject *object : list)
             static_cast<VtObject *>(object)->render(layer);
+        renderRobotPaths(layer);
     }
     mHelperManager.renderEngineeredItemDeploymentMarker(ship);
     glPopMatrix();

@@ -239,12 +239,12 @@ class GameUserInterface : public UserInterface
     void renderConnecting() const;
     void renderWorldIds(const Vector<DatabaseObject *> &list) const;
     // The debugging views of a server hosted in this process: with the
-    // robot paths shown, its robots join the draw list (they draw their
-    // flight plans); with the zones shown, its navigation zones (all, or
-    // those meeting the rectangle) are drawn below the objects of each layer.
-    void addServerRobots(Vector<DatabaseObject *> &list) const;
+    // zones shown, its navigation zones (all, or those meeting the
+    // rectangle) below the objects of each layer; with the robot paths
+    // shown, its robots' flight plans above them.
     void findNavZones(Vector<DatabaseObject *> &zones, const Rect *visible) const;
     void renderNavZones(const Vector<DatabaseObject *> &zones, S32 layer) const;
+    void renderRobotPaths(S32 layer) const;
     void renderHelpHighlights(const Vector<DatabaseObject *> &list, const Ship *ship) const;
     // The starting queue of help items, after a reset.
     void queueStartingHelpItems();

@@ -1,6 +1,7 @@
-// The play screen's marks over the game: object ids, help highlights, the
-// commander map's scoped areas and spy-bug ranges, the reticle, the
-// joystick notice, the level-loading bar and the basic overlay.
+// The play screen's marks over the game: object ids, a test server's
+// navigation zones and robot paths, help highlights, the commander map's
+// scoped areas and spy-bug ranges, the reticle, the joystick notice, the
+// level-loading bar and the basic overlay with the talking players.
 #include "client/GameUserInterface.h"
 
 #include "client/ClientGame.h"
@@ -10,6 +11,8 @@
 #include "core/PolygonClipper.h"
 #include "core/ScreenInfo.h"
 #include "game/GameConnection.h"
+#include "game/MainLoop.h"
+#include "game/RobotFace.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
@@ -17,8 +20,6 @@
 #include "media/RenderUtils.h"
 #include "media/TextLayout.h"
 #include "media/VideoSystem.h"
-#include "game/MainLoop.h"
-#include "game/RobotFace.h"
 #include "media/render/EditorRenderers.h"
 #include "media/render/ZoneRenderers.h"
 #include "scripting/EventManager.h"
@@ -140,12 +141,13 @@ void GameUserInterface::renderWorldIds(const Vector<DatabaseObject *> &list) con
     }
 }
 
-void GameUserInterface::addServerRobots(Vector<DatabaseObject *> &list) const
+void GameUserInterface::renderRobotPaths(S32 layer) const
 {
     if (!mShowPaths || !gServerGame) return;
     const Game &server = gServerGame->getGame();
+    // The server's robots draw their flight plans only (their ghosts are the ships).
     for (S32 i = 0; i < server.getRobotListSize(); i++)
-        if (auto *robot = dynamic_cast<VtObject *>(server.getBot(i))) list.push_back(robot);
+        if (auto *robot = dynamic_cast<VtObject *>(server.getBot(i))) robot->render(layer);
 }
 
 void GameUserInterface::findNavZones(Vector<DatabaseObject *> &zones, const Rect *visible) const

@@ -2,8 +2,8 @@
 // under Xvfb on a level hosted by a server game of this process: the game
 // types' objective arrows at the edge of the view, the Nexus timer line
 // above the time box, the view widened by the Sensor module, the names of
-// talking players, the dim behind an open helper menu and a test server's
-// navigation zones.
+// talking players, a scrolling chat list cut at its band, the dim behind an
+// open helper menu and a test server's navigation zones and robot paths.
 //
 // The arrows are probed on the canvas where an arrow to a point due east
 // of the ship has its body: the ellipse's east end is the tip, the fill
@@ -29,6 +29,7 @@
 #include "server/ServerGame.h"
 #include "support/TextDrawRecorder.h"
 #include "tests/game/support/TestClient.h"
+#include "tests/server/ProbeRobots.h"
 
 #include <GL/gl.h>
 
@@ -477,6 +478,57 @@ TEST_F(ObjectivesWindow, ShowZonesOnATestServerDrawsTheNavigationZones)
 
     dispatchChatCommand(*game, "/showzones");
     EXPECT_EQ(zoneIdsDrawn(), 0u);
+}
+
+// Flies by waypoints to the point of its two arguments.
+const char *const RunnerBot = "function getName() return 'Runner' end\n"
+                              "function main() goal = point.new(tonumber(arg[1]), tonumber(arg[2])) end\n"
+                              "function onTick()\n"
+                              "    local waypoint = bot:getWaypoint(goal)\n"
+                              "    if waypoint then bot:setThrustToPt(waypoint) end\n"
+                              "end\n";
+
+TEST_F(ObjectivesWindow, ShowPathsOnATestServerDrawsTheRobotsFlightPlans)
+{
+    ASSERT_TRUE(startProbeRobots(scratchDir() + "/", VANTREL_TEST_SCRIPTS_DIR));
+    std::ofstream(scratchDir() + "/robots/runner.bot") << RunnerBot;
+    hostAndJoin(WallLevel, 0, true);
+    if (HasFatalFailure())
+    {
+        stopProbeRobots();
+        return;
+    }
+    // Behind the wall: the way there goes round one of its ends.
+    TNL::Vector<StringTableEntry> words;
+    for (const char *word : {"0", "runner.bot", "250", "0"})
+        words.push_back(StringTableEntry(word));
+    EXPECT_EQ(server->getGameType<GameType>()->addRobot(words), "");
+    ASSERT_TRUE(pump([&] { return game->getClientCount() == 2 && server->getRobotListSize() == 1; }));
+    pump([] { return false; }, 200); // a few of the robot's ticks
+
+    // The plan's red ends at the goal, right of the wall.
+    const auto redNearGoal = [&] {
+        const Image image = frame();
+        const auto [left, top] = toPixel(image, 556, 297);
+        const auto [right, bottom] = toPixel(image, 566, 303);
+        S32 count = 0;
+        for (S32 y = top; y <= bottom; y++)
+            for (S32 x = left; x <= right; x++)
+                if (const U8 *p = image.pixel(x, y); p[0] > 150 && p[1] < 60 && p[2] < 60) count++;
+        return count;
+    };
+    EXPECT_EQ(redNearGoal(), 0);
+    dispatchChatCommand(*game, "/showpaths");
+    EXPECT_TRUE(play()->isShowingPaths());
+    EXPECT_GT(redNearGoal(), 0);
+    dispatchChatCommand(*game, "/showpaths");
+    EXPECT_EQ(redNearGoal(), 0);
+
+    clients.clear();
+    game->closeConnectionToGameServer();
+    game.reset();
+    server.reset();
+    stopProbeRobots();
 }
 
 } // namespace
