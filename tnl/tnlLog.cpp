@@ -151,7 +151,10 @@ void FileLogConsumer::writeText(const char *text)
 
 void StdoutLogConsumer::writeText(const char *text)
 {
+    // Redirected to a file or a pipe the stream is block-buffered: a service
+    // manager would see nothing until exit, and a kill would lose it all.
     std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
 bool isLogTypeEnabled(U32 typeMask)

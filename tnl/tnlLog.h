@@ -93,6 +93,7 @@ class FileLogConsumer : public LogConsumer
     std::FILE *mFile = nullptr;
 };
 
+// Standard output, flushed after each line whatever it is connected to.
 class StdoutLogConsumer : public LogConsumer
 {
   protected:

@@ -17,7 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Vyn;
 
@@ -149,6 +153,44 @@ TEST_F(DedicatedServerProcessTest, HostsASampleLevelUntilTerminated)
     EXPECT_TRUE(std::filesystem::exists(userFile("scripts/sandbox.lua")));
     EXPECT_EQ(vantrel.output().find("FATAL LUA ERROR"), std::string::npos) << vantrel.output();
     EXPECT_EQ(mainLog.find("FATAL LUA ERROR"), std::string::npos);
+}
+
+// Standard output into a pipe, as under a service manager: the lines arrive
+// while the server runs, not all at its exit.
+TEST_F(DedicatedServerProcessTest, StandardOutputIntoAPipeShowsTheStartLineWhileRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
+    const std::string fifo = path("output.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened first without waiting, so the server's open for writing returns at once.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    VantrelProcess vantrel(hostArgs(), path("app"), fifo);
+
+    // Read until the line, for at most 20 s.
+    std::string received;
+    const auto readSome = [&](int timeoutMs)
+    {
+        pollfd ready = {reader, POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) <= 0) return false;
+        char buffer[4096];
+        const ssize_t count = read(reader, buffer, sizeof(buffer));
+        if (count > 0) received.append(buffer, size_t(count));
+        return count > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received.find("Welcome to Vantrel!\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        readSome(100);
+    EXPECT_NE(received.find("Welcome to Vantrel!\n"), std::string::npos) << received;
+
+    // Still running; the pipe is drained until the server has closed it.
+    vantrel.signal(SIGTERM);
+    while (readSome(5000))
+    {
+    }
+    EXPECT_EQ(vantrel.wait(), 0);
+    close(reader);
 }
 
 TEST_F(DedicatedServerProcessTest, PortInUseEndsTheServerWithAnError)
