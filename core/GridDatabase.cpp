@@ -360,15 +360,6 @@ void GridDatabase::computeSelectionMinMax(Point &min, Point &max) const
     }
 }
 
-namespace
-{
-// Walls sort last; the others by geometry kind, polygons first.
-S32 copySortKey(const DatabaseObject *object)
-{
-    return isWallType(object->getObjectTypeNumber()) ? -1 : S32(object->getGeomType());
-}
-} // namespace
-
 void GridDatabase::copyFrom(const GridDatabase &other)
 {
     const Vector<DatabaseObject *> &others = other.objectList();
@@ -384,16 +375,6 @@ void GridDatabase::copyFrom(const GridDatabase &other)
         addToDatabase(copy);
         if (copy->mDatabase != this) // not databasable: nobody else would own it
             delete copy;
-    }
-
-    objectList();
-    if (mAllObjects.size() >= 2)
-    {
-        std::sort(mAllObjects.begin(), mAllObjects.end(),
-                  [](const DatabaseObject *a, const DatabaseObject *b)
-                  { return copySortKey(a) > copySortKey(b); });
-        for (S32 i = 0; i < mAllObjects.size(); i++)
-            mAllObjects[i]->mListIndex = U32(i);
     }
 }
 

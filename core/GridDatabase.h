@@ -110,9 +110,10 @@ class GridDatabase
     // Editor: per-axis extremes over every vertex of every selected object;
     // with none selected min and max keep the largest finite float values.
     void computeSelectionMinMax(Point &min, Point &max) const;
-    // Adds a clone of every object of the other database (objects without a
-    // clone are skipped), then sorts the object list: non-walls by geometry
-    // kind, polygons first, then walls.
+    // Adds a clone of every object of the other database in its list order
+    // (objects without a clone are skipped). The order is kept: the editor's
+    // undo states are copies, and a level saved after an undo must keep the
+    // order of its lines.
     void copyFrom(const GridDatabase &other);
     // Logs every bucket entry with its extent and position.
     void dumpBuckets() const;

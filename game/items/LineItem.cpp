@@ -118,8 +118,12 @@ bool LineItem::processArguments(S32 argc, const char **argv, ObjectHost *game)
 
 std::string LineItem::toLevelCode() const
 {
+    std::string points = geomToLevelCode();
+    // The reader takes no line of fewer than two x y pairs: a lone point is
+    // written twice, which reads back as a line of no length at that point.
+    if (getVertCount() == 1) points += " " + getVert(0).toLevelCode();
     return appendId(getNetClassRep()->getClassName()) + " " + itos(getTeam()) + " " + itos(mWidth) +
-           (mGlobal ? std::string(" ") + GlobalWord : std::string()) + " " + geomToLevelCode();
+           (mGlobal ? std::string(" ") + GlobalWord : std::string()) + " " + points;
 }
 
 // ---- Points ----

@@ -283,7 +283,8 @@ TEST(GridDatabaseTest, ExtentsAndSelection)
     EXPECT_EQ(max, Point(10, 30));
 }
 
-TEST(GridDatabaseTest, CopyFromOrdersPolygonsThenPointsThenWalls)
+// Undo states are copies: a level saved after an undo keeps its line order.
+TEST(GridDatabaseTest, CopyFromKeepsTheOrderOfTheObjects)
 {
     GridDatabase level;
     addBox(level, TypeNumber::PolyWall, Rect(0, 0, 10, 10));
@@ -294,12 +295,13 @@ TEST(GridDatabaseTest, CopyFromOrdersPolygonsThenPointsThenWalls)
     GridDatabase undo;
     undo.copyFrom(level);
     ASSERT_EQ(undo.getObjectCount(), 4);
-    EXPECT_EQ(undo.getObjectByIndex(0)->getObjectTypeNumber(), ZoneType);
-    EXPECT_EQ(undo.getObjectByIndex(1)->getGeomType(), geomPoint);
-    EXPECT_EQ(undo.getObjectByIndex(2)->getGeomType(), geomPoint);
-    EXPECT_EQ(undo.getObjectByIndex(3)->getObjectTypeNumber(), TypeNumber::PolyWall);
+    for (S32 i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(undo.getObjectByIndex(i)->getObjectTypeNumber(),
+                  level.getObjectByIndex(i)->getObjectTypeNumber());
+        EXPECT_NE(undo.getObjectByIndex(i), level.getObjectByIndex(i));
+    }
     EXPECT_EQ(undo.getObjectCountOfType(TypeNumber::Flag), 1);
-    EXPECT_NE(undo.getObjectByIndex(0), level.getObjectByIndex(2));
     EXPECT_EQ(query(undo, Rect(150, 150, 160, 160)).size(), 1u);
 }
 

@@ -33,6 +33,53 @@ std::string fileIn(const EditorFixture &editor, const std::string &name)
     return readFile(joinPath(editor.folder, name));
 }
 
+// A point item before a zone before a line: an order no sort by kind keeps.
+constexpr const char *MixedLevel = "LevelFormat 2\n"
+                                   "GameType 10 8\n"
+                                   "LevelName Mixed\n"
+                                   "Team Blue 0 0 1\n"
+                                   "ResourceItem 150 -50\n"
+                                   "GoalZone 0 0 0 100 0 100 100\n"
+                                   "LineItem 0 3 -200 0 -100 0\n"
+                                   "Spawn 0 -100 -100\n"
+                                   "LoadoutZone 0 300 300 400 300 400 400\n";
+
+TEST(EditorLevelSave, LinesKeepTheirOrderAfterUndoAndRedo)
+{
+    EditorFixture editor(MixedLevel);
+    const std::string loaded = text(editor);
+    ASSERT_LT(loaded.find("ResourceItem"), loaded.find("GoalZone"));
+
+    editor.model.saveUndoState(false);
+    editor.first(TypeNumber::ResourceItem)->setPos(Point(1, 2));
+    editor.model.onDatabaseChanged(editor.model.getLevelDatabase());
+    const std::string moved = text(editor);
+
+    editor.model.undoLastChange();
+    EXPECT_EQ(text(editor), loaded);
+    editor.model.redoLastChange();
+    EXPECT_EQ(text(editor), moved);
+}
+
+// The reader takes a line of one point only from six words or more; the
+// writer gives it a form the reader takes, at the same place.
+TEST(EditorLevelSave, AOnePointLineSurvivesASaveAndALoad)
+{
+    EditorFixture editor("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nLineItem 0 3 Global 40 60 7\n");
+    VtObject *line = editor.first(TypeNumber::Line);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->getVertCount(), 1);
+    const Point point = line->getVert(0);
+
+    editor.model.writeLevelFile("test.level");
+    ASSERT_TRUE(editor.model.loadLevel(editor.folder));
+    line = editor.first(TypeNumber::Line);
+    ASSERT_NE(line, nullptr);
+    for (S32 i = 0; i < line->getVertCount(); i++)
+        EXPECT_EQ(line->getVert(i), point) << i;
+    EXPECT_NE(text(editor).find(" Global "), std::string::npos);
+}
+
 // The temporary file cannot be made: the message the save box shows.
 TEST(EditorLevelSave, UnwritableFolderThrowsTheOpenFailureAndKeepsTheOldFile)
 {
