@@ -47,6 +47,7 @@ void quitGameItem(UIClientGame *game, S32)
 
 void quitGame(UIClientGame *game)
 {
+    if (gServerGame) gServerGame->beginClosing();
     game->closeConnectionToGameServer();
     if (!gServerGame) return;
     HostingGame *serverGame = gServerGame;

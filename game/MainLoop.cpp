@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/GameNetInterface.h"
 #include "game/LogConsumers.h"
+#include "stats/InsertStatsToDatabaseThread.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetBase.h"
 #include "tnl/tnlPlatform.h"
@@ -24,6 +25,9 @@ NeighbourServices gDefaultServices;
 NeighbourServices *gServices = &gDefaultServices;
 
 volatile std::sig_atomic_t gShutdownRequested = 0;
+
+// How long an exit waits for the last games' statistics to be written.
+constexpr U32 StatsWriteExitWaitMs = 10000;
 
 void onShutdownSignal(int)
 {
@@ -193,6 +197,7 @@ void checkServerShutdown(U32 timeDelta)
 {
     if (!gServerGame || !gServerGame->isReadyToShutdown(timeDelta)) return;
 
+    gServerGame->beginClosing();
     for (LocalClientGame *client : gClientGames)
         client->closeConnectionToGameServer();
 
@@ -240,6 +245,9 @@ void shutdownAndExit(HostingGame *serverGame)
         settings.reset();
 
         TNL::NetClassRep::logBitUsage();
+        if (!InsertStatsToDatabaseThread::waitForRunningWorkers(StatsWriteExitWaitMs))
+            TNL::logTyped(TNL::LogError, "Statistics still being written at exit were not waited for.");
+        TNL::deliverWorkerLogLines();
         TNL::logAnyType("Bye!");
     }
     exitProcess(0);

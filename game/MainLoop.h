@@ -54,6 +54,9 @@ class HostingGame
     // A requested shutdown has finished (its timer ran out, or no other human
     // player remains).
     virtual bool isReadyToShutdown(U32 elapsedMs) = 0;
+    // The game is deleted once its players are gone: their leaving loads no
+    // level (the level file may already be gone, as an editor test's is).
+    virtual void beginClosing() {}
 };
 
 // A client game as the loop sees it.

@@ -100,6 +100,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     bool startHosting() override;
     void abortHosting() override;
     bool isReadyToShutdown(U32 elapsedMs) override;
+    void beginClosing() override { mClosing = true; }
 
     // ---- Players ----
     // Joins the client list; a human wakes a suspended game. A level
@@ -251,7 +252,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     StringTableEntry mShutdownRequesterName;
     TNL::SafePtr<GameConnection> mSuspensionRequester;
     Timer mSuspendDelayTimer;
-    bool mClosing = false; // the destructor runs
+    bool mClosing = false; // being deleted: players leaving switch no level
     // While objects, scripts and the game type step, the last player may
     // leave (an idle player dropped at game over); the level is switched
     // once the step is over, not under the frames that caused it.

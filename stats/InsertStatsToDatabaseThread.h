@@ -1,7 +1,8 @@
 // The statistics worker: one per finished game while LogStats is on. It owns
 // its copy of the record, opens its own database connection, touches nothing
-// of the game, takes no locks, and deletes itself when the write is done;
-// the main thread starts it and forgets it.
+// of the game, and deletes itself when the write is done; the main thread
+// starts it and forgets it, but waits for the running ones before the
+// process exits (waitForRunningWorkers).
 #pragma once
 
 #include "stats/GameStats.h"
@@ -27,6 +28,10 @@ class InsertStatsToDatabaseThread : public TNL::Thread
 
     // Writes, then deletes this object; returns 0.
     TNL::U32 run() override;
+
+    // Waits until every worker made so far has written, at most limitMs;
+    // false when some are still writing then. Main thread, at exit.
+    static bool waitForRunningWorkers(TNL::U32 limitMs);
 
   private:
     VersionedGameStats mStats;

@@ -9,6 +9,7 @@
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "tests/game/support/TestClient.h"
+#include "tests/tnl/LogCapture.h"
 
 #include <GL/gl.h>
 
@@ -434,11 +435,15 @@ TEST_F(EditorScreen, TestedLevelIsPlayedAndReturnToEditorEndsTheTest)
     EXPECT_EQ(manager().getCurrentScreen(), game->getGameUserInterface());
     EXPECT_TRUE(fileExists(scratchDir() + "/editor.tmp"));
 
-    // Esc, then RETURN TO EDITOR: the game ends and the editor comes back.
+    // Esc, then RETURN TO EDITOR: the game ends and the editor comes back,
+    // and the server that goes loads no level on its way out.
+    LogCapture log(TNL::LogAllTypes);
     tapKey(SDLK_ESCAPE);
     ASSERT_TRUE(isCurrent<GameMenuUserInterface>());
     tapKey(SDLK_q); // R is the robots' menu here
     EXPECT_EQ(gServerGame, nullptr);
+    for (const std::string &line : log.lines)
+        EXPECT_EQ(line.find("editor.tmp"), std::string::npos) << line;
     ASSERT_TRUE(pumpGames({game.get()}, 5000, [&] { return manager().getCurrentScreen() == editor(); }));
     EXPECT_FALSE(editor()->isTesting());
     EXPECT_EQ(game->getGameType<GameTypeFace>(), gameType);

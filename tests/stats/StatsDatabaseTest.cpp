@@ -373,3 +373,25 @@ TEST_F(StatsDatabaseTest, InsertThreadWritesAndDeletesItself)
     EXPECT_TRUE(waitFor([&] { return !errors.lines.empty(); }));
     EXPECT_EQ(errors.lines[0].rfind("ERROR: Can't open stats database " + path("folder.db"), 0), 0u);
 }
+
+// At exit the program waits for a worker still writing, for a bounded time:
+// here one held up by another connection's lock on the file.
+TEST_F(StatsDatabaseTest, ExitWaitsBoundedForAWorkerStillWriting)
+{
+    writeGame(freeForAll());
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    VersionedGameStats stats;
+    stats.gameStats = freeForAll();
+    (new InsertStatsToDatabaseThread(stats, dbPath()))->start();
+    EXPECT_FALSE(InsertStatsToDatabaseThread::waitForRunningWorkers(100));
+
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    EXPECT_TRUE(InsertStatsToDatabaseThread::waitForRunningWorkers(WorkerWaitMs));
+    // Written when the wait returns, with no polling.
+    EXPECT_EQ(count("stats_game"), "2");
+    TNL::deliverWorkerLogLines();
+}
