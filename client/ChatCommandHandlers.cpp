@@ -37,11 +37,6 @@ constexpr U32 MaxSimulatedLagMs = 5000;
 constexpr F32 MinLineWidth = 0.125f;
 constexpr S32 NextLevelCode = -1, RestartLevelCode = -2, PreviousLevelCode = -3, RandomLevelCode = -4;
 
-bool startsWithDigit(const std::string &word)
-{
-    return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0]));
-}
-
 GameType *gameTypeOf(ClientGame &game)
 {
     return game.getGameType<GameType>();
@@ -275,8 +270,7 @@ void addHandler(ClientGame &game, const Words &words, const std::string &)
 {
     if (words.size() < 2 || words[1].empty()) return game.showErrorLine("!!! Need to supply a time (in minutes)");
     const U32 minutes = U32(Vyn::stoi(words[1])) & 0xFF;
-    if (!startsWithDigit(words[1]) || minutes == 0)
-        return game.showErrorLine("!!! Invalid value... game time not changed");
+    if (!startsWithDigit(words[1]) || minutes == 0) return game.showErrorLine(InvalidGameTimeMessage);
     GameType *gameType = gameTypeOf(game);
     if (!gameType) return;
     game.displayMessagef("Extended game by %u minute%s", minutes, minutes == 1 ? "" : "s");
@@ -316,7 +310,7 @@ void settimeHandler(ClientGame &game, const Words &words, const std::string &)
     const double ms = std::floor(double(Vyn::stof(words[1])) * MsPerMinute);
     const bool unlimitedWord = words[1] == "0" || lcase(words[1]) == "unlim";
     if (std::isnan(ms) || ms < 0 || (ms == 0 && !unlimitedWord))
-        return game.showErrorLine("!!! Invalid value... game time not changed");
+        return game.showErrorLine(InvalidGameTimeMessage);
     const U32 time = ms >= double(std::numeric_limits<U32>::max()) ? std::numeric_limits<U32>::max() : U32(ms);
     if (GameType *gameType = gameTypeOf(game)) gameType->c2sSetTime(time);
 }
@@ -400,7 +394,7 @@ void banipHandler(ClientGame &game, const Words &words, const std::string &)
 {
     if (!game.hasAdmin("!!! Need admin permission")) return;
     if (words.size() < 2) return game.showErrorLine("!!! /banip <player name> [duration in minutes]");
-    if (!TNL::Address(words[1].c_str()).isValid()) return game.showErrorLine("!!! Invalid IP address to ban");
+    if (!TNL::Address().setWithoutLookup(words[1])) return game.showErrorLine(InvalidBanAddressMessage);
     if (GameType *gameType = gameTypeOf(game))
         gameType->c2sBanIp(StringTableEntry(words[1].c_str()), banDuration(words));
 }

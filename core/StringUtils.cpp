@@ -378,6 +378,11 @@ bool startsWithAsciiLetter(const char *word)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool startsWithDigit(const std::string &word)
+{
+    return !word.empty() && word[0] >= '0' && word[0] <= '9';
+}
+
 S32 stoi(const std::string &text)
 {
     long value = strtol_l(text.c_str(), nullptr, 10, classicLocale());

@@ -117,6 +117,9 @@ std::string stripTrailingZeros(const std::string &text);
 // Level lines tell option words from numbers by this: a first character
 // of a to z or A to Z.
 bool startsWithAsciiLetter(const char *word);
+// Numbers that must not be read from a word that is none: a first
+// character of 0 to 9.
+bool startsWithDigit(const std::string &word);
 
 // atoi / atof in the classic locale: leading white space skipped, then as much
 // of a number as there is; 0 when the text does not begin with one. Values

@@ -53,7 +53,9 @@ TNL::S64 voteScore(S32 yes, S32 no, S32 silent, const IniSettings &ini)
 
 bool crossesWholeSecond(U32 timeLeftMs, U32 elapsedMs)
 {
-    return (timeLeftMs - elapsedMs) % VotePromptPeriodMs > timeLeftMs % VotePromptPeriodMs;
+    // By whole seconds left: a step of exactly a second (or several) crosses
+    // one too.
+    return (timeLeftMs - elapsedMs) / VotePromptPeriodMs != timeLeftMs / VotePromptPeriodMs;
 }
 
 bool ServerGame::voteStart(ClientInfo *player, S32 kind, S32 value)
@@ -63,6 +65,13 @@ bool ServerGame::voteStart(ClientInfo *player, S32 kind, S32 value)
     const U32 length = settingSecondsToMs(kind == VoteChangeTeam ? ini.voteLengthToChangeTeam : ini.voteLength);
     GameConnection *connection = player->getConnection();
     if (length == 0 || !connection) return false;
+    // Set to 0, a passed vote would end the game at once (0 means no limit
+    // only when set without a vote).
+    if (kind == VoteSetTime && value == 0)
+    {
+        connection->s2cDisplayErrorMessage(InvalidGameTimeMessage);
+        return true;
+    }
 
     if (kind != VoteChangeLevel)
     {

@@ -95,8 +95,7 @@ Address::Address(const IPAddress &address)
 
 bool Address::set(const char *text)
 {
-    valid = parse(text) && (transport == IPXProtocol || netNum[0] != IPv4Any);
-    return valid;
+    return setChecked(text, true);
 }
 
 bool Address::setForBinding(const std::string &text)
@@ -105,7 +104,18 @@ bool Address::setForBinding(const std::string &text)
     return valid;
 }
 
-bool Address::parse(const char *text)
+bool Address::setWithoutLookup(const std::string &text)
+{
+    return setChecked(text.c_str(), false);
+}
+
+bool Address::setChecked(const char *text, bool lookUpNames)
+{
+    valid = parse(text, lookUpNames) && (transport == IPXProtocol || netNum[0] != IPv4Any);
+    return valid;
+}
+
+bool Address::parse(const char *text, bool lookUpNames)
 {
     *this = Address();
     valid = false;
@@ -128,10 +138,10 @@ bool Address::parse(const char *text)
     std::memcpy(host, text, hostLength);
     host[hostLength] = 0;
     if (colon) port = parsePort(colon + 1);
-    return setHost(host);
+    return setHost(host, lookUpNames);
 }
 
-bool Address::setHost(const char *host)
+bool Address::setHost(const char *host, bool lookUpNames)
 {
     if (strcasecmp(host, BroadcastWord) == 0)
         netNum[0] = IPv4Broadcast;
@@ -144,7 +154,7 @@ bool Address::setHost(const char *host)
         in_addr dotted{};
         if (inet_pton(AF_INET, host, &dotted) == 1)
             netNum[0] = ntohl(dotted.s_addr);
-        else if (!resolveHostName(host, netNum[0]))
+        else if (!lookUpNames || !resolveHostName(host, netNum[0]))
             return false;
     }
     return true;

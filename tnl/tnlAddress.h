@@ -75,6 +75,9 @@ class Address
     // As set, but the wildcard ("any", 0.0.0.0) is valid too: the form of an
     // address to bind to, where it means every interface.
     bool setForBinding(const std::string &text);
+    // As set, but a host name is refused instead of looked up: the form for
+    // texts from players and peers, which must not stall a server's loop.
+    bool setWithoutLookup(const std::string &text);
 
     // "IP:127.0.0.1:28000", "IP:Any:28000", "IP:Broadcast:28000", the same
     // with "TCP:" for streams, or "IPX:0000000A:00A0C9123456:5". The text
@@ -100,9 +103,11 @@ class Address
   private:
     // Fills the fields from the text; false when it does not parse or the
     // host does not resolve. Leaves valid false.
-    bool parse(const char *text);
+    bool parse(const char *text, bool lookUpNames = true);
+    // parse, then valid unless an IP or TCP host is 0.0.0.0.
+    bool setChecked(const char *text, bool lookUpNames);
     bool setIPX(const char *text);
-    bool setHost(const char *host);
+    bool setHost(const char *host, bool lookUpNames);
 };
 
 // Appends one IP address (port 0) per IPv4 address of this host's

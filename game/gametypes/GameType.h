@@ -58,6 +58,12 @@ inline constexpr const char *ZoneCreationFailedMessage = "!!! Zone creation fail
 // The longest time left the clock takes: the game ends when the end time
 // minus the clock, as a signed 32-bit value, falls to 0, so more would wrap.
 constexpr U32 MaxGameTimeMs = 0x7FFFFFFF;
+// A game time refused by the chat commands, or as a vote that would end the
+// game at once.
+inline constexpr const char *InvalidGameTimeMessage = "!!! Invalid value... game time not changed";
+// An address to ban that is no IP address: host names are never looked up,
+// since the lookup would stall the loop.
+inline constexpr const char *InvalidBanAddressMessage = "!!! Invalid IP address to ban";
 
 // Help items of the client's help table shown when a game starts.
 constexpr U32 HelpItemSoloGameStart = 41;

@@ -174,9 +174,13 @@ GAMETYPE_EVENT(c2sBanPlayer, (StringTableEntry playerName, U32 durationMinutes),
 
 void GameType::banAddress(ClientInfo *sender, const char *addressText, U32 minutes)
 {
-    const TNL::Address address(addressText);
-    if (!address.isValid()) return;
     GameConnection *own = sender->getConnection();
+    TNL::Address address;
+    if (!address.setWithoutLookup(addressText))
+    {
+        own->s2cDisplayErrorMessage(InvalidBanAddressMessage);
+        return;
+    }
 
     // The sender's own address is looked for first: a refused ban must
     // leave everybody connected.

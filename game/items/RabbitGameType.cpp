@@ -104,7 +104,9 @@ bool RabbitGameType::processArguments(S32 argc, const char **argv, Game *game)
     // A rate below 1 has no interval (and would divide by zero).
     const S32 rate = Vyn::stoi(argv[3]);
     if (rate < 1) return false;
-    mFlagReturnTime = Vyn::stoi(argv[2]) * 1000;
+    // A word that is no number would read as 0 s, and the flag would never
+    // come home by itself.
+    mFlagReturnTime = startsWithDigit(argv[2]) ? Vyn::stoi(argv[2]) * 1000 : DefaultFlagReturnTimeMs;
     setPointEarnRate(rate);
     return true;
 }

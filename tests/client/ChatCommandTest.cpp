@@ -118,6 +118,9 @@ TEST_F(LocalChatGame, LinesSendTheirRequestsOrShowOneLine)
         {"/ban Host", RoleAdmin, {}, "!!! Cannot ban a server owner"},
         {"/ban Nobody", RoleAdmin, {}, "!!! Player name not found"},
         {"/banip nonsense", RoleAdmin, {}, "!!! Invalid IP address to ban"},
+        // A host name is never looked up: the lookup would stall the frame.
+        {"/banip host.example", RoleAdmin, {}, "!!! Invalid IP address to ban"},
+        {"/banip 10.1.2.3 5", RoleAdmin, {"c2sBanIp \"10.1.2.3\" 5"}, ""},
         {"/maxbots 99999999999", RoleAdmin, {"c2sSetMaxBots 2147483647"}, ""},
         {"/maxbots 0", RoleAdmin, {}, "!!! Invalid number of bots"},
         {"/setscore 0", RoleOwner, {}, "!!! Invalid score... winning score not changed"},

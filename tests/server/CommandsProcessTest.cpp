@@ -121,7 +121,16 @@ TEST_F(CommandsProcess, BansGoIntoTheIniFileButNobodyBansTheirOwnAddress)
     // must stay connected when the request is refused.
     gameTypeOf(admin).c2sBanIp(StringTableEntry("127.0.0.1"), 0);
     EXPECT_TRUE(waitFor(admin, "message (1 0 0) Can't ban yourself"));
-    gameTypeOf(admin).c2sBanIp(StringTableEntry("not an address"), 0);
+    // A host name is refused with a message, never looked up on the loop.
+    size_t refusals = 0;
+    for (const char *text : {"not an address", "host.example"})
+    {
+        gameTypeOf(admin).c2sBanIp(StringTableEntry(text), 0);
+        refusals++;
+        EXPECT_TRUE(pump(DeliveryLimitMs,
+                         [&] { return admin.countLines("error !!! Invalid IP address to ban") == refusals; }))
+            << text;
+    }
     gameTypeOf(quinn).c2sBanPlayer(StringTableEntry("Pat"), 0); // no role: ignored
     settle(QuietMs);
     EXPECT_FALSE(pat.connectionEnd.has_value());

@@ -154,7 +154,7 @@ TEST_F(VoteLoopback, TimeVotesNeedTimeLeftUnlessTheGameHasNoLimit)
 {
     host();
     TestClient &starter = join("Starter");
-    join("Other");
+    TestClient &other = join("Other");
     GameType *gameType = server->getGameType<GameType>();
 
     // A negative length in a hand-edited INI is no length: no vote.
@@ -174,6 +174,10 @@ TEST_F(VoteLoopback, TimeVotesNeedTimeLeftUnlessTheGameHasNoLimit)
     ASSERT_GE(stepsUntil(20000, [&] { return !server->isVoteRunning(); }), 0);
 
     gameType->setTimeRemaining(0, true);
+    // Passed, a set-time vote of 0 would end the game at once: refused.
+    EXPECT_TRUE(server->voteStart(record("Other"), Game::VoteSetTime, 0));
+    EXPECT_TRUE(waitFor(other, std::string("error ") + InvalidGameTimeMessage));
+    EXPECT_FALSE(server->isVoteRunning());
     EXPECT_TRUE(server->voteStart(record("Other"), Game::VoteSetTime, 90000));
     EXPECT_TRUE(server->isVoteRunning());
 }
@@ -243,8 +247,9 @@ TEST(VoteRules, APromptIsDueWhereAWholeSecondIsCrossed)
     {
         U32 left, elapsed;
         bool due;
-    } cases[] = {{12000, 1, true}, {11999, 1, false}, {11001, 2, true}, {11500, 400, false},
-                 {11500, 600, true}, {12000, 1000, false}, {1, 0, false}};
+    } cases[] = {{12000, 1, true},    {11999, 1, false},   {11001, 2, true},    {11500, 400, false},
+                 {11500, 600, true},  {12000, 1000, true}, {11500, 1000, true}, {12000, 3000, true},
+                 {11999, 999, false}, {1, 0, false}};
     for (const auto &c : cases)
         EXPECT_EQ(crossesWholeSecond(c.left, c.elapsed), c.due) << c.left << " - " << c.elapsed;
 }

@@ -146,6 +146,34 @@ TEST(Address, BindingFormTakesTheWildcardWithItsPort)
     EXPECT_FALSE(unresolved.setForBinding("ip:" + TooLongLabel + ".invalid:80"));
 }
 
+// Texts from players: a name would stall the caller on a lookup, so it is
+// refused whatever it would resolve to; numbers and keywords still parse.
+TEST(Address, WithoutLookupRefusesHostNames)
+{
+    const struct
+    {
+        const char *text;
+        bool valid;
+        U32 word0;
+    } cases[] = {
+        {"10.1.2.3", true, 0x0A010203},
+        {"IP:10.1.2.3:28000", true, 0x0A010203},
+        {"localhost", true, IPv4Localhost},
+        {"host.example", false, 0},
+        {"ip:localhost.localdomain:80", false, 0},
+        {"0.0.0.0", false, 0},
+        {"", false, 0},
+    };
+    for (const auto &c : cases)
+    {
+        Address address;
+        EXPECT_EQ(address.setWithoutLookup(c.text), c.valid) << c.text;
+        EXPECT_EQ(address.isValid(), c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(address.netNum[0], c.word0) << c.text;
+    }
+}
+
 TEST(Address, NamedConstructorIsAlwaysValid)
 {
     Address any(IPProtocol, Address::Any, 28000);

@@ -60,6 +60,10 @@ TEST_F(RabbitRules, TheLevelLineTakesExactlyFourWords)
         {"10 100 30 0", false, 30000, 5000},
         {"10 100 30 -4", false, 30000, 5000},
         {"10 100 30 fast", false, 30000, 5000},
+        // A return time that is no number takes the default: read as 0 the
+        // carrot would never come home.
+        {"10 100 soon 12", true, 30000, 5000},
+        {"8 50 -10 7", true, 30000, 8571},
     };
     for (const LineCase &c : cases)
     {
