@@ -35,7 +35,6 @@ const Color PlayerListColor(0.6f, 0.6f, 0.8f);
 const Color GlobalChatColor(0.9f, 0.9f, 0.9f);
 const Color TeamChatColor(0, 1, 0);
 const Color PrivateChatColor(1, 1, 0);
-constexpr U32 ChatHelpItem = 38;
 
 const char *const RoleTexts[] = {
     "",
@@ -206,7 +205,8 @@ void ClientGame::displayChat(const StringTableEntry &senderName, const char *mes
     char text[MaxDisplayMessageLength + 1];
     std::snprintf(text, sizeof(text), "%s: %s", senderName.getString(), message);
     displayChatLine(global ? GlobalChatColor : TeamChatColor, text);
-    addInlineHelpItem(ChatHelpItem);
+    // The server echoes the player's own lines: only others' call for an answer.
+    if (senderName != mClientInfo->getName()) addInlineHelpItem(ChatHelpItem);
 }
 
 void ClientGame::displayPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,

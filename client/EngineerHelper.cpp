@@ -61,6 +61,7 @@ void EngineerHelper::onActivated()
 {
     HelperMenu::onActivated();
     mSelectedItem = -1;
+    mEntranceRequested = false;
     mItemColumnWidth = std::max(getMaxItemWidth(mRows.data(), EngineerRowCount),
                                 getStringWidth(HelperMenuContext, HelperItemTextSize, Title) - TitleWidthAllowance);
 }
@@ -85,14 +86,20 @@ void EngineerHelper::setSelectedEngineeredObject(S32 itemValue)
     const auto found = std::find_if(mRows.begin(), mRows.end(),
                                     [itemValue](const OverlayMenuItem &row) { return row.itemValue == itemValue; });
     if (found != mRows.end()) mSelectedItem = S32(found - mRows.begin());
+    mEntranceRequested = false;
 }
 
 void EngineerHelper::exitHelper()
 {
     ClientGame *game = getClientGame();
     GameConnection *connection = game ? game->getConnectionToServerGame() : nullptr;
-    if (getSelectedObject() == EngineerTeleporterExit && connection)
+    // An entrance asked for is built before this reaches the server (both
+    // go in order), which then takes it down again rather than wait for an exit.
+    const S32 kind = getSelectedObject();
+    const bool entranceComing = kind == EngineerTeleporterEntrance && mEntranceRequested;
+    if ((kind == EngineerTeleporterExit || entranceComing) && connection)
         connection->c2sEngineerInterrupted(EngineerTeleporterExit);
+    mEntranceRequested = false;
     HelperMenu::exitHelper();
 }
 
@@ -138,7 +145,10 @@ void EngineerHelper::deploy(Ship *ship)
     if (!canDeployHere(deployer, game, ship, kind))
         game->showErrorLine(deployer.getErrorMessage().c_str());
     else if (GameConnection *connection = game->getConnectionToServerGame())
+    {
         connection->c2sEngineerDeployObject(U32(kind));
+        if (kind == EngineerTeleporterEntrance) mEntranceRequested = true;
+    }
 }
 
 void EngineerHelper::render()

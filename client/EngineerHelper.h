@@ -30,7 +30,9 @@ class EngineerHelper : public HelperMenu
     // 0 while placing: a helper closed then vanishes at once.
     U32 getAnimationTime() const override;
     std::string getCancelMessage() const override;
-    // Closing while placing a teleporter's exit tells the server it will not come.
+    // Closing while placing a teleporter's exit, or while the server has yet
+    // to answer a request for its entrance, tells the server the exit will
+    // not come.
     void exitHelper() override;
     void render() override;
     bool processInputCode(InputCode code) override;
@@ -53,6 +55,7 @@ class EngineerHelper : public HelperMenu
 
     std::array<OverlayMenuItem, EngineerRowCount> mRows;
     S32 mSelectedItem = -1; // row index
+    bool mEntranceRequested = false; // asked for, not yet answered
 };
 
 } // namespace Vyn

@@ -326,9 +326,13 @@ void GameUserInterface::render()
     renderReticle();
     renderJoystickModeNotice();
 
+    // The level panel is for the player at play: under a menu it would lie
+    // beneath the menu's title, and the messages go below it while it is out.
+    const bool levelInfoShown = getUIManager()->isCurrentScreen(screenKeyOf<GameUserInterface>());
+    const S32 levelInfoBottom = levelInfoShown ? mLevelInfo.getBottom(*clientGame) : 0;
     const bool announcing = mAnnouncementTimer.getCurrent() > 0;
     mChats[mChatMode].render(ChatAreaAnchorY, announcing, 1);
-    mMessages.render(MessageAreaAnchorY, false, 1);
+    mMessages.render(std::max(MessageAreaAnchorY, levelInfoBottom + MessagesBelowLevelInfo), false, 1);
     if (announcing)
     {
         glColor(ErrorLineColor);
@@ -350,7 +354,7 @@ void GameUserInterface::render()
         gameType->renderInterfaceOverlay(screen.getGameCanvasWidth(), screen.getGameCanvasHeight());
     else
         renderBasicInterfaceOverlay();
-    mLevelInfo.render(*clientGame);
+    if (levelInfoShown) mLevelInfo.render(*clientGame);
     renderLostConnectionMessage();
     renderShutdownMessage();
     renderConsole();

@@ -33,6 +33,8 @@ constexpr U32 AnnouncementMs = 15000;
 constexpr U32 LevelInfoDisplayMs = 6000;
 constexpr size_t ChatModeCount = 3;
 constexpr S32 MessageAreaAnchorY = 41;
+// The message area's gap below the level-information panel while it is out.
+constexpr S32 MessagesBelowLevelInfo = 10;
 constexpr S32 ChatAreaAnchorY = 500;
 constexpr S32 AnnouncementTextSize = 16;
 constexpr F32 AnnouncementLineWidth = 4;
@@ -58,6 +60,7 @@ constexpr U32 WeaponHelpItem = 6;
 constexpr U32 LevelInfoHelpItem = 8;
 constexpr U32 CloakHelpItem = 13;
 constexpr U32 TurboHelpItem = 15;
+constexpr U32 ChatHelpItem = 38;
 constexpr U32 RatingHelpItem = 40;
 
 // The move turned from screen directions into directions relative to its aim.

@@ -443,6 +443,28 @@ void LevelInfoDisplayer::renderGameTypePart(ClientGame &game, const GameType &ga
     drawCenteredStringPair(centre, lines == 1 ? 339 : 357, LineSize, Cyan, Red, "Score to Win:", winScore.c_str());
 }
 
+namespace
+{
+bool hasText(const StringTableEntry &text)
+{
+    const char *chars = text.getString();
+    return chars && *chars;
+}
+
+S32 topFrameHeight(const GameType &gameType)
+{
+    return 70 + (hasText(gameType.getLevelDescription()) ? 28 : 0) +
+           (hasText(gameType.getLevelCredits()) ? 28 : 0);
+}
+} // namespace
+
+S32 LevelInfoDisplayer::getBottom(ClientGame &game) const
+{
+    auto *gameType = game.getGameType<GameType>();
+    if (!gameType || (!isActivated() && !isAnimating())) return 0;
+    return std::max(0, topFrameHeight(*gameType) + S32(getSlideOffset()));
+}
+
 void LevelInfoDisplayer::render(ClientGame &game) const
 {
     auto *gameType = game.getGameType<GameType>();
@@ -452,12 +474,12 @@ void LevelInfoDisplayer::render(ClientGame &game) const
 
     const char *description = gameType->getLevelDescription().getString();
     const char *credits = gameType->getLevelCredits().getString();
-    const bool hasDescription = description && *description, hasCredits = credits && *credits;
+    const bool hasDescription = hasText(gameType->getLevelDescription());
+    const bool hasCredits = hasText(gameType->getLevelCredits());
 
     glPushMatrix();
     glTranslatef(0, getSlideOffset(), 0);
-    const S32 frameHeight = 70 + (hasDescription ? 28 : 0) + (hasCredits ? 28 : 0);
-    UI::SlideOutWidget::renderSlideoutWidgetFrame(30, 0, width - 60, frameHeight, Colors::blue);
+    UI::SlideOutWidget::renderSlideoutWidgetFrame(30, 0, width - 60, topFrameHeight(*gameType), Colors::blue);
     renderTitle(game, *gameType);
     if (hasDescription)
     {

@@ -126,6 +126,8 @@ class LevelInfoDisplayer : public UI::SlideOutWidget
     void close();
     void clearTimer() { mDisplayTimer.clear(); }
     void render(ClientGame &game) const;
+    // The lowest y of the top part as it is drawn now; 0 while it is in.
+    S32 getBottom(ClientGame &game) const;
 
   private:
     void renderTitle(ClientGame &game, const GameType &gameType) const;

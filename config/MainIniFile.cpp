@@ -58,12 +58,14 @@ void readSections(const CIniFile &ini, GameSettings &settings)
     readConnections(ini, values);
     readLevelsSection(ini, values);
     readLevelSkipList(ini, settings.getLevelSkipList());
+    settings.getBanList().loadBanList(readServerBanList(ini));
+}
 
+void readQuickChatTree(const CIniFile &ini)
+{
     // A reload replaces the tree: the menu only ever walks the first one.
     getQuickChatNodeTree().clear();
     loadQuickChatMessages(ini, getQuickChatNodeTree(), keyNameToInputCode);
-
-    settings.getBanList().loadBanList(readServerBanList(ini));
 }
 
 } // namespace
@@ -86,6 +88,9 @@ void loadSettingsFromIni(CIniFile &ini, GameSettings &settings)
     ini.readFile();
     readSections(ini, settings);
     saveSettingsToIni(ini, settings);
+    // After the save, which gives a file without messages the default ones:
+    // read before, a first run's quick chat would have nothing to offer.
+    readQuickChatTree(ini);
     settings.onFinishedLoading();
 }
 

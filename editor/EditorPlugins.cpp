@@ -5,6 +5,9 @@
 #include "client/ui/UIManager.h"
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "config/InputCodeManager.h"
+#include "config/ListSections.h"
+#include "config/MainIniFile.h"
 #include "core/Colors.h"
 #include "core/FileUtils.h"
 #include "core/StringUtils.h"
@@ -67,6 +70,10 @@ void EditorPlugins::findPlugins(const FolderManager &folders)
     // A listing order of our own, so that the same folder gives the same keys.
     std::sort(files.begin(), files.end());
     const std::vector<PluginBinding> &bindings = editor.getSettings()->getPluginBindings();
+    // Ctrl+Q saves a screenshot before any screen sees it: a plugin bound to
+    // it could never run from the keyboard.
+    const std::string screenshotKey = InputCodeManager::inputCodeToString(KEY_CTRL_Q);
+    std::string refused;
 
     for (const std::string &file : files)
     {
@@ -92,8 +99,18 @@ void EditorPlugins::findPlugins(const FolderManager &folders)
                               [&info](const PluginBinding &binding) { return binding.key == info.requestedKey; }) &&
                  !hasKey(pluginInfos, info.requestedKey))
             info.key = info.requestedKey;
+        if (info.key == screenshotKey)
+        {
+            info.key.clear();
+            refused = file;
+        }
         pluginInfos.push_back(info);
     }
+    if (!refused.empty())
+        editor.setWarnMessage("Plugin " + refused + " cannot run on " + screenshotKey +
+                                  ", which saves a screenshot.",
+                              std::string("Bind it to another key in the ") + EditorPluginsSection +
+                                  " section of " + MainIniFileName + ".");
     std::stable_sort(pluginInfos.begin(), pluginInfos.end(),
                      [](const PluginInfo &a, const PluginInfo &b) { return lcase(a.title) < lcase(b.title); });
     pluginListTop = std::clamp(pluginListTop, 0, std::max(0, S32(pluginInfos.size()) - getVisibleRowCount()));

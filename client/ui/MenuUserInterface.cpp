@@ -203,12 +203,16 @@ S32 MenuUserInterface::clampFirstItem(S32 first) const
 
 S32 MenuUserInterface::getYStart() const
 {
+    // By what this screen is, not by which is current: a menu drawn beneath
+    // a message box keeps its place.
     const UIManager *manager = getUIManager();
-    if (manager && manager->isCurrentScreen(screenKeyOf<GameParamUserInterface>())) return GameParamYStart;
+    const auto isThis = [this, manager](const ScreenKey &key)
+    { return manager && manager->findScreen(key) == this; };
+    if (isThis(screenKeyOf<GameParamUserInterface>())) return GameParamYStart;
     const S32 rowHeight = getGap(MenuItemSizeNormal) + getTextSize(MenuItemSizeNormal);
     const S32 rows = std::min(getMenuItemCount(), mMaxMenuItemsShown);
     S32 y = (screenInfo().getGameCanvasHeight() - rows * rowHeight) / 2;
-    if (manager && manager->isCurrentScreen(screenKeyOf<MainMenuUserInterface>())) y += MainMenuYShift;
+    if (isThis(screenKeyOf<MainMenuUserInterface>())) y += MainMenuYShift;
     return y;
 }
 

@@ -177,6 +177,30 @@ TEST_F(EngineerHelpers, RefusalsAndCancellingWhilePlacing)
     EXPECT_EQ(sent(1), std::vector<std::string>{"c2sEngineerInterrupted 3"});
 }
 
+// Closed after asking for an entrance, before the answer: the server builds
+// the entrance, then hears that no exit comes and takes it down.
+TEST_F(EngineerHelpers, ClosingBeforeTheEntrancesAnswerTellsTheServer)
+{
+    ASSERT_NE(makeEngineer(), nullptr);
+    ASSERT_TRUE(aim(-1));
+    ASSERT_TRUE(press(key(BINDING_ACTIVATEMODULE1)));
+    ASSERT_TRUE(helpers().processInputCode(KEY_3));
+    EXPECT_TRUE(press(key(BINDING_ACTIVATEMODULE1)));
+    EXPECT_TRUE(press(KEY_ESCAPE));
+    EXPECT_FALSE(helpers().isHelperActive());
+    EXPECT_EQ(sent(2), (std::vector<std::string>{"c2sEngineerDeployObject 2", "c2sEngineerInterrupted 3"}));
+
+    ClientInfo *host = server->findClientInfo(StringTableEntry("Host"));
+    EXPECT_TRUE(pumpAll(RequestLimitMs,
+                        [&] {
+                            return !host->isEngineeringTeleporter() &&
+                                   host->getShip()->getEngineeringTeleporter() == nullptr;
+                        }));
+    // The late answer opens nothing.
+    settleAll(NoRequestMs);
+    EXPECT_FALSE(helpers().isHelperActive());
+}
+
 TEST_F(EngineerHelpers, AnswersAfterTheMenuClosedChangeNothing)
 {
     ASSERT_NE(makeEngineer(), nullptr);

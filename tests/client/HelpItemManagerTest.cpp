@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,30 @@ TEST_F(PlayScreenHelp, PlayKeysMarkTheItemsThatTeachThem)
     play->onKeyDown(code(BINDING_HELP));
     EXPECT_TRUE(help().isSeen(HelpKeyHelpItem));
     EXPECT_FALSE(help().isQueued(HelpKeyHelpItem));
+}
+
+// The server echoes the player's own chat lines: only another player's line
+// brings the item that says someone is chatting.
+TEST_F(PlayScreenHelp, OnlyAnotherPlayersChatLineBringsTheChatItem)
+{
+    hostAndJoin();
+    // The tutorial taken off its queue and the quiet time over: nothing
+    // holds an item back.
+    for (U32 item = 0; item < HelpItemCount; item++)
+        if (help().isQueued(item)) help().removeInlineHelpItem(item, true);
+    passStart();
+    for (U32 ms = 0; ms < HelpQuietPeriodMs; ms += FrameMs)
+        game->getGameUserInterface()->idle(FrameMs);
+    const auto chatItemAsked = [&]
+    {
+        const std::vector<U32> shown = help().getDisplayedItems();
+        return help().isQueued(ChatHelpItem) ||
+               std::find(shown.begin(), shown.end(), ChatHelpItem) != shown.end();
+    };
+    game->displayChat(game->getLocalClientInfo()->getName(), "my own line", true);
+    EXPECT_FALSE(chatItemAsked());
+    game->displayChat(StringTableEntry("Someone"), "a line to answer", true);
+    EXPECT_TRUE(chatItemAsked());
 }
 
 struct NearbyCase

@@ -7,9 +7,11 @@
 // Bounds: each join and each awaited change at most 10 s.
 #include "ClientWindowFixture.h"
 
+#include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
 #include "config/FolderManager.h"
+#include "core/Colors.h"
 #include "game/gametypes/GameType.h"
 #include "media/VideoSystem.h"
 #include "server/LevelSource.h"
@@ -322,6 +324,44 @@ TEST_F(HudWindow, TheLevelPanelShowsItsTextsAndTheRatings)
     play()->idle(LevelInfoDisplayMs);
     play()->idle(UI::SlideAnimationMs);
     EXPECT_EQ(first(drawRecorded(), "Score to Win:"), nullptr);
+}
+
+// At a level start the panel is out: the messages move below it rather than
+// lie under it, and a menu opened over the game hides it, so that the menu's
+// title is not drawn over the level's.
+TEST_F(HudWindow, TheLevelPanelPushesTheMessagesDownAndHidesUnderAMenu)
+{
+    hostAndJoin(NoTeams, 0);
+    if (HasFatalFailure()) return;
+    play()->idle(UI::SlideAnimationMs);
+    play()->getMessageArea().clear();
+    play()->displayMessage(Colors::magenta, "A magenta message");
+    constexpr S32 PanelBottom = 70 + 28 + 28; // with a description and credits
+
+    // Magenta left of the panel's frame, in the rows of the panel and below it.
+    const auto magentaRows = [this](S32 top, S32 bottom)
+    {
+        fillCanvas(Color(0.0f, 0.0f, 0.0f));
+        drawFrame();
+        const Image image = readWindow();
+        S32 count = 0;
+        for (S32 y = top; y < bottom; y++)
+            for (S32 x = 0; x < 30; x++)
+            {
+                const U8 *p = image.pixel(x, y);
+                count += p[0] > 200 && p[1] < 60 && p[2] > 200;
+            }
+        return count;
+    };
+    EXPECT_EQ(magentaRows(35, PanelBottom), 0); // above, the loadout strip
+    EXPECT_GT(magentaRows(PanelBottom, PanelBottom + 40), 0);
+    EXPECT_NE(first(drawRecorded(), "Solo"), nullptr);
+
+    game->getUIManager()->activate<GameMenuUserInterface>();
+    const std::vector<DrawnText> drawn = drawRecorded();
+    EXPECT_NE(first(drawn, "GAME MENU:"), nullptr);
+    EXPECT_EQ(first(drawn, "Solo"), nullptr);
+    EXPECT_EQ(first(drawn, "Score to Win:"), nullptr);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "client/OptionsMenuUserInterface.h"
 #include "client/PlayerMenuUserInterface.h"
 #include "client/ui/CreditsUserInterface.h"
+#include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/SplashUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
@@ -214,6 +215,33 @@ TEST_F(MenuWindow, HighScoresWithoutAMasterExplainAndEveryMenuDraws)
         drawn(entry);
         EXPECT_NE(recorder.find(InvalidNameTitle), nullptr);
     }
+}
+
+// The main menu drawn beneath a message box keeps its rows where they were:
+// its highlight does not climb over the version line.
+TEST_F(MenuWindow, TheMainMenuKeepsItsPlaceBeneathAMessageBox)
+{
+    MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
+    manager().activate<MainMenuUserInterface>();
+    // The highlight spans the canvas: its top row in a column left of the box.
+    const auto highlightTop = [this]
+    {
+        fillCanvas(Color(0.0f, 0.0f, 0.0f));
+        drawFrame();
+        const Image image = readWindow();
+        for (S32 y = 0; y < image.height; y++)
+            if (image.pixel(3, y)[2] > 20) return y;
+        return -1;
+    };
+    const S32 alone = highlightTop();
+    ASSERT_GT(alone, 0);
+
+    ErrorMessageUserInterface *box = manager().getErrorMessageUserInterface();
+    box->clearMessage();
+    box->setMessage("Something went wrong.");
+    manager().activateErrorMessageScreen();
+    ASSERT_TRUE(isCurrent<ErrorMessageUserInterface>());
+    EXPECT_EQ(highlightTop(), alone);
 }
 
 } // namespace

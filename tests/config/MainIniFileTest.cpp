@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,8 +189,7 @@ TEST_F(MainIniFileTest, ReloadWritesBackKeysDeletedSinceTheLastRead)
     writeText("vantrel.ini", "[Host]\nServerName=First\n");
     CIniFile ini(path("vantrel.ini"));
     GameSettings settings(ini);
-    loadSettingsFromIni(ini, settings); // writes the default quick-chat messages
-    loadSettingsFromIni(ini, settings); // reads them
+    loadSettingsFromIni(ini, settings);
     size_t treeSize = getQuickChatNodeTree().size();
     EXPECT_GT(treeSize, 2u);
 
@@ -213,6 +213,25 @@ TEST_F(MainIniFileTest, AnUnwritableFileLeavesTheSettingsInMemory)
     EXPECT_FALSE(saveSettingsToIni(ini, settings));
     EXPECT_EQ(settings.getHostName(), "Cmd host");
     EXPECT_EQ(ini.getValue("Host", "ServerName"), "Vantrel host");
+}
+
+// The default quick-chat messages are written on the first run and offered
+// in that same run, also when the file cannot be written.
+TEST_F(MainIniFileTest, AFirstRunOffersTheDefaultQuickChatMessages)
+{
+    for (const bool writable : {true, false})
+    {
+        SCOPED_TRACE(writable ? "no file yet" : "a folder in the file's place");
+        const std::string file = writable ? "fresh.ini" : "folder.ini";
+        if (!writable) makeFolder(file);
+        CIniFile ini(path(file));
+        GameSettings settings(ini);
+        loadSettingsFromIni(ini, settings);
+        const std::vector<QuickChatNode> &tree = getQuickChatNodeTree();
+        EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
+                                [](const QuickChatNode &node)
+                                { return node.isMsgItem && node.msg == "Thanks."; }));
+    }
 }
 
 TEST_F(MainIniFileTest, HeaderCommentsAreAddedOnlyToAFileWithoutAny)

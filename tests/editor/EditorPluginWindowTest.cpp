@@ -312,4 +312,19 @@ TEST_F(EditorPluginWindow, TheEditorsKeysReachPluginsGeneratorAndHelp)
     EXPECT_TRUE(isCurrent<EditorInstructionsUserInterface>());
 }
 
+// Ctrl+Q saves a screenshot before any screen sees it: a plugin bound to it
+// gets no key, and the editor says what to do.
+TEST_F(EditorPluginWindow, APluginBoundToTheScreenshotKeyIsRefusedWithAMessage)
+{
+    game->getSettings()->getPluginBindings() = {{"Ctrl+Q", "rocks.lua", "Rocks"}};
+    plugins().findPlugins(*GameSettings::getFolderManager());
+    for (const PluginInfo &info : plugins().getPluginInfos())
+        EXPECT_NE(info.key, "Ctrl+Q") << info.fileName;
+    TextDrawRecorder recorder;
+    drawFrame();
+    EXPECT_NE(recorder.find("Plugin rocks.lua cannot run on Ctrl+Q, which saves a screenshot."), nullptr);
+    EXPECT_NE(recorder.find("Bind it to another key in the EditorPlugins section of vantrel.ini."), nullptr);
+    EXPECT_FALSE(plugins().checkPluginKeyBindings("Ctrl+Q"));
+}
+
 } // namespace
