@@ -193,12 +193,12 @@ TEST_F(EditorPluginWindow, FailuresShowTheirBoxesAndStatus)
     EXPECT_TRUE(model().canUndo()); // the run's undo state stays
 
     // Bound keys run the first plugin of the list that has them.
-    writeFile(pluginDir() + "/asks.lua", "function getArgsMenu() return 'Asks', nil, 'd', 'Ctrl+Q' end\n"
+    writeFile(pluginDir() + "/asks.lua", "function getArgsMenu() return 'Asks', nil, 'd', 'Alt+Q' end\n"
                                          "function main() plugin:showMessage('first') end\n");
-    writeFile(pluginDir() + "/asks_too.lua", "function getArgsMenu() return 'Asks too', nil, 'd', 'Ctrl+Q' end\n"
+    writeFile(pluginDir() + "/asks_too.lua", "function getArgsMenu() return 'Asks too', nil, 'd', 'Alt+Q' end\n"
                                              "function main() plugin:showMessage('second') end\n");
     plugins().findPlugins(*GameSettings::getFolderManager());
-    EXPECT_TRUE(plugins().checkPluginKeyBindings("Ctrl+Q"));
+    EXPECT_TRUE(plugins().checkPluginKeyBindings("Alt+Q"));
     EXPECT_EQ(editor()->getSaveMessage(), "first");
     EXPECT_FALSE(plugins().checkPluginKeyBindings("Ctrl+J"));
 }
