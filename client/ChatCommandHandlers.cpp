@@ -20,7 +20,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
