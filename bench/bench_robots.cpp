@@ -1,12 +1,27 @@
-// 16 robots on a walled level, the server game in this process stepped by a
-// fixed 33 ms clock as fast as it goes. Two drivers: the default robot
+// The server game in this process stepped by a fixed 33 ms clock as fast as
+// it goes.
+//
+// 16 robots on a walled death-match level, two drivers: the default robot
 // script, and a C++ driver making the same method calls on the same robots
 // directly (their scripts do nothing), which shows what the binding costs.
 // Each figure: simulated seconds per wall second, and the robots' share of
 // a frame (the frame time beyond that of the same level without robots).
 // Printed: the median of each figure and the ratio of the medians.
+//
+// Then every sample level with 3 against 3 default robots (6 on one team
+// where the level has one) for a fixed simulated time, or until its game
+// ends: the objective events per minute of play (a change of a team score,
+// or a rise of a player score in a game without teams: kills score no team
+// points in the objective game types, and in a death match they are the
+// objective), the seconds to the first, the minutes played, and the robots'
+// cost per robot tick (frame time beyond that of the level without robots,
+// per robot and tick). Printed: the median of each.
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
+#include "game/ClientInfo.h"
+#include "game/Team.h"
+#include "game/gametypes/GameType.h"
+#include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
 #include "scripting/LuaState.h"
 #include "scripting/Robot.h"
@@ -26,7 +41,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace Vyn;
 
@@ -36,6 +55,10 @@ constexpr U32 StepMs = 33;
 constexpr int Frames = 300;
 constexpr int RobotCount = 16;
 MedianTable gMedians;
+
+constexpr int RobotsPerTeam = 3;
+constexpr double LevelMinutes = 3;
+constexpr int LevelFrames = int(LevelMinutes * 60000 / StepMs);
 
 const char *const QuietBot = "function getName() return nil end\nfunction main() end\n";
 
@@ -100,43 +123,187 @@ std::unique_ptr<ServerGame> hostLevel(const Folder &folder, const std::string &t
     return server;
 }
 
-// The default robot's calls, made from C++: the closest enemy in view,
-// sight and the firing solution of the active weapon, then circling it when
-// near or a waypoint towards it; with none in view, a waypoint towards the
-// closest enemy anywhere.
+// A frame of a game without humans: robots alone would suspend it.
+void step(ServerGame &game)
+{
+    game.leaveSuspension();
+    game.idle(StepMs);
+}
+
+// The scores whose changes are objective events: the teams' in a team game,
+// the players' otherwise.
+std::vector<S32> objectiveScores(ServerGame &game)
+{
+    std::vector<S32> scores;
+    if (game.getGameType<GameType>()->isTeamGame())
+        for (S32 i = 0; i < game.getTeamCount(); i++)
+            scores.push_back(static_cast<Team *>(game.getTeam(i))->getScore());
+    else
+        for (const RefPtr<ClientInfo> &client : game.getClientInfos())
+            scores.push_back(client->getScore());
+    return scores;
+}
+
+int countEvents(const std::vector<S32> &before, const std::vector<S32> &after, bool teamGame)
+{
+    int events = 0;
+    for (size_t i = 0; i < std::min(before.size(), after.size()); i++)
+        events += teamGame ? after[i] != before[i] : after[i] > before[i];
+    return events;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The level's text with 3 default robots on each of its first two teams.
+std::string withRobots(const std::string &level)
+{
+    const bool oneTeam = level.find("\nTeam ") == level.rfind("\nTeam ");
+    std::string text = level;
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    for (int i = 0; i < 2 * RobotsPerTeam; i++)
+        text += "Robot " + std::to_string(oneTeam ? 0 : i % 2) + " s_bot.bot\n";
+    return text;
+}
+
+// Plays the level for LevelFrames or until its game is over; the objective
+// events per minute of play and the robots' microseconds per robot tick.
+void playLevel(const Folder &folder, const std::string &name, const std::string &level)
+{
+    std::unique_ptr<ServerGame> empty = hostLevel(folder, level);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < LevelFrames; i++)
+        step(*empty);
+    const double emptySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    empty.reset();
+
+    std::unique_ptr<ServerGame> game = hostLevel(folder, withRobots(level));
+    GameType *gameType = game->getGameType<GameType>();
+    const bool teamGame = gameType->isTeamGame();
+    const S32 robots = game->getRobotListSize();
+    std::vector<S32> scores = objectiveScores(*game);
+    int events = 0;
+    int frames = 0;
+    int firstEventFrame = LevelFrames;
+    start = std::chrono::steady_clock::now();
+    while (frames < LevelFrames && !gameType->isGameOver())
+    {
+        step(*game);
+        frames++;
+        std::vector<S32> now = objectiveScores(*game);
+        events += countEvents(scores, now, teamGame);
+        if (events > 0) firstEventFrame = std::min(firstEventFrame, frames);
+        scores = std::move(now);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double minutes = frames * StepMs / 60000.0;
+    gMedians.add(name + " events per minute", events / minutes);
+    gMedians.add(name + " s to the first", firstEventFrame * StepMs / 1000.0);
+    gMedians.add(name + " minutes played", minutes);
+    const double robotSeconds = seconds - emptySeconds * frames / LevelFrames;
+    gMedians.add(name + " us per robot tick", robotSeconds * 1e6 / (double(frames) * std::max(robots, 1)));
+    // A script error ends its robot: the figures above would not be the script's.
+    if (game->getRobotListSize() != robots)
+        std::printf("%s: %d of %d robots ended early\n", name.c_str(), robots - game->getRobotListSize(), robots);
+    game.reset();
+}
+
+// The default robot's calls in a death match, made from C++: its health
+// for the shield, the closest enemy in view, sight, the grace check of an
+// enemy just come into view, and the firing solution of the active weapon;
+// then circling it when near or a waypoint towards it; with none in view,
+// a waypoint towards the closest enemy anywhere. Its tuning is the script's.
 constexpr F32 CircleDistance = 250;
 constexpr F32 CircleThrust = 0.6f;
+constexpr S32 ShieldMs = 600;
+constexpr F32 ShieldEnergy = 0.15f;
+constexpr S32 GraceMs = 2500;
+constexpr F32 GraceRadius = 300;
+constexpr S32 SightingGapMs = 500;
+
+struct Sighting
+{
+    S32 first;
+    S32 last;
+};
+
+// What the script keeps between ticks, per robot.
+struct DriverState
+{
+    F32 lastHealth = 1;
+    S32 hitAt = -1000000;
+    std::unordered_map<const VtObject *, Sighting> sightings;
+};
+
+struct CppDriver
+{
+    S32 now = 0;
+    std::vector<Point> spawns;
+    std::unordered_map<const Robot *, DriverState> states;
+};
 
 void steer(Robot *robot, const Point &target, Move &move)
 {
     Point waypoint;
-    if (!robot->getWaypoint(target, waypoint)) return;
+    if (!robot->getWaypoint(target, waypoint)) waypoint = target;
     const F32 heading = robot->getActualPos().angleTo(waypoint);
     const F32 speed = std::min((waypoint - robot->getActualPos()).len() / F32(move.time), 1.0f);
     move.x = speed * std::cos(heading);
     move.y = speed * std::sin(heading);
 }
 
-void driveInCpp(ServerGame &game)
+bool spared(const CppDriver &driver, DriverState &state, const VtObject *enemy, const Point &pos)
 {
+    Sighting &sighting = state.sightings[enemy];
+    if (sighting.last == 0 || driver.now - sighting.last > SightingGapMs) sighting.first = driver.now;
+    sighting.last = driver.now;
+    if (driver.now - sighting.first > GraceMs || driver.now - state.hitAt < GraceMs) return false;
+    if (enemy->getHealth() < 1) return false;
+    return std::any_of(driver.spawns.begin(), driver.spawns.end(),
+                       [&](const Point &spawn) { return (spawn - pos).len() < GraceRadius; });
+}
+
+void shieldUnderFire(const CppDriver &driver, DriverState &state, Robot *robot, Move &move)
+{
+    const F32 health = robot->getHealth();
+    if (health < state.lastHealth) state.hitAt = driver.now;
+    state.lastHealth = health;
+    if (driver.now - state.hitAt >= ShieldMs || F32(robot->getEnergy()) / Ship::EnergyMax <= ShieldEnergy) return;
+    for (S32 slot = 0; slot < LoadoutTracker::ModuleSlotCount; slot++)
+        if (robot->getLoadout().getModule(slot) == ModuleShield) move.modulePrimary[slot] = true;
+}
+
+void driveInCpp(ServerGame &game, CppDriver &driver)
+{
+    driver.now += S32(StepMs);
     for (S32 i = 0; i < game.getRobotListSize(); i++)
     {
         Robot *robot = dynamic_cast<Robot *>(game.getBot(i));
         if (!robot || robot->hasExploded()) continue;
+        DriverState &state = driver.states[robot];
         Move move = robot->getCurrentMove();
+        shieldUnderFire(driver, state, robot, move);
         if (VtObject *enemy = robot->findClosestEnemy(false, robot->getViewArea()))
         {
             const Point target = enemy->getPos();
             const bool inSight = robot->canSeePoint(target, false);
             const WeaponInfo &weapon = getWeaponInfo(robot->getLoadout().getActiveWeapon());
             F32 angle;
-            if (robot->findIntercept(enemy, F32(weapon.projectileVelocity), F32(weapon.projectileLifeTime), angle))
+            if (spared(driver, state, enemy, target))
+                ;
+            else if (!inSight)
+                move.angle = robot->getActualPos().angleTo(target);
+            else if (robot->findIntercept(enemy, F32(weapon.projectileVelocity), F32(weapon.projectileLifeTime),
+                                          angle))
             {
                 move.angle = angle;
-                move.fire = inSight;
+                move.fire = true;
             }
-            else
-                move.angle = robot->getActualPos().angleTo(target);
             if (inSight && (target - robot->getActualPos()).len() < CircleDistance)
             {
                 const F32 heading = robot->getActualPos().angleTo(target) + F32(M_PI / 2);
@@ -158,10 +325,13 @@ void driveInCpp(ServerGame &game)
 // Seconds of wall time for Frames frames.
 double runFrames(ServerGame &game, bool cppDriver)
 {
+    CppDriver driver;
+    for (DatabaseObject *spawn : *game.getGameObjDatabase()->getObjectList())
+        if (spawn->getObjectTypeNumber() == TypeNumber::ShipSpawn) driver.spawns.push_back(static_cast<VtObject *>(spawn)->getPos());
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < Frames; i++)
     {
-        if (cppDriver) driveInCpp(game);
+        if (cppDriver) driveInCpp(game, driver);
         game.idle(StepMs);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -200,19 +370,67 @@ void BM_CppDrivenRobots(benchmark::State &state)
 BENCHMARK(BM_ScriptRobots)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CppDrivenRobots)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
+// The sample levels, by game type, with their names for the table.
+std::vector<std::pair<std::string, std::string>> sampleLevels()
+{
+    std::vector<std::pair<std::string, std::string>> levels;
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(VANTREL_RESOURCE_DIR) + "/levels"))
+        if (entry.path().extension() == ".level")
+        {
+            const std::string text = readFile(entry.path().string());
+            // The game-type line follows the format line.
+            std::istringstream lines(text);
+            std::string format, gameType;
+            std::getline(lines, format);
+            lines >> gameType;
+            levels.emplace_back(gameType + " " + entry.path().stem().string(), text);
+        }
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
+// One benchmark per sample level, "BM_SampleLevel/<game type> <level>".
+void registerSampleLevels()
+{
+    for (const auto &[name, text] : sampleLevels())
+        benchmark::RegisterBenchmark(("BM_SampleLevel/" + name).c_str(),
+                                     [name = name, text = text](benchmark::State &state) {
+                                         TNL::NetClassRep::initialize();
+                                         Folder folder;
+                                         for (auto _ : state)
+                                             playLevel(folder, name, text);
+                                     })
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    registerSampleLevels();
     initializeInterleaved(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n16 robots, %d frames of %u ms, medians:\n", Frames, StepMs);
-    for (const char *figure : {"sim s per wall s", "robot share"})
+    if (gMedians.count("script sim s per wall s") || gMedians.count("c++ sim s per wall s"))
     {
-        gMedians.printSamples(std::string("script ") + figure, std::string("script ") + figure, 1, "");
-        gMedians.printSamples(std::string("c++ ") + figure, std::string("c++ ") + figure, 1, "");
-        gMedians.printRatio(std::string("script / c++ ") + figure, std::string("script ") + figure,
-                            std::string("c++ ") + figure);
+        std::printf("\n16 robots, %d frames of %u ms, medians:\n", Frames, StepMs);
+        for (const char *figure : {"sim s per wall s", "robot share"})
+        {
+            gMedians.printSamples(std::string("script ") + figure, std::string("script ") + figure, 1, "");
+            gMedians.printSamples(std::string("c++ ") + figure, std::string("c++ ") + figure, 1, "");
+            gMedians.printRatio(std::string("script / c++ ") + figure, std::string("script ") + figure,
+                                std::string("c++ ") + figure);
+        }
+    }
+    std::printf("\nSample levels, %d against %d robots, %.0f simulated minutes (less when the game ends), "
+                "medians:\n",
+                RobotsPerTeam, RobotsPerTeam, LevelMinutes);
+    for (const auto &[name, text] : sampleLevels())
+    {
+        if (!gMedians.count(name + " events per minute")) continue;
+        for (const char *figure : {" events per minute", " s to the first", " minutes played", " us per robot tick"})
+            gMedians.printSamples(name + figure, name + figure, 1, "");
     }
     return 0;
 }
