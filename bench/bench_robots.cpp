@@ -214,30 +214,27 @@ void playLevel(const Folder &folder, const std::string &name, const std::string 
 }
 
 // The default robot's calls in a death match, made from C++: its health
-// for the shield, the closest enemy in view, sight, the grace check of an
-// enemy just come into view, and the firing solution of the active weapon;
-// then circling it when near or a waypoint towards it; with none in view,
-// a waypoint towards the closest enemy anywhere. Its tuning is the script's.
+// (dead, or hit: shield), the closest enemy in view, sight, the grace check
+// of an enemy just come into view, and the firing solution of the active
+// weapon; then straight at it while in sight, circling it when near, by
+// waypoints when out of sight; with none in view, waypoints towards the
+// closest enemy anywhere. Its tuning is the script's.
 constexpr F32 CircleDistance = 250;
 constexpr F32 CircleThrust = 0.6f;
 constexpr S32 ShieldMs = 600;
-constexpr F32 ShieldEnergy = 0.15f;
 constexpr S32 GraceMs = 2500;
 constexpr F32 GraceRadius = 300;
 constexpr S32 SightingGapMs = 500;
-
-struct Sighting
-{
-    S32 first;
-    S32 last;
-};
 
 // What the script keeps between ticks, per robot.
 struct DriverState
 {
     F32 lastHealth = 1;
     S32 hitAt = -1000000;
-    std::unordered_map<const VtObject *, Sighting> sightings;
+    const VtObject *foe = nullptr;
+    S32 foeSince = 0;
+    S32 foeSeenAt = -1000000;
+    bool foeFresh = false;
 };
 
 struct CppDriver
@@ -247,25 +244,33 @@ struct CppDriver
     std::unordered_map<const Robot *, DriverState> states;
 };
 
-void steer(Robot *robot, const Point &target, Move &move)
+void thrustTowards(Robot *robot, const Point &point, Move &move)
 {
-    Point waypoint;
-    if (!robot->getWaypoint(target, waypoint)) waypoint = target;
-    const F32 heading = robot->getActualPos().angleTo(waypoint);
-    const F32 speed = std::min((waypoint - robot->getActualPos()).len() / F32(move.time), 1.0f);
+    const F32 heading = robot->getActualPos().angleTo(point);
+    const F32 speed = std::min((point - robot->getActualPos()).len() / F32(move.time), 1.0f);
     move.x = speed * std::cos(heading);
     move.y = speed * std::sin(heading);
 }
 
+void steer(Robot *robot, const Point &target, Move &move)
+{
+    Point waypoint;
+    if (!robot->getWaypoint(target, waypoint)) waypoint = target;
+    thrustTowards(robot, waypoint, move);
+}
+
 bool spared(const CppDriver &driver, DriverState &state, const VtObject *enemy, const Point &pos)
 {
-    Sighting &sighting = state.sightings[enemy];
-    if (sighting.last == 0 || driver.now - sighting.last > SightingGapMs) sighting.first = driver.now;
-    sighting.last = driver.now;
-    if (driver.now - sighting.first > GraceMs || driver.now - state.hitAt < GraceMs) return false;
-    if (enemy->getHealth() < 1) return false;
-    return std::any_of(driver.spawns.begin(), driver.spawns.end(),
-                       [&](const Point &spawn) { return (spawn - pos).len() < GraceRadius; });
+    if (enemy != state.foe || driver.now - state.foeSeenAt > SightingGapMs)
+    {
+        state.foe = enemy;
+        state.foeSince = driver.now;
+        state.foeFresh = enemy->getHealth() >= 1 &&
+                         std::any_of(driver.spawns.begin(), driver.spawns.end(),
+                                     [&](const Point &spawn) { return (spawn - pos).len() < GraceRadius; });
+    }
+    state.foeSeenAt = driver.now;
+    return state.foeFresh && driver.now - state.foeSince < GraceMs && driver.now - state.hitAt >= GraceMs;
 }
 
 void shieldUnderFire(const CppDriver &driver, DriverState &state, Robot *robot, Move &move)
@@ -273,7 +278,7 @@ void shieldUnderFire(const CppDriver &driver, DriverState &state, Robot *robot, 
     const F32 health = robot->getHealth();
     if (health < state.lastHealth) state.hitAt = driver.now;
     state.lastHealth = health;
-    if (driver.now - state.hitAt >= ShieldMs || F32(robot->getEnergy()) / Ship::EnergyMax <= ShieldEnergy) return;
+    if (driver.now - state.hitAt >= ShieldMs) return;
     for (S32 slot = 0; slot < LoadoutTracker::ModuleSlotCount; slot++)
         if (robot->getLoadout().getModule(slot) == ModuleShield) move.modulePrimary[slot] = true;
 }
@@ -284,7 +289,7 @@ void driveInCpp(ServerGame &game, CppDriver &driver)
     for (S32 i = 0; i < game.getRobotListSize(); i++)
     {
         Robot *robot = dynamic_cast<Robot *>(game.getBot(i));
-        if (!robot || robot->hasExploded()) continue;
+        if (!robot || robot->getHealth() <= 0) continue;
         DriverState &state = driver.states[robot];
         Move move = robot->getCurrentMove();
         shieldUnderFire(driver, state, robot, move);
@@ -294,24 +299,27 @@ void driveInCpp(ServerGame &game, CppDriver &driver)
             const bool inSight = robot->canSeePoint(target, false);
             const WeaponInfo &weapon = getWeaponInfo(robot->getLoadout().getActiveWeapon());
             F32 angle;
-            if (spared(driver, state, enemy, target))
-                ;
-            else if (!inSight)
-                move.angle = robot->getActualPos().angleTo(target);
-            else if (robot->findIntercept(enemy, F32(weapon.projectileVelocity), F32(weapon.projectileLifeTime),
-                                          angle))
+            if (!spared(driver, state, enemy, target))
             {
-                move.angle = angle;
-                move.fire = true;
+                if (!inSight)
+                    move.angle = robot->getActualPos().angleTo(target);
+                else if (robot->findIntercept(enemy, F32(weapon.projectileVelocity),
+                                              F32(weapon.projectileLifeTime), angle))
+                {
+                    move.angle = angle;
+                    move.fire = true;
+                }
             }
-            if (inSight && (target - robot->getActualPos()).len() < CircleDistance)
+            if (!inSight)
+                steer(robot, target, move);
+            else if ((target - robot->getActualPos()).len() < CircleDistance)
             {
                 const F32 heading = robot->getActualPos().angleTo(target) + F32(M_PI / 2);
                 move.x = CircleThrust * std::cos(heading);
                 move.y = CircleThrust * std::sin(heading);
             }
             else
-                steer(robot, target, move);
+                thrustTowards(robot, target, move);
         }
         else if (VtObject *anywhere = robot->findClosestEnemy(true, Rect()))
         {

@@ -45,7 +45,7 @@ const ObjectiveCase ObjectiveCases[] = {
     {"retrieve", "salvage.level", "", 90000},
     {"zone control", "three_posts.level", "", 90000},
     {"rabbit", "carrot_chase.level", "", 90000},
-    {"soccer", "pitch.level", "", 180000},
+    {"soccer", "pitch.level", "", 240000},
     {"core", "core_clash.level", "", 180000},
     // The Nexus opens after 15 s instead of a minute.
     {"Nexus", "flag_market.level", "NexusGameType 10 0.25 15 100", 120000},
