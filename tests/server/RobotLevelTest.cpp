@@ -1,7 +1,8 @@
 // Robots in a server game in this process, stepped by a fixed 33 ms clock:
 // their level lines and add-robot words, names, script errors and runaway
-// scripts, the Lua methods' edge cases, and waypoints over the navigation
-// zones with the game type's shared path cache.
+// scripts, the Lua methods' edge cases, waypoints over the navigation
+// zones with the game type's shared path cache, and the default robot's
+// grace for an enemy just respawned.
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "game/Team.h"
@@ -383,6 +384,27 @@ TEST_F(RobotLevelTest, OneTeamMakesTeammatesEnemies)
     ASSERT_EQ(mServer->getRobotListSize(), 2);
     step(1);
     EXPECT_EQ(eval(robotNamed("A"), "bot:findClosestEnemy():getPlayerInfo():getName()"), "B");
+}
+
+TEST_F(RobotLevelTest, TheDefaultRobotSparesAnEnemyJustRespawnedThenFights)
+{
+    host(WalledRoom, "Robot 0 s_bot.bot\nRobot 1 probe.bot Target\n");
+    step(1);
+    Robot *hunter = robotNamed("Addison");
+    Robot *target = robotNamed("Target");
+    ASSERT_TRUE(hunter && target);
+    // In sight of the target, which stands on its spawn point at full health.
+    hunter->setPosVelAng(Point(150, -300), Point(0, 0), 0);
+    target->setPosVelAng(Point(500, -500), Point(0, 0), 0);
+    auto shots = [&] { return hunter->getRobotClientInfo()->getStatistics().getTotalShots(); };
+
+    step(S32(1500 / StepMs));
+    EXPECT_EQ(shots(), 0u);
+    EXPECT_FALSE(hunter->hasExploded());
+    S32 frames = 0;
+    for (; frames < S32(3000 / StepMs) && shots() == 0; frames++)
+        step(1);
+    EXPECT_GT(shots(), 0u) << "no shot in " << (1500 + frames * StepMs) << " ms";
 }
 
 TEST_F(RobotLevelTest, RobotsReachTargetsBehindWallsAndShareSearches)
