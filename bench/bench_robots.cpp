@@ -3,7 +3,8 @@
 //
 // 16 robots on a walled death-match level, two drivers: the default robot
 // script, and a C++ driver making the same method calls on the same robots
-// directly (their scripts do nothing), which shows what the binding costs.
+// directly (their scripts' ticks only hand the robot to it), which shows
+// what the script and the binding cost.
 // Each figure: simulated seconds per wall second, and the robots' share of
 // a frame (the frame time beyond that of the same level without robots).
 // Printed: the median of each figure and the ratio of the medians.
@@ -23,6 +24,7 @@
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
+#include "lua/binding/LuaWrapper.h"
 #include "scripting/LuaState.h"
 #include "scripting/Robot.h"
 #include "server/LevelSource.h"
@@ -60,7 +62,11 @@ constexpr int RobotsPerTeam = 3;
 constexpr double LevelMinutes = 3;
 constexpr int LevelFrames = int(LevelMinutes * 60000 / StepMs);
 
-const char *const QuietBot = "function getName() return nil end\nfunction main() end\n";
+// The C++ driver's robot: its tick hands it to the driver, so that the move
+// it makes is the one the frame uses (the server clears robots' moves right
+// before their tick).
+const char *const DrivenBot = "function getName() return nil end\nfunction main() end\n"
+                              "function onTick(deltaMs) driveInCpp(bot, deltaMs) end\n";
 
 // A room of 3000 with four pillars; robots spawn along both sides.
 std::string walledLevel(int robots, const char *bot)
@@ -83,6 +89,8 @@ std::string walledLevel(int robots, const char *bot)
     return level;
 }
 
+int driveInCpp(lua_State *L);
+
 struct Folder
 {
     Folder()
@@ -93,7 +101,7 @@ struct Folder
             std::filesystem::create_directories(root + "/" + sub);
         std::filesystem::copy_file(std::string(VANTREL_RESOURCE_DIR) + "/robots/s_bot.bot",
                                    root + "/robots/s_bot.bot");
-        std::ofstream(root + "/robots/quiet.bot") << QuietBot;
+        std::ofstream(root + "/robots/driven.bot") << DrivenBot;
         // The folders live as long as the settings that own them.
         settings = std::make_shared<GameSettings>();
         *GameSettings::getFolderManager() = FolderManager(root + "/levels", root + "/robots", "", "", root, root,
@@ -102,6 +110,7 @@ struct Folder
         setScriptsFolder(std::string(VANTREL_RESOURCE_DIR) + "/scripts");
         setScriptInstructionBudget(0);
         startLua();
+        lua_register(getLuaState(), "driveInCpp", driveInCpp);
     }
     ~Folder()
     {
@@ -230,6 +239,7 @@ constexpr S32 SightingGapMs = 500;
 struct DriverState
 {
     F32 lastHealth = 1;
+    S32 now = 0;
     S32 hitAt = -1000000;
     const VtObject *foe = nullptr;
     S32 foeSince = 0;
@@ -239,10 +249,10 @@ struct DriverState
 
 struct CppDriver
 {
-    S32 now = 0;
     std::vector<Point> spawns;
     std::unordered_map<const Robot *, DriverState> states;
 };
+CppDriver gDriver;
 
 void thrustTowards(Robot *robot, const Point &point, Move &move)
 {
@@ -259,93 +269,94 @@ void steer(Robot *robot, const Point &target, Move &move)
     thrustTowards(robot, waypoint, move);
 }
 
-bool spared(const CppDriver &driver, DriverState &state, const VtObject *enemy, const Point &pos)
+bool spared(DriverState &state, const VtObject *enemy, const Point &pos)
 {
-    if (enemy != state.foe || driver.now - state.foeSeenAt > SightingGapMs)
+    if (enemy != state.foe || state.now - state.foeSeenAt > SightingGapMs)
     {
         state.foe = enemy;
-        state.foeSince = driver.now;
+        state.foeSince = state.now;
         state.foeFresh = enemy->getHealth() >= 1 &&
-                         std::any_of(driver.spawns.begin(), driver.spawns.end(),
+                         std::any_of(gDriver.spawns.begin(), gDriver.spawns.end(),
                                      [&](const Point &spawn) { return (spawn - pos).len() < GraceRadius; });
     }
-    state.foeSeenAt = driver.now;
-    return state.foeFresh && driver.now - state.foeSince < GraceMs && driver.now - state.hitAt >= GraceMs;
+    state.foeSeenAt = state.now;
+    return state.foeFresh && state.now - state.foeSince < GraceMs && state.now - state.hitAt >= GraceMs;
 }
 
-void shieldUnderFire(const CppDriver &driver, DriverState &state, Robot *robot, Move &move)
+void shieldUnderFire(DriverState &state, Robot *robot, Move &move)
 {
     const F32 health = robot->getHealth();
-    if (health < state.lastHealth) state.hitAt = driver.now;
+    if (health < state.lastHealth) state.hitAt = state.now;
     state.lastHealth = health;
-    if (driver.now - state.hitAt >= ShieldMs) return;
+    if (state.now - state.hitAt >= ShieldMs) return;
     for (S32 slot = 0; slot < LoadoutTracker::ModuleSlotCount; slot++)
         if (robot->getLoadout().getModule(slot) == ModuleShield) move.modulePrimary[slot] = true;
 }
 
-void driveInCpp(ServerGame &game, CppDriver &driver)
+void drive(Robot *robot, S32 deltaMs)
 {
-    driver.now += S32(StepMs);
-    for (S32 i = 0; i < game.getRobotListSize(); i++)
+    DriverState &state = gDriver.states[robot];
+    state.now += deltaMs;
+    if (robot->getHealth() <= 0) return;
+    Move move = robot->getCurrentMove();
+    shieldUnderFire(state, robot, move);
+    if (VtObject *enemy = robot->findClosestEnemy(false, robot->getViewArea()))
     {
-        Robot *robot = dynamic_cast<Robot *>(game.getBot(i));
-        if (!robot || robot->getHealth() <= 0) continue;
-        DriverState &state = driver.states[robot];
-        Move move = robot->getCurrentMove();
-        shieldUnderFire(driver, state, robot, move);
-        if (VtObject *enemy = robot->findClosestEnemy(false, robot->getViewArea()))
+        const Point target = enemy->getPos();
+        const bool inSight = robot->canSeePoint(target, false);
+        const WeaponInfo &weapon = getWeaponInfo(robot->getLoadout().getActiveWeapon());
+        F32 angle;
+        if (!spared(state, enemy, target))
         {
-            const Point target = enemy->getPos();
-            const bool inSight = robot->canSeePoint(target, false);
-            const WeaponInfo &weapon = getWeaponInfo(robot->getLoadout().getActiveWeapon());
-            F32 angle;
-            if (!spared(driver, state, enemy, target))
-            {
-                if (!inSight)
-                    move.angle = robot->getActualPos().angleTo(target);
-                else if (robot->findIntercept(enemy, F32(weapon.projectileVelocity),
-                                              F32(weapon.projectileLifeTime), angle))
-                {
-                    move.angle = angle;
-                    move.fire = true;
-                }
-            }
             if (!inSight)
-                steer(robot, target, move);
-            else if ((target - robot->getActualPos()).len() < CircleDistance)
+                move.angle = robot->getActualPos().angleTo(target);
+            else if (robot->findIntercept(enemy, F32(weapon.projectileVelocity), F32(weapon.projectileLifeTime),
+                                          angle))
             {
-                const F32 heading = robot->getActualPos().angleTo(target) + F32(M_PI / 2);
-                move.x = CircleThrust * std::cos(heading);
-                move.y = CircleThrust * std::sin(heading);
+                move.angle = angle;
+                move.fire = true;
             }
-            else
-                thrustTowards(robot, target, move);
         }
-        else if (VtObject *anywhere = robot->findClosestEnemy(true, Rect()))
+        if (!inSight)
+            steer(robot, target, move);
+        else if ((target - robot->getActualPos()).len() < CircleDistance)
         {
-            move.angle = robot->getActualPos().angleTo(anywhere->getPos());
-            steer(robot, anywhere->getPos(), move);
+            const F32 heading = robot->getActualPos().angleTo(target) + F32(M_PI / 2);
+            move.x = CircleThrust * std::cos(heading);
+            move.y = CircleThrust * std::sin(heading);
         }
-        robot->setCurrentMove(move);
+        else
+            thrustTowards(robot, target, move);
     }
+    else if (VtObject *anywhere = robot->findClosestEnemy(true, Rect()))
+    {
+        move.angle = robot->getActualPos().angleTo(anywhere->getPos());
+        steer(robot, anywhere->getPos(), move);
+    }
+    robot->setCurrentMove(move);
+}
+
+// driveInCpp(bot, deltaMs), for the driven robots' ticks.
+int driveInCpp(lua_State *L)
+{
+    if (Robot *robot = checkLuaObject<Robot>(L, 1)) drive(robot, S32(lua_tonumber(L, 2)));
+    return 0;
 }
 
 // Seconds of wall time for Frames frames.
-double runFrames(ServerGame &game, bool cppDriver)
+double runFrames(ServerGame &game)
 {
-    CppDriver driver;
-    for (DatabaseObject *spawn : *game.getGameObjDatabase()->getObjectList())
-        if (spawn->getObjectTypeNumber() == TypeNumber::ShipSpawn) driver.spawns.push_back(static_cast<VtObject *>(spawn)->getPos());
+    gDriver = CppDriver();
+    for (DatabaseObject *object : *game.getGameObjDatabase()->getObjectList())
+        if (object->getObjectTypeNumber() == TypeNumber::ShipSpawn)
+            gDriver.spawns.push_back(static_cast<VtObject *>(object)->getPos());
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < Frames; i++)
-    {
-        if (cppDriver) driveInCpp(game, driver);
         game.idle(StepMs);
-    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void benchRobots(benchmark::State &state, const char *bot, bool cppDriver, const std::string &name)
+void benchRobots(benchmark::State &state, const char *bot, const std::string &name)
 {
     TNL::NetClassRep::initialize();
     Folder folder;
@@ -353,11 +364,11 @@ void benchRobots(benchmark::State &state, const char *bot, bool cppDriver, const
     {
         state.PauseTiming();
         std::unique_ptr<ServerGame> empty = hostLevel(folder, walledLevel(0, bot));
-        const double emptySeconds = runFrames(*empty, false);
+        const double emptySeconds = runFrames(*empty);
         empty.reset();
         std::unique_ptr<ServerGame> game = hostLevel(folder, walledLevel(RobotCount, bot));
         state.ResumeTiming();
-        const double seconds = runFrames(*game, cppDriver);
+        const double seconds = runFrames(*game);
         state.PauseTiming();
         const double simulated = Frames * StepMs / 1000.0;
         gMedians.add(name + " sim s per wall s", simulated / seconds);
@@ -369,11 +380,11 @@ void benchRobots(benchmark::State &state, const char *bot, bool cppDriver, const
 
 void BM_ScriptRobots(benchmark::State &state)
 {
-    benchRobots(state, "s_bot.bot", false, "script");
+    benchRobots(state, "s_bot.bot", "script");
 }
 void BM_CppDrivenRobots(benchmark::State &state)
 {
-    benchRobots(state, "quiet.bot", true, "c++");
+    benchRobots(state, "driven.bot", "c++");
 }
 BENCHMARK(BM_ScriptRobots)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CppDrivenRobots)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
