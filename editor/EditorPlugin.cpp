@@ -168,7 +168,15 @@ bool EditorPlugin::getMenuArgs(std::string &title, MenuItemList &items)
     lua_State *L = getLuaState();
     if (!L) return false;
     clearLuaStack(L);
-    if (!loadFunction(L, getScriptId().c_str(), ArgsMenuFunction)) return true;
+    try
+    {
+        if (!loadFunction(L, getScriptId().c_str(), ArgsMenuFunction)) return true;
+    }
+    catch (const LuaException &exception)
+    {
+        logError("%s", exception.what());
+        return false;
+    }
     clearLuaStack(L);
     if (callScriptFunction(ArgsMenuFunction, 4)) return false;
 

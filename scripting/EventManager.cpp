@@ -98,8 +98,8 @@ void EventManager::subscribe(LuaScriptRunner *runner, S32 event, S32 context, bo
     lua_State *L = getLuaState();
     if (!L) return;
 
-    lua_getfield(L, LUA_REGISTRYINDEX, runner->getScriptId().c_str());
-    const bool found = lua_istable(L, -1) && (lua_getfield(L, -1, ScriptEventTable[event].handler), lua_isfunction(L, -1));
+    // A lookup that raises (the environment's own __index) throws to the caller.
+    const bool found = loadFunction(L, runner->getScriptId().c_str(), ScriptEventTable[event].handler);
     if (found)
     {
         eraseFirst(mPendingUnsubscriptions[event], [runner](LuaScriptRunner *r) { return r == runner; });

@@ -10,6 +10,7 @@
 #include "lua/binding/LuaClassRegistry.h"
 #include "lua/binding/LuaValues.h"
 #include "scripting/Console.h"
+#include "scripting/LuaState.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlPlatform.h"
 #include "tnl/tnlRandom.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -39,13 +41,15 @@ std::string screenshotPath(const std::string &fileName)
 
 // Scripts' files are regular files met directly: a link is not followed, a
 // special file is refused, and a new file is made here, never elsewhere
-// through a link. -1 when refused.
-int openScriptFile(const std::string &path, bool write, bool append)
+// through a link (only when mayMake allows it). -1 when refused.
+int openScriptFile(const std::string &path, bool write, bool append,
+                   const std::function<bool()> &mayMake = {})
 {
     if (!write) return openRegularFile(path, O_RDONLY | O_NOFOLLOW);
     const int appendFlag = append ? O_APPEND : 0;
     const int existing = openRegularFile(path, O_WRONLY | O_NOFOLLOW | appendFlag);
     if (existing >= 0 || errno != ENOENT) return existing;
+    if (mayMake && !mayMake()) return -1;
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | appendFlag, 0644);
 }
 
@@ -55,18 +59,72 @@ off_t fileSize(int fd)
     return ::fstat(fd, &status) == 0 ? status.st_size : 0;
 }
 
+// ---- What scripts' writes add to the folder ----
+
+// All scripts of the process together.
+ScriptQuota gAllScriptWrites;
+
+// Whether a script may make one more file and grow files by growth bytes;
+// a refusal is logged once for the script, or once for all.
+bool mayWrite(ScriptQuota *script, S32 files, size_t growth)
+{
+    if (script && (script->filesWritten + files > MaxScriptFilesMade ||
+                   script->bytesWritten + growth > MaxScriptBytesWritten))
+    {
+        if (!script->writeRefusalLogged)
+            TNL::logTyped(TNL::LogError,
+                          "writeToFile refused: a script may make %d files and grow files by %zu bytes",
+                          MaxScriptFilesMade, MaxScriptBytesWritten);
+        script->writeRefusalLogged = true;
+        return false;
+    }
+    if (gAllScriptWrites.filesWritten + files > MaxFilesMadeByScripts ||
+        gAllScriptWrites.bytesWritten + growth > MaxBytesWrittenByScripts)
+    {
+        if (!gAllScriptWrites.writeRefusalLogged)
+            TNL::logTyped(
+                TNL::LogError,
+                "writeToFile refused: scripts together may make %d files and grow files by %zu bytes",
+                MaxFilesMadeByScripts, MaxBytesWrittenByScripts);
+        gAllScriptWrites.writeRefusalLogged = true;
+        return false;
+    }
+    return true;
+}
+
+void chargeWrite(ScriptQuota *script, S32 files, size_t growth)
+{
+    for (ScriptQuota *quota : {script, &gAllScriptWrites})
+        if (quota)
+        {
+            quota->filesWritten += files;
+            quota->bytesWritten += growth;
+        }
+}
+
 void writeScriptFile(const std::string &fileName, const std::string &text, bool append)
 {
     if (text.size() > MaxScriptFileBytes) return;
+    ScriptQuota *quota = getRunningScriptQuota();
     makeSureFolderExists(GameSettings::getFolderManager()->getScreenshotDir());
     // Opened without truncating, so that a refused append leaves the file as it was.
-    const int fd = openScriptFile(screenshotPath(fileName), true, append);
+    bool made = false;
+    const int fd = openScriptFile(screenshotPath(fileName), true, append,
+                                  [&]
+                                  {
+                                      made = mayWrite(quota, 1, text.size());
+                                      return made;
+                                  });
     if (fd < 0) return;
-    if (append && size_t(fileSize(fd)) + text.size() > MaxScriptFileBytes)
+    const size_t oldSize = size_t(fileSize(fd));
+    const size_t newSize = append ? oldSize + text.size() : text.size();
+    const size_t growth = newSize > oldSize ? newSize - oldSize : 0;
+    if ((append && newSize > MaxScriptFileBytes) || (!made && !mayWrite(quota, 0, growth)))
     {
         ::close(fd);
         return;
     }
+    chargeWrite(quota, made ? 1 : 0, growth);
     if (append || ::ftruncate(fd, 0) == 0)
     {
         for (size_t written = 0; written < text.size();)

@@ -6,7 +6,11 @@
 //
 // Scripts reach files only in the screenshots folder: a name loses every
 // folder part, "", "." and ".." name nothing, and a file written there stays
-// within MaxScriptFileBytes. Main thread only.
+// within MaxScriptFileBytes. What writes may add to the folder is bounded
+// for each script and for all scripts of the process together: the files
+// they make, and the bytes by which they grow files. A write past a bound
+// is refused, logged once for the script (or once for the process).
+// Main thread only.
 #pragma once
 
 #include "tnl/tnlTypes.h"
@@ -22,6 +26,10 @@ namespace Vyn
 using TNL::S32;
 
 constexpr size_t MaxScriptFileBytes = size_t(1) << 20;
+constexpr S32 MaxScriptFilesMade = 64;
+constexpr size_t MaxScriptBytesWritten = size_t(16) << 20;
+constexpr S32 MaxFilesMadeByScripts = 1024;
+constexpr size_t MaxBytesWrittenByScripts = size_t(256) << 20;
 // Longer files in the screenshots folder read as empty.
 constexpr size_t MaxScriptReadFileBytes = size_t(16) << 20;
 

@@ -3,12 +3,18 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "core/FileUtils.h"
+#include "lua/binding/LuaClassRegistry.h"
+#include "lua/binding/LuaValues.h"
 
 #include "lauxlib.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -226,6 +232,151 @@ void reduceOsLibrary(lua_State *L)
     lua_pop(L, 1);
 }
 
+// ---- Environments ----
+
+// The function a getfenv or setfenv argument names: the function itself, or
+// the one running at the level (the caller, 1, when optional and absent).
+void pushNamedFunction(lua_State *L, bool optional)
+{
+    if (lua_isfunction(L, 1))
+    {
+        lua_pushvalue(L, 1);
+        return;
+    }
+    const int level = optional ? luaL_optint(L, 1, 1) : luaL_checkint(L, 1);
+    luaL_argcheck(L, level >= 0, 1, "level must be non-negative");
+    lua_Debug record;
+    if (lua_getstack(L, level, &record) == 0) luaL_argerror(L, 1, "invalid level");
+    lua_getinfo(L, "f", &record);
+    if (lua_isnil(L, -1)) luaL_error(L, "no function environment for tail call at level %d", level);
+}
+
+// As the standard getfenv, except that the shared global table (the
+// environment of the thread, of C functions and of the helper scripts)
+// reads as the calling script's own environment.
+int sandboxedGetFenv(lua_State *L)
+{
+    pushNamedFunction(L, true);
+    if (lua_iscfunction(L, -1))
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    else
+        lua_getfenv(L, -1);
+    if (lua_rawequal(L, -1, LUA_GLOBALSINDEX))
+    {
+        lua_pop(L, 1);
+        pushCallerEnvironment(L);
+    }
+    return 1;
+}
+
+// As the standard setfenv, for a script's own functions only: not for the
+// thread (level 0), C functions or functions that run in the shared global
+// table.
+int sandboxedSetFenv(lua_State *L)
+{
+    luaL_checktype(L, 2, LUA_TTABLE);
+    if (lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0)
+        return luaL_error(L, "'setfenv' cannot change the environment of the thread");
+    pushNamedFunction(L, false);
+    if (lua_iscfunction(L, -1)) return luaL_error(L, "'setfenv' cannot change environment of given object");
+    lua_getfenv(L, -1);
+    const bool shared = lua_rawequal(L, -1, LUA_GLOBALSINDEX);
+    lua_pop(L, 1);
+    if (shared) return luaL_error(L, "'setfenv' cannot change the environment of a shared function");
+    lua_pushvalue(L, 2);
+    lua_setfenv(L, -2);
+    return 1;
+}
+
+// ---- Garbage collection ----
+
+using Clock = std::chrono::steady_clock;
+std::optional<Clock::time_point> gLastFullCollection;
+
+// The options that cannot hurt other scripts. One interpreter serves every
+// script: stopping the collector or changing its pace is refused, and full
+// collections run at most once per ScriptCollectIntervalMs (the calls in
+// between do nothing); collections and steps count as work.
+int sandboxedCollectGarbage(lua_State *L)
+{
+    static const char *const options[] = {"stop", "restart",  "collect",    "count",
+                                          "step", "setpause", "setstepmul", nullptr};
+    const int option = luaL_checkoption(L, 1, "collect", options);
+    const char *name = options[option];
+    if (std::strcmp(name, "count") == 0)
+    {
+        lua_pushnumber(L, lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0);
+        return 1;
+    }
+    if (std::strcmp(name, "collect") == 0)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!gLastFullCollection ||
+            now - *gLastFullCollection >= std::chrono::milliseconds(ScriptCollectIntervalMs))
+        {
+            gLastFullCollection = now;
+            lua_chargework(L, ScriptCollectWorkPerKb * lua_gc(L, LUA_GCCOUNT, 0));
+            lua_gc(L, LUA_GCCOLLECT, 0);
+        }
+        lua_pushinteger(L, 0);
+        return 1;
+    }
+    if (std::strcmp(name, "step") == 0)
+    {
+        const int kilobytes = std::clamp(luaL_optint(L, 2, 0), 0, MaxScriptCollectStepKb);
+        lua_chargework(L, ScriptCollectStepWork + ScriptCollectWorkPerKb * kilobytes);
+        lua_pushboolean(L, lua_gc(L, LUA_GCSTEP, kilobytes));
+        return 1;
+    }
+    if (std::strcmp(name, "restart") == 0)
+    {
+        lua_pushinteger(L, lua_gc(L, LUA_GCRESTART, 0));
+        return 1;
+    }
+    return luaL_error(L, "collectgarbage option '%s' is not allowed", name);
+}
+
+// ---- Shared tables ----
+
+// Makes the table at index read-only, with every table reachable from it
+// through values and metatables, except the global table.
+void freezeTables(lua_State *L, int index)
+{
+    index = absoluteLuaIndex(L, index);
+    if (lua_isreadonly(L, index) || lua_rawequal(L, index, LUA_GLOBALSINDEX)) return;
+    lua_setreadonly(L, index, 1);
+    luaL_checkstack(L, 3, "tables nested too deep");
+    for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1))
+        if (lua_istable(L, -1)) freezeTables(L, -1);
+    if (lua_getmetatable(L, index))
+    {
+        freezeTables(L, -1);
+        lua_pop(L, 1);
+    }
+}
+
+// Every library table scripts share (string, table, math, the enumerations,
+// the classes and their method tables, also of classes without a global),
+// and the metatable of strings.
+void freezeSharedTables(lua_State *L)
+{
+    for (lua_pushnil(L); lua_next(L, LUA_GLOBALSINDEX); lua_pop(L, 1))
+        if (lua_istable(L, -1)) freezeTables(L, -1);
+    for (const auto &[className, registrar] : getLuaClassRegistrars())
+    {
+        luaL_getmetatable(L, className.c_str());
+        if (lua_istable(L, -1)) freezeTables(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pushliteral(L, "");
+    if (lua_getmetatable(L, -1))
+    {
+        freezeTables(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
 bool isInsideFolder(const fs::path &path, const fs::path &folder)
 {
     const fs::path relative = path.lexically_relative(folder);
@@ -239,17 +390,21 @@ void applySandbox(lua_State *L)
     for (const char *name : {"io", "package", "require", "module", "debug", "newproxy"})
         removeGlobal(L, name);
 
-    const luaL_Reg loaders[] = {
+    const luaL_Reg replacements[] = {
         {"load", &sandboxedLoad},
         {"loadstring", &sandboxedLoadString},
         {"loadfile", &sandboxedLoadFile},
         {"dofile", &sandboxedDoFile},
+        {"getfenv", &sandboxedGetFenv},
+        {"setfenv", &sandboxedSetFenv},
+        {"collectgarbage", &sandboxedCollectGarbage},
     };
-    for (const luaL_Reg &loader : loaders)
+    for (const luaL_Reg &replacement : replacements)
     {
-        lua_pushcfunction(L, loader.func);
-        lua_setglobal(L, loader.name);
+        lua_pushcfunction(L, replacement.func);
+        lua_setglobal(L, replacement.name);
     }
+    freezeSharedTables(L);
 }
 
 bool loadTextFile(lua_State *L, const std::string &path, std::string &error)

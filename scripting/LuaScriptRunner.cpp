@@ -146,7 +146,7 @@ bool LuaScriptRunner::loadStartupFunctions(lua_State *L, const char *registryNam
     writeScriptContext(L, context);
     lua_getfield(L, LUA_REGISTRYINDEX, registryName);
     setEnvironment();
-    if (callScript(L, 0, 0, 0, Game::getAddTarget()) == 0) return true;
+    if (callScript(L, 0, 0, 0, Game::getAddTarget(), &mQuota) == 0) return true;
     const std::string message = popErrorMessage(L);
     logError("Failed to load startup functions %s: %s", registryName, message.c_str());
     clearLuaStack(L);
@@ -168,7 +168,12 @@ void LuaScriptRunner::logError(const char *format, ...)
 int LuaScriptRunner::callWithContext(lua_State *L, int argCount, int resultCount, int messageHandler)
 {
     writeScriptContext(L, mScriptContext);
-    return callScript(L, argCount, resultCount, messageHandler, Game::getAddTarget());
+    return callScript(L, argCount, resultCount, messageHandler, Game::getAddTarget(), &mQuota);
+}
+
+ScriptCall LuaScriptRunner::scriptCall()
+{
+    return ScriptCall(Game::getAddTarget(), &mQuota);
 }
 
 void LuaScriptRunner::pushStackTracer(lua_State *L)
@@ -207,6 +212,8 @@ bool LuaScriptRunner::runMain()
     if (mScriptName.empty()) return true;
     lua_State *L = getLuaState();
     std::string error;
+    // The environment may have a __newindex of the script's by now.
+    const ScriptCall call = scriptCall();
     const bool argSet = L && runProtected(
                                  L,
                                  [this](lua_State *state) {
@@ -239,6 +246,9 @@ bool LuaScriptRunner::callScriptFunction(const char *functionName, S32 resultCou
 {
     lua_State *L = getLuaState();
     if (!L) return true;
+    // Finding the functions may run script code too (an __index of the
+    // environment): all of it is one call, on one budget.
+    const ScriptCall call = scriptCall();
     try
     {
         const S32 argCount = lua_gettop(L);
@@ -351,6 +361,7 @@ S32 LuaScriptRunner::lua_addItem(lua_State *L)
     // game stays where it is (a wall would build its barriers twice).
     if (!object || !mLuaGame || object->isInDatabase()) return 0;
     if (!mLuaGame->isServer() && !object->canAddToEditor()) return 0;
+    if (isWallType(object->getObjectTypeNumber())) chargeScriptWall(L);
 
     // Walls hand the game their records themselves when they join.
     object->addToGame(mLuaGame, mLuaGridDatabase);

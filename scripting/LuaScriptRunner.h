@@ -12,6 +12,7 @@
 
 #include "core/GridDatabase.h"
 #include "lua/binding/LuaWrapper.h"
+#include "scripting/LuaState.h"
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
@@ -111,6 +112,8 @@ class LuaScriptRunner
   protected:
     // Writes the context and calls the chunk on top with the arguments.
     int callWithContext(lua_State *L, int argCount, int resultCount, int messageHandler);
+    // A call into this runner's script, for work that may reach its code.
+    ScriptCall scriptCall();
     // Pushes the environment's "_stackTracer"; throws when there is none.
     void pushStackTracer(lua_State *L);
     // Fills the result table with the found objects (see findAllObjects).
@@ -126,6 +129,7 @@ class LuaScriptRunner
     bool mSubscriptions[LuaScriptEventCount] = {};
     U8 *mLuaProxyFlag = nullptr; // not owned
     bool mEnvironmentPrepared = false;
+    ScriptQuota mQuota;
 };
 
 } // namespace Vyn

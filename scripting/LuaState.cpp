@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "lua/binding/LuaClassRegistry.h"
 #include "lua/binding/LuaValues.h"
+#include "lua/binding/LuaWrapper.h"
 #include "scripting/LuaGlobals.h"
 #include "scripting/LuaSandbox.h"
 #include "tnl/tnlLog.h"
@@ -11,6 +12,7 @@
 #include "lualib.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -53,30 +55,54 @@ void *allocateCapped(void *data, void *block, size_t oldSize, size_t newSize)
     return resized;
 }
 
-// ---- Instruction budget ----
+// ---- Budget, clock and quotas ----
+
+using Clock = std::chrono::steady_clock;
 
 S64 gInstructionBudget = DefaultScriptInstructionBudget;
+U32 gTimeLimitMs = DefaultScriptTimeLimitMs;
 S64 gBudgetLeft = 0;
+Clock::time_point gDeadline;
 S32 gCallDepth = 0;
-bool gBudgetSpent = false;
+// Why the running call was stopped; null while it may run.
+const char *gStopReason = nullptr;
+ScriptQuota *gQuota = nullptr;
+S32 gMaxObjects = DefaultMaxScriptObjects;
+S32 gMaxWalls = DefaultMaxScriptWalls;
 
-void checkInstructionBudget(lua_State *L, lua_Debug *)
+void checkBudget(lua_State *L, lua_Debug *debug);
+
+// From now on every instruction fails, so that the first one outside a
+// pcall ends the call.
+void raiseStop(lua_State *L)
 {
+    lua_sethook(L, &checkBudget, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", gStopReason);
+}
+
+// The count hook: instructions, and the library work the interpreter
+// gathered (LUA_HOOKWORK calls come from inside a library function).
+void checkBudget(lua_State *L, lua_Debug *debug)
+{
+    const S64 work = S64(lua_takework(L));
     if (gCallDepth == 0 || gInstructionBudget <= 0) return;
+    if (gStopReason) return raiseStop(L);
     const int count = lua_gethookcount(L);
-    gBudgetLeft -= count;
-    if (gBudgetLeft > 0)
+    gBudgetLeft -= work + (debug->event == LUA_HOOKCOUNT ? count : 0);
+    if (gBudgetLeft <= 0 || (gTimeLimitMs > 0 && Clock::now() >= gDeadline))
     {
-        // A thread left checking every instruction by an earlier call.
-        if (count != ScriptBudgetCheckInterval)
-            lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
-        return;
+        gStopReason = ScriptBudgetMessage;
+        return raiseStop(L);
     }
-    // From now on every instruction fails, so that the first one outside a
-    // pcall ends the call.
-    gBudgetSpent = true;
-    lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, 1);
-    luaL_error(L, "%s", ScriptBudgetMessage);
+    // A thread left checking every instruction by an earlier call.
+    if (count != ScriptBudgetCheckInterval)
+        lua_sethook(L, &checkBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+}
+
+// Before a script makes an object with "new".
+void chargeScriptObject(lua_State *L)
+{
+    if (gQuota && ++gQuota->objectsMade > gMaxObjects) stopRunningScript(L, ScriptObjectsMessage);
 }
 
 // ---- Furnishing ----
@@ -146,6 +172,7 @@ void furnishLuaState()
     lua_atpanic(L, &onPanic);
 
     luaL_openlibs(L);
+    setLuaObjectMadeHook(&chargeScriptObject);
     setPackagePath(L);
     registerLuaClasses(L);
     exportGlobalFunctions(L);
@@ -164,8 +191,15 @@ void furnishLuaState()
     writeScriptContext(L, UnknownContext);
 
     // Threads made later inherit the hook, so coroutines are counted too.
-    lua_sethook(L, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+    lua_sethook(L, &checkBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
     clearLuaStack(L);
+}
+
+// table[key], metamethods included.
+int getField(lua_State *L)
+{
+    lua_gettable(L, 1);
+    return 1;
 }
 
 int trampoline(lua_State *L)
@@ -278,8 +312,16 @@ bool loadFunction(lua_State *L, const char *tableKey, const char *functionName)
     lua_getfield(L, LUA_REGISTRYINDEX, tableKey);
     if (lua_istable(L, -1))
     {
-        lua_getfield(L, -1, functionName);
-        lua_remove(L, -2);
+        lua_pushcfunction(L, &getField);
+        lua_insert(L, -2);
+        lua_pushstring(L, functionName);
+        ScriptCall call(getLuaAddTarget(), nullptr);
+        if (lua_pcall(L, 2, 1, 0) != 0)
+        {
+            const std::string message = popErrorText(L);
+            clearLuaStack(L);
+            throw LuaException(gStopReason ? gStopReason : message);
+        }
         if (lua_isfunction(L, -1)) return true;
     }
     clearLuaStack(L);
@@ -300,58 +342,97 @@ void loadScriptFile(lua_State *L, const std::string &fileName)
 
 // ---- Calls into scripts ----
 
-ScriptCall::ScriptCall(const LuaAddTarget *addTarget) : mPreviousAddTarget(getLuaAddTarget())
+ScriptCall::ScriptCall(const LuaAddTarget *addTarget, ScriptQuota *quota)
+    : mPreviousAddTarget(getLuaAddTarget()), mPreviousQuota(gQuota)
 {
     if (gCallDepth++ == 0)
     {
         gBudgetLeft = gInstructionBudget;
-        gBudgetSpent = false;
-        if (gLuaState && gInstructionBudget > 0)
-            lua_sethook(gLuaState, &checkInstructionBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
-        else if (gLuaState)
-            lua_sethook(gLuaState, nullptr, 0, 0);
+        gDeadline = Clock::now() + std::chrono::milliseconds(gTimeLimitMs);
+        gStopReason = nullptr;
+        if (gLuaState)
+        {
+            // Work gathered between calls belongs to no call.
+            lua_takework(gLuaState);
+            if (gInstructionBudget > 0)
+                lua_sethook(gLuaState, &checkBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
+            else
+                lua_sethook(gLuaState, nullptr, 0, 0);
+        }
     }
     setLuaAddTarget(addTarget);
+    if (quota) gQuota = quota;
 }
 
 ScriptCall::~ScriptCall()
 {
     gCallDepth--;
     setLuaAddTarget(mPreviousAddTarget);
+    gQuota = mPreviousQuota;
 }
 
 bool ScriptCall::isBudgetSpent()
 {
-    return gBudgetSpent;
+    return gStopReason != nullptr;
 }
 
-int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget)
+int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget,
+               ScriptQuota *quota)
 {
-    ScriptCall call(addTarget);
+    ScriptCall call(addTarget, quota);
     const int status = lua_pcall(L, argCount, resultCount, messageHandler);
-    // A spent budget also fails the message handler; the report names the cause.
-    if (status != 0 && gBudgetSpent)
+    // A stopped script also fails the message handler; the report names the cause.
+    if (status != 0 && gStopReason)
     {
         const char *text = lua_tostring(L, -1);
-        if (!text || !std::strstr(text, ScriptBudgetMessage))
+        if (!text || !std::strstr(text, gStopReason))
         {
             lua_pop(L, 1);
-            lua_pushstring(L, ScriptBudgetMessage);
+            lua_pushstring(L, gStopReason);
         }
     }
     return status;
 }
 
+ScriptQuota *getRunningScriptQuota()
+{
+    return gCallDepth > 0 ? gQuota : nullptr;
+}
+
+void stopRunningScript(lua_State *L, const char *reason)
+{
+    if (!gStopReason) gStopReason = reason;
+    raiseStop(L);
+}
+
+void chargeScriptWall(lua_State *L)
+{
+    if (gQuota && ++gQuota->wallsAdded > gMaxWalls) stopRunningScript(L, ScriptWallsMessage);
+}
+
 bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, std::string &message)
 {
+    ScriptCall call(getLuaAddTarget(), nullptr);
     if (lua_cpcall(L, &trampoline, const_cast<std::function<void(lua_State *)> *>(&work)) == 0) return true;
     message = popErrorText(L);
+    if (gStopReason && message.find(gStopReason) == std::string::npos) message = gStopReason;
     return false;
 }
 
 void setScriptInstructionBudget(S64 instructions)
 {
     gInstructionBudget = instructions;
+}
+
+void setScriptTimeLimit(U32 milliseconds)
+{
+    gTimeLimitMs = milliseconds;
+}
+
+void setScriptObjectBounds(S32 objects, S32 walls)
+{
+    gMaxObjects = objects;
+    gMaxWalls = walls;
 }
 
 void setScriptMemoryLimit(size_t bytes)

@@ -6,11 +6,14 @@
 //
 // Scripts come from outside the program, so they run confined: the
 // operating-system, file, package and debug libraries are gone once the
-// helper scripts ran, chunks load from text only, an allocator cap turns
-// running out of memory into a script error, and every call into a script
-// has an instruction budget. Once the budget is spent the script fails at
-// every further check until control is back in the program, so pcall cannot
-// hold on to it.
+// helper scripts ran, the shared library tables are read-only, chunks load
+// from text only, an allocator cap turns running out of memory into a
+// script error, and every call into a script has an instruction budget and
+// a time limit. The budget counts work inside the interpreter's library
+// functions too (pattern matching, making strings, sorting). A script is
+// also stopped when it makes more objects or adds more walls than a script
+// may. Once stopped the script fails at every further check until control
+// is back in the program, so pcall cannot hold on to it.
 //
 // Main thread only; the state has no lock.
 #pragma once
@@ -29,6 +32,7 @@ namespace Vyn
 {
 
 using TNL::S64;
+using TNL::U32;
 
 // Registry names of the helper chunks that robots and level generators run
 // in their own environments.
@@ -42,11 +46,20 @@ inline constexpr const char *SandboxScript = "sandbox.lua";
 // Chunks beyond this many push out the oldest once one more is added.
 constexpr size_t MaxCachedScripts = 16;
 
-// A call into a script may run this many virtual-machine instructions,
-// checked every ScriptBudgetCheckInterval instructions.
+// A call into a script may run this many virtual-machine instructions (or
+// their worth of library work), checked every ScriptBudgetCheckInterval, and
+// may take this long on the clock.
 constexpr S64 DefaultScriptInstructionBudget = 50'000'000;
 constexpr int ScriptBudgetCheckInterval = 10000;
+constexpr U32 DefaultScriptTimeLimitMs = 2000;
 inline constexpr const char *ScriptBudgetMessage = "script stopped: it ran too long";
+
+// What one script may make over its life: objects with "new", and walls
+// added to its game.
+constexpr S32 DefaultMaxScriptObjects = 50'000;
+constexpr S32 DefaultMaxScriptWalls = 2'000;
+inline constexpr const char *ScriptObjectsMessage = "script stopped: it made too many objects";
+inline constexpr const char *ScriptWallsMessage = "script stopped: it added too many walls";
 // What all scripts together may allocate (bytes).
 constexpr size_t DefaultScriptMemoryLimitBytes = size_t(256) << 20;
 
@@ -69,7 +82,9 @@ size_t getCachedScriptCount();
 
 void clearLuaStack(lua_State *L);
 // Pushes registry[tableKey][functionName]; true when it is a function, else
-// the stack is cleared.
+// the stack is cleared. The lookup is a call into the script (its
+// environment may have an __index): counted and protected, and when it
+// raises, the stack is cleared and LuaException carries the error.
 bool loadFunction(lua_State *L, const char *tableKey, const char *functionName);
 // Logs "<prefix> <message>" under LogError and clears the stack.
 void logScriptError(const char *message, const char *prefix);
@@ -78,34 +93,62 @@ void logScriptError(const char *message, const char *prefix);
 // script <file>\n<message>". Binary chunks are refused.
 void loadScriptFile(lua_State *L, const std::string &fileName);
 
+// What one script made and wrote so far, against its bounds. Each runner
+// has one; the calls into its script charge it.
+struct ScriptQuota
+{
+    S32 objectsMade = 0;
+    S32 wallsAdded = 0;
+    S32 filesWritten = 0;    // files writeToFile made
+    size_t bytesWritten = 0; // what its writes grew files by
+    bool writeRefusalLogged = false;
+};
+
 // One call from the program into a script: restarts the instruction budget
-// (when no other call is running) and names the game scripts add objects
-// to. Nested calls share the outer call's budget.
+// and the clock (when no other call is running), and names the game scripts
+// add objects to and the quota the script's objects and files count
+// against (null keeps the running call's). Nested calls share the outer
+// call's budget and clock.
 class ScriptCall
 {
   public:
-    explicit ScriptCall(const LuaAddTarget *addTarget);
+    ScriptCall(const LuaAddTarget *addTarget, ScriptQuota *quota);
     ~ScriptCall();
     ScriptCall(const ScriptCall &) = delete;
     ScriptCall &operator=(const ScriptCall &) = delete;
 
-    // Whether the running call used up its budget.
+    // Whether the running call was stopped (its budget or time used up, or
+    // a bound passed).
     static bool isBudgetSpent();
 
   private:
     const LuaAddTarget *mPreviousAddTarget;
+    ScriptQuota *mPreviousQuota;
 };
 
 // lua_pcall under a ScriptCall.
-int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget);
+int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget,
+               ScriptQuota *quota);
+
+// The quota of the script whose call is running; null outside calls.
+ScriptQuota *getRunningScriptQuota();
+// Stops the running script (as a spent budget does) with the reason.
+void stopRunningScript(lua_State *L, const char *reason);
+// Counts a wall the running script adds; past its bound it is stopped.
+void chargeScriptWall(lua_State *L);
 
 // Runs work on the state with Lua errors (and LuaExceptions) caught; false,
-// with the message, when it raised. work's stack is its own.
+// with the message, when it raised. work's stack is its own. Script code it
+// reaches (a metamethod) is counted as part of the running call, or as a
+// call of its own.
 bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, std::string &message);
 
 // Tunables of the sandbox; tests set small ones. A budget of 0 or less
-// takes the instruction count off: scripts run unchecked (for measuring).
+// takes the instruction count and the time limit off: scripts run
+// unchecked (for measuring). A time limit of 0 takes the clock off.
 void setScriptInstructionBudget(S64 instructions);
+void setScriptTimeLimit(U32 milliseconds);
+void setScriptObjectBounds(S32 objects, S32 walls);
 void setScriptMemoryLimit(size_t bytes);
 size_t getScriptMemoryInUse();
 

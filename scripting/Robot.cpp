@@ -217,7 +217,15 @@ bool Robot::start()
     Game *game = mLuaGame;
     if (!game || !runScript(true)) return false;
 
-    EventManager::get()->subscribe(this, TickEvent, RobotContext, true);
+    try
+    {
+        EventManager::get()->subscribe(this, TickEvent, RobotContext, true);
+    }
+    catch (const LuaException &exception)
+    {
+        logError("%s", exception.what());
+        return false;
+    }
     mSubscriptions[TickEvent] = true;
 
     const std::string name = game->makeUniqueName(fetchName());

@@ -87,7 +87,7 @@ void SpeedZone::push(lua_State *L)
 S32 SpeedZone::lua_setDir(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setDir");
-    setDir(argToPoint(L, 1));
+    setDir(argToFinitePoint(L, 1));
     return 0;
 }
 

@@ -77,10 +77,7 @@ S32 Projectile::lua_getVel(lua_State *L)
 S32 Projectile::lua_setVel(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setVel");
-    // The velocity goes out compressed: a NaN or infinite one would not
-    // read back.
-    const Point vel = argToPoint(L, 1);
-    if (std::isfinite(vel.x) && std::isfinite(vel.y)) mVelocity = vel;
+    mVelocity = argToFinitePoint(L, 1);
     return 0;
 }
 

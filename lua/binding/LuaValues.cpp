@@ -2,6 +2,7 @@
 
 #include "tnl/tnlLog.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace Vyn
@@ -15,6 +16,12 @@ Point toPoint(lua_State *L, S32 index)
 {
     const float *point = lua_topoint(L, index);
     return Point(point[0], point[1]);
+}
+
+const Point &checkFinite(const Point &point)
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) throw LuaException(LuaNotFiniteMessage);
+    return point;
 }
 
 // The point values of the table at index, in traversal order.
@@ -92,6 +99,11 @@ Point argToPoint(lua_State *L, S32 index)
     return Point(F32(lua_tonumber(L, index)), F32(lua_tonumber(L, index + 1)));
 }
 
+Point argToFinitePoint(lua_State *L, S32 index)
+{
+    return checkFinite(argToPoint(L, index));
+}
+
 Vector<Point> argsToPointList(lua_State *L, S32 index)
 {
     Vector<Point> points;
@@ -100,6 +112,14 @@ Vector<Point> argsToPointList(lua_State *L, S32 index)
     else
         for (S32 i = index; i <= lua_gettop(L) && isPointValue(L, i); i++)
             points.push_back(toPoint(L, i));
+    return points;
+}
+
+Vector<Point> argsToFinitePointList(lua_State *L, S32 index)
+{
+    Vector<Point> points = argsToPointList(L, index);
+    for (const Point &point : points)
+        checkFinite(point);
     return points;
 }
 

@@ -2,7 +2,9 @@
 // entry-point guard that turns a LuaException into a Lua error, and the
 // stack and table dumps of script-error reports.
 //
-// The readers check nothing: call them after the profile check. Every pusher
+// The readers check nothing: call them after the profile check; only the
+// finite ones, for what an object keeps, refuse a point with a coordinate
+// that is not a finite number (throwing LuaNotFiniteMessage). Every pusher
 // returns the number of values it pushed. Main thread only.
 #pragma once
 
@@ -47,6 +49,8 @@ template <int (*Function)(lua_State *)> int luaEntry(lua_State *L)
 
 // ---- Readers ----
 
+inline constexpr const char *LuaNotFiniteMessage = "point coordinates must be finite numbers";
+
 // A negative stack index made absolute (pseudo-indices stay).
 S32 absoluteLuaIndex(lua_State *L, S32 index);
 bool isPointValue(lua_State *L, S32 index);
@@ -64,9 +68,11 @@ S32 argToWeaponType(lua_State *L, S32 index); // the Lua weapon number minus 7
 S32 argToTeamIndex(lua_State *L, S32 index);
 // The point there, or else the numbers there and at the next position.
 Point argToPoint(lua_State *L, S32 index);
+Point argToFinitePoint(lua_State *L, S32 index);
 // The run of points from index, or the point values of the table there in
 // traversal order (array part first). Values that are not points are skipped.
 Vector<Point> argsToPointList(lua_State *L, S32 index);
+Vector<Point> argsToFinitePointList(lua_State *L, S32 index);
 // One polygon per table value of the table at index, read as argsToPointList
 // reads a table; values that are not tables are skipped. The stack is left
 // as it was.

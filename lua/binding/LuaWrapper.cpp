@@ -19,6 +19,7 @@ const char BindingsKey = 0; // class metatable -> its LuaClassBinding
 const char NoFieldsKey = 0; // the environment of a userdata without fields of its own
 
 S32 gLiveProxyCount = 0;
+LuaObjectMadeHook gObjectMadeHook = nullptr;
 
 struct LuaUserdata
 {
@@ -197,6 +198,8 @@ void giveOwnMetatable(lua_State *L, S32 index)
     lua_rawget(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    // Objects are shared by every script: none may change how one behaves.
+    lua_setreadonly(L, -1, 1);
     lua_setmetatable(L, index);
     lua_pop(L, 1);
 }
@@ -468,6 +471,16 @@ void releaseWrappedObject(lua_State *L, S32 index)
 S32 getLuaProxyCount()
 {
     return gLiveProxyCount;
+}
+
+void setLuaObjectMadeHook(LuaObjectMadeHook hook)
+{
+    gObjectMadeHook = hook;
+}
+
+void noteLuaObjectMade(lua_State *L)
+{
+    if (gObjectMadeHook) gObjectMadeHook(L);
 }
 
 } // namespace Vyn

@@ -145,6 +145,13 @@ void releaseWrappedObject(lua_State *L, S32 index);
 // Live proxy records (every state); for leak checks.
 S32 getLuaProxyCount();
 
+// Told before a script makes an object with "new", so that the layer that
+// runs scripts can bound what each makes (it refuses by raising a Lua
+// error). Null: no bound.
+using LuaObjectMadeHook = void (*)(lua_State *L);
+void setLuaObjectMadeHook(LuaObjectMadeHook hook);
+void noteLuaObjectMade(lua_State *L);
+
 // ---- Per-class operations ----
 
 template <class T> void pushLuaObject(lua_State *L, T *object)
@@ -205,6 +212,7 @@ template <class T> int luaConstructorThunk(lua_State *L)
 {
     return callProtected(L, [L]() -> int {
         const S32 argCount = lua_gettop(L);
+        if constexpr (LuaConstructible<T>) noteLuaObjectMade(L);
         pushWrappedObject(L, luaBindingOf<T>(), allocateLuaObject<T>(L), LuaConstructible<T>);
         lua_getfield(L, -1, "__postctor");
         if (!lua_isfunction(L, -1))

@@ -22,8 +22,8 @@ constexpr const char *PluginLevel = "GameType 10 8\nGridSize 1\nTeam Blue 0 0 1\
 // A counter of rocks, and a main that adds that many.
 // It keeps its item where every script can reach it.
 constexpr const char *RockPlugin = "function getArgsMenu()\n"
-                                   "  string.keptItem = CounterMenuItem('Rocks', 3, 1, 1, 20)\n"
-                                   "  return 'Rock Row', {string.keptItem}, 'Adds rocks in a row'\n"
+                                   "  kept.item = CounterMenuItem('Rocks', 3, 1, 1, 20)\n"
+                                   "  return 'Rock Row', {kept.item}, 'Adds rocks in a row'\n"
                                    "end\n"
                                    "function main()\n"
                                    "  for i = 1, tonumber(arg[1]) do\n"
@@ -45,6 +45,10 @@ class EditorPluginWindow : public EditorScreen
         if (HasFatalFailure()) return;
         setScriptsFolder(VANTREL_TEST_SCRIPTS_DIR);
         ASSERT_TRUE(startLua());
+        // Where the rock plugin keeps its item for the test to see: a table
+        // every environment shares (the library tables are read-only).
+        lua_newtable(getLuaState());
+        lua_setglobal(getLuaState(), "kept");
         std::filesystem::create_directories(pluginDir());
         writeFile(scratchDir() + "/plugin_test.level", PluginLevel);
         writeFile(scratchDir() + "/gen.lua", TeleporterGenerator);
@@ -100,8 +104,8 @@ class EditorPluginWindow : public EditorScreen
     static int referToKeptItem()
     {
         lua_State *L = getLuaState();
-        lua_getglobal(L, "string");
-        lua_getfield(L, -1, "keptItem");
+        lua_getglobal(L, "kept");
+        lua_getfield(L, -1, "item");
         const int reference = luaL_ref(L, LUA_REGISTRYINDEX);
         lua_settop(L, 0);
         return reference;

@@ -4,6 +4,7 @@
 #include "ScriptTestFolder.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
+#include "scripting/EventManager.h"
 #include "tests/game/objects/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,53 @@ TEST_F(LuaScriptRunnerTest, CalledFunctionsTakeTheStackAsArgumentsAndLeaveResult
     lua_settop(L(), 0);
     EXPECT_TRUE(runner.callScriptFunction("missing"));
     EXPECT_EQ(runner.terminations, 1);
+}
+
+TEST_F(LuaScriptRunnerTest, ScriptCodeTheProgramReachesThroughTheEnvironmentIsCountedToo)
+{
+    TestRunner lookups;
+    lookups.setScriptContext(RobotContext);
+    ASSERT_TRUE(runText(
+        lookups, "function main() setmetatable(_G, {__index = function() while true do end end}) end"));
+    LogCapture errors(TNL::LogError);
+    EXPECT_TRUE(lookups.callScriptFunction("onTick")) << "the lookup of a missing handler";
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find(ScriptBudgetMessage), std::string::npos) << errors.lines[0];
+    EXPECT_EQ(lookups.terminations, 1);
+    try
+    {
+        EventManager::get()->subscribe(&lookups, TickEvent, RobotContext, true);
+        ADD_FAILURE() << "the subscription's lookup must fail";
+    }
+    catch (const LuaException &exception)
+    {
+        EXPECT_NE(std::string(exception.what()).find(ScriptBudgetMessage), std::string::npos);
+    }
+    EXPECT_FALSE(EventManager::get()->isPendingSubscribed(&lookups, TickEvent));
+    EventManager::shutdown();
+
+    // The arguments of main are a global the program sets.
+    TestRunner assignments;
+    errors.lines.clear();
+    EXPECT_FALSE(runText(assignments, "setmetatable(_G, {__newindex = function() while true do end end})\n"
+                                      "function main() end"));
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find(ScriptBudgetMessage), std::string::npos) << errors.lines[0];
+}
+
+TEST_F(LuaScriptRunnerTest, AScriptThatMakesTooManyObjectsIsStopped)
+{
+    setScriptObjectBounds(100, 10);
+    TestRunner greedy;
+    LogCapture errors(TNL::LogError);
+    EXPECT_FALSE(runText(greedy, "function main() for i = 1, 1000 do pcall(TestItem.new) end end"));
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find(ScriptObjectsMessage), std::string::npos) << errors.lines[0];
+    EXPECT_EQ(greedy.terminations, 1);
+
+    TestRunner other;
+    EXPECT_TRUE(runText(other, "function main() for i = 1, 100 do TestItem.new() end end"))
+        << "each script has a count of its own";
 }
 
 TEST_F(LuaScriptRunnerTest, WithoutAStackTracerTheEnvironmentIsReportedCorrupted)

@@ -1,5 +1,7 @@
-// The interpreter state: start-up, the sandbox scripts run in, the
-// instruction budget and memory cap, and the cache of compiled scripts.
+// The interpreter state: start-up, the sandbox scripts run in (read-only
+// library tables, environments of their own, a collector no script stops),
+// the instruction budget with library work and the clock, the memory cap,
+// and the cache of compiled scripts.
 
 #include "ScriptTestFolder.h"
 #include "scripting/LuaSandbox.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -25,6 +28,30 @@ class LuaStateTest : public ScriptTestFolder
     {
         const std::string text = outcome(body);
         return text.find(expectedText) != std::string::npos;
+    }
+
+    struct BodyCase
+    {
+        const char *body;
+        const char *expected;
+    };
+    // Each body's result is the expected text.
+    void expectOutcomes(const std::vector<BodyCase> &cases)
+    {
+        for (const BodyCase &c : cases)
+            EXPECT_EQ(outcome(c.body), c.expected) << c.body;
+    }
+    // Each body is stopped by the budget.
+    void expectBudgetStops(const std::vector<const char *> &bodies)
+    {
+        for (const char *body : bodies)
+            EXPECT_TRUE(fails(body, ScriptBudgetMessage)) << body;
+    }
+    // Each body fails with the expected text in its error.
+    void expectFailures(const std::vector<BodyCase> &cases)
+    {
+        for (const BodyCase &c : cases)
+            EXPECT_TRUE(fails(c.body, c.expected)) << c.body;
     }
 };
 
@@ -102,17 +129,58 @@ TEST_F(LuaStateTest, AScriptFileMustBeARegularFile)
 
 TEST_F(LuaStateTest, EndlessScriptsEndWithTheBudgetError)
 {
-    const char *endless[] = {
+    expectBudgetStops({
         "while true do end",
         "while true do pcall(function() while true do end end) end",
         "while true do pcall(error) end",
         "local co = coroutine.wrap(function() while true do end end) co()",
         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
         "local function f() return f() end return f()",
-    };
-    for (const char *body : endless)
-        EXPECT_TRUE(fails(body, ScriptBudgetMessage)) << body;
+    });
     EXPECT_EQ(outcome("local n = 0 for i = 1, 10000 do n = n + i end return n"), "50005000");
+}
+
+TEST_F(LuaStateTest, WorkInsideLibraryFunctionsCountsAgainstTheBudget)
+{
+    // Each runs a handful of instructions only; the work is in the library.
+    expectBudgetStops({
+        "return string.find(('a'):rep(40), ('a*'):rep(40) .. 'b')",
+        "return string.find(('a'):rep(5e5), ('a*'):rep(3) .. 'b')",
+        "return (('('):rep(1e5)):find('%b()')",
+        "while true do string.rep('x', 1e6) end",
+        "local s = ('a'):rep(2e6) while true do s:find(('a'):rep(1e5) .. 'b', 1, true) end",
+        "local s = ('a'):rep(1e6) while true do s:gsub('.', '%0') end",
+        "local t = {} for i = 1, 1e5 do t[i] = -i end while true do table.sort(t) end",
+        "local t = {} for i = 1, 1e5 do t[i] = i end while true do table.insert(t, 1, 0) end",
+        "local t = {} for i = 1, 1e4 do t[i] = ('x'):rep(100) end while true do table.concat(t) end",
+        "local s = ('x'):rep(1e5) while true do local t = s .. s end",
+        "while true do collectgarbage('collect') end",
+        "while true do collectgarbage('step', 1e9) end",
+    });
+}
+
+TEST_F(LuaStateTest, StringLibraryLimits)
+{
+    expectOutcomes({
+        {"return #string.rep('', 2147483647)", "0"},
+        {"return #string.rep('ab', 3)", "6"},
+        {"return select(2, pcall(string.rep, 'x', 2^30))", "resulting string too large"},
+        {"return select(2, pcall(string.find, ('a'):rep(1000), ('a?'):rep(1000)))", "pattern too complex"},
+        {"return string.find(('a'):rep(300), ('a?'):rep(150) .. 'a+$')", "1"},
+        // Long strings alike but for their ends are kept in chains of their
+        // own: this many would be quadratic otherwise, far past the budget.
+        {"local base = ('x'):rep(2000) local t = {} for i = 1, 20000 do t[i] = base .. i end return #t",
+         "20000"},
+    });
+}
+
+TEST_F(LuaStateTest, ACallAlsoEndsOnTheClock)
+{
+    setScriptInstructionBudget(S64(1) << 60);
+    setScriptTimeLimit(50);
+    EXPECT_TRUE(fails("while true do end", ScriptBudgetMessage));
+    EXPECT_TRUE(fails("return string.find(('a'):rep(60), ('a*'):rep(60) .. 'b')", ScriptBudgetMessage));
+    EXPECT_EQ(outcome("return 'fine'"), "fine") << "the next call has a clock of its own";
 }
 
 TEST_F(LuaStateTest, TheBudgetAlsoStopsTopLevelCodeAndTheNextCallStartsAfresh)
@@ -129,7 +197,7 @@ TEST_F(LuaStateTest, TheBudgetAlsoStopsTopLevelCodeAndTheNextCallStartsAfresh)
 TEST_F(LuaStateTest, RunningOutOfMemoryIsAScriptError)
 {
     setScriptMemoryLimit(getScriptMemoryInUse() + (size_t(8) << 20));
-    EXPECT_TRUE(fails("return #string.rep('x', 64 * 1024 * 1024)", "not enough memory"));
+    EXPECT_TRUE(fails("return #('x'):rep(1024):rep(1024):rep(12)", "not enough memory"));
     EXPECT_TRUE(fails("local t = {} for i = 1, 1e7 do t[i] = {i} end", "not enough memory"));
     lua_gc(L(), LUA_GCCOLLECT, 0);
     EXPECT_EQ(outcome("return #string.rep('x', 1000)"), "1000") << "the state stays usable";
@@ -140,6 +208,68 @@ TEST_F(LuaStateTest, DeepRecursionAndWritesToEnumerationsFailCleanly)
     setScriptInstructionBudget(DefaultScriptInstructionBudget);
     EXPECT_TRUE(fails("local function f() return 1 + f() end return f()", "stack overflow"));
     EXPECT_TRUE(fails("ObjType.Ship = 5", "Attempt to modify read-only table"));
+}
+
+TEST_F(LuaStateTest, LibraryTablesAreReadOnlyForEveryScript)
+{
+    expectFailures({
+        {"string.rep = nil", "attempt to modify a read-only table"},
+        {"function string.trim(s) return s end", "attempt to modify a read-only table"},
+        {"rawset(table, 'insert', print)", "attempt to modify a read-only table"},
+        {"table.insert(math, 1)", "attempt to modify a read-only table"},
+        {"setmetatable(coroutine, {__index = function() return 1 end})",
+         "attempt to modify a read-only table"},
+        {"point.zero = 1", "attempt to modify a read-only table"},
+        {"getmetatable(vt).getPlayerCount = nil", "attempt to modify a read-only table"},
+        {"TestItem.new = nil", "attempt to modify a read-only table"},
+        {"WeaponInfo[7].damage = 100", "attempt to modify a read-only table"},
+        {"rawset(ObjType, 'Ship', 2)", "attempt to modify a read-only table"},
+        {"ObjType.Ship = 2", "Attempt to modify read-only table"},
+        {"gcvec.zero[1] = 5", "a library constant cannot change"},
+        {"local item = TestItem.new() item.tag = 1 getmetatable(item).__index = nil",
+         "attempt to modify a read-only table"},
+    });
+
+    // A script may still rebind the names in its own environment.
+    EXPECT_EQ(outcome("string = {rep = function() return 'mine' end} return string.rep('x', 2)"), "mine");
+    EXPECT_EQ(outcome("local v = gcvec.new(1, 2) v[1] = 3 return v[1] + gcvec.zero[1] + #string.rep('x', 2) "
+                      ".. #('y'):rep(3)"),
+              "53");
+}
+
+TEST_F(LuaStateTest, EnvironmentsStayEachScriptsOwn)
+{
+    expectOutcomes({
+        {"return getfenv(0) == _G and getfenv(print) == _G and getfenv(1) == _G and getfenv() == _G", "true"},
+        {"return getfenv(_stackTracer) == _G", "true"},
+        {"local function f() return x end setfenv(f, {x = 5}) return f()", "5"},
+        {"return select(2, pcall(setfenv, 0, {}))", "'setfenv' cannot change the environment of the thread"},
+        {"return select(2, pcall(setfenv, print, {}))",
+         "'setfenv' cannot change environment of given object"},
+        {"return select(2, pcall(setfenv, _stackTracer, {}))",
+         "'setfenv' cannot change the environment of a shared function"},
+        {"return coroutine.wrap(function() return getfenv(0) == _G end)()", "true"},
+    });
+
+    TestRunner writer;
+    ASSERT_TRUE(runText(writer, "function main() getfenv(0).leaked = 1 getfenv(print).leaked2 = 2 end"));
+    EXPECT_EQ(outcome("return tostring(leaked) .. tostring(leaked2)"), "nilnil");
+}
+
+TEST_F(LuaStateTest, CollectGarbageKeepsToHarmlessOptions)
+{
+    expectOutcomes({
+        {"return type(collectgarbage('count'))", "number"},
+        {"return collectgarbage('collect')", "0"},
+        {"return collectgarbage()", "0"},
+        {"return type(collectgarbage('step'))", "boolean"},
+        {"return collectgarbage('restart')", "0"},
+        {"return select(2, pcall(collectgarbage, 'stop'))", "collectgarbage option 'stop' is not allowed"},
+        {"return select(2, pcall(collectgarbage, 'setpause', 1e9))",
+         "collectgarbage option 'setpause' is not allowed"},
+        {"return select(2, pcall(collectgarbage, 'setstepmul', 1))",
+         "collectgarbage option 'setstepmul' is not allowed"},
+    });
 }
 
 TEST_F(LuaStateTest, TheCacheHoldsSeventeenScriptsAndDropsTheOldest)

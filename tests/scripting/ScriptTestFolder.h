@@ -59,6 +59,8 @@ class ScriptTestFolder : public IniTestFolder
     {
         shutdownLua();
         setScriptInstructionBudget(DefaultScriptInstructionBudget);
+        setScriptTimeLimit(DefaultScriptTimeLimitMs);
+        setScriptObjectBounds(DefaultMaxScriptObjects, DefaultMaxScriptWalls);
         setScriptMemoryLimit(DefaultScriptMemoryLimitBytes);
         *GameSettings::getFolderManager() = FolderManager();
         IniTestFolder::TearDown();

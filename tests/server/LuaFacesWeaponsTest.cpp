@@ -83,7 +83,7 @@ TEST_F(LuaFacesWeaponsTest, ShotsTellTheirWeaponAndBulletsTheirVelocity)
           {"obj:getVel().x", "0"},
           {"select('#', obj:setVel(point.new(5, 6)))", "0"},
           {"obj:getVel().y", "6"},
-          {"select('#', obj:setVel(point.new(0/0, 1)))", "0"},
+          {"select(2, pcall(obj.setVel, obj, point.new(0/0, 1)))", LuaNotFiniteMessage},
           {"obj:getVel().y", "6"},
           {"obj:getTeamIndex()", "-1"}},
          "obj:setVel(1)",

@@ -1,6 +1,7 @@
 // A script on a real level in a server game: it finds the level's walls and
 // asteroids, moves and removes items, adds a wall of its own and cannot
-// change it afterwards.
+// change it afterwards; points that are not finite and walls past the
+// script's bound are refused.
 
 #include "game/objects/Asteroid.h"
 #include "game/objects/ObjType.h"
@@ -63,19 +64,27 @@ class ScriptOnLevelTest : public ScriptTestFolder
             if (static_cast<VtObject *>(object)->getUserAssignedId() == id) return static_cast<VtObject *>(object);
         return nullptr;
     }
+
+    std::unique_ptr<ServerGame> hostScriptArena()
+    {
+        std::filesystem::copy_file(std::string(VANTREL_GAME_TEST_DATA) + "/script_arena.level",
+                                   path("levels/script_arena.level"));
+        auto settings = std::make_shared<GameSettings>();
+        settings->readCmdLineParams({"-leveldir", path("levels")});
+        useFolders(VANTREL_TEST_SCRIPTS_DIR);
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"script_arena.level"},
+                                                          path("levels"));
+        auto server =
+            std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+        EXPECT_TRUE(server->loadCurrentLevel());
+        return server;
+    }
 };
 
 TEST_F(ScriptOnLevelTest, AScriptWorksOnTheLevelsObjects)
 {
-    std::filesystem::copy_file(std::string(VANTREL_GAME_TEST_DATA) + "/script_arena.level",
-                               path("levels/script_arena.level"));
-    auto settings = std::make_shared<GameSettings>();
-    settings->readCmdLineParams({"-leveldir", path("levels")});
-    useFolders(VANTREL_TEST_SCRIPTS_DIR);
-    auto source =
-        std::make_shared<FolderLevelSource>(std::vector<std::string>{"script_arena.level"}, path("levels"));
-    ServerGame server(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
-    ASSERT_TRUE(server.loadCurrentLevel());
+    const std::unique_ptr<ServerGame> game = hostScriptArena();
+    ServerGame &server = *game;
     GridDatabase *database = server.getGameObjDatabase();
     const S32 barriersBefore = countOfType(database, TypeNumber::Barrier);
 
@@ -110,6 +119,52 @@ TEST_F(ScriptOnLevelTest, AScriptWorksOnTheLevelsObjects)
     EXPECT_EQ(countOfType(database, TypeNumber::WallItem), 2);
     EXPECT_EQ(countOfType(database, TypeNumber::Barrier), barriersBefore + 1)
         << "the added wall built one segment barrier, once";
+}
+
+TEST_F(ScriptOnLevelTest, SettersRefusePointsThatAreNotFiniteAndWallsArePastTheScriptsBound)
+{
+    const std::unique_ptr<ServerGame> server = hostScriptArena();
+    TestRunner runner;
+    runner.setGame(server.get(), server->getGameObjDatabase());
+    runner.setScriptContext(LevelgenContext);
+    ASSERT_TRUE(runText(runner,
+                        "function main() rock = vt:findObjectById(5) ball = vt:findObjectById(9) end\n"
+                        "function try(f) return select(2, pcall(f)) end"));
+    const char *refused[] = {
+        "rock:setPos(point.new(0/0, 0))",
+        "ball:setPos(point.new(-1/0, 5))",
+        "ball:setVel(point.new(0, -1/0))",
+        "ball:setGeom(point.new(0/0, 0/0))",
+        "vt:addItem(ResourceItem.new(point.new(0/0, 1)))",
+        "WallItem.new(point.new(0, 0), point.new(1/0, 0), 20)",
+    };
+    for (const char *call : refused)
+    {
+        lua_getfield(L(), LUA_REGISTRYINDEX, runner.getScriptId().c_str());
+        ASSERT_EQ(luaL_loadstring(L(), (std::string("return try(function() ") + call + " end)").c_str()), 0);
+        lua_pushvalue(L(), -2);
+        lua_setfenv(L(), -2);
+        ASSERT_EQ(lua_pcall(L(), 0, 1, 0), 0) << call;
+        EXPECT_STREQ(lua_tostring(L(), -1), LuaNotFiniteMessage) << call;
+        lua_settop(L(), 0);
+    }
+    EXPECT_EQ(objectWithId(*server, 5)->getPos(), Point(500, -500));
+    EXPECT_TRUE(std::isfinite(static_cast<TestItem *>(objectWithId(*server, 9))->getActualVel().x));
+
+    setScriptObjectBounds(DefaultMaxScriptObjects, 3);
+    setScriptTimeLimit(0);
+    TestRunner builder;
+    builder.setGame(server.get(), server->getGameObjDatabase());
+    builder.setScriptContext(LevelgenContext);
+    const S32 wallsBefore = countOfType(server->getGameObjDatabase(), TypeNumber::WallItem);
+    LogCapture errors(TNL::LogError);
+    EXPECT_FALSE(runText(builder,
+                         "function main() for i = 1, 10 do\n"
+                         "  vt:addItem(WallItem.new(point.new(0, i * 60), point.new(100, i * 60), 10))\n"
+                         "end end"));
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find(ScriptWallsMessage), std::string::npos) << errors.lines[0];
+    EXPECT_EQ(countOfType(server->getGameObjDatabase(), TypeNumber::WallItem), wallsBefore + 3);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,12 +84,12 @@ class ServerProcess : public IniTestFolder
     }
 
     // Joins and waits for the end of its initial sync.
-    TestClient &join(const std::string &name, const std::string &password = "")
+    TestClient &join(const std::string &name, const std::string &password = "", U32 limitMs = JoinLimitMs)
     {
         clients.push_back(std::make_unique<TestClient>(name, mClientSettings));
         TestClient &client = *clients.back();
         client.connect(mAddress, password);
-        EXPECT_TRUE(pump(JoinLimitMs, [&] { return client.countLines("s2cSyncMessagesComplete") == 1; }))
+        EXPECT_TRUE(pump(limitMs, [&] { return client.countLines("s2cSyncMessagesComplete") == 1; }))
             << name << " was not brought up to date";
         return client;
     }
@@ -105,6 +106,25 @@ class ServerProcess : public IniTestFolder
     void settle(U32 ms)
     {
         pump(ms, [] { return false; });
+    }
+
+    // A ping from a client of its own (on a plain loopback link) is
+    // answered within limitMs.
+    bool answersPing(U32 limitMs)
+    {
+        clients.push_back(std::make_unique<TestClient>("Pinger", std::make_shared<GameSettings>()));
+        TestClient &pinger = *clients.back();
+        pinger.ping(mAddress);
+        return pump(limitMs, [&] { return pinger.pingReply.has_value(); });
+    }
+
+    // The server's resident memory in bytes; 0 when it cannot be read.
+    size_t serverResidentBytes() const
+    {
+        std::ifstream status("/proc/" + std::to_string(mServer->pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return size_t(std::stoull(line.substr(6))) * 1024;
+        return 0;
     }
 
     // The client's own ship, when it has one.

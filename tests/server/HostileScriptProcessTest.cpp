@@ -1,0 +1,184 @@
+// Hostile scripts on the real dedicated server, one server per case: level
+// generators and robots that would hang it (work inside library functions,
+// script code the program reaches through an environment, collections) or
+// flood it (objects, walls, files), and a level generator a player uploads.
+// After each the script is stopped and logged (or confined), the level
+// plays, the server answers a ping and admits a player, its resident memory
+// stays under ServerMemoryBound, and it ends cleanly on SIGTERM.
+//
+// Bounds: each start waits at most 20 s (a stopped script may take its
+// 2 s clock first), each awaited line, ping and join at most 10 s, a join
+// that receives the most walls a script may add 30 s.
+#include "tests/server/ServerProcess.h"
+
+#include "game/GameConnection.h"
+#include "game/LevelTransfer.h"
+#include "scripting/LuaGlobals.h"
+#include "scripting/LuaState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+using namespace Vyn;
+
+namespace
+{
+
+constexpr U32 WaitMs = 10000;
+constexpr U32 SyncOfManyWallsMs = 30000;
+// Far more than a server on these levels needs, far less than the floods
+// took before they were bounded (1.46 GB for 2,000,000 items).
+constexpr size_t ServerMemoryBound = size_t(1) << 30;
+
+const char *const LevelHead =
+    "LevelFormat 2\nGameType 10 8\nLevelName Hostile\nTeam Blue 0 0 1\nSpawn 0 0 0\n";
+
+struct HostileCase
+{
+    const char *name;
+    const char *levelgen; // the level's generator, or null
+    const char *robot;    // the level's robot, or null
+    const char *logged;   // what the log must show, if anything
+    bool needsTicks;      // the script misbehaves in its ticks: a player must be in
+    U32 joinLimitMs = WaitMs;
+};
+
+void PrintTo(const HostileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const HostileCase Cases[] = {
+    {"Backtracking", "function main() string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end", nullptr,
+     ScriptBudgetMessage, false},
+    {"EmptyRepetitions", "function main() for i = 1, 1e9 do string.rep('', 2147483647) end end", nullptr,
+     ScriptBudgetMessage, false},
+    {"LongStringsAlike",
+     "function main() local t, base = {}, ('x'):rep(1000) for i = 1, 100000 do t[i] = base .. i end end",
+     nullptr, nullptr, false},
+    {"CollectionsEveryTick",
+     "function main() vt:subscribe(Event.Tick) end\n"
+     "function onTick() for i = 1, 100000 do collectgarbage('collect') end ticked = true end",
+     nullptr, nullptr, true},
+    {"StoppedCollector", "function main() collectgarbage('stop') end", nullptr,
+     "collectgarbage option 'stop' is not allowed", false},
+    {"LoopingIndexAtSubscription", nullptr,
+     "setmetatable(_G, {__index = function() while true do end end})\nfunction main() end",
+     ScriptBudgetMessage, false},
+    {"ItemsInMain",
+     "function main() for i = 1, 2000000 do vt:addItem(ResourceItem.new(point.new(i % 100 * 50, 300))) end "
+     "end",
+     nullptr, "script stopped: ", false},
+    {"ItemsEveryTick",
+     "function main() vt:subscribe(Event.Tick) end\n"
+     "function onTick() for i = 1, 200000 do vt:addItem(ResourceItem.new(point.new(i % 100 * 50, 300))) end "
+     "end",
+     nullptr, "script stopped: ", true},
+    {"Walls",
+     "function main() for i = 1, 500000 do\n"
+     "  vt:addItem(WallItem.new(point.new(1000, i * 40), point.new(1100, i * 40), 10)) end end",
+     nullptr, ScriptWallsMessage, false, SyncOfManyWallsMs},
+    {"FileFlood",
+     "n, megabyte = 0, ('x'):rep(1000):rep(1000)\nfunction main() vt:subscribe(Event.Tick) end\n"
+     "function onTick() for i = 1, 4 do n = n + 1 writeToFile('flood' .. n, megabyte) end end",
+     nullptr, "writeToFile refused: a script may make", true},
+};
+
+class HostileScriptFixture : public ServerProcess
+{
+  protected:
+    void SetUp() override
+    {
+        ServerProcess::SetUp();
+        mClientSettings = std::make_shared<GameSettings>(); // a plain loopback link
+    }
+
+    std::string mainLog() const { return VantrelProcess::readAll(path("app/Vantrel/vantrel.log")); }
+
+    // Waits for the text in the main log while the clients run.
+    bool logShows(const std::string &text)
+    {
+        return pump(WaitMs, [&] { return mainLog().find(text) != std::string::npos; });
+    }
+
+    // Answers a ping, admits a player, keeps within its memory bound.
+    void expectServing(U32 joinLimitMs = WaitMs)
+    {
+        EXPECT_TRUE(answersPing(WaitMs));
+        join("Probe" + std::to_string(clients.size()), "", joinLimitMs);
+        EXPECT_GT(serverResidentBytes(), 0u);
+        EXPECT_LT(serverResidentBytes(), ServerMemoryBound);
+    }
+};
+
+class HostileScriptProcessTest : public HostileScriptFixture, public testing::WithParamInterface<HostileCase>
+{
+};
+
+using HostileUploadProcessTest = HostileScriptFixture;
+
+TEST_P(HostileScriptProcessTest, TheScriptIsStoppedOrConfinedAndTheServerServes)
+{
+    const HostileCase &c = GetParam();
+    makeFolder("robots");
+    std::string level = LevelHead;
+    std::vector<std::pair<std::string, std::string>> files;
+    if (c.levelgen)
+    {
+        level += "Script hostile.levelgen\n";
+        files.push_back({"hostile.levelgen", c.levelgen});
+    }
+    if (c.robot)
+    {
+        level += "Robot 0 hostile.bot\n";
+        writeText("robots/hostile.bot", c.robot);
+    }
+    files.insert(files.begin(), {"hostile.level", level});
+    startServer(files, {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-robotdir", path("robots")});
+    if (c.needsTicks) join("Player");
+
+    if (c.logged)
+    {
+        EXPECT_TRUE(logShows(c.logged)) << mainLog();
+    }
+    expectServing(c.joinLimitMs);
+    if (c.logged && std::string(c.logged).rfind("writeToFile", 0) == 0)
+    {
+        // Refused from the 17th megabyte on, logged once.
+        settle(500);
+        EXPECT_EQ(mainLog().find(c.logged), mainLog().rfind(c.logged));
+        size_t bytes = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(path("app/Vantrel/screenshots")))
+            bytes += entry.file_size();
+        EXPECT_LE(bytes, MaxScriptBytesWritten);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileScriptProcessTest, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
+
+// What a player can do alone with the default empty level-change password:
+// upload a small level whose generator backtracks without end at its top.
+TEST_F(HostileUploadProcessTest, ABacktrackingGeneratorIsStoppedAndItsLevelPlays)
+{
+    startServer(std::string(LevelHead), {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR},
+                "[Host]\nAllowMapUpload=Yes\n");
+    TestClient &uploader = join("Uploader");
+
+    makeFolder("mine");
+    writeText("mine/b.levelgen", "string.find(('a'):rep(40), ('a*'):rep(40) .. 'b')\n"
+                                 "function main() end\n");
+    writeText("mine/up.level", "LevelFormat 2\nGameType 10 8\nLevelName Uploaded\nScript b.levelgen\n"
+                               "Team Blue 0 0 1\n");
+    ASSERT_TRUE(uploader.getConnection()->transferLevelFile(path("mine/up.level"), path("mine")));
+
+    EXPECT_TRUE(logShows(ScriptBudgetMessage)) << mainLog();
+    EXPECT_TRUE(pump(WaitMs, [&] { return uploader.countLines("s2cSetLevelInfo \"Uploaded\"") > 0; }))
+        << "the uploaded level plays";
+    expectServing();
+}
+
+} // namespace
