@@ -57,13 +57,21 @@ void quitGame(UIClientGame *game)
 
 void addClientGameMenuOptions(ClientGame *game, const GameType *gameType, MenuUserInterface *menu)
 {
-    if (!gameType->isTeamGame() || game->getTeamCount() < 2 || gameType->isGameOver()) return;
+    // Between levels (and before the first sync) there are no teams to switch to.
+    if (!gameType->isTeamGame() || game->getTeamCount() < 2 || gameType->isBetweenLevels()) return;
     GameConnection *connection = game->getConnectionToServerGame();
-    const bool admin = connection && connection->getClientInfo() && connection->getClientInfo()->isAdmin();
-    if (!gameType->canSwitchTeams() && !admin) return;
-    menu->addMenuItem(new MenuItem(
-        "SWITCH TEAMS", [](UIClientGame *client, S32) { toClientGame(client)->openTeamMenuOrSwitchTeams(); }, "",
-        KEY_S, KEY_T));
+    if (!connection) return;
+    const bool admin = connection->getClientInfo() && connection->getClientInfo()->isAdmin();
+    if (gameType->canSwitchTeams() || admin)
+    {
+        menu->addMenuItem(new MenuItem(
+            "SWITCH TEAMS",
+            [](UIClientGame *client, S32) { toClientGame(client)->openTeamMenuOrSwitchTeams(); }, "", KEY_S,
+            KEY_T));
+        return;
+    }
+    menu->addMenuItem(new MessageMenuItem("WAITING FOR SERVER TO ALLOW", Colors::red));
+    menu->addMenuItem(new MessageMenuItem("YOU TO SWITCH TEAMS AGAIN", Colors::red));
 }
 
 void addAdminGameMenuOptions(ClientGame *game, const GameType *gameType, MenuUserInterface *menu)

@@ -340,7 +340,7 @@ void GameUserInterface::render()
         drawString(ChatLineX, ChatAreaAnchorY, AnnouncementTextSize, ("*** " + mAnnouncement + " ***").c_str());
         glLineWidth(DefaultLineWidth);
     }
-    if (getSettings()->getIniSettings().loadoutIndicators) mLoadoutIndicator.render(clientGame);
+    mLoadoutIndicator.render(clientGame);
     mLoadedLevels.render();
     renderLevelLoadProgress();
     mVoiceRecorder.render();

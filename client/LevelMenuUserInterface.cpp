@@ -67,7 +67,7 @@ std::string searchCharacterOf(InputCode code)
 
 std::string getLevelTypeName(const ServerLevelEntry &level)
 {
-    return level.gameType >= 0 && level.gameType < GameTypeCount ? getGameTypeNameFromId(level.gameType) : "";
+    return getGameTypeNameOrEmpty(level.gameType);
 }
 
 // ---- LevelMenuUserInterface ----

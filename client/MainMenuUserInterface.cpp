@@ -11,6 +11,7 @@
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/LineEditor.h"
 #include "client/ui/TextEntryMenuItem.h"
+#include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/ToggleMenuItem.h"
 #include "client/ui/UIManager.h"
 #include "config/BindingSet.h"
@@ -59,7 +60,11 @@ void quitProgram(UIClientGame *, S32)
 void openEditor(UIClientGame *game, S32)
 {
     toClientGame(game)->setLevelDatabaseId(0);
-    openScreenByKey<EditorUserInterface>(game, 0);
+    // Each visit asks for the level anew instead of reopening the last one.
+    UIManager *manager = game->getUIManager();
+    UserInterface *editor = manager->getScreen(screenKeyOf<EditorUserInterface>());
+    if (auto *target = dynamic_cast<EditorLevelNameTarget *>(editor)) target->setLevelFileName("");
+    manager->activateScreen(editor);
 }
 
 void playFromNameEntry(UIClientGame *game, S32)

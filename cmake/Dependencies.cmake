@@ -12,6 +12,9 @@ pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(TOMCRYPT REQUIRED IMPORTED_TARGET libtomcrypt)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
+# Only the build's generator of the "Roman" stroke-font table and its test
+# link the GLUT library, for the font record it exports.
+pkg_check_modules(GLUT REQUIRED IMPORTED_TARGET glut)
 
 # SDL2's key-code headers alone, for code that converts SDL values without
 # opening SDL.

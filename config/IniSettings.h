@@ -80,8 +80,6 @@ struct IniSettings
     DisplayMode oldDisplayMode = DISPLAY_MODE_UNKNOWN;
     bool joystickLinuxUseOldDeviceSystem = false;
     bool alwaysStartInKeyboardMode = false;
-    // The play screen's loadout strip; read from the file, never written to it.
-    bool loadoutIndicators = true;
 
     F32 effectsVolume = 1;
     F32 voiceChatVolume = 1;

@@ -91,7 +91,6 @@ void readSettingsSection(IniSettings &settings, const CIniFile &ini)
     settings.alwaysStartInKeyboardMode =
         ini.getValueYN(Section, "AlwaysStartInKeyboardMode", settings.alwaysStartInKeyboardMode);
     // Only a hand-set key turns the strip off: the section's written keys stay as they were.
-    settings.loadoutIndicators = ini.getValueYN(Section, "LoadoutIndicators", settings.loadoutIndicators);
 
     settings.windowXPos = readWindowCoordinate(ini, "WindowXPos", settings.windowXPos);
     settings.windowYPos = readWindowCoordinate(ini, "WindowYPos", settings.windowYPos);

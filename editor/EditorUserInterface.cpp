@@ -142,6 +142,7 @@ void EditorUserInterface::onReactivate()
     if (testing)
     {
         testing = false;
+        saveMessageTimer.clear();
         clientGame()->setGameType(gameTypeBeforeTest);
         std::remove(joinPath(model.getLevelFolder(), TestLevelFile).c_str());
     }

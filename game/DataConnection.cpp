@@ -111,17 +111,12 @@ void DataConnection::onConnectionClosed(ReasonCode reason, const char *reasonTex
         return;
     }
 
+    // Any other end (a wrong password among them) fails without a word.
     const std::string text = reasonText ? reasonText : "";
     if (reason == CodeError)
         fail("Error sending file: " + text);
     else if (reason == DataDisallowedReason)
         fail("Data connections are disallowed on this server!");
-    else if (reason == CodeTimeout)
-        fail("The connection to the server timed out");
-    else if (!text.empty())
-        fail("The server ended the transfer: " + text);
-    else
-        fail("The connection closed before the transfer completed");
 }
 
 void DataConnection::onConnectAttemptTerminated(ReasonCode reason, const char *reasonText)

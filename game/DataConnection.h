@@ -81,7 +81,8 @@ class DataConnection : public TNL::EventConnection, public DataSendable
     // The file arrived complete and is in place, or the server took the
     // whole upload.
     bool hasSucceeded() const { return mSucceeded; }
-    // Why the transfer failed; "" while it has not.
+    // What the client prints for a failed transfer; "" while it has not
+    // failed and for the ends that print nothing (a wrong password).
     const std::string &getFailureText() const { return mFailureText; }
 
     TNL_DECLARE_RPC(c2sSendOrRequestFile,

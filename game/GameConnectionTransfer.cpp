@@ -173,11 +173,9 @@ void GameConnection::saveReceivedLevel(const std::string &level, const std::stri
 
 void GameConnection::addUploadedLevel(const std::string &levelText, const std::string &fileName)
 {
-    // Only a level changer's upload joins the rotation: its generator would
-    // run on the server. Anyone else keeps the file and hears the refusal.
-    S32 index = CurrentLevelCode;
-    if (mClientInfo->isLevelChanger())
-        index = mServerGame->addLevelFromText(levelText, fileName, levelFolder());
+    // Every upload joins the levels (the upload settings let it in); only a
+    // level changer's also switches to it, anyone else hears the refusal.
+    const S32 index = mServerGame->addLevelFromText(levelText, fileName, levelFolder());
     handleLevelChangeRequest(index, false);
 }
 

@@ -41,4 +41,9 @@ const char *getGameTypeNameFromId(S32 id)
     return GameTypeDisplayNames[id];
 }
 
+const char *getGameTypeNameOrEmpty(S32 id)
+{
+    return id >= 0 && id < GameTypeCount ? GameTypeDisplayNames[id] : "";
+}
+
 } // namespace Vyn

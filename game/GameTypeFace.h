@@ -166,5 +166,7 @@ const char *getGameTypeClassName(S32 id);
 
 // Display name of a type id 0 to GameTypeCount - 1 ("Vanmatch" for 0).
 const char *getGameTypeNameFromId(S32 id);
+// The same for any id; "" for one no game type has (a peer's list entry).
+const char *getGameTypeNameOrEmpty(S32 id);
 
 } // namespace Vyn

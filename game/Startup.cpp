@@ -43,15 +43,27 @@ bool hasArg(const std::vector<std::string> &args, const char *word)
 }
 
 // Copies the files of source that target lacks; false on the first failed copy.
-bool copyMissingFiles(const std::string &source, const std::string &target)
+// Copies the folder's files over those of the same names in target, and
+// its sub-folders into sub-folders of target; false (after the message) at
+// the first file or folder that cannot be copied.
+bool copyFolderContents(const std::string &source, const std::string &target)
 {
     TNL::Vector<std::string> names;
     getFilesFromFolder(source, names);
     for (const std::string &name : names)
     {
         const std::string from = joinPath(source, name);
-        if (std::filesystem::is_directory(from) || fileExists(joinPath(target, name))) continue;
-        if (!copyFileToFolder(from, target))
+        if (std::filesystem::is_directory(from))
+        {
+            const std::string folder = joinPath(target, name);
+            if (!makeSureFolderExists(folder))
+            {
+                std::printf("Resource directory creation failed: %s\n", folder.c_str());
+                return false;
+            }
+            if (!copyFolderContents(from, folder)) return false;
+        }
+        else if (!copyFileToFolder(from, target))
         {
             std::printf("File copy failed.  File: %s to directory: %s\n", name.c_str(), target.c_str());
             return false;
@@ -177,11 +189,11 @@ void copyResources(const std::string &exeDir, const std::string &userDir)
             std::printf("Resource directory creation failed: %s\n", target.c_str());
             return;
         }
-        if (!copyMissingFiles(joinPath(exeDir, name), target)) return;
+        if (!copyFolderContents(joinPath(exeDir, name), target)) return;
     }
 
     const std::string presets = joinPath(exeDir, JoystickPresetsFileName);
-    if (!fileExists(joinPath(userDir, JoystickPresetsFileName)) && !copyFileToFolder(presets, userDir))
+    if (!copyFileToFolder(presets, userDir))
         std::printf("File copy failed.  File: %s to directory: %s\n", presets.c_str(), userDir.c_str());
 }
 

@@ -53,9 +53,10 @@ std::string getUserDataFolder();
 // resources into it; a failure is printed and start-up goes on.
 void createUserDataFolder();
 
-// Copies the resource folders and the joystick presets file from the
-// executable's folder into the user data folder. Files the user folder
-// already has are kept, never replaced.
+// Copies the resource folders (with their sub-folders) and the joystick
+// presets file from the executable's folder into the user data folder; a
+// copy replaces the file of the same name there, so an update's resources
+// reach the user. Runs at the folder's creation and after an update.
 void copyResources();
 // The same from the folder source into the folder target.
 void copyResources(const std::string &source, const std::string &target);

@@ -109,6 +109,11 @@ S32 Team::lua_getPlayers(lua_State *L)
     return 1;
 }
 
+S32 pushTeamResult(lua_State *L, Team *team)
+{
+    return pushObjectResult(L, team);
+}
+
 void Team::clearStats()
 {
     mPlayerCount = 0;

@@ -109,4 +109,7 @@ class Team : public AbstractTeam
     U8 *mProxyDeletedFlag = nullptr; // not owned
 };
 
+// Pushes the team object, nil for null.
+S32 pushTeamResult(lua_State *L, Team *team);
+
 } // namespace Vyn

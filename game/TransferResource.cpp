@@ -22,7 +22,8 @@ namespace
 
 S32 failTransfer(const std::string &message)
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    if (!message.empty()) std::printf("%s\n", message.c_str());
+    std::fflush(stdout);
     return TransferFailedExitCode;
 }
 
@@ -72,7 +73,7 @@ S32 runResourceTransfer(const std::string &serverAddress, const std::string &pas
     connection = nullptr;
     netInterface = nullptr;
     if (succeeded) return 0;
-    return failTransfer(failure.empty() ? "The transfer did not complete" : failure);
+    return failTransfer(failure);
 }
 
 void transferResource(GameSettings &settings, const std::string &serverAddress, const std::string &password,

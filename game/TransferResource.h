@@ -15,14 +15,16 @@ namespace Vyn
 class FolderManager;
 class GameSettings;
 
-// A transfer that did not complete, or was never started because of a bad
-// argument, ends the process with this code; a complete one with 0.
+// A transfer that did not complete (a refusal, no answer, a wrong password),
+// or was never started because of a bad argument, ends the process with
+// this code, so that scripts can tell; a complete one with 0.
 constexpr TNL::S32 TransferFailedExitCode = 1;
 // Sleep between two passes of the transfer loop.
 constexpr TNL::U32 TransferPassSleepMs = 1;
 
-// Runs one transfer to its end and returns the exit code for it. A failure
-// is printed on standard error; a success prints nothing. The name must be a
+// Runs one transfer to its end and returns the exit code for it. What went
+// wrong is printed on standard output (nothing for a wrong password); a
+// success prints nothing. The name must be a
 // bare file name; it is looked for (send) or stored (fetch) in the folders
 // of its kind.
 TNL::S32 runResourceTransfer(const std::string &serverAddress, const std::string &password,

@@ -158,6 +158,16 @@ S32 LuaGameInfo::lua_getNexusTimeLeft(lua_State *L)
     return nexus ? pushIntResult(L, nexus->getNexusTimeLeft() / 1000) : pushNilResult(L);
 }
 
+S32 pushGameInfoResult(lua_State *L, Game *game)
+{
+    if (!game)
+    {
+        lua_pushnil(L);
+        return 0;
+    }
+    return pushObjectResult(L, game->getGameInfo());
+}
+
 S32 LuaGameInfo::lua_getTeam(lua_State *L)
 {
     // A whole number past the team count reads as no team rather than as a
@@ -168,7 +178,7 @@ S32 LuaGameInfo::lua_getTeam(lua_State *L)
     checkMethodArgs(L, luaArgs, luaClassName, "getTeam");
     const S32 index = argToTeamIndex(L, 1);
     if (index < 0 || index >= mGame->getTeamCount()) return pushNilResult(L);
-    return pushObjectResult(L, static_cast<Team *>(mGame->getTeam(index)));
+    return pushTeamResult(L, static_cast<Team *>(mGame->getTeam(index)));
 }
 
 } // namespace Vyn

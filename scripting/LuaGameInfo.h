@@ -49,4 +49,8 @@ class LuaGameInfo
     U8 *mLuaProxyFlag = nullptr;
 };
 
+// Pushes the game's information object (nil when it has none); for no game
+// a nil that counts as no result.
+S32 pushGameInfoResult(lua_State *L, Game *game);
+
 } // namespace Vyn

@@ -7,6 +7,7 @@
 #include "scripting/EventManager.h"
 #include "scripting/LuaGameInfo.h"
 #include "scripting/LuaState.h"
+#include "scripting/navigation/BotNavMeshZone.h"
 #include "tnl/tnlLog.h"
 
 #include <cstdarg>
@@ -302,18 +303,39 @@ S32 LuaScriptRunner::lua_findObjectById(lua_State *L)
     return pushNilResult(L);
 }
 
-// Pops the type numbers at the top of the stack into the search list.
-void LuaScriptRunner::collectSearchTypes(lua_State *L)
+bool popSearchTypes(lua_State *L, Vector<U8> &types)
 {
-    gFoundObjects.clear();
-    gSearchTypes.clear();
+    types.clear();
+    bool zones = false;
     while (lua_gettop(L) > 0 && lua_isnumber(L, -1))
     {
         const S32 type = argToInt(L, -1);
         lua_pop(L, 1);
-        if (type >= 0 && type < S32(TypeNumber::Count) && type != TypeNumber::BotNavMeshZone)
-            gSearchTypes.push_back(U8(type));
+        if (type == TypeNumber::BotNavMeshZone)
+            zones = true;
+        else if (type >= 0 && type < S32(TypeNumber::Count))
+            types.push_back(U8(type));
     }
+    return zones;
+}
+
+void findNavigationZones(Vector<DatabaseObject *> &found, const Rect *area)
+{
+    GridDatabase *zones = getBotZoneDatabase();
+    if (!zones) return;
+    if (area)
+        zones->findObjects(TypeNumber::BotNavMeshZone, found, *area);
+    else
+        zones->findObjects(TypeNumber::BotNavMeshZone, found);
+}
+
+void pushSearchResult(lua_State *L, DatabaseObject *object)
+{
+    // Game databases never hold zones, so the type number tells them apart.
+    if (object->getObjectTypeNumber() == TypeNumber::BotNavMeshZone)
+        pushObjectResult(L, static_cast<BotNavMeshZone *>(object));
+    else
+        pushObjectResult(L, static_cast<VtObject *>(object));
 }
 
 S32 LuaScriptRunner::returnFoundObjects(lua_State *L)
@@ -326,7 +348,7 @@ S32 LuaScriptRunner::returnFoundObjects(lua_State *L)
     }
     for (S32 i = 0; i < gFoundObjects.size(); i++)
     {
-        pushObjectResult(L, static_cast<VtObject *>(gFoundObjects[i]));
+        pushSearchResult(L, gFoundObjects[i]);
         lua_rawseti(L, 1, i + 1);
     }
     lua_settop(L, 1);
@@ -336,7 +358,8 @@ S32 LuaScriptRunner::returnFoundObjects(lua_State *L)
 S32 LuaScriptRunner::lua_findAllObjects(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "findAllObjects");
-    collectSearchTypes(L);
+    gFoundObjects.clear();
+    if (popSearchTypes(L, gSearchTypes)) findNavigationZones(gFoundObjects, nullptr);
     if (mLuaGridDatabase && !gSearchTypes.empty()) mLuaGridDatabase->findObjects(gSearchTypes, gFoundObjects);
     return returnFoundObjects(L);
 }
@@ -344,9 +367,11 @@ S32 LuaScriptRunner::lua_findAllObjects(lua_State *L)
 S32 LuaScriptRunner::lua_findAllObjectsInArea(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "findAllObjectsInArea");
-    collectSearchTypes(L);
+    gFoundObjects.clear();
+    const bool zones = popSearchTypes(L, gSearchTypes);
     const Rect area(argToPoint(L, -2), argToPoint(L, -1));
     lua_pop(L, 2);
+    if (zones) findNavigationZones(gFoundObjects, &area);
     if (mLuaGridDatabase && !gSearchTypes.empty())
         mLuaGridDatabase->findObjects(gSearchTypes, gFoundObjects, area);
     return returnFoundObjects(L);
@@ -375,7 +400,7 @@ S32 LuaScriptRunner::lua_getGameInfo(lua_State *L)
         TNL::logTyped(TNL::LuaBotMessage, "'getGameInfo' can only be called in-game");
         return pushNilResult(L);
     }
-    return pushObjectResult(L, mLuaGame->getGameInfo());
+    return pushGameInfoResult(L, mLuaGame);
 }
 
 S32 LuaScriptRunner::lua_getPlayerCount(lua_State *L)

@@ -33,6 +33,17 @@ inline constexpr const char *FindObjectsTableWarning =
     "Finding objects will be far more efficient if your script provides a table -- see scripting docs for "
     "details!";
 
+// ---- The object searches of scripts ----
+
+// Pops the type numbers at the top of the stack into types (numbers that
+// are no type are dropped); true when 12, the navigation zones, was one.
+bool popSearchTypes(lua_State *L, TNL::Vector<TNL::U8> &types);
+// Appends the zones of the navigation-zone database, those whose extent
+// meets the area when one is given; nothing without a database.
+void findNavigationZones(TNL::Vector<DatabaseObject *> &found, const Rect *area);
+// Pushes one search result as what it is: a zone or a game object.
+void pushSearchResult(lua_State *L, DatabaseObject *object);
+
 class LuaScriptRunner
 {
     VYN_LUA_DECLARE_CLASS(LuaScriptRunner);
@@ -118,7 +129,6 @@ class LuaScriptRunner
     void pushStackTracer(lua_State *L);
     // Fills the result table with the found objects (see findAllObjects).
     S32 returnFoundObjects(lua_State *L);
-    void collectSearchTypes(lua_State *L);
 
     Game *mLuaGame = nullptr;                 // not owned
     GridDatabase *mLuaGridDatabase = nullptr; // not owned

@@ -278,15 +278,7 @@ S32 Robot::lua_findVisibleObjects(lua_State *L)
     checkMethodArgs(L, luaArgs, luaClassName, "findVisibleObjects");
     const Rect area = getViewArea();
     gVisibleObjects.clear();
-    gVisibleTypes.clear();
-    // Navigation zones have no Lua face to push, as in the runner's searches.
-    while (lua_gettop(L) > 0 && lua_isnumber(L, -1))
-    {
-        const S32 type = argToInt(L, -1);
-        lua_pop(L, 1);
-        if (type >= 0 && type < S32(TypeNumber::Count) && type != TypeNumber::BotNavMeshZone)
-            gVisibleTypes.push_back(U8(type));
-    }
+    if (popSearchTypes(L, gVisibleTypes)) findNavigationZones(gVisibleObjects, &area);
     if (GridDatabase *database = mLuaGridDatabase; database && !gVisibleTypes.empty())
         database->findObjects(gVisibleTypes, gVisibleObjects, area);
 
@@ -299,9 +291,13 @@ S32 Robot::lua_findVisibleObjects(lua_State *L)
     S32 position = 1;
     for (DatabaseObject *object : gVisibleObjects)
     {
-        VtObject *found = static_cast<VtObject *>(object);
-        if (isShipType(found->getObjectTypeNumber()) && (found == this || !canSeeShip(found))) continue;
-        pushObjectResult(L, found);
+        // Only ships are game objects to look into; zones are pushed as they are.
+        if (isShipType(object->getObjectTypeNumber()))
+        {
+            VtObject *ship = static_cast<VtObject *>(object);
+            if (ship == this || !canSeeShip(ship)) continue;
+        }
+        pushSearchResult(L, object);
         lua_rawseti(L, 1, position++);
     }
     lua_settop(L, 1);

@@ -26,6 +26,11 @@ S32 gameTypeIdOf(const char *word)
 }
 } // namespace
 
+const char *LevelInfo::getLevelTypeName() const
+{
+    return getGameTypeNameOrEmpty(gameType);
+}
+
 void readLevelHeader(const char *text, U32 length, LevelInfo &info)
 {
     const LevelHeader header = readLevelHeaderText(text, length);

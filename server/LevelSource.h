@@ -32,6 +32,10 @@ struct LevelInfo
     LevelInfo(const LevelInfo &) = default;
     LevelInfo &operator=(const LevelInfo &) = default;
 
+    // The display name of gameType ("Capture the Flag"); "" for an id no
+    // game type has.
+    const char *getLevelTypeName() const;
+
     std::string fileName; // as listed, e.g. "arena.level"
     std::string folder;
     std::string scriptFileName; // first word of the Script line

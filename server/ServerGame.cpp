@@ -490,7 +490,7 @@ void ServerGame::idleObjects(U32 timeDelta)
     for (S32 i = objects.size() - 1; i >= 0; i--)
     {
         VtObject *object = objects[i];
-        if (!object) continue;
+        if (!object || object->isDeleted()) continue; // waiting on the delete list
         Move move = object->getCurrentMove();
         move.time = timeDelta;
         object->setCurrentMove(move);

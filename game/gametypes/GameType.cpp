@@ -254,10 +254,12 @@ void GameType::idleServer(U32 timeDelta)
     const bool pingTick = mPingTimer.update(timeDelta);
     if (pingTick) mPingTimer.reset();
     idlePlayers(timeDelta, pingTick);
-    if (mBotBalanceTimer.update(timeDelta))
+    // The balance clock stands still while balancing is off.
+    if (!mBotsChangedManually && mGame->getSettings()->getIniSettings().botsBalanceTeams &&
+        mBotBalanceTimer.update(timeDelta))
     {
         mBotBalanceTimer.reset();
-        if (!mBotsChangedManually && mGame->getSettings()->getIniSettings().botsBalanceTeams) balanceRobots();
+        balanceRobots();
     }
 
     if (mClockSyncTimer.update(timeDelta))

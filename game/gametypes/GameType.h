@@ -323,6 +323,12 @@ class GameType : public GameTypeFace
     virtual void announceWinner();
     // Server: one player's scoreboard (pings and ratings of everybody).
     void sendScoreboardUpdate(ClientInfo *player);
+    // Server: the player earned the badge (bit number below 32). Only with
+    // an established master connection, which keeps badges, and while the
+    // player is in the game: the master is told, every client gets
+    // s2cAchievementMessage and the player's record gains the bit, which
+    // the other clients learn. Otherwise nothing happens.
+    void awardBadge(U32 badge, const StringTableEntry &name);
     // Client: the streak text at the player's ship, for multiples of 5.
     void showKillStreakMessage(ClientInfo *player);
     // Client: the line of a kill (s2cKillMessage); the killer's streak grows
@@ -443,6 +449,8 @@ class GameType : public GameTypeFace
     // it is not.
     std::string getAddRobotRefusal() const { return mBotZoneCreationFailed ? ZoneCreationFailedMessage : ""; }
     bool areBotsChangedManually() const { return mBotsChangedManually; }
+    // Runs down only while automatic balancing is on.
+    const Timer &getBotBalanceTimer() const { return mBotBalanceTimer; }
     Timer &getTouchdownTimer() { return mTouchdownTimer; }
     S32 getTouchdownTeam() const { return mTouchdownTeam; }
 

@@ -139,16 +139,17 @@ void GameType::scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 
     S32 newScore = SmallestScore;
 
     // Not-applicable points score nothing, whichever game type asks.
-    if (player && individual != 0 && individual != NotApplicablePoints)
+    const bool applicable = individual != NotApplicablePoints;
+    if (player && individual != 0 && applicable)
     {
         player->addScore(individual);
         newScore = player->getScore();
-        if (!isTeamGame())
-        {
-            s2cSetPlayerScore(U16(clientIndexOf(mGame, player)), newScore);
-            mGame->raiseScriptEvent([&](ScriptEventSink &sink) { sink.fireScoreEvent(individual, team, player); });
-        }
+        if (!isTeamGame()) s2cSetPlayerScore(U16(clientIndexOf(mGame, player)), newScore);
     }
+    // Without teams scripts hear of every event, points or none.
+    if (!isTeamGame() && applicable)
+        mGame->raiseScriptEvent([&](ScriptEventSink &sink)
+                                { sink.fireScoreEvent(individual, team, player); });
 
     if (isTeamGame())
     {
@@ -371,7 +372,19 @@ void GameType::showKillStreakMessage(ClientInfo *player)
     hooks->emitTextEffect(text, StreakColor, ship->getRenderPos() + Point(0, StreakTextRise));
 }
 
-// ---- Badges on clients ----
+// ---- Badges ----
+
+void GameType::awardBadge(U32 badge, const StringTableEntry &name)
+{
+    constexpr U32 BadgeBits = 32;
+    MasterServerConnection *master = mGame->getConnectionToMaster();
+    ClientInfo *player = mGame->findClientInfo(name);
+    if (!master || !master->isConnected() || !player || badge >= BadgeBits) return;
+    master->s2mAcheivementAchieved(U8(badge), name);
+    s2cAchievementMessage(badge, name);
+    player->setAuthenticated(player->isAuthenticated(), player->getBadges() | (U32(1) << badge),
+                             player->getGamesPlayed());
+}
 
 void GameType::showBadge(U32 badge, const StringTableEntry &name)
 {

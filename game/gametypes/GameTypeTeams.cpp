@@ -47,6 +47,9 @@ void GameType::moveClientToTeam(ClientInfo *client, S32 team)
 {
     const S32 teamCount = mGame->getTeamCount();
     if (teamCount < 2 || team >= teamCount || team == client->getTeamIndex()) return;
+    // Before the move, so that handlers still see the old team.
+    mGame->raiseScriptEvent([client](ScriptEventSink &sink)
+                            { sink.firePlayerEvent(PlayerTeamChangedEvent, client); });
 
     if (Ship *ship = client->getShip<Ship>())
     {
@@ -62,7 +65,6 @@ void GameType::moveClientToTeam(ClientInfo *client, S32 team)
     if (team < 0) team = client->getTeamIndex() < 0 ? 0 : (client->getTeamIndex() + 1) % teamCount;
     client->setTeamIndex(team);
     s2cClientJoinedTeam(client->getName(), U32(team), !mGameOver);
-    mGame->raiseScriptEvent([client](ScriptEventSink &sink) { sink.firePlayerEvent(PlayerTeamChangedEvent, client); });
     spawnShipForClient(client);
     if (GameConnection *connection = client->isRobot() ? nullptr : client->getConnection())
         connection->addSwitchedTeam();

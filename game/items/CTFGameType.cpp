@@ -170,7 +170,7 @@ ClientInfo *CTFGameType::getLastSecondWinner() const
 void CTFGameType::announceWinner()
 {
     GameType::announceWinner();
-    mLastSecondBadgeWinner = getLastSecondWinner();
+    if (ClientInfo *winner = getLastSecondWinner()) awardBadge(LastSecondWinBadge, winner->getName());
 }
 
 

@@ -54,11 +54,9 @@ class CTFGameType : public FlagGameType
 
     // The player who earns the last-second badge at this game over, or null:
     // a one-point win of his team made by his capture in the final second,
-    // with enough (authenticated) players, and not earned before. The award
-    // itself goes through the master server.
+    // with enough (authenticated) players, and not earned before. The game
+    // over awards it (awardBadge).
     ClientInfo *getLastSecondWinner() const;
-    // The player the badge was decided for at game over, while in the game.
-    ClientInfo *getLastSecondBadgeWinner() const { return mLastSecondBadgeWinner.getPointer(); }
     bool wasCapturedInFinalSecond() const { return mCapturedInFinalSecond; }
     ClientInfo *getFinalSecondCapturer() const;
 
@@ -72,7 +70,6 @@ class CTFGameType : public FlagGameType
     bool mCapturedInFinalSecond = false;
     // Weak: a capturer who left is no candidate.
     TNL::SafePtr<ClientInfo> mFinalSecondCapturer;
-    TNL::SafePtr<ClientInfo> mLastSecondBadgeWinner;
 };
 
 } // namespace Vyn

@@ -417,6 +417,12 @@ std::string CoreItem::toLevelCode() const
            ftos(mStartingHealth * HealthScale) + " " + geomToLevelCode();
 }
 
+void CoreItem::fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const
+{
+    keys.push_back("Health");
+    values.push_back(itos(S32(std::lround(mStartingHealth * HealthScale))));
+}
+
 // ---- Network ----
 
 U32 CoreItem::panelHealthBits(F32 health, F32 fullHealth)

@@ -127,6 +127,8 @@ class CoreItem : public Item
     const char *getPrettyNamePlural() const override { return "Cores"; }
     const char *getOnDockName() const override { return "Core"; }
     const char *getEditorHelpString() const override { return "Core.  Destroy to score."; }
+    // "Health", the level's value to the nearest whole number.
+    void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
     F32 getEditorRadius(F32 scale) const override { return CollisionRadius * scale + 5; }
 
   protected:

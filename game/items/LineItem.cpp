@@ -126,6 +126,12 @@ std::string LineItem::toLevelCode() const
            (mGlobal ? std::string(" ") + GlobalWord : std::string()) + " " + points;
 }
 
+void LineItem::fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const
+{
+    keys.push_back("Global");
+    values.push_back(mGlobal ? "Yes" : "No");
+}
+
 // ---- Points ----
 
 void LineItem::setGeomFromLua(lua_State *L, S32 index)

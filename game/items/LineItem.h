@@ -91,6 +91,8 @@ class LineItem : public CentroidObject
     {
         return "Draws a line on the map.  Visible only to team, or to all if neutral.";
     }
+    // "Global": "Yes" or "No".
+    void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
 
   protected:
     LineItem(const LineItem &other) = default;

@@ -264,22 +264,17 @@ void NexusGameType::returnFlagsToNexus(Ship *ship, NexusZone *zone)
             s2cNexusMessage(FlagsReturnedMessage, player->getName(), U32(flags),
                             U32(getEventPoints(TeamScore, ReturnFlagsToNexus, flags)));
         if (zone) zone->s2cFlagsReturned();
-        decideBadge(player, flags);
+        if (earnsTwentyFiveFlagsBadge(player, flags)) awardBadge(TwentyFiveFlagsBadge, player->getName());
     }
     item->setFlagCount(0);
 }
 
-void NexusGameType::decideBadge(ClientInfo *player, S32 flags)
+bool NexusGameType::earnsTwentyFiveFlagsBadge(const ClientInfo *player, S32 flags) const
 {
-    if (flags >= BadgeFlagCount && player->isAuthenticated() && mGame->getPlayerCount() >= BadgeMinPlayers &&
-        mGame->getAuthenticatedPlayerCount() >= BadgeMinAuthenticated && !levelHasFlagSpawn() &&
-        !levelHasFlag() && !player->hasBadge(S32(TwentyFiveFlagsBadge)))
-        mTwentyFiveFlagsBadgeWinner = player;
-}
-
-ClientInfo *NexusGameType::getTwentyFiveFlagsBadgeWinner() const
-{
-    return mTwentyFiveFlagsBadgeWinner.getPointer();
+    return flags >= BadgeFlagCount && player->isAuthenticated() &&
+           mGame->getPlayerCount() >= BadgeMinPlayers &&
+           mGame->getAuthenticatedPlayerCount() >= BadgeMinAuthenticated && !levelHasFlagSpawn() &&
+           !levelHasFlag() && !player->hasBadge(S32(TwentyFiveFlagsBadge));
 }
 
 // ---- Ships and flags (server) ----

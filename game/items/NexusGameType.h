@@ -149,9 +149,11 @@ class NexusGameType : public GameType
     // The Nexus zone the ship lies in, or null.
     static NexusZone *nexusZoneOf(const Ship *ship);
 
-    // The player the twenty-five-flags badge was last decided for, while in
-    // the game; awarding it needs the master link.
-    ClientInfo *getTwentyFiveFlagsBadgeWinner() const;
+    // Whether returning the flags at once earns the player the twenty-five-
+    // flags badge (awardBadge): 25 or more, authenticated, enough
+    // (authenticated) players, a level that started without flags and flag
+    // spawns, and not earned before.
+    bool earnsTwentyFiveFlagsBadge(const ClientInfo *player, S32 flags) const;
     // Client: the yard-sale spots arrows point to.
     const TNL::Vector<YardSaleWaypoint> &getYardSaleWaypoints() const { return mYardSaleWaypoints; }
 
@@ -164,7 +166,6 @@ class NexusGameType : public GameType
     void openNexus(S32 time);
     void closeNexus(S32 time);
     void idleClient(U32 timeDelta);
-    void decideBadge(ClientInfo *player, S32 flags);
     void showNexusMessage(U32 kind, const StringTableEntry &name, U32 flags, U32 score);
 
     S32 mNexusClosedTime = DefaultClosedTimeMs;
@@ -173,7 +174,6 @@ class NexusGameType : public GameType
     bool mNexusIsOpen = false;
     TNL::Vector<YardSaleWaypoint> mYardSaleWaypoints;
     TNL::Vector<TNL::SafePtr<NexusZone>> mNexusZones;
-    TNL::SafePtr<ClientInfo> mTwentyFiveFlagsBadgeWinner;
 };
 
 // The game's Nexus game type, or null in a game of another type.

@@ -192,7 +192,7 @@ void RabbitGameType::onShipKilled(ClientInfo *victim, Ship *ship, VtObject *dama
     if (isRabbit(killer))
     {
         sendRabbitMessage(RabbitMsgRabid, killerInfo->getName());
-        if (earnsRabidRabbitBadge(killerInfo)) mRabidRabbitBadgeWinner = killerInfo;
+        if (earnsRabidRabbitBadge(killerInfo)) awardBadge(RagingRabidRabbitBadge, killerInfo->getName());
         updateScore(killer, RabbitKills, 0);
     }
     else if (isRabbit(ship))

@@ -99,9 +99,10 @@ class RabbitGameType : public GameType
     // Server: a ship without a flag grabs a neutral or own-team flag.
     void shipTouchFlag(Ship *ship, VtObject *flag) override;
 
-    // The player the raging rabid rabbit badge was last decided for, while
-    // in the game; awarding it needs the master link.
-    ClientInfo *getRabidRabbitBadgeWinner() const { return mRabidRabbitBadgeWinner.getPointer(); }
+    // Whether the rabbit's kill earns him the raging rabid rabbit badge
+    // (awardBadge): authenticated, a streak above 6, enough (authenticated)
+    // players, and not earned before.
+    bool earnsRabidRabbitBadge(const ClientInfo *killer) const;
 
     // A message's text ("%s" takes the name), or null out of range.
     static const char *getRabbitMessageText(U32 index);
@@ -112,11 +113,9 @@ class RabbitGameType : public GameType
     // Server: s2cRabbitMessage to every client while the game is on.
     void sendRabbitMessage(RabbitMessage index, const StringTableEntry &name);
     static bool isRabbit(const Ship *ship);
-    bool earnsRabidRabbitBadge(const ClientInfo *killer) const;
 
     S32 mFlagReturnTime = DefaultFlagReturnTimeMs;
     S32 mPointEarnInterval = DefaultPointEarnIntervalMs;
-    TNL::SafePtr<ClientInfo> mRabidRabbitBadgeWinner;
 };
 
 } // namespace Vyn

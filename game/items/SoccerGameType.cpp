@@ -60,9 +60,11 @@ ClientInfo *SoccerGameType::getGoalStreakScorer() const
     return mGoalStreakScorer.getPointer();
 }
 
-ClientInfo *SoccerGameType::getHatTrickBadgeWinner() const
+bool SoccerGameType::earnsHatTrickBadge(const ClientInfo *player) const
 {
-    return mHatTrickBadgeWinner.getPointer();
+    return player->isAuthenticated() && mGame->getPlayerCount() >= BadgeMinPlayers &&
+           mGame->getAuthenticatedPlayerCount() >= BadgeMinAuthenticated &&
+           !player->hasBadge(S32(HatTrickBadge));
 }
 
 // ---- Goals (server) ----
@@ -106,11 +108,8 @@ void SoccerGameType::updateGoalStreak(ClientInfo *player, bool ownGoal)
         mGoalStreak = ownGoal ? 0 : 1;
         return;
     }
-    if (++mGoalStreak != HatTrickGoals) return;
-    // The award itself needs the master link; the decision is kept.
-    if (player->isAuthenticated() && mGame->getPlayerCount() >= BadgeMinPlayers &&
-        mGame->getAuthenticatedPlayerCount() >= BadgeMinAuthenticated && !player->hasBadge(S32(HatTrickBadge)))
-        mHatTrickBadgeWinner = player;
+    if (++mGoalStreak == HatTrickGoals && earnsHatTrickBadge(player))
+        awardBadge(HatTrickBadge, player->getName());
 }
 
 // ---- Goals (client) ----

@@ -59,8 +59,10 @@ class SoccerGameType : public GameType
     S32 getGoalStreak() const { return mGoalStreak; }
     // The player of the current streak, while in the game.
     ClientInfo *getGoalStreakScorer() const;
-    // The player the hat-trick badge was decided for, while in the game.
-    ClientInfo *getHatTrickBadgeWinner() const;
+    // Whether a third goal in a row earns the player the hat-trick badge
+    // (awardBadge): authenticated, enough (authenticated) players, and not
+    // earned before.
+    bool earnsHatTrickBadge(const ClientInfo *player) const;
 
     // Client: the goal's line, sound and text effect at the ball.
     TNL_DECLARE_RPC(s2cSoccerScoreMessage,
@@ -82,7 +84,6 @@ class SoccerGameType : public GameType
     S32 mGoalStreak = 0;
     // Weak: a player who left is never read.
     TNL::SafePtr<ClientInfo> mGoalStreakScorer;
-    TNL::SafePtr<ClientInfo> mHatTrickBadgeWinner;
 };
 
 } // namespace Vyn

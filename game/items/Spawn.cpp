@@ -89,6 +89,16 @@ std::string AbstractSpawn::toLevelCode() const
     return appendId(getClassName()) + " " + geomToLevelCode() + " " + itos(mSpawnTime);
 }
 
+void AbstractSpawn::fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const
+{
+    if (getDefaultSpawnTime() == -1) return;
+    keys.push_back("Spawn time:");
+    if (mSpawnTime == 0)
+        values.push_back("Will not spawn");
+    else
+        values.push_back(itos(mSpawnTime) + " sec" + (mSpawnTime == 1 ? "" : "s"));
+}
+
 // ---- Spawn ----
 
 Spawn::Spawn(const Point &pos) : AbstractSpawn(pos, 0)

@@ -50,6 +50,9 @@ class AbstractSpawn : public PointObject
     // The editor's handle is 12 pixels whatever the zoom.
     static constexpr F32 SpawnEditorRadius = 12;
     F32 getEditorRadius(F32 scale) const override { return SpawnEditorRadius; }
+    // "Spawn time:" with "Will not spawn", "1 sec" or "N secs"; ship spawns
+    // (default time -1) have no row.
+    void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
 
   protected:
     AbstractSpawn(const AbstractSpawn &other) = default;

@@ -158,7 +158,7 @@ ClientInfo *ZoneControlGameType::getZoneControllerWinner() const
 void ZoneControlGameType::announceWinner()
 {
     GameType::announceWinner();
-    mZoneControllerBadgeWinner = getZoneControllerWinner();
+    if (ClientInfo *winner = getZoneControllerWinner()) awardBadge(ZoneControllerBadge, winner->getName());
 }
 
 void ZoneControlGameType::onTouchdown(S32 team)

@@ -69,10 +69,9 @@ class ZoneControlGameType : public FlagGameType
     // in the game; null before the first touchdown or once two differ.
     ClientInfo *getOnlyCapturer() const;
     bool isOneCapturerOnly() const { return mOneCapturerOnly; }
-    // The player who earns the zone-controller badge at this game over.
+    // The player who earns the zone-controller badge at this game over, or
+    // null; the game over awards it (awardBadge).
     ClientInfo *getZoneControllerWinner() const;
-    // The player the badge was decided for at game over, while in the game.
-    ClientInfo *getZoneControllerBadgeWinner() const { return mZoneControllerBadgeWinner.getPointer(); }
 
   private:
     // The team holding a flag, NoFlagHolder when none, SeveralFlagHolders
@@ -86,7 +85,6 @@ class ZoneControlGameType : public FlagGameType
     bool mCapturerChosen = false;
     // Weak: a player who left is no controller.
     TNL::SafePtr<ClientInfo> mOnlyCapturer;
-    TNL::SafePtr<ClientInfo> mZoneControllerBadgeWinner;
 };
 
 } // namespace Vyn

@@ -31,9 +31,18 @@ bool isOptionWord(const char *word)
     return std::isalpha(static_cast<unsigned char>(word[0])) != 0;
 }
 
-S32 clampSizeStep(long sizeStep)
+// The step of a level's "Size=" option: a whole number from 0 to
+// LargestSizeStep; false for anything else (NaN, fractions, huge or
+// negative steps).
+bool readLevelSizeStep(const char *text, S32 &step)
 {
-    return S32(std::clamp<long>(sizeStep, Asteroid::MinSizeStep, Asteroid::MaxSizeStep));
+    char *end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0 && value <= Asteroid::LargestSizeStep) ||
+        value != std::floor(value))
+        return false;
+    step = S32(value);
+    return true;
 }
 } // namespace
 
@@ -81,8 +90,10 @@ S32 Asteroid::lua_getSizeCount(lua_State *L)
 S32 Asteroid::lua_setSize(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setSize");
-    const S32 step = argToInt(L, 1);
-    setSizeStep(step > 0 ? step : InitialSizeStep);
+    // Steps of 0 or less mean the usual size; NaN and huge steps are errors.
+    const double step = checkNumberArgRange(L, 1, "Asteroid:setSize()", -HUGE_VAL, LargestSizeStep);
+    mSizeStep = step >= 1 ? S32(step) : InitialSizeStep;
+    applySizeStep();
     return 0;
 }
 
@@ -98,7 +109,7 @@ F32 Asteroid::getMassForSize(S32 sizeStep)
 
 void Asteroid::setSizeStep(S32 sizeStep)
 {
-    mSizeStep = clampSizeStep(sizeStep);
+    mSizeStep = std::min(sizeStep, MaxSizeStep);
     applySizeStep();
 }
 
@@ -179,8 +190,9 @@ bool Asteroid::processArguments(S32 argc, const char **argv, ObjectHost *game)
         {
             if (positionCount < MaxPositionWords) positionWords[positionCount++] = argv[i];
         }
-        else if (strncasecmp(argv[i], SizeOption, SizeOptionLength) == 0)
-            mSizeStep = clampSizeStep(std::strtol(argv[i] + SizeOptionLength, nullptr, 10));
+        else if (strncasecmp(argv[i], SizeOption, SizeOptionLength) == 0 &&
+                 !readLevelSizeStep(argv[i] + SizeOptionLength, mSizeStep))
+            return false;
     }
     applySizeStep();
     return MoveObject::processArguments(positionCount, positionWords, game);

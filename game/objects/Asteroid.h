@@ -24,12 +24,15 @@ class Asteroid : public VelocityItem
     static constexpr U8 DesignBitCount = 2;
 
     // A new asteroid has size step 3; each hit takes one step off, and a hit
-    // at step 1 destroys it. Steps from levels, scripts and the editor are
-    // kept within MinSizeStep..MaxSizeStep, so the pieces of one asteroid
-    // (2^(step - 1)) stay few and its radius small.
+    // at step 1 (or below) destroys it. Levels may give steps 0 to
+    // LargestSizeStep and scripts 1 to LargestSizeStep; anything else is a
+    // level or script error, since one asteroid splits into up to
+    // 2^(step - 1) pieces and a larger one would flood the game with them.
+    // The editor offers MinSizeStep..MaxSizeStep.
     static constexpr S32 InitialSizeStep = 3;
     static constexpr S32 MinSizeStep = 1;
     static constexpr S32 MaxSizeStep = 5;
+    static constexpr S32 LargestSizeStep = 10;
     static constexpr S32 SizeCount = 4; // what scripts are told
     static constexpr S32 DesignCount = 4;
     // The dock shows this design at this scale.
@@ -60,7 +63,7 @@ class Asteroid : public VelocityItem
 
     static F32 getRadiusForSize(S32 sizeStep);
     static F32 getMassForSize(S32 sizeStep);
-    // Kept within MinSizeStep..MaxSizeStep; radius and mass follow.
+    // At most MaxSizeStep (the editor's largest); radius and mass follow.
     void setSizeStep(S32 sizeStep);
     S32 getSizeStep() const { return mSizeStep; }
     static S32 getSizeCount() { return SizeCount; }

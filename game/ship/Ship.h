@@ -138,6 +138,10 @@ class Ship : public MoveObject, public ShipFace
     // A ship of the player (or none) on the team, spawned at pos unless it
     // is a robot's (robots spawn through their own code).
     Ship(ClientInfo *clientInfo, S32 team, const Point &pos, bool isRobot);
+    // What Ship.new from a script reaches: it always raises the script error
+    // ShipFromLuaMessage, before anything is built.
+    explicit Ship(lua_State *L);
+    static constexpr const char *ShipFromLuaMessage = "Currently cannot instantiate a Ship object from Lua.";
     // Drops what it carries and marks its script proxy dead.
     ~Ship() override;
 

@@ -104,6 +104,16 @@ const LuaFunctionProfile Ship::luaArgs[] = {
 
 VYN_LUA_SUBCLASS(Ship, MoveObject);
 
+namespace
+{
+Point refuseShipFromLua()
+{
+    throw LuaException(Ship::ShipFromLuaMessage);
+}
+} // namespace
+
+Ship::Ship(lua_State *L) : MoveObject(refuseShipFromLua(), Radius, Mass) {}
+
 void Ship::push(lua_State *L)
 {
     pushLuaObject(L, this);

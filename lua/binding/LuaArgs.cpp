@@ -310,6 +310,15 @@ S32 checkIntArgRange(lua_State *L, S32 position, const char *functionName, S32 m
     return value;
 }
 
+double checkNumberArgRange(lua_State *L, S32 position, const char *functionName, double min, double max)
+{
+    checkNumericArg(L, position, functionName);
+    const double value = lua_tonumber(L, position);
+    if (!(value >= min && value <= max))
+        throwCheckFailure("%s called with out-of-bounds arg: %d (val=%g)", functionName, position, value);
+    return value;
+}
+
 void checkNumericArg(lua_State *L, S32 position, const char *functionName)
 {
     if (!lua_isnumber(L, position))

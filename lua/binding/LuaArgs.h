@@ -135,6 +135,8 @@ S32 checkGlobalFunctionArgs(lua_State *L, const char *nameSpace, const char *fun
 // LogError and throws it as a LuaException.
 void checkArgCount(lua_State *L, S32 expected, const char *functionName);
 S32 checkIntArgRange(lua_State *L, S32 position, const char *functionName, S32 min, S32 max);
+// The number there when it lies within min..max (NaN never does).
+double checkNumberArgRange(lua_State *L, S32 position, const char *functionName, double min, double max);
 void checkNumericArg(lua_State *L, S32 position, const char *functionName);
 S32 getCheckedInt(lua_State *L, S32 position, const char *functionName);
 F32 getCheckedFloat(lua_State *L, S32 position, const char *functionName);

@@ -26,9 +26,9 @@ struct StrokeStripDef
     S32 pointCount;
 };
 
+#include "RomanGlyphs.inc"
 #include "tools/fontgen/data/OrbitronLightGlyphs.inc"
 #include "tools/fontgen/data/OrbitronMediumGlyphs.inc"
-#include "tools/fontgen/data/RomanGlyphs.inc"
 
 constexpr F32 RomanHeight = 152.381f;
 constexpr F32 OutlineHeight = 10;

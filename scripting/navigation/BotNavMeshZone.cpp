@@ -34,7 +34,51 @@ BotNavMeshZone::BotNavMeshZone(U16 zoneId) : mZoneId(zoneId)
 
 BotNavMeshZone::~BotNavMeshZone()
 {
+    if (mLuaProxyDefunctFlag) *mLuaProxyDefunctFlag = 1;
     removeFromDatabase(false);
+}
+
+// ---- Lua face ----
+
+const char *const BotNavMeshZone::luaClassName = "BotNavMeshZone";
+
+const LuaMethod<BotNavMeshZone> BotNavMeshZone::luaMethods[] = {
+    {"getObjType", &BotNavMeshZone::lua_getObjType},
+    {"getId", &BotNavMeshZone::lua_getId},
+    {"getPos", &BotNavMeshZone::lua_getPos},
+    {"getGeom", &BotNavMeshZone::lua_getGeom},
+    {nullptr, nullptr},
+};
+
+const LuaFunctionProfile BotNavMeshZone::luaArgs[] = {
+    {nullptr, {{{Arg::End}}, 0}},
+};
+
+VYN_LUA_CLASS(BotNavMeshZone);
+
+void BotNavMeshZone::push(lua_State *L)
+{
+    pushLuaObject(L, this);
+}
+
+S32 BotNavMeshZone::lua_getObjType(lua_State *L)
+{
+    return pushIntResult(L, getObjectTypeNumber());
+}
+
+S32 BotNavMeshZone::lua_getId(lua_State *L)
+{
+    return pushIntResult(L, mZoneId);
+}
+
+S32 BotNavMeshZone::lua_getPos(lua_State *L)
+{
+    return pushPointResult(L, getCenter());
+}
+
+S32 BotNavMeshZone::lua_getGeom(lua_State *L)
+{
+    return pushPointListResult(L, *getOutline());
 }
 
 S32 BotNavMeshZone::getNeighbourIndex(U16 zoneId) const

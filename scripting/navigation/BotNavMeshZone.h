@@ -9,6 +9,7 @@
 #include "core/DatabaseObject.h"
 #include "core/Point.h"
 #include "core/Rect.h"
+#include "lua/binding/LuaWrapper.h"
 #include "tnl/tnlVector.h"
 
 namespace Vyn
@@ -33,8 +34,13 @@ struct ZoneNeighbour
     F32 cost = 0; // added to the path cost when moving into the neighbour
 };
 
+// Scripts that search for type 12 get zones as read-only "BotNavMeshZone"
+// objects: getObjType, getId (the zone id), getPos (the centre) and getGeom
+// (the polygon). Scripts cannot make them.
 class BotNavMeshZone : public DatabaseObject
 {
+    VYN_LUA_DECLARE_CLASS(BotNavMeshZone);
+
   public:
     // Object type 12, an empty polygon.
     explicit BotNavMeshZone(U16 zoneId);
@@ -54,9 +60,17 @@ class BotNavMeshZone : public DatabaseObject
     // Takes the extent from the polygon and joins the zone database.
     void addToZoneDatabase();
 
+    void setProxyFlag(U8 *flag) { mLuaProxyDefunctFlag = flag; }
+    void push(lua_State *L);
+    S32 lua_getObjType(lua_State *L);
+    S32 lua_getId(lua_State *L);
+    S32 lua_getPos(lua_State *L);
+    S32 lua_getGeom(lua_State *L);
+
   private:
     U16 mZoneId;
     Vector<ZoneNeighbour> mNeighbours;
+    U8 *mLuaProxyDefunctFlag = nullptr; // not owned
 };
 
 using BotZoneList = Vector<BotNavMeshZone *>;

@@ -1,8 +1,9 @@
 // The client game without a server: the texts of ended connections, the
 // message and chat lists, the level-name prompt's browsing, the level lines
 // that are not objects, and the merging of short frames into one move.
-#include "client/ChatMessageDisplayer.h"
 #include "client/ClientGame.h"
+#include "client/ChatMessageDisplayer.h"
+#include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/ui/ErrorMessageUserInterface.h"
 #include "client/ui/TextEntryUserInterface.h"
@@ -13,6 +14,8 @@
 #include "game/ClientInfo.h"
 #include "game/GameConnection.h"
 #include "game/GameTypeFace.h"
+#include "game/Team.h"
+#include "game/gametypes/GameType.h"
 #include "tests/game/support/VantrelProcess.h"
 #include "tnl/tnlNetBase.h"
 
@@ -268,6 +271,29 @@ TEST_F(LevelNameEntry, OnlyFileNameCharactersUpTo128AreTaken)
     for (int i = 0; i < 40; i++)
         password->onTextInput('p');
     EXPECT_EQ(password->getText().size(), size_t(TextEntryMaxLength));
+}
+
+// ---- the game menu's team rows ----
+
+TEST(GameMenuTeamRows, NoTeamSwitchBeforeTheInitialSyncOrWithoutAConnection)
+{
+    std::unique_ptr<ClientGame> game = makeClientGame("A");
+    for (const char *name : {"Blue", "Red"})
+    {
+        Team *team = new Team();
+        team->setName(name);
+        game->addTeam(team);
+    }
+    auto *gameType = dynamic_cast<GameType *>(TNL::NetClassRep::createByName("GameType"));
+    ASSERT_NE(gameType, nullptr);
+    gameType->addToGame(game.get(), game->getGameObjDatabase());
+    ASSERT_TRUE(gameType->isTeamGame());
+    ASSERT_TRUE(gameType->canSwitchTeams());
+    ASSERT_TRUE(gameType->isBetweenLevels());
+
+    MenuUserInterface menu(game.get(), "GAME MENU:");
+    addClientGameMenuOptions(game.get(), gameType, &menu);
+    EXPECT_EQ(menu.getMenuItemCount(), 0);
 }
 
 // ---- level lines that are not objects ----

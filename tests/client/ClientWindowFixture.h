@@ -59,6 +59,14 @@ class ClientWindowFixture : public VideoWindowFixture
         push(makeKey(SDL_KEYUP, key, mod));
         pumpEvents();
     }
+    // The main menu's LEVEL EDITOR item (E), then the level's name typed into
+    // the name entry that every visit asks with.
+    void openEditorFromMainMenu(const std::string &levelName)
+    {
+        tapKey(SDLK_e);
+        type(levelName);
+        tapKey(SDLK_RETURN);
+    }
     // As the window system sends a typed character: its key (with Shift for
     // a capital), then its text.
     void type(const std::string &text)

@@ -1,8 +1,9 @@
 // The in-game menus of a client game joined to a real dedicated server with
 // an admin password: a plain player's rows, the admin rows that the right
 // password brings without reopening the menu, the level types of the
-// server's list, a level chosen in the level menu switching the server, and
-// the player's-file indices never sent as levels.
+// server's list, a level chosen in the level menu switching the server, the
+// player's-file indices never sent as levels, and the team-switch row a
+// refused switch turns into the two waiting lines.
 //
 // Bounds: the server start waits at most 20 s, each awaited event 10 s.
 #include "tests/server/ServerProcess.h"
@@ -13,6 +14,8 @@
 #include "client/LevelMenuUserInterface.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
+#include "core/Colors.h"
+#include "game/gametypes/GameType.h"
 #include "tests/game/support/VantrelProcess.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +129,40 @@ TEST_F(MenuProcess, RowsFollowTheRoleAndTheLevelMenuSwitchesTheServer)
         levels->chooseLevel(index);
     pumpGames({game.get()}, 500, [] { return false; });
     EXPECT_EQ(loads(), before);
+}
+
+TEST_F(MenuProcess, ARefusedTeamSwitchLeavesTheTwoWaitingLines)
+{
+    // With team changing off the server holds every player's first request back.
+    startServer(
+        std::string("LevelFormat 2\nCTFGameType 10 8\nLevelName Duel\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"), {},
+        "[Host]\nAllowTeamChanging=No\n");
+    auto settings = std::make_shared<GameSettings>();
+    settings->setLoginCredentials("Plain", "", false);
+    game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+    game->joinRemoteGame(mAddress, false);
+    const auto gameType = [&] { return game->getGameType<GameType>(); };
+    ASSERT_TRUE(
+        pumpGame([&] { return gameType() && !gameType()->isBetweenLevels() && game->getControlObject(); }));
+
+    UIManager *manager = game->getUIManager();
+    manager->activate<GameMenuUserInterface>();
+    auto *menu = manager->getScreen<GameMenuUserInterface>();
+    EXPECT_EQ(labels(*menu), (std::vector<std::string>{"OPTIONS", "INSTRUCTIONS", "SWITCH TEAMS",
+                                                       "ENTER PASSWORD", "QUIT GAME"}));
+
+    const S32 team = game->getControlObject()->getTeam();
+    menu->onKeyDown(KEY_S);
+    EXPECT_EQ(manager->getCurrentScreen(), game->getGameUserInterface());
+    ASSERT_TRUE(pumpGame([&] { return !gameType()->canSwitchTeams(); }));
+    EXPECT_EQ(game->getControlObject()->getTeam(), team);
+
+    manager->activate<GameMenuUserInterface>();
+    EXPECT_EQ(labels(*menu),
+              (std::vector<std::string>{"OPTIONS", "INSTRUCTIONS", "WAITING FOR SERVER TO ALLOW",
+                                        "YOU TO SWITCH TEAMS AGAIN", "ENTER PASSWORD", "QUIT GAME"}));
+    for (S32 row : {2, 3})
+        EXPECT_EQ(menu->getMenuItem(row)->getColor(false), Colors::red) << row;
 }
 
 } // namespace

@@ -747,10 +747,6 @@ TEST_F(PlayScreenWindow, TheLoadoutStripShowsModulesInUseUnlessTurnedOff)
     press(BINDING_ACTIVATEMODULE1, SDL_KEYUP);
     EXPECT_FALSE(play()->getLoadoutIndicator().getLoadout().isModulePrimaryActive(ModuleTurbo));
     EXPECT_EQ(strip(true), red);
-
-    mSettings->getIniSettings().loadoutIndicators = false;
-    EXPECT_EQ(strip(false), 0u);
-    EXPECT_EQ(strip(true), 0u);
 }
 
 } // namespace

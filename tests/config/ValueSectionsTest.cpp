@@ -65,20 +65,14 @@ TEST_F(ValueSectionsTest, SettingsWindowPositionAndFrameRateLimits)
     EXPECT_EQ(settings.version, 5000); // kept for the migration step
 }
 
-TEST_F(ValueSectionsTest, LoadoutIndicatorsIsReadButNeverWritten)
+TEST_F(ValueSectionsTest, LoadoutIndicatorsIsOnlyAHelpLine)
 {
-    readSettingsSection(settings, ini);
-    EXPECT_TRUE(settings.loadoutIndicators);
+    // Never written; a hand-set value stays in the file as it was.
     writeSettingsSection(ini, settings);
     EXPECT_EQ(ini.findKey(ini.findSection(SettingsSectionName), "LoadoutIndicators"), -1);
-
-    for (const KeyCase &c : {KeyCase{"LoadoutIndicators", "no", "no"}, KeyCase{"LoadoutIndicators", "YES", "YES"}})
-    {
+    for (const KeyCase &c :
+         {KeyCase{"LoadoutIndicators", "no", "no"}, KeyCase{"LoadoutIndicators", "YES", "YES"}})
         EXPECT_EQ(writtenBack(SettingsSectionName, c, readSettingsSection, writeSettingsSection), c.written);
-        ini.setValue(SettingsSectionName, c.key, c.text);
-        readSettingsSection(settings, ini);
-        EXPECT_EQ(settings.loadoutIndicators, c.text[0] == 'Y') << c.text;
-    }
 }
 
 TEST_F(ValueSectionsTest, SettingsLineWidthDrivesTheDerivedWidths)

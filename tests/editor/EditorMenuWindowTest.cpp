@@ -9,6 +9,7 @@
 #include "support/GoldenImage.h"
 #include "support/TextDrawRecorder.h"
 
+#include "client/ui/TextEntryUserInterface.h"
 #include "core/FileUtils.h"
 #include "editor/GameParamUserInterface.h"
 #include "editor/TeamDefUserInterface.h"
@@ -122,8 +123,7 @@ TEST_F(EditorMenu, ALevelWithoutProblemsTestsAtOnceAndOneWithoutGameTypeSaysSo)
 {
     std::ofstream(levelDir + "/spawn.level") << NoSpawnLevel << "Spawn 0 0 100\n";
     manager().returnToPreviousScreen();
-    editor()->setLevelFileName("spawn");
-    tapKey(SDLK_e);
+    openEditorFromMainMenu("spawn");
     ASSERT_EQ(manager().getCurrentScreen(), editor());
 
     GameTypeFace *gameType = game->getGameType<GameTypeFace>();
@@ -188,6 +188,30 @@ TEST_F(EditorMenu, YSavesTheChangedLevelAndQuits)
     tapKey(SDLK_y);
     EXPECT_EQ(manager().getCurrentScreen(), manager().getScreen<MainMenuUserInterface>());
     EXPECT_EQ(readFile(levelDir + "/menu.level"), text);
+}
+
+TEST_F(EditorMenu, AfterQuitTheLevelEditorAsksForTheLevelAgain)
+{
+    // Each letter of the name inserts an item when the editor takes it as a key.
+    std::ofstream(levelDir + "/bygtm.level") << NoSpawnLevel;
+    const S32 objects = model().getLevelDatabase()->getObjectCount();
+    openMenu();
+    tapKey(SDLK_q); // unchanged: no question
+    ASSERT_EQ(manager().getCurrentScreen(), manager().getScreen<MainMenuUserInterface>());
+
+    tapKey(SDLK_e);
+    auto *entry = manager().getScreen<LevelNameEntryUserInterface>();
+    ASSERT_EQ(manager().getCurrentScreen(), entry);
+    TextDrawRecorder recorder;
+    drawFrame();
+    EXPECT_NE(recorder.find("ENTER LEVEL TO EDIT:"), nullptr);
+
+    type("bygtm");
+    tapKey(SDLK_RETURN);
+    ASSERT_EQ(manager().getCurrentScreen(), editor());
+    EXPECT_EQ(model().getLevelFileName(), "bygtm.level");
+    EXPECT_EQ(model().getLevelDatabase()->getObjectCount(), objects) << "no item came from the typed name";
+    EXPECT_FALSE(model().getNeedsSave());
 }
 
 // ---- Uploading ----

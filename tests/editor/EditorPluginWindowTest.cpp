@@ -56,8 +56,7 @@ class EditorPluginWindow : public EditorScreen
         writeFile(pluginDir() + "/broken.lua", "function getArgsMenu() return {CounterMenuItem('n', 1), 5} end\n");
         savedPluginDir = GameSettings::getFolderManager()->getPluginDir();
         GameSettings::getFolderManager()->setPluginDir(pluginDir());
-        editor()->setLevelFileName("plugin_test");
-        tapKey(SDLK_e);
+        openEditorFromMainMenu("plugin_test");
         ASSERT_EQ(manager().getCurrentScreen(), editor());
     }
 

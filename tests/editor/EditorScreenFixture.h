@@ -73,8 +73,7 @@ class EditorScreen : public ClientWindowFixture
     // The main menu's LEVEL EDITOR item on the fixture level.
     void openFixture()
     {
-        editor()->setLevelFileName("fixture");
-        tapKey(SDLK_e);
+        openEditorFromMainMenu("fixture");
         ASSERT_EQ(manager().getCurrentScreen(), editor());
     }
 
@@ -82,8 +81,7 @@ class EditorScreen : public ClientWindowFixture
     void openLevel(const std::string &name, const char *text)
     {
         std::ofstream(scratchDir() + "/" + name + ".level") << text;
-        editor()->setLevelFileName(name);
-        tapKey(SDLK_e);
+        openEditorFromMainMenu(name);
         ASSERT_EQ(manager().getCurrentScreen(), editor());
     }
 

@@ -28,7 +28,6 @@ namespace
 TEST_F(EditorScreen, WithoutALevelFolderTheProblemScreenOpensOverThePreviousScreen)
 {
     GameSettings::getFolderManager()->setLevelDir("");
-    editor()->setLevelFileName("fixture");
     tapKey(SDLK_e);
     ASSERT_TRUE(isCurrent<ErrorMessageUserInterface>());
     EXPECT_EQ(manager().getPrevScreen(), manager().getScreen<MainMenuUserInterface>());
@@ -60,8 +59,7 @@ TEST_F(EditorScreen, EachEntryReloadsAndANewLevelStartsEmptyWithoutTheLastLevels
     openFixture();
     ASSERT_FALSE(model().getLevelErrors().empty());
     manager().returnToPreviousScreen();
-    editor()->setLevelFileName("brandnew");
-    tapKey(SDLK_e);
+    openEditorFromMainMenu("brandnew");
     ASSERT_EQ(manager().getCurrentScreen(), editor());
     EXPECT_EQ(model().getLevelDatabase()->getObjectCount(), 0);
     EXPECT_TRUE(model().getLevelErrors().empty());
@@ -254,8 +252,7 @@ constexpr const char *MixedLevel = "GameType 10 8\n"
 TEST_F(EditorScreen, LevelTextIsHeaderRobotsWallsThenOtherObjectsAndReloadsTheSame)
 {
     std::ofstream(scratchDir() + "/mixed.level") << MixedLevel;
-    editor()->setLevelFileName("mixed");
-    tapKey(SDLK_e);
+    openEditorFromMainMenu("mixed");
     ASSERT_EQ(manager().getCurrentScreen(), editor());
     model().addRobotLine("Robot 0 s_bot.lua");
     const std::string header = game->toLevelCode();
@@ -401,8 +398,10 @@ TEST_F(EditorScreen, TestingHostsTheSavedLevelAloneAndReturningRemovesIt)
     EXPECT_EQ(server->getLevelSource().getLevelFileName(0), "editor.tmp");
 
     game->setGameType(nullptr); // what joining the test game does to it
+    editor()->setSaveMessage("Saved fixture.level", true);
     editor()->onReactivate();
     EXPECT_FALSE(editor()->isTesting());
+    EXPECT_FALSE(editor()->isSaveMessageShown()) << "a message from before the test is not shown again";
     EXPECT_EQ(game->getGameType<GameTypeFace>(), gameType);
     EXPECT_FALSE(fileExists(scratchDir() + "/editor.tmp"));
     delete server;
@@ -419,8 +418,7 @@ TEST_F(EditorScreen, TestingHostsTheSavedLevelAloneAndReturningRemovesIt)
 TEST_F(EditorScreen, TestedLevelIsPlayedAndReturnToEditorEndsTheTest)
 {
     std::ofstream(scratchDir() + "/played.level") << FixtureLevel << "Spawn 0 0 -100\n";
-    editor()->setLevelFileName("played");
-    tapKey(SDLK_e);
+    openEditorFromMainMenu("played");
     ASSERT_EQ(manager().getCurrentScreen(), editor());
     GameTypeFace *gameType = game->getGameType<GameTypeFace>();
     editor()->testLevel();

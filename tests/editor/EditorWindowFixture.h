@@ -52,8 +52,7 @@ class EditorWindowFixture : public ClientWindowFixture
         GameSettings::getFolderManager()->setLevelDir(levelDir);
         MenuUserInterfaceWithIntroductoryAnimation::setIntroductionPending(false);
         manager().activate<MainMenuUserInterface>();
-        editor()->setLevelFileName("menu");
-        tapKey(SDLK_e);
+        openEditorFromMainMenu("menu");
         ASSERT_EQ(manager().getCurrentScreen(), editor());
     }
 

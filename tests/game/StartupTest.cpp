@@ -112,21 +112,29 @@ TEST_F(StartupTest, UserDataFolderIsMadeWithItsParents)
     EXPECT_TRUE(std::filesystem::is_directory(path("deep/er/Vantrel/levels")));
 }
 
-TEST_F(StartupTest, CopyingResourcesKeepsTheUsersFiles)
+TEST_F(StartupTest, CopyingResourcesReplacesOldCopiesAndTakesSubFolders)
 {
     makeFolder("install");
     makeFolder("install/levels");
     writeText("install/levels/new.level", "new");
     writeText("install/levels/edited.level", "shipped");
+    makeFolder("install/scripts");
+    makeFolder("install/scripts/lib");
+    makeFolder("install/scripts/lib/deep");
+    writeText("install/scripts/lib/deep/helper.lua", "helper");
     writeText("install/joystick_presets.ini", "presets");
     makeFolder("user");
     makeFolder("user/levels");
-    writeText("user/levels/edited.level", "mine");
+    writeText("user/levels/edited.level", "old copy");
+    writeText("user/levels/own.level", "mine");
+    writeText("user/joystick_presets.ini", "old presets");
 
     copyResources(path("install"), path("user"));
 
     EXPECT_EQ(fileText("user/levels/new.level"), "new");
-    EXPECT_EQ(fileText("user/levels/edited.level"), "mine");
+    EXPECT_EQ(fileText("user/levels/edited.level"), "shipped");
+    EXPECT_EQ(fileText("user/levels/own.level"), "mine") << "files the program does not ship stay";
+    EXPECT_EQ(fileText("user/scripts/lib/deep/helper.lua"), "helper");
     EXPECT_EQ(fileText("user/joystick_presets.ini"), "presets");
     EXPECT_TRUE(std::filesystem::is_directory(path("user/editor_plugins")));
 }

@@ -77,6 +77,17 @@ TEST(LevelSource, GameTypeWordGivesItsId)
     }
 }
 
+TEST(LevelSource, TheTypeNameIsTheGameTypesDisplayName)
+{
+    TNL::NetClassRep::initialize();
+    const char *line = "CTFGameType 10 8\n";
+    LevelInfo info("a.level", "");
+    readLevelHeader(line, U32(std::strlen(line)), info);
+    EXPECT_STREQ(info.getLevelTypeName(), "Capture the Flag");
+    EXPECT_STREQ(LevelInfo(StringTableEntry("Duel"), 7).getLevelTypeName(), "Soccer");
+    EXPECT_STREQ(LevelInfo(StringTableEntry("Odd"), 99).getLevelTypeName(), "");
+}
+
 TEST(LevelSource, AddingAKnownLevelReturnsItsIndex)
 {
     FolderLevelSource source({"a.level", "b.level", "c.level", "d.level"}, "levels");

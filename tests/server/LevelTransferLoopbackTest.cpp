@@ -119,14 +119,18 @@ TEST_F(LevelTransferLoopback, ALevelChangersUploadIsSavedAddedAndPlayedAnotherPl
     EXPECT_TRUE(waitFor(changer, "s2cAddLevel \"My Map!\" 0"));
     EXPECT_EQ(player.countLines("s2cAddLevel"), 0u);
 
-    // A player who may not change levels: the files are kept, the rotation is not touched.
+    // A player who may not change levels: the files are kept and the level
+    // joins the list (level changers hear of it), but the game stays.
     upload(player, writeOwnLevel("Other", "Script \"my old gen.levelgen\" 3 4", "my old gen.levelgen"));
     ASSERT_TRUE(waitFor(player, "error !!! Need level change permission"));
     EXPECT_EQ(
         fileText("upload_Other.level"),
         "LevelFormat 2\nGameType 10 8\nLevelName Other\nScript upload_Other.levelgen 3 4\nTeam Blue 0 0 1\n");
     EXPECT_TRUE(exists("upload_Other.levelgen"));
-    EXPECT_EQ(server->getLevelCount(), 2);
+    EXPECT_EQ(server->getLevelCount(), 3);
+    EXPECT_EQ(server->getLevelSource().getLevelFileName(2), "upload_Other.level");
+    EXPECT_TRUE(waitFor(changer, "s2cAddLevel \"Other\" 0"));
+    EXPECT_EQ(player.countLines("s2cAddLevel"), 0u);
     EXPECT_EQ(server->getCurrentLevelFileName(), "upload_My_Map_.level");
 }
 

@@ -199,7 +199,8 @@ const char *const ZonesLevel = "LevelFormat 2\nGameType 10 8\nLevelName Zones\n"
                                "Script zones.levelgen\n";
 
 // Each class's objects are reported as "class:count" when the first is
-// pushed as that class; "level" counts every object but ships and robots.
+// pushed as that class; "level" counts every object but ships, robots and
+// the navigation zones (type 12).
 const char *const ZonesScript = R"(
 local classes = {{"Zone", Zone, 34}, {"GoalZone", GoalZone, 15}, {"LoadoutZone", LoadoutZone, 5},
                  {"NexusZone", NexusZone, 11}, {"LineItem", LineItem, 2}, {"TextItem", TextItem, 4},
@@ -225,7 +226,7 @@ function onPlayerJoined(p)
         table.insert(parts, c[1] .. ":" .. (own and #found or "none"))
     end
     local count = 0
-    for t = 0, 37 do if t ~= 1 and t ~= 13 then count = count + #vt:findAllObjects(t) end end
+    for t = 0, 37 do if t ~= 1 and t ~= 12 and t ~= 13 then count = count + #vt:findAllObjects(t) end end
     levelgen:globalMsg(table.concat(parts, " ") .. " level=" .. count)
 end
 )";

@@ -136,6 +136,9 @@ TEST_F(LuaFacesWeaponsTest, ShotsMadeByScriptsTakeTheirArguments)
         {"Mine.new(1)", "Could not validate params for function Mine::constructor()"},
         {"SpyBug.new(point.new(1, 2))", "Could not validate params for function SpyBug::constructor()"},
         {"SpyBug.new(point.new(1, 2), 3)", "Could not validate params for function SpyBug::constructor()"},
+        // Ships come only from players and robots.
+        {"Ship.new()", "Currently cannot instantiate a Ship object from Lua."},
+        {"Ship()", "Currently cannot instantiate a Ship object from Lua."},
     });
 }
 

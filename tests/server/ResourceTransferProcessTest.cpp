@@ -70,31 +70,36 @@ class ResourceTransferProcessTest : public IniTestFolder
 
     // A client with its own user data and its own level and robot folders
     // under the folder named client.
+    // Its standard output goes to output.txt, its standard error to errors.txt.
     std::unique_ptr<VantrelProcess> startClient(const std::string &client, const std::string &command,
                                                 const std::string &password, const std::string &name,
-                                                const std::string &kind)
+                                                const std::string &kind, const std::string &address = "")
     {
         for (const std::string &folder : {client, client + "/levels", client + "/robots", client + "/app"})
             makeFolder(folder);
         return std::make_unique<VantrelProcess>(
             std::vector<std::string>{"-leveldir", path(client + "/levels"), "-robotdir",
-                                     path(client + "/robots"), command, mAddress, password, name, kind},
-            path(client + "/app"), path(client + "/output.txt"));
+                                     path(client + "/robots"), command, address.empty() ? mAddress : address,
+                                     password, name, kind},
+            path(client + "/app"), path(client + "/output.txt"), path(client + "/errors.txt"));
     }
 
     // Runs a client to its end; its exit code.
     int transfer(const std::string &command, const std::string &password, const std::string &name,
-                 const std::string &kind, int limitMs = ServerStartLimitMs)
+                 const std::string &kind, int limitMs = ServerStartLimitMs, const std::string &address = "")
     {
-        std::unique_ptr<VantrelProcess> client = startClient("client", command, password, name, kind);
+        std::unique_ptr<VantrelProcess> client =
+            startClient("client", command, password, name, kind, address);
         const int code = client->wait(limitMs);
         mClientOutput = client->output();
+        mClientErrors = VantrelProcess::readAll(path("client/errors.txt"));
         return code;
     }
 
     std::string mAddress;
     std::unique_ptr<VantrelProcess> mServer;
     std::string mClientOutput;
+    std::string mClientErrors;
 };
 
 TEST_F(ResourceTransferProcessTest, GetresReproducesTheServersLevelByteForByte)
@@ -180,38 +185,86 @@ TEST_F(ResourceTransferProcessTest, NamesWithALineFeedAreRefusedOnBothSidesAndNo
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("server/levels")), {}), 1);
 }
 
-TEST_F(ResourceTransferProcessTest, RefusedGetresExitsNonZeroAndLeavesTheLocalFileUnchanged)
+// What a transfer prints (on standard output) and its exit code; a refused
+// transfer leaves the local file as it was.
+struct TransferCase
+{
+    const char *title;
+    const char *command;
+    const char *password;
+    const char *name;
+    const char *kind;
+    const char *address; // null: the server's
+    int exitCode;
+    const char *printed; // "" : nothing about the transfer
+    const char *serverLine;
+};
+
+const TransferCase TransferCases[] = {
+    {"a complete download", "-getres", AdminPassword, "crossroads.level", "level", nullptr, 0, "", nullptr},
+    {"a complete upload", "-sendres", AdminPassword, "mine.level", "level", nullptr, 0, "", nullptr},
+    {"a bad address", "-getres", AdminPassword, "crossroads.level", "level", "nowhere", 1,
+     "Invalid address: Use format IP:nnn.nnn.nnn.nnn:port\n", nullptr},
+    {"a bad kind word", "-getres", AdminPassword, "crossroads.level", "levels", nullptr, 1,
+     "Invalid resource type: Please sepecify BOT, LEVEL, or LEVELGEN\n", nullptr},
+    {"a wrong password", "-getres", "wrong", "crossroads.level", "level", nullptr, 1, "",
+     "Incorrect password!\n"},
+    {"a missing file", "-getres", AdminPassword, "gone.level", "level", nullptr, 1,
+     "Error sending file: Could not find file gone.level\n", "Could not find file gone.level\n"},
+};
+
+TEST_F(ResourceTransferProcessTest, ExitCodesAndWhatEachTransferPrints)
 {
     startServer();
-    const struct
+    for (const TransferCase &entry : TransferCases)
     {
-        const char *password;
-        const char *name;
-        const char *clientText;
-        const char *serverLine;
-    } cases[] = {
-        {"wrong", "crossroads.level", "Incorrect password", "Incorrect password!\n"},
-        {AdminPassword, "gone.level", "Could not find file gone.level", "Could not find file gone.level\n"}};
-    for (const auto &entry : cases)
-    {
-        SCOPED_TRACE(entry.name);
+        SCOPED_TRACE(entry.title);
         makeFolder("client");
         makeFolder("client/levels");
-        writeText(std::string("client/levels/") + entry.name, "my own copy");
+        writeText("client/levels/mine.level", fileText("server/levels/crossroads.level"));
+        if (std::string(entry.command) == "-getres")
+            writeText(std::string("client/levels/") + entry.name, "my own copy");
 
-        EXPECT_EQ(transfer("-getres", entry.password, entry.name, "level"), 1);
-        EXPECT_NE(mClientOutput.find(entry.clientText), std::string::npos) << mClientOutput;
-        EXPECT_NE(VantrelProcess::readAll(serverLogPath()).find(entry.serverLine), std::string::npos);
-        EXPECT_EQ(fileText(std::string("client/levels/") + entry.name), "my own copy");
+        EXPECT_EQ(transfer(entry.command, entry.password, entry.name, entry.kind, ServerStartLimitMs,
+                           entry.address ? entry.address : ""),
+                  entry.exitCode);
+        if (*entry.printed)
+        {
+            EXPECT_NE(mClientOutput.find(entry.printed), std::string::npos) << mClientOutput;
+        }
+        for (const char *word : {"assword", "Error", "Fail", "Invalid"})
+            if (!*entry.printed || std::string(entry.printed).find(word) == std::string::npos)
+            {
+                EXPECT_EQ(mClientOutput.find(word), std::string::npos) << word << " in " << mClientOutput;
+            }
+        EXPECT_EQ(mClientErrors.find(entry.name), std::string::npos) << mClientErrors;
+        if (entry.serverLine)
+        {
+            EXPECT_NE(VantrelProcess::readAll(serverLogPath()).find(entry.serverLine), std::string::npos);
+        }
+        if (std::string(entry.command) == "-getres")
+        {
+            EXPECT_EQ(fileText(std::string("client/levels/") + entry.name),
+                      entry.exitCode == 0 ? fileText(std::string("server/levels/") + entry.name) : "my own copy");
+        }
         for (const auto &file : std::filesystem::directory_iterator(path("client/levels")))
             EXPECT_EQ(file.path().filename().string().find(".part"), std::string::npos) << file.path();
     }
+    EXPECT_EQ(fileText("server/levels/mine.level"), fileText("server/levels/crossroads.level"));
+
+    // A server that refuses data connections.
+    mServer.reset();
+    writeText("serverapp/Vantrel/vantrel.ini", "[Host]\nAllowDataConnections=No\n");
+    startServer();
+    EXPECT_EQ(transfer("-getres", AdminPassword, "crossroads.level", "level"), 1);
+    EXPECT_NE(mClientOutput.find("Data connections are disallowed on this server!\n"), std::string::npos)
+        << mClientOutput;
 }
 
 TEST_F(ResourceTransferProcessTest, TransferToAServerThatIsNotRunningFailsAfterTheTimeout)
 {
     EXPECT_EQ(transfer("-getres", AdminPassword, "crossroads.level", "level", UnansweredTransferLimitMs), 1);
-    EXPECT_NE(mClientOutput.find("Failed to connect"), std::string::npos) << mClientOutput;
+    EXPECT_NE(mClientOutput.find("Failed to connect\n"), std::string::npos) << mClientOutput;
     EXPECT_FALSE(std::filesystem::exists(path("client/levels/crossroads.level")));
 }
 

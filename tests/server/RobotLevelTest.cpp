@@ -1,13 +1,15 @@
 // Robots in a server game in this process, stepped by a fixed 33 ms clock:
 // their level lines and add-robot words, names, script errors and runaway
-// scripts, the Lua methods' edge cases, waypoints over the navigation
-// zones with the game type's shared path cache, and the default robot's
-// grace for an enemy just respawned.
+// scripts, the Lua methods' edge cases, the searches for navigation zones,
+// waypoints over the zones with the game type's shared path cache, and the
+// default robot's grace for an enemy just respawned.
 #include "config/GameSettings.h"
 #include "core/GridDatabase.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "game/objects/ObjType.h"
 #include "scripting/Robot.h"
+#include "scripting/navigation/BotNavMeshZone.h"
 #include "scripting/navigation/ZonePathSearch.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -333,6 +335,40 @@ TEST_F(RobotLevelTest, MethodEdgeCases)
     EXPECT_EQ(warnings.lines.size(), 1u);
     EXPECT_EQ(eval(near, "#bot:findVisibleObjects({}, ObjType.Robot)"), "1");
     EXPECT_EQ(warnings.lines.size(), 1u);
+}
+
+TEST_F(RobotLevelTest, SearchesForTypeTwelveReturnTheNavigationZones)
+{
+    host(WalledRoom, "Robot 0 probe.bot Near\n");
+    step(1);
+    Robot *near = robotNamed("Near");
+    ASSERT_NE(near, nullptr);
+    const BotZoneList &zones = getBotZoneList();
+    ASSERT_GT(zones.size(), 1);
+    const auto zonesMeeting = [](const Rect &area)
+    {
+        Vector<DatabaseObject *> found;
+        getBotZoneDatabase()->findObjects(TypeNumber::BotNavMeshZone, found, area);
+        return std::to_string(found.size());
+    };
+
+    EXPECT_EQ(eval(near, "#vt:findAllObjects({}, 12)"), std::to_string(zones.size()));
+    // Zones come first, then the game objects of the other types.
+    EXPECT_EQ(eval(near, "#vt:findAllObjects({}, ObjType.Robot, 12)"), std::to_string(zones.size() + 1));
+    EXPECT_EQ(eval(near, "vt:findAllObjects({}, ObjType.Robot, 12)[1]:getObjType()"), "12");
+    const BotNavMeshZone *first = zones[0];
+    EXPECT_EQ(eval(near, "vt:findAllObjects({}, 12)[1]:getId()"), std::to_string(first->getZoneId()));
+    const std::string centre = "point.new(" + std::to_string(first->getCenter().x) + ", " +
+                               std::to_string(first->getCenter().y) + ")";
+    EXPECT_EQ(eval(near, "point.distanceTo(vt:findAllObjects({}, 12)[1]:getPos(), " + centre + ") < 0.01"),
+              "true");
+    EXPECT_EQ(eval(near, "#vt:findAllObjects({}, 12)[1]:getGeom()"),
+              std::to_string(first->getOutline()->size()));
+
+    EXPECT_EQ(eval(near, "#vt:findAllObjectsInArea({}, point.new(-600, -600), point.new(-400, -400), 12)"),
+              zonesMeeting(Rect(Point(-600, -600), Point(-400, -400))));
+    EXPECT_EQ(eval(near, "#bot:findVisibleObjects({}, 12)"), zonesMeeting(near->getViewArea()));
+    EXPECT_EQ(eval(near, "bot:findVisibleObjects({}, 12)[1]:getObjType()"), "12");
 }
 
 TEST_F(RobotLevelTest, AKilledRobotWaitsInTheGameAndRespawns)

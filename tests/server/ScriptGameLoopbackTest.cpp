@@ -239,3 +239,35 @@ TEST_F(ScriptGameLoopbackTest, ScriptsHearTheNexusOpenAndCloseAndReadItsState)
 
 } // namespace
 
+namespace
+{
+
+const char *const TeamWatcher = R"(
+function main()
+    seen = ""
+    vt:subscribe(Event.PlayerTeamChanged)
+end
+function onPlayerTeamChanged(p) seen = seen .. p:getName() .. " was on " .. p:getTeamIndex() .. ";" end
+)";
+
+TEST_F(ScriptGameLoopbackTest, ATeamChangeIsHeardWhileThePlayerIsStillOnTheOldTeam)
+{
+    ServerGame &game = host();
+    TestClient &a = addClient("A");
+    ASSERT_TRUE(connect(a, "pw"));
+    ClientInfo *record = game.findClientInfo(StringTableEntry("A"));
+    record->setTeamIndex(0);
+
+    writeText("teams.levelgen", TeamWatcher);
+    runner = std::make_unique<TestRunner>(path("teams.levelgen"));
+    runner->setGame(&game, game.getGameObjDatabase());
+    runner->setScriptContext(LevelgenContext);
+    ASSERT_TRUE(runner->runScript(false));
+    EventManager::get()->applyPendingSubscriptions();
+
+    game.getGameType<GameType>()->moveClientToTeam(record, 1);
+    EXPECT_EQ(record->getTeamIndex(), 1);
+    EXPECT_EQ(globalOf("seen"), "A was on 1;") << "Lua counts teams from 1: the first team";
+}
+
+} // namespace

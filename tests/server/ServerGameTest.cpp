@@ -276,19 +276,26 @@ TEST_F(ServerGameTest, SuspendedServerDoesNotAdvanceItsClock)
 
 TEST_F(ServerGameTest, EachTickIdlesEveryObjectWithTheTickAsItsMove)
 {
-    writeText("a.level", levelText("Alpha") + "Asteroid 0 0\n");
+    writeText("a.level", levelText("Alpha") + "Asteroid 0 0\nAsteroid 500 500\n");
     ServerGame &server = host({"a.level"});
     ASSERT_TRUE(server.startHosting());
     server.addClient(new FullClientInfo(&server, nullptr, StringTableEntry("Pilot"), false));
     Vector<DatabaseObject *> found;
     server.getGameObjDatabase()->findObjects(TypeNumber::Asteroid, found);
-    ASSERT_EQ(found.size(), 1);
+    ASSERT_EQ(found.size(), 2);
     Asteroid *asteroid = static_cast<Asteroid *>(found[0]);
     const Point start = asteroid->getActualPos();
+    // One waits on the delete list: it takes no more steps.
+    Asteroid *leaving = static_cast<Asteroid *>(found[1]);
+    const Point leavingAt = leaving->getActualPos();
+    leaving->deleteObject(1000);
 
     server.idle(100);
     EXPECT_EQ(asteroid->getCurrentMove().time, 100u);
     EXPECT_NEAR(asteroid->getActualPos().distanceTo(start), Asteroid::Speed * 0.1f, 0.01f);
+    ASSERT_TRUE(leaving->isInDatabase()) << "still waiting";
+    EXPECT_EQ(leaving->getActualPos(), leavingAt);
+    EXPECT_NE(leaving->getCurrentMove().time, 100u);
 }
 
 } // namespace

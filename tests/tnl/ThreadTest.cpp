@@ -1,4 +1,5 @@
 #include "tnl/tnlThread.h"
+#include "tnl/tnlThreadQueue.h"
 
 #include "tnl/tnlLog.h"
 #include "tnl/tnlPlatform.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -200,4 +202,53 @@ TEST(Thread, BodyLinesReachTheSinksThroughTheMainThread)
     EXPECT_EQ(capture.lines.size(), 3u);
     ASSERT_TRUE(waitFor([&] { U32 code; return worker->getExitCode(code); }));
     delete worker;
+}
+
+TEST(ThreadQueue, WorkersRunTheCallsAndTheirAnswersWaitForTheMainThread)
+{
+    RefPtr<ThreadQueue> queue = new ThreadQueue(3);
+    EXPECT_EQ(queue->getThreadCount(), 3u);
+    const std::thread::id mainThread = std::this_thread::get_id();
+    constexpr U32 Calls = 50;
+    std::atomic<U32> offMain{0};
+    std::vector<U32> answers; // touched by the main thread only
+    for (U32 i = 0; i < Calls; i++)
+        queue->postToThread(
+            [&, i]
+            {
+                if (std::this_thread::get_id() != mainThread) offMain++;
+                queue->postToMain([&answers, i] { answers.push_back(i * i); });
+            });
+
+    U32 dispatched = 0;
+    EXPECT_TRUE(waitFor(
+        [&]
+        {
+            dispatched += queue->dispatchToMain();
+            return dispatched == Calls;
+        }));
+    EXPECT_EQ(offMain.load(), Calls);
+    ASSERT_EQ(answers.size(), Calls);
+    std::vector<U32> sorted = answers;
+    std::sort(sorted.begin(), sorted.end());
+    for (U32 i = 0; i < Calls; i++)
+        EXPECT_EQ(sorted[i], i * i);
+    EXPECT_EQ(queue->dispatchToMain(), 0u);
+}
+
+TEST(ThreadQueue, MainCallsRunInPostingOrderAndTheEndFinishesThePostedWork)
+{
+    std::atomic<U32> ran{0};
+    std::vector<int> order;
+    {
+        RefPtr<ThreadQueue> queue = new ThreadQueue(0); // still one worker
+        EXPECT_EQ(queue->getThreadCount(), 1u);
+        for (int i = 0; i < 3; i++)
+            queue->postToMain([&order, i] { order.push_back(i); });
+        EXPECT_EQ(queue->dispatchToMain(), 3u);
+        for (int i = 0; i < 20; i++)
+            queue->postToThread([&ran] { ran++; });
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ran.load(), 20u);
 }

@@ -12,21 +12,20 @@ std::string number(double value, bool integer)
 {
     char text[32];
     if (integer)
-        std::snprintf(text, sizeof(text), "%ld", std::lround(value));
-    else
     {
-        std::snprintf(text, sizeof(text), "%.5f", value);
-        std::string s = text;
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-        {
-            s.pop_back();
-            return s == "-0" ? "0" : s;
-        }
-        return s + "f";
+        std::snprintf(text, sizeof(text), "%ld", std::lround(value));
+        return text;
     }
-    return text;
+    // The shortest text that reads back as the same float.
+    const float exact = float(value);
+    for (int digits = 1; digits <= 9; digits++)
+    {
+        std::snprintf(text, sizeof(text), "%.*g", digits, double(exact));
+        if (std::strtof(text, nullptr) == exact) break;
+    }
+    const std::string s = text;
+    if (s == "-0") return "0";
+    return s.find_first_of(".e") == std::string::npos ? s : s + "f";
 }
 } // namespace
 

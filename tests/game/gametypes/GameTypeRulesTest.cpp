@@ -2,6 +2,7 @@
 // event, who may damage whom, where ships spawn, kill-streak texts, the
 // names of the game types, and the winning score of the level line.
 #include "game/ClientGameHooks.h"
+#include "game/ScriptEvents.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
@@ -62,6 +63,41 @@ class GameTypeRules : public ::testing::Test
     TestGame game;
     GameType *gameType = nullptr;
 };
+
+// The ScoreChanged events scripts would hear: points, 0-based team, player.
+class ScoreEventRecorder : public ScriptEventSink
+{
+  public:
+    void fireEvent(ScriptEvent, VtObject *, VtObject *) override {}
+    void fireScoreEvent(S32 change, S32 teamIndex, ClientInfo *player) override
+    {
+        events.push_back({change, teamIndex, player});
+    }
+    struct Event
+    {
+        S32 change, team;
+        ClientInfo *player;
+        bool operator==(const Event &) const = default;
+    };
+    std::vector<Event> events;
+};
+
+TEST_F(GameTypeRules, WithoutTeamsEveryApplicableEventReachesScriptsEvenWithoutPoints)
+{
+    makeGame(1);
+    ScoreEventRecorder recorder;
+    game.setScriptEventSink(&recorder);
+    ClientInfo *pilot = game.addPlayer("Pilot");
+    pilot->setTeamIndex(0);
+    gameType->scorePlayerEvent(pilot, KillEnemyTurret, 0); // 0 points in the base game
+    gameType->scoreTeamEvent(0, KillSelf, 0);              // no player
+    gameType->scorePlayerEvent(pilot, CaptureFlag, 0);     // not applicable here
+    gameType->scorePlayerEvent(pilot, KillEnemy, 0);
+    game.setScriptEventSink(nullptr);
+    EXPECT_EQ(recorder.events,
+              (std::vector<ScoreEventRecorder::Event>{{0, 0, pilot}, {-1, 0, nullptr}, {1, 0, pilot}}));
+    EXPECT_EQ(pilot->getScore(), 1);
+}
 
 TEST_F(GameTypeRules, TheBasePointsOfEveryEvent)
 {

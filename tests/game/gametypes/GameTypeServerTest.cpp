@@ -1,5 +1,6 @@
 // The server side of the game type without clients: which teams see its
-// items of interest, where robots are placed, and loadouts applied by it.
+// items of interest, where robots are placed, loadouts applied by it, and
+// the robot-balance clock.
 #include "game/gametypes/GameType.h"
 #include "game/objects/TestItem.h"
 #include "game/ship/Ship.h"
@@ -59,6 +60,21 @@ TEST_F(GameTypeServer, AnItemOfInterestKnowsWhichTeamsShipsAreNear)
     gameType->idle(IdlePathServer, 10);
     TestItem other;
     EXPECT_EQ(gameType->getItemOfInterestTeams(&other), 0u);
+}
+
+TEST_F(GameTypeServer, TheRobotBalanceClockRunsOnlyWhileBalancingIsOn)
+{
+    const auto step = [&](U32 ms) { gameType->idle(IdlePathServer, ms); };
+    step(5000); // BotsBalanceTeams is off by default
+    EXPECT_EQ(gameType->getBotBalanceTimer().getCurrent(), GameType::FirstBotBalanceMs);
+
+    game.getSettings()->getIniSettings().botsBalanceTeams = true;
+    step(500);
+    EXPECT_EQ(gameType->getBotBalanceTimer().getCurrent(), GameType::FirstBotBalanceMs - 500);
+    step(1500); // the first balance runs 2000 ms after balancing came on, and the clock restarts
+    EXPECT_EQ(gameType->getBotBalanceTimer().getCurrent(), GameType::BotBalancePeriodMs);
+    step(100);
+    EXPECT_EQ(gameType->getBotBalanceTimer().getCurrent(), GameType::BotBalancePeriodMs - 100);
 }
 
 struct RobotCase

@@ -1,11 +1,14 @@
 // The level lines of loadout, slip and speed zones, line and text items and
 // teleporters: read, refused and written back; the clamps of their setters;
 // teleporter lines that share an origin on a server and in an editor-like
-// game; and the slip factor the game finds for a ship.
+// game; the slip factor the game finds for a ship; and the attribute rows
+// the editor's status line shows for lines, cores and spawns.
 #include "core/GridDatabase.h"
+#include "game/items/CoreItem.h"
 #include "game/items/LineItem.h"
 #include "game/items/LoadoutZone.h"
 #include "game/items/SlipZone.h"
+#include "game/items/Spawn.h"
 #include "game/items/SpeedZone.h"
 #include "game/items/Teleporter.h"
 #include "game/items/TextItem.h"
@@ -253,6 +256,47 @@ TEST(LevelItemLines, ChangesFromCodeMarkTheirUpdateBits)
     line.clearDirty(0xFFFFFFFF);
     line.setGlobal(false);
     EXPECT_NE(line.getDirtyMask(), 0u);
+}
+
+TEST(EditorAttributeRows, LinesCoresAndSpawnsOfferTheirAttributes)
+{
+    TestGame game;
+    game.addTeamLine("Blue");
+    game.addTeamLine("Red", "1", "0", "0");
+    struct Case
+    {
+        const char *line;
+        const char *key; // null: no row
+        const char *value;
+    };
+    const Case cases[] = {
+        {"LineItem 1 3 Global 0 0 100 0", "Global", "Yes"},
+        {"LineItem 1 3 0 0 100 0", "Global", "No"},
+        {"CoreItem 1 40 10 20", "Health", "40"},
+        {"CoreItem 0 12.5 10 20", "Health", "13"}, // to the nearest whole number
+        {"AsteroidSpawn 10 20", "Spawn time:", "30 secs"},
+        {"AsteroidSpawn 10 20 1", "Spawn time:", "1 sec"},
+        {"FlagSpawn 1 10 20 0", "Spawn time:", "Will not spawn"},
+        {"FlagSpawn -1 10 20 2", "Spawn time:", "2 secs"},
+        {"Spawn 0 10 20", nullptr, nullptr}, // ships' spawns have no attributes
+    };
+    for (const Case &c : cases)
+    {
+        std::unique_ptr<VtObject> object = readLevelLine<VtObject>(c.line, &game);
+        ASSERT_NE(object, nullptr) << c.line;
+        TNL::Vector<std::string> keys, values;
+        object->fillAttributesVectors(keys, values);
+        if (!c.key)
+        {
+            EXPECT_TRUE(keys.empty()) << c.line;
+            EXPECT_EQ(object->getInstructionMsg(keys.size()), "") << c.line;
+            continue;
+        }
+        ASSERT_EQ(keys.size(), 1) << c.line;
+        EXPECT_EQ(keys[0], c.key) << c.line;
+        EXPECT_EQ(values[0], c.value) << c.line;
+        EXPECT_EQ(object->getInstructionMsg(keys.size()), "[Enter] to edit attributes") << c.line;
+    }
 }
 
 } // namespace

@@ -396,7 +396,7 @@ TEST_F(NexusRules, TheCounterIsNoItemToDropAndHidesNoCloakedShip)
     EXPECT_FALSE(carriedFlag(alice)->makesCarrierVisible());
 }
 
-TEST_F(NexusRules, TwentyFiveFlagsAtOnceDecideTheBadge)
+TEST_F(NexusRules, TwentyFiveFlagsAtOnceEarnTheBadge)
 {
     for (const char *name : {"C", "D"})
         game.addPlayer(name);
@@ -409,14 +409,14 @@ TEST_F(NexusRules, TwentyFiveFlagsAtOnceDecideTheBadge)
         nexus->returnFlagsToNexus(ship, zone);
     };
 
+    EXPECT_FALSE(nexus->earnsTwentyFiveFlagsBadge(alice->getClientInfo(), 24));
+    EXPECT_FALSE(nexus->earnsTwentyFiveFlagsBadge(bob->getClientInfo(), 30)); // holds the badge already
+    EXPECT_TRUE(nexus->earnsTwentyFiveFlagsBadge(alice->getClientInfo(), 25));
     deliver(alice, 24);
-    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), nullptr);
-    deliver(bob, 30); // holds the badge already
-    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), nullptr);
     deliver(alice, 25);
-    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), alice->getClientInfo());
     EXPECT_EQ(score(alice), 3000 + 3250);
-
+    game.removeFromClientList(bob->getClientInfo()->getName());
+    EXPECT_FALSE(nexus->earnsTwentyFiveFlagsBadge(alice->getClientInfo(), 25)) << "three players are too few";
 }
 
 TEST_F(NexusRules, NoBadgeOnALevelThatStartedWithAFlag)
@@ -429,9 +429,9 @@ TEST_F(NexusRules, NoBadgeOnALevelThatStartedWithAFlag)
     bob->getClientInfo()->setAuthenticated(true, 0, 0);
     addFlag(NeutralTeamIndex, Point(-900, 0));
     nexus->onLevelLoaded();
+    EXPECT_FALSE(nexus->earnsTwentyFiveFlagsBadge(alice->getClientInfo(), 25));
     nexus->returnFlagsToNexus(alice, zone);
     EXPECT_EQ(score(alice), 3250);
-    EXPECT_EQ(nexus->getTwentyFiveFlagsBadgeWinner(), nullptr);
 }
 
 // ---- Deaths and drops ----

@@ -167,7 +167,7 @@ TEST_F(RabbitRules, KillsOfAndByTheRabbitScoreAndOthersDoNot)
     // Killing the rabbit: 5.
     rabbit->onShipKilled(carol->getClientInfo(), carol, bobPhaser);
     EXPECT_EQ(score(bob), 5);
-    EXPECT_EQ(rabbit->getRabidRabbitBadgeWinner(), nullptr); // no streak, too few players
+    EXPECT_FALSE(rabbit->earnsRabidRabbitBadge(carol->getClientInfo())); // no streak, too few players
 
     // A suicide costs the player 5.
     rabbit->onShipKilled(bob->getClientInfo(), bob, bobPhaser);

@@ -221,15 +221,16 @@ TEST_F(SoccerRules, ThreeGoalsInARowDecideTheHatTrickAndOwnGoalsRestartTheStreak
     EXPECT_EQ(soccer->getGoalStreakScorer(), bob->getClientInfo());
     EXPECT_EQ(soccer->getGoalStreak(), 1);
     goal(bob, blueZone);
-    EXPECT_EQ(soccer->getHatTrickBadgeWinner(), nullptr);
     goal(bob, blueZone);
     EXPECT_EQ(soccer->getGoalStreak(), 3);
-    EXPECT_EQ(soccer->getHatTrickBadgeWinner(), bob->getClientInfo());
+    EXPECT_TRUE(soccer->earnsHatTrickBadge(bob->getClientInfo()));
+    bob->getClientInfo()->setAuthenticated(true, U32(1) << SoccerGameType::HatTrickBadge, 0);
+    EXPECT_FALSE(soccer->earnsHatTrickBadge(bob->getClientInfo())) << "earned before";
 
     // Weak: a player who left is never read.
     game.removeFromClientList(bob->getClientInfo()->getName());
     EXPECT_EQ(soccer->getGoalStreakScorer(), nullptr);
-    EXPECT_EQ(soccer->getHatTrickBadgeWinner(), nullptr);
+    EXPECT_FALSE(soccer->earnsHatTrickBadge(alice->getClientInfo())) << "three players are too few";
 }
 
 struct TextCase

@@ -63,7 +63,7 @@ class AsteroidLevelLineTest : public testing::TestWithParam<SizeLineCase>
 {
 };
 
-TEST_P(AsteroidLevelLineTest, SizeOptionKeptWithinTheSizeSteps)
+TEST_P(AsteroidLevelLineTest, SizeOptionTakesWholeStepsUpToTheLargest)
 {
     const SizeLineCase &c = GetParam();
     PhysicsArena arena;
@@ -88,12 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
         SizeLineCase{"Small", "Asteroid 10 20 Size=1", 1, Point(10, 20), "Asteroid 10 20 Size=1"},
         SizeLineCase{"AnyCase", "Asteroid size=2 10 20", 2, Point(10, 20), "Asteroid 10 20 Size=2"},
         SizeLineCase{"OtherOptionIgnored", "Asteroid Spin=4 10 20", 3, Point(10, 20), "Asteroid 10 20"},
-        SizeLineCase{"Largest", "Asteroid 10 20 Size=5", 5, Point(10, 20), "Asteroid 10 20 Size=5"},
-        SizeLineCase{"TooLarge", "Asteroid 10 20 Size=40", 5, Point(10, 20), "Asteroid 10 20 Size=5"},
-        SizeLineCase{"Huge", "Asteroid 10 20 Size=99999999999999999999", 5, Point(10, 20),
-                     "Asteroid 10 20 Size=5"},
-        SizeLineCase{"Zero", "Asteroid 10 20 Size=0", 1, Point(10, 20), "Asteroid 10 20 Size=1"},
-        SizeLineCase{"Negative", "Asteroid 10 20 Size=-3", 1, Point(10, 20), "Asteroid 10 20 Size=1"},
+        SizeLineCase{"BeyondTheNetworkField", "Asteroid 10 20 Size=9", 9, Point(10, 20),
+                     "Asteroid 10 20 Size=9"},
+        SizeLineCase{"Largest", "Asteroid 10 20 Size=10", 10, Point(10, 20), "Asteroid 10 20 Size=10"},
+        SizeLineCase{"Zero", "Asteroid 10 20 Size=0", 0, Point(10, 20), "Asteroid 10 20 Size=0"},
+        SizeLineCase{"WholeDecimal", "Asteroid 10 20 Size=4.0", 4, Point(10, 20), "Asteroid 10 20 Size=4"},
+        // A level error rather than an asteroid of billions of pieces or none.
+        SizeLineCase{"TooLarge", "Asteroid 10 20 Size=11", 0, Point(), nullptr},
+        SizeLineCase{"Huge", "Asteroid 10 20 Size=99999999999999999999", 0, Point(), nullptr},
+        SizeLineCase{"Negative", "Asteroid 10 20 Size=-3", 0, Point(), nullptr},
+        SizeLineCase{"NotANumber", "Asteroid 10 20 Size=nan", 0, Point(), nullptr},
+        SizeLineCase{"Infinite", "Asteroid 10 20 Size=inf", 0, Point(), nullptr},
+        SizeLineCase{"Fraction", "Asteroid 10 20 Size=2.5", 0, Point(), nullptr},
+        SizeLineCase{"Empty", "Asteroid 10 20 Size=", 0, Point(), nullptr},
         SizeLineCase{"NoPosition", "Asteroid Size=2", 0, Point(), nullptr}),
     [](const testing::TestParamInfo<SizeLineCase> &info) { return info.param.name; });
 
@@ -102,8 +109,8 @@ TEST(AsteroidTest, EditorStepAndScriptIndexAreBounded)
     Asteroid asteroid;
     asteroid.setSizeStep(9);
     EXPECT_EQ(asteroid.getSizeStep(), Asteroid::MaxSizeStep);
-    asteroid.setSizeStep(-2);
-    EXPECT_EQ(asteroid.getSizeStep(), Asteroid::MinSizeStep);
+    asteroid.setSizeStep(1);
+    EXPECT_EQ(asteroid.getSizeStep(), 1);
     EXPECT_EQ(Asteroid::getSizeCount(), 4);
 
     Vector<std::string> keys, values;

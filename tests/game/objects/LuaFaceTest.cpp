@@ -126,7 +126,7 @@ TEST_F(LuaFaceTest, ItemsAndMovingObjectsAnswerTheirOwnMethods)
     EXPECT_NE(lua.run("resource:setVel(1, 2)").find("MoveObject::setVel()"), std::string::npos);
 }
 
-TEST_F(LuaFaceTest, AsteroidSizesStayWithinTheirSteps)
+TEST_F(LuaFaceTest, AsteroidSizesFromScripts)
 {
     Asteroid *asteroid = addAs("rock", new Asteroid);
     EXPECT_EQ(lua.eval("rock:getSizeIndex()"), "1");
@@ -135,12 +135,21 @@ TEST_F(LuaFaceTest, AsteroidSizesStayWithinTheirSteps)
     {
         const char *size;
         S32 step;
-    } cases[] = {{"1", 1}, {"0", 3}, {"-4", 3}, {"9", Asteroid::MaxSizeStep}, {"2", 2}};
+    } cases[] = {{"1", 1}, {"0", 3}, {"-4", 3}, {"9", 9}, {"-1e300", 3}, {"2", 2}};
     for (const auto &c : cases)
     {
         EXPECT_EQ(lua.run(std::string("rock:setSize(") + c.size + ")"), "");
         EXPECT_EQ(asteroid->getSizeStep(), c.step) << c.size;
         EXPECT_FLOAT_EQ(asteroid->getRadius(), Asteroid::getRadiusForSize(c.step));
+    }
+    // NaN and steps past the largest are script errors; the size stays.
+    for (const char *size : {"11", "1e300", "0/0"})
+    {
+        EXPECT_NE(lua.run(std::string("rock:setSize(") + size + ")")
+                      .find("Asteroid:setSize() called with out-of-bounds arg: 1"),
+                  std::string::npos)
+            << size;
+        EXPECT_EQ(asteroid->getSizeStep(), 2) << size;
     }
 }
 

@@ -33,9 +33,10 @@ class VantrelProcess
   public:
     static constexpr int TimedOut = -1;
 
-    // The user data folder goes under appData; output into outputFile.
+    // The user data folder goes under appData; output into outputFile, and
+    // the standard error there too unless errorFile names another file.
     VantrelProcess(const std::vector<std::string> &args, const std::string &appData,
-                   const std::string &outputFile)
+                   const std::string &outputFile, const std::string &errorFile = "")
         : mOutputFile(outputFile)
     {
         std::vector<std::string> env = {"APPDATA=" + appData};
@@ -61,10 +62,12 @@ class VantrelProcess
         if (mPid == 0)
         {
             const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err =
+                errorFile.empty() ? out : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int in = open("/dev/null", O_RDONLY);
             dup2(in, 0);
             dup2(out, 1);
-            dup2(out, 2);
+            dup2(err, 2);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }

@@ -1,4 +1,5 @@
 #include "media/text/StrokeFont.h"
+#include "tools/fontgen/LibraryRomanFont.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(StrokeFontWidth, WidestLineRounded)
         {&roman(), "", 0},                   //
         {&roman(), " ", 105},                // 104.762
         {&roman(), "0", 77},                 // 77.0667
-        {&roman(), "A\x01\x1F\x7F", 180},    // control codes add nothing, 127 is a glyph of 100
+        {&roman(), "A\x01\x1F\x7F", 147},    // control codes add nothing, 127 is a glyph of 66.6667
         {&roman(), "A\x80\xC3\xA9\xFF", 80}, // bytes 128 to 255 are skipped
         {&light(), " ", 29},
         {&light(), "^^", 0},  // no glyph
@@ -160,8 +161,64 @@ TEST(StrokeFontMetrics, RomanHeights)
     }
     EXPECT_FLOAT_EQ(getStrokeGlyph(roman(), 'A')->advance, 80.4905f);
     EXPECT_FLOAT_EQ(getStrokeGlyph(roman(), ' ')->advance, 104.762f);
-    for (char digit = '0'; digit <= '9'; digit++)
-        EXPECT_FLOAT_EQ(getStrokeGlyph(roman(), digit)->advance, 77.0667f) << digit;
+    EXPECT_FLOAT_EQ(getStrokeGlyph(roman(), '0')->advance, 77.0667f);
+}
+
+TEST(StrokeFontGlyphs, RomanIsTheLibraryTableButForTheZero)
+{
+    const StrokeFont &library = fgStrokeRoman;
+    ASSERT_EQ(library.count, roman().count);
+    EXPECT_FLOAT_EQ(library.height, roman().height);
+    for (S32 code = 0; code < library.count; code++)
+    {
+        const StrokeGlyph *ours = roman().glyphs[code];
+        const StrokeGlyph *theirs = library.glyphs[code];
+        ASSERT_EQ(ours == nullptr, theirs == nullptr) << code;
+        if (!ours || code == '0') continue;
+        EXPECT_EQ(ours->advance, theirs->advance) << code;
+        ASSERT_EQ(ours->stripCount, theirs->stripCount) << code;
+        for (S32 s = 0; s < ours->stripCount; s++)
+        {
+            ASSERT_EQ(ours->strips[s].pointCount, theirs->strips[s].pointCount) << code << " strip " << s;
+            for (S32 p = 0; p < ours->strips[s].pointCount; p++)
+            {
+                EXPECT_EQ(ours->strips[s].points[p].x, theirs->strips[s].points[p].x)
+                    << code << " " << s << " " << p;
+                EXPECT_EQ(ours->strips[s].points[p].y, theirs->strips[s].points[p].y)
+                    << code << " " << s << " " << p;
+            }
+        }
+    }
+    const StrokeGlyph *zero = roman().glyphs[size_t('0')];
+    EXPECT_EQ(zero->advance, library.glyphs[size_t('0')]->advance);
+}
+
+TEST(StrokeFontGlyphs, RomanCountsAndBounds)
+{
+    S32 glyphs = 0, strips = 0, points = 0, widestStrip = 0, mostStrips = 0;
+    for (S32 code = 0; code < roman().count; code++)
+        if (const StrokeGlyph *g = roman().glyphs[code])
+        {
+            glyphs++;
+            strips += g->stripCount;
+            mostStrips = std::max(mostStrips, g->stripCount);
+            for (S32 s = 0; s < g->stripCount; s++)
+            {
+                points += g->strips[s].pointCount;
+                widestStrip = std::max(widestStrip, g->strips[s].pointCount);
+            }
+        }
+    // The library's table (Debian's freeglut 3.4), the zero replaced point for point.
+    EXPECT_EQ(glyphs, 96);
+    EXPECT_EQ(strips, 188);
+    EXPECT_EQ(points, 1086);
+    EXPECT_LE(mostStrips, 5);
+    EXPECT_LE(widestStrip, 55);
+    const Extent all = extentOf(roman());
+    EXPECT_GE(all.minX, -18.7f);
+    EXPECT_LE(all.maxX, 114.8f);
+    EXPECT_NEAR(all.minY, -33.3333f, 1e-3);
+    EXPECT_NEAR(all.maxY, 119.048f, 1e-3);
 }
 
 TEST(StrokeFontMetrics, RomanZeroIsNarrowedAtStart)
@@ -254,7 +311,9 @@ TEST(StrokeFontMetrics, DeleteIsASlashedCircleInRomanOnly)
     const StrokeGlyph *del = getStrokeGlyph(roman(), 127);
     ASSERT_NE(del, nullptr);
     ASSERT_EQ(del->stripCount, 2);
-    const std::vector<StrokePoint> circle = pointsOf(del->strips[0]);
+    EXPECT_EQ(del->strips[0].pointCount, 2); // the slash, then the circle
+    const std::vector<StrokePoint> circle = pointsOf(del->strips[1]);
+    EXPECT_GT(circle.size(), 8u);
     EXPECT_EQ(circle.front().x, circle.back().x);
     EXPECT_EQ(circle.front().y, circle.back().y);
     EXPECT_EQ(getStrokeGlyph(light(), 127), nullptr);
