@@ -8,6 +8,7 @@
 #include "VideoWindowFixture.h"
 
 #include "client/ClientGame.h"
+#include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/InputCodeManager.h"
 #include "media/Event.h"
@@ -60,10 +61,13 @@ class ClientWindowFixture : public VideoWindowFixture
         pumpEvents();
     }
     // The main menu's LEVEL EDITOR item (E), then the level's name typed into
-    // the name entry that every visit asks with.
+    // the name entry that every visit asks with, over what it still shows.
     void openEditorFromMainMenu(const std::string &levelName)
     {
         tapKey(SDLK_e);
+        if (auto *entry = dynamic_cast<TextEntryUserInterface *>(game->getUIManager()->getCurrentScreen()))
+            for (size_t left = entry->getText().size(); left > 0; left--)
+                tapKey(SDLK_BACKSPACE);
         type(levelName);
         tapKey(SDLK_RETURN);
     }

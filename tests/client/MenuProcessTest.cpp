@@ -148,8 +148,12 @@ TEST_F(MenuProcess, ARefusedTeamSwitchLeavesTheTwoWaitingLines)
     UIManager *manager = game->getUIManager();
     manager->activate<GameMenuUserInterface>();
     auto *menu = manager->getScreen<GameMenuUserInterface>();
-    EXPECT_EQ(labels(*menu), (std::vector<std::string>{"OPTIONS", "INSTRUCTIONS", "SWITCH TEAMS",
-                                                       "ENTER PASSWORD", "QUIT GAME"}));
+    // Alone on a server without a level-change password: a level changer.
+    const std::vector<std::string> changerRows = {"ROBOTS", "PLAY DIFFERENT LEVEL", "ADD TIME (2 MINS)",
+                                                  "RESTART LEVEL", "ENTER PASSWORD", "QUIT GAME"};
+    std::vector<std::string> expected = {"OPTIONS", "INSTRUCTIONS", "SWITCH TEAMS"};
+    expected.insert(expected.end(), changerRows.begin(), changerRows.end());
+    EXPECT_EQ(labels(*menu), expected);
 
     const S32 team = game->getControlObject()->getTeam();
     menu->onKeyDown(KEY_S);
@@ -158,9 +162,9 @@ TEST_F(MenuProcess, ARefusedTeamSwitchLeavesTheTwoWaitingLines)
     EXPECT_EQ(game->getControlObject()->getTeam(), team);
 
     manager->activate<GameMenuUserInterface>();
-    EXPECT_EQ(labels(*menu),
-              (std::vector<std::string>{"OPTIONS", "INSTRUCTIONS", "WAITING FOR SERVER TO ALLOW",
-                                        "YOU TO SWITCH TEAMS AGAIN", "ENTER PASSWORD", "QUIT GAME"}));
+    expected = {"OPTIONS", "INSTRUCTIONS", "WAITING FOR SERVER TO ALLOW", "YOU TO SWITCH TEAMS AGAIN"};
+    expected.insert(expected.end(), changerRows.begin(), changerRows.end());
+    EXPECT_EQ(labels(*menu), expected);
     for (S32 row : {2, 3})
         EXPECT_EQ(menu->getMenuItem(row)->getColor(false), Colors::red) << row;
 }

@@ -206,6 +206,9 @@ TEST_F(EditorMenu, AfterQuitTheLevelEditorAsksForTheLevelAgain)
     drawFrame();
     EXPECT_NE(recorder.find("ENTER LEVEL TO EDIT:"), nullptr);
 
+    EXPECT_EQ(entry->getText(), "menu") << "the last name, for Enter to reopen";
+    for (size_t left = entry->getText().size(); left > 0; left--)
+        tapKey(SDLK_BACKSPACE);
     type("bygtm");
     tapKey(SDLK_RETURN);
     ASSERT_EQ(manager().getCurrentScreen(), editor());

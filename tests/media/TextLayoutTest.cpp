@@ -27,9 +27,10 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-// Roman advances: "M" 100 units, "0" 77.0667, "'" 24, the blank 104.762.
-constexpr const char *Width600 = "MMMMMM";
-constexpr const char *Width601 = "MMMMM0'";
+// Roman advances: "iu" 100.025 units (28.8638 + 71.161), "-" 100.754, the
+// blank 104.762; widths are rounded to whole units.
+constexpr const char *Width600 = "iuiuiuiuiuiu";
+constexpr const char *Width601 = "iuiuiuiuiu-";
 
 class TextLayoutTest : public ::testing::Test
 {
@@ -70,15 +71,15 @@ TEST_F(TextLayoutTest, WidthsScaleFrom120UnitsAndTheIntegerFormTruncates)
     EXPECT_EQ(getStringWidth(15.0f, Width600), 75.0f);
     EXPECT_EQ(getStringWidth(15, Width601), 75);
     EXPECT_EQ(getStringWidth(15.0f, Width601), 75.125f);
-    EXPECT_EQ(getStringWidthf(15, "%s%s", "MMM", "MMM"), 75);
+    EXPECT_EQ(getStringWidthf(15, "%s%s", "iuiuiu", "iuiuiu"), 75);
 
     // A context's font measures, and the current font stays.
     FontManager::setFont(FontPlayBold);
     EXPECT_EQ(getStringWidth(MenuContext, 120, Width600), 600);
     EXPECT_EQ(FontManager::getCurrentFontSlot(), FontPlayBold);
     FontManager::setFont(FontRoman);
-    EXPECT_EQ(getStringPairWidth(120, "MM", "MM"), FontManager::measureString("MM MM"));
-    EXPECT_EQ(getCenteredStringStartingPos(120, "MM"), 400 - 100);
+    EXPECT_EQ(getStringPairWidth(120, "iuiu", "iuiu"), FontManager::measureString("iuiu iuiu"));
+    EXPECT_EQ(getCenteredStringStartingPos(120, "iuiu"), 400 - 100);
 }
 
 TEST_F(TextLayoutTest, WrapStringBreaksAtNewlinesBlanksAndInsideLongWords)
@@ -124,27 +125,27 @@ TEST_F(TextLayoutTest, WrappedStringStacksUpwardAndCountsTheLinesBelowTheTopLimi
 
 TEST_F(TextLayoutTest, EachPlacementPutsItsTextWhereItSays)
 {
-    // "MM" is 200 units at 120, 20 at size 12.
+    // "iuiu" is 200 units at 120, 20 at size 12.
     const struct
     {
         const char *name;
         void (*draw)();
         F32 x, baseline;
     } cases[] = {
-        {"drawString top", [] { drawString(50, 100, 20, "MM"); }, 50, 120},
-        {"drawString float", [] { drawString(50.5f, 100.0f, 20.0f, "MM"); }, 50.5f, 120},
-        {"drawStringBaseline", [] { drawStringBaseline(50, 100, 20, "MM"); }, 50, 100},
-        {"drawStringr", [] { EXPECT_EQ(drawStringr(300, 10, 12, "MM"), 20); }, 280, 22},
-        {"drawStringfr float", [] { drawStringfr(300.0f, 10.0f, 12.0f, "%s", "MM"); }, 280, 10},
-        {"drawCenteredString", [] { EXPECT_EQ(drawCenteredString(101, 10, 12, "MMM"), 101 - 15); }, 86, 22},
-        {"drawCenteredString canvas", [] { drawCenteredString(10, 12, "MM"); }, 390, 22},
-        {"drawCenteredText", [] { EXPECT_EQ(drawCenteredText(100.0f, 50.0f, 12.0f, "MM"), 20.0f); }, 90, 50},
-        {"drawCenteredStringBaseline", [] { drawCenteredStringBaseline(50.0f, 12.0f, "MM"); }, 390, 50},
-        {"drawCenteredString2Col right", [] { drawCenteredString2Col(10, 12, false, "MM"); }, 590, 22},
-        {"drawString4Col", [] { drawString4Col(10, 12, 3, "MM"); }, 192 * 2 + 15, 22},
-        {"drawTextAtPoint", [] { EXPECT_EQ(drawTextAtPoint(Point(100.5f, 50.5f), 12, "MM"), 20); }, 90,
+        {"drawString top", [] { drawString(50, 100, 20, "iuiu"); }, 50, 120},
+        {"drawString float", [] { drawString(50.5f, 100.0f, 20.0f, "iuiu"); }, 50.5f, 120},
+        {"drawStringBaseline", [] { drawStringBaseline(50, 100, 20, "iuiu"); }, 50, 100},
+        {"drawStringr", [] { EXPECT_EQ(drawStringr(300, 10, 12, "iuiu"), 20); }, 280, 22},
+        {"drawStringfr float", [] { drawStringfr(300.0f, 10.0f, 12.0f, "%s", "iuiu"); }, 280, 10},
+        {"drawCenteredString", [] { EXPECT_EQ(drawCenteredString(101, 10, 12, "iuiuiu"), 101 - 15); }, 86, 22},
+        {"drawCenteredString canvas", [] { drawCenteredString(10, 12, "iuiu"); }, 390, 22},
+        {"drawCenteredText", [] { EXPECT_EQ(drawCenteredText(100.0f, 50.0f, 12.0f, "iuiu"), 20.0f); }, 90, 50},
+        {"drawCenteredStringBaseline", [] { drawCenteredStringBaseline(50.0f, 12.0f, "iuiu"); }, 390, 50},
+        {"drawCenteredString2Col right", [] { drawCenteredString2Col(10, 12, false, "iuiu"); }, 590, 22},
+        {"drawString4Col", [] { drawString4Col(10, 12, 3, "iuiu"); }, 192 * 2 + 15, 22},
+        {"drawTextAtPoint", [] { EXPECT_EQ(drawTextAtPoint(Point(100.5f, 50.5f), 12, "iuiu"), 20); }, 90,
          44 + 12},
-        {"drawTextAtPoint float", [] { drawTextAtPoint(Point(100, 50), 11.5f, "MM"); }, 90, 44 + 12},
+        {"drawTextAtPoint float", [] { drawTextAtPoint(Point(100, 50), 11.5f, "iuiu"); }, 90, 44 + 12},
     };
     for (const auto &c : cases)
     {
@@ -166,15 +167,15 @@ TEST_F(TextLayoutTest, PairsTimesAndColoursAsRecorded)
     EXPECT_EQ(only().fontSlot, FontRoman);
 
     recorder.drawn.clear();
-    EXPECT_EQ(drawStringPair(10, 20, 12, Colors::red, Colors::cyan, "MM", "M"), 10 + 20 + 5);
+    EXPECT_EQ(drawStringPair(10, 20, 12, Colors::red, Colors::cyan, "iuiu", "iu"), 10 + 20 + 5);
     ASSERT_EQ(recorder.drawn.size(), 2u);
     EXPECT_EQ(recorder.drawn[0].color, Colors::red);
     EXPECT_EQ(recorder.drawn[1].color, Colors::cyan);
     EXPECT_EQ(recorder.drawn[1].x, 35);
 
-    // The pair "MM M" (200 + 104.762 + 100 = 405 units, 40 at 12) centred on 400.
+    // The pair "iuiu iu" (200.05 + 104.762 + 100.025 = 405 units, 40 at 12) centred on 400.
     recorder.drawn.clear();
-    EXPECT_EQ(drawCenteredStringPair(20, 12, Colors::white, Colors::white, "MM", "M"), 380 + 20 + 5);
+    EXPECT_EQ(drawCenteredStringPair(20, 12, Colors::white, Colors::white, "iuiu", "iu"), 380 + 20 + 5);
     EXPECT_EQ(recorder.drawn[0].x, 380);
 
     recorder.drawn.clear();
@@ -185,7 +186,7 @@ TEST_F(TextLayoutTest, PairsTimesAndColoursAsRecorded)
     EXPECT_EQ(FontManager::getCurrentFontSlot(), FontRoman);
 
     recorder.drawn.clear();
-    drawCenteredStringPair2Colf(20, 12, true, "MM", "%d", 7);
+    drawCenteredStringPair2Colf(20, 12, true, "iuiu", "%d", 7);
     ASSERT_EQ(recorder.drawn.size(), 2u);
     EXPECT_EQ(recorder.drawn[0].color, Colors::white);
     EXPECT_EQ(recorder.drawn[1].color, Colors::cyan);
@@ -204,7 +205,8 @@ TEST_F(TextLayoutTest, FormattedTextIsCutTo2047CharactersAndTerminated)
     const std::string longText(5000, 'M');
     drawStringf(0, 0, 12, "%s", longText.c_str());
     EXPECT_EQ(only().text, std::string(TextFormatBufferBytes - 1, 'M'));
-    EXPECT_EQ(getStringWidthf(120, "%s", longText.c_str()), 100 * S32(TextFormatBufferBytes - 1));
+    EXPECT_EQ(getStringWidthf(120, "%s", longText.c_str()),
+              FontManager::measureString(std::string(TextFormatBufferBytes - 1, 'M').c_str()));
     EXPECT_STREQ(formatToSharedBuffer("%d:%s", 3, "x"), "3:x");
 }
 

@@ -1,5 +1,4 @@
 #include "media/text/StrokeFont.h"
-#include "tools/fontgen/LibraryRomanFont.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,10 @@
 #include <vector>
 
 using namespace Vyn;
+
+// The GLUT library's Roman record, which the build's table copies (see
+// tools/fontgen/LibraryRomanFont.h): our record layout.
+extern "C" const Vyn::StrokeFont fgStrokeRoman;
 
 namespace
 {
