@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <unordered_set>
 
 namespace Vyn
 {
@@ -303,16 +304,14 @@ S32 Game::getAuthenticatedPlayerCount() const
 std::string Game::makeUniqueName(const std::string &name) const
 {
     const std::string base = name.empty() ? DefaultPlayerName : name;
+    // One pass over the players, so that naming the n-th of many robots of
+    // one name costs n, not n squared.
+    std::unordered_set<std::string> taken;
+    for (const RefPtr<ClientInfo> &clientInfo : mClientInfos)
+        taken.insert(clientInfo->getName().getString());
+
     std::string candidate = base;
-
-    auto isTaken = [this](const std::string &text)
-    {
-        for (const RefPtr<ClientInfo> &clientInfo : mClientInfos)
-            if (text == clientInfo->getName().getString()) return true;
-        return false;
-    };
-
-    for (U32 counter = 0; isTaken(candidate); counter++)
+    for (U32 counter = 0; taken.count(candidate); counter++)
     {
         const std::string suffix = "." + itos(counter);
         candidate = base.substr(0, MaxPlayerNameLength - suffix.size()) + suffix;
@@ -536,10 +535,11 @@ void Game::sendChat(const StringTableEntry &senderName, ClientInfo *sender, cons
     if (mGameType) mGameType->sendChat(senderName, sender, message, global, team);
 }
 
-void Game::sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+void Game::sendPrivateChat(const StringTableEntry &fromName, const std::string &toName,
                            const TNL::StringPtr &message)
 {
-    if (mGameType) mGameType->sendPrivateChat(fromName, toName, message);
+    if (toName.size() > MaxPlayerNameLength) return;
+    if (mGameType) mGameType->sendPrivateChat(fromName, StringTableEntry(toName.c_str()), message);
 }
 
 void Game::sendAnnouncement(const std::string &message)

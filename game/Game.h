@@ -19,6 +19,7 @@
 #include "game/objects/ObjectHost.h"
 #include "lua/binding/LuaArgs.h"
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlBitStream.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -59,6 +60,8 @@ constexpr size_t MaxLevelLineBytes = 65536;
 // Longest player name that makeUniqueName builds.
 constexpr size_t MaxPlayerNameLength = 32;
 inline constexpr const char *DefaultPlayerName = "ChumpChange";
+// Longest chat line a script sends: what the wire carries of it.
+constexpr size_t MaxScriptChatLength = TNL::MaxWireStringLength;
 // A team's rating sum counts every member at least this much.
 constexpr F32 MinTeamMemberRating = 0.1f;
 // Bytes of the block that seedRandomNumberGenerator feeds to the generator:
@@ -344,10 +347,11 @@ class Game : public ObjectHost, public LuaAddTarget
     void itemDropped(MoveObject *carrier, MountableItem *item, DismountReason reason) override;
     // A ship entered a loadout zone: the game type's loadout rule.
     void updateShipLoadout(VtObject *ship);
-    // Scripts' talk goes through the game type; nothing without one.
+    // Scripts' talk goes through the game type; nothing without one. A
+    // name longer than any player's reaches nobody, unread.
     void sendChat(const StringTableEntry &senderName, ClientInfo *sender, const TNL::StringPtr &message,
                   bool global, S32 team);
-    void sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
+    void sendPrivateChat(const StringTableEntry &fromName, const std::string &toName,
                          const TNL::StringPtr &message);
     void sendAnnouncement(const std::string &message);
     // A ship touched a goal zone: the game type's zone rule (nothing

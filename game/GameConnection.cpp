@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/GameConnectionOwners.h"
 #include "game/GameNetInterface.h"
+#include "game/LevelTransfer.h"
 #include "game/ScriptEvents.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"

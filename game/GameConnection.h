@@ -29,6 +29,7 @@
 #include "tnl/tnlVector.h"
 
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,7 @@ class ClientConnectionOwner;
 class ClientInfo;
 class GameSettings;
 class MasterServerConnection;
+class OutgoingLevelTransfer;
 class ServerConnectionOwner;
 
 // Codes that end a connect attempt or a connection: the network library's,
@@ -186,6 +188,8 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
 
     // ---- life cycle ----
     void onConnectionEstablished() override;
+    // Delivered packets free the window of a level transfer under way.
+    void packetReceived(TNL::PacketNotify *notify) override;
     void onConnectAttemptTerminated(ReasonCode reason, const char *reasonText) override;
     void onConnectionClosed(ReasonCode reason, const char *reasonText) override;
     void onStartGhosting() override;
@@ -228,7 +232,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     // ---- level transfer ----
     // Sends the level file and the level generator its header names (read
     // from scriptFolder; the settings' level folder by default) to the peer
-    // in parts; false, nothing sent, when the file cannot be read or is empty.
+    // in parts, read as the parts before them arrive; false, nothing sent,
+    // when the file cannot be read or is empty, or while a transfer this
+    // connection sends is under way.
     bool transferLevelFile(const std::string &path);
     bool transferLevelFile(const std::string &path, const std::string &scriptFolder);
     // Client: asks for the server's current level (getmap); only a level
@@ -393,6 +399,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     bool acceptsDataParts() const;
     void receiveDataPart(TNL::U8 partKind, const TNL::ByteBuffer *data);
     void finishTransfer();
+    void postTransferParts();
     void showTransferError(const char *serverReply, const char *clientLine);
     void addUploadedLevel(const std::string &levelText, const std::string &fileName);
     void sendCurrentLevel();
@@ -425,7 +432,7 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     std::optional<std::string> mIncomingLevelgenData;
     bool mIncomingPartsDropped = false; // a buffer was full: the transfer saves nothing
     bool mLevelDownloadRequested = false;
-    TNL::Vector<TNL::SafePtr<TNL::ByteBuffer>> mOutgoingParts;
+    std::unique_ptr<OutgoingLevelTransfer> mOutgoingTransfer; // the last one sent
     U32 mExpectedTransferSize = 0;
     bool mVoiceToPeerEnabled = true;
     bool mCommanderMapActive = false;

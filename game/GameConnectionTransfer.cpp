@@ -50,24 +50,25 @@ bool GameConnection::transferLevelFile(const std::string &path)
 
 bool GameConnection::transferLevelFile(const std::string &path, const std::string &scriptFolder)
 {
-    mOutgoingParts.clear();
-    const std::optional<LevelFileParts> parts = readLevelFileParts(path, scriptFolder);
-    if (!parts) return false;
-
-    // Only the posted calls hold the parts: a part is gone once delivered.
-    auto sendParts = [this](TNL::U8 kind, const TransferParts &kindParts)
-    {
-        for (const RefPtr<ByteBuffer> &part : kindParts)
-        {
-            mOutgoingParts.push_back(part.getPointer());
-            s2rSendDataParts(kind, part);
-        }
-    };
-    s2rTransferFileSize(parts->totalBytes);
-    sendParts(LevelTextPart, parts->levelParts);
-    sendParts(LevelgenPart, parts->levelgenParts);
-    s2rSendDataParts(TransferEndPart, new ByteBuffer(0));
+    if (mOutgoingTransfer && !mOutgoingTransfer->isFinished()) return false;
+    std::unique_ptr<LevelFileReader> reader = LevelFileReader::open(path, scriptFolder);
+    if (!reader) return false;
+    mOutgoingTransfer = std::make_unique<OutgoingLevelTransfer>(std::move(reader));
+    s2rTransferFileSize(mOutgoingTransfer->getTotalBytes());
+    postTransferParts();
     return true;
+}
+
+void GameConnection::postTransferParts()
+{
+    if (!mOutgoingTransfer) return;
+    mOutgoingTransfer->postParts([this](TNL::U8 kind, ByteBuffer *data) { s2rSendDataParts(kind, data); });
+}
+
+void GameConnection::packetReceived(TNL::PacketNotify *notify)
+{
+    ControlObjectConnection::packetReceived(notify);
+    postTransferParts();
 }
 
 void GameConnection::requestCurrentLevel()
@@ -83,14 +84,16 @@ void GameConnection::sendCurrentLevel()
     // After a level-folder change the current level still lies where it was loaded from.
     const std::string folder = mServerGame->getCurrentLevelFolder();
     const std::string path = findLevelFileInFolder(folder, mServerGame->getCurrentLevelFileName());
+    // One transfer at a time: requests while one is under way are dropped.
+    if (mOutgoingTransfer && !mOutgoingTransfer->isFinished()) return;
     if (path.empty() || !transferLevelFile(path, folder))
         s2cDisplayErrorMessage("!!! Server Error, unable to download");
 }
 
 F32 GameConnection::getTransferProgress()
 {
-    if (const std::optional<F32> sending = sendingProgress(mOutgoingParts)) return *sending;
-    mOutgoingParts.clear();
+    if (mOutgoingTransfer)
+        if (const std::optional<F32> sending = mOutgoingTransfer->getProgress()) return *sending;
     if (!mIncomingLevelData || mExpectedTransferSize == 0) return 0;
     const size_t received =
         mIncomingLevelData->size() + (mIncomingLevelgenData ? mIncomingLevelgenData->size() : 0);

@@ -6,7 +6,13 @@
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Vyn
 {
@@ -26,33 +32,41 @@ bool isControl(char c)
     return static_cast<unsigned char>(c) < ' ';
 }
 
-// Parts of bytes [start, end) of text; endsShort: as reads until a short
-// one would, an empty part follows when the bytes fill whole parts.
-void appendParts(const std::string &text, size_t start, bool endsShort, TransferParts &parts, U32 &total)
-{
-    size_t at = start;
-    for (;;)
-    {
-        const size_t length = std::min<size_t>(TransferPartBytes, text.size() - at);
-        if (length == 0 && !endsShort) break;
-        RefPtr<ByteBuffer> part = new ByteBuffer(U32(length));
-        if (length > 0) std::memcpy(part->getBuffer(), text.data() + at, length);
-        parts.push_back(part);
-        total += U32(length);
-        at += length;
-        if (length < TransferPartBytes) break;
-    }
-}
-
-// The generator a level's header names, from the level's first bytes.
-std::optional<std::string> readNamedLevelgen(const std::string &head, const std::string &scriptFolder)
+// The generator a level's header names, from the level's first bytes, open
+// for reading; -1 when there is none to send.
+int openNamedLevelgen(const std::string &head, const std::string &scriptFolder)
 {
     const LevelHeader header = readLevelHeaderText(head.data(), U32(head.size()));
     // A header can name anything: only a bare file name is opened, and only in the folder.
-    if (!header.scriptFileName || !isValidFileName(header.scriptFileName->c_str())) return std::nullopt;
-    std::string levelgen;
-    if (!readFile(joinPath(scriptFolder, *header.scriptFileName), levelgen)) return std::nullopt;
-    return levelgen;
+    if (!header.scriptFileName || !isValidFileName(header.scriptFileName->c_str())) return -1;
+    return openRegularFile(joinPath(scriptFolder, *header.scriptFileName), O_RDONLY);
+}
+
+U32 fileBytes(int descriptor)
+{
+    struct stat status = {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return 0;
+    return U32(std::min<TNL::U64>(TNL::U64(status.st_size), UINT32_MAX));
+}
+
+// Up to bytes bytes, fewer only at the end of the file or on an error.
+size_t readUpTo(int descriptor, char *buffer, size_t bytes)
+{
+    size_t got = 0;
+    while (got < bytes)
+    {
+        const ssize_t read = ::read(descriptor, buffer + got, bytes - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        got += size_t(read);
+    }
+    return got;
+}
+
+void closeFile(int &descriptor)
+{
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = -1;
 }
 
 size_t findScriptLine(const std::string &text)
@@ -92,17 +106,77 @@ bool openTransferFile(ReplacementFile &file, const std::string &path, const std:
 }
 } // namespace
 
+std::unique_ptr<LevelFileReader> LevelFileReader::open(const std::string &path,
+                                                       const std::string &scriptFolder)
+{
+    std::unique_ptr<LevelFileReader> reader(new LevelFileReader);
+    reader->mLevelFile = openRegularFile(path, O_RDONLY);
+    if (reader->mLevelFile < 0) return nullptr;
+    reader->mHead.resize(TransferFirstReadBytes);
+    reader->mHead.resize(readUpTo(reader->mLevelFile, reader->mHead.data(), TransferFirstReadBytes));
+    if (reader->mHead.empty()) return nullptr;
+    // A level that fits its first read ends there: no short part follows.
+    if (reader->mHead.size() < TransferFirstReadBytes) closeFile(reader->mLevelFile);
+
+    reader->mLevelgenFile = openNamedLevelgen(reader->mHead, scriptFolder);
+    const U32 headBytes = U32(reader->mHead.size());
+    const U32 levelBytes = reader->mLevelFile >= 0 ? fileBytes(reader->mLevelFile) : headBytes;
+    reader->mTotalBytes = levelBytes;
+    reader->mPartCount = reader->mLevelFile >= 0 ? levelBytes / TransferPartBytes + 1
+                                                 : (headBytes + TransferPartBytes - 1) / TransferPartBytes;
+    if (reader->mLevelgenFile >= 0)
+    {
+        const U32 levelgenBytes = fileBytes(reader->mLevelgenFile);
+        reader->mTotalBytes += levelgenBytes;
+        reader->mPartCount += levelgenBytes / TransferPartBytes + 1;
+    }
+    return reader;
+}
+
+LevelFileReader::~LevelFileReader()
+{
+    closeFile(mLevelFile);
+    closeFile(mLevelgenFile);
+}
+
+RefPtr<ByteBuffer> LevelFileReader::readPart(int descriptor) const
+{
+    char bytes[TransferPartBytes];
+    const size_t got = readUpTo(descriptor, bytes, TransferPartBytes);
+    RefPtr<ByteBuffer> part = new ByteBuffer(U32(got));
+    if (got > 0) std::memcpy(part->getBuffer(), bytes, got);
+    return part;
+}
+
+std::optional<LevelFileReader::Part> LevelFileReader::next()
+{
+    if (mHeadAt < mHead.size())
+    {
+        const size_t length = std::min<size_t>(TransferPartBytes, mHead.size() - mHeadAt);
+        RefPtr<ByteBuffer> part = new ByteBuffer(U32(length));
+        std::memcpy(part->getBuffer(), mHead.data() + mHeadAt, length);
+        mHeadAt += length;
+        return Part{LevelTextPart, part};
+    }
+    for (auto [descriptor, kind] : {std::pair<int *, TNL::U8>{&mLevelFile, LevelTextPart},
+                                    std::pair<int *, TNL::U8>{&mLevelgenFile, LevelgenPart}})
+    {
+        if (*descriptor < 0) continue;
+        RefPtr<ByteBuffer> part = readPart(*descriptor);
+        if (part->getBufferSize() < TransferPartBytes) closeFile(*descriptor);
+        return Part{kind, part};
+    }
+    return std::nullopt;
+}
+
 std::optional<LevelFileParts> readLevelFileParts(const std::string &path, const std::string &scriptFolder)
 {
-    std::string level;
-    if (!readFile(path, level) || level.empty()) return std::nullopt;
-
+    std::unique_ptr<LevelFileReader> reader = LevelFileReader::open(path, scriptFolder);
+    if (!reader) return std::nullopt;
     LevelFileParts parts;
-    const bool filledFirstRead = level.size() >= TransferFirstReadBytes;
-    appendParts(level, 0, filledFirstRead, parts.levelParts, parts.totalBytes);
-    if (const std::optional<std::string> levelgen =
-            readNamedLevelgen(level.substr(0, TransferFirstReadBytes), scriptFolder))
-        appendParts(*levelgen, 0, true, parts.levelgenParts, parts.totalBytes);
+    parts.totalBytes = reader->getTotalBytes();
+    while (std::optional<LevelFileReader::Part> part = reader->next())
+        (part->kind == LevelgenPart ? parts.levelgenParts : parts.levelParts).push_back(part->data);
     return parts;
 }
 
@@ -139,13 +213,52 @@ SavedLevel saveTransferFiles(const std::string &folder, const std::string &level
     return SavedLevel::Saved;
 }
 
-std::optional<TNL::F32> sendingProgress(const TNL::Vector<TNL::SafePtr<ByteBuffer>> &parts)
+void OutgoingLevelTransfer::forgetDelivered()
 {
-    if (parts.empty()) return std::nullopt;
-    const auto delivered =
-        std::count_if(parts.begin(), parts.end(), [](const TNL::SafePtr<ByteBuffer> &part) { return !part; });
-    if (U32(delivered) >= U32(parts.size())) return std::nullopt;
-    return TNL::F32(delivered + 1) / TNL::F32(parts.size() + 1);
+    for (TNL::S32 i = 0; i < mOnTheirWay.size();)
+        if (mOnTheirWay[i])
+            i++;
+        else
+        {
+            mOnTheirWay.erase(i);
+            mDelivered++;
+        }
+}
+
+void OutgoingLevelTransfer::postParts(const PostPart &post)
+{
+    forgetDelivered();
+    while (mReader && U32(mOnTheirWay.size()) < TransferWindowParts)
+    {
+        std::optional<LevelFileReader::Part> part = mReader->next();
+        if (!part)
+        {
+            mReader.reset();
+            break;
+        }
+        mOnTheirWay.push_back(part->data.getPointer());
+        post(part->kind, part->data);
+    }
+    if (mReader || mEndPosted) return;
+    mEndPosted = true;
+    post(TransferEndPart, new ByteBuffer(0));
+}
+
+bool OutgoingLevelTransfer::isFinished() const
+{
+    return mEndPosted && std::none_of(mOnTheirWay.begin(), mOnTheirWay.end(),
+                                      [](const TNL::SafePtr<ByteBuffer> &part) { return bool(part); });
+}
+
+std::optional<TNL::F32> OutgoingLevelTransfer::getProgress() const
+{
+    if (isFinished()) return std::nullopt;
+    const auto outstanding = std::count_if(mOnTheirWay.begin(), mOnTheirWay.end(),
+                                           [](const TNL::SafePtr<ByteBuffer> &part) { return bool(part); });
+    const U32 delivered = mDelivered + U32(mOnTheirWay.size() - outstanding);
+    // A file that grew while it was sent has more parts than counted at opening.
+    const U32 parts = std::max(mPartCount, delivered + U32(outstanding));
+    return TNL::F32(delivered + 1) / TNL::F32(parts + 1);
 }
 
 } // namespace Vyn

@@ -11,6 +11,8 @@
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,12 +45,84 @@ struct LevelFileParts
     U32 totalBytes = 0;
 };
 
-// The level file at path in parts of at most TransferPartBytes: a level of
+// A level file and the generator its header names, read part by part as a
+// transfer sends them, so that a transfer holds only the parts on their way.
+// Level parts hold at most TransferPartBytes: a level of
 // TransferFirstReadBytes or more ends with a short part (empty when its size
-// is a multiple of a part). The generator its header names is read from
-// scriptFolder and always ends with a short part; it is left out when the
-// name is not a bare file name or the file cannot be read. Nothing when the
-// level cannot be read or is empty.
+// is a multiple of a part). The generator is read from the script folder and
+// always ends with a short part; it is left out when the name is not a bare
+// file name or the file cannot be opened. Both files stay open until the
+// reader goes.
+class LevelFileReader
+{
+  public:
+    struct Part
+    {
+        TNL::U8 kind; // LevelTextPart or LevelgenPart
+        TNL::RefPtr<TNL::ByteBuffer> data;
+    };
+
+    // Nothing when the level cannot be read or is empty.
+    static std::unique_ptr<LevelFileReader> open(const std::string &path, const std::string &scriptFolder);
+    ~LevelFileReader();
+    LevelFileReader(const LevelFileReader &) = delete;
+    LevelFileReader &operator=(const LevelFileReader &) = delete;
+
+    // Bytes and parts of both files, as their sizes were at opening.
+    U32 getTotalBytes() const { return mTotalBytes; }
+    U32 getPartCount() const { return mPartCount; }
+    // The next part; nothing once the last was handed out.
+    std::optional<Part> next();
+
+  private:
+    LevelFileReader() = default;
+    // A part of up to TransferPartBytes read from the descriptor.
+    TNL::RefPtr<TNL::ByteBuffer> readPart(int descriptor) const;
+
+    std::string mHead; // the level's first read, handed out in parts first
+    size_t mHeadAt = 0;
+    int mLevelFile = -1; // open while level parts follow the first read
+    int mLevelgenFile = -1;
+    U32 mTotalBytes = 0;
+    U32 mPartCount = 0;
+};
+
+// Parts a sender keeps on their way at once; more follow as these arrive.
+constexpr U32 TransferWindowParts = 32;
+
+// The sending side of one transfer: the size call first, then the level and
+// generator parts read as the window frees up, then the end part. Only the
+// posted calls hold the parts, so a part whose buffer is gone was delivered.
+class OutgoingLevelTransfer
+{
+  public:
+    // What a part travels by: the connection's s2rSendDataParts.
+    using PostPart = std::function<void(TNL::U8 kind, TNL::ByteBuffer *data)>;
+
+    explicit OutgoingLevelTransfer(std::unique_ptr<LevelFileReader> reader) : mReader(std::move(reader)) {}
+    U32 getTotalBytes() const { return mTotalBytes; }
+
+    // Posts parts until TransferWindowParts are on their way or none is left;
+    // the end part goes after the last.
+    void postParts(const PostPart &post);
+    // Every part, the end part too, was posted and delivered.
+    bool isFinished() const;
+    // (delivered + 1) / (parts + 1) while any part is outstanding; nothing
+    // once all were delivered.
+    std::optional<TNL::F32> getProgress() const;
+
+  private:
+    void forgetDelivered();
+
+    std::unique_ptr<LevelFileReader> mReader; // gone once the last part was read
+    TNL::Vector<TNL::SafePtr<TNL::ByteBuffer>> mOnTheirWay;
+    U32 mTotalBytes = mReader ? mReader->getTotalBytes() : 0;
+    U32 mPartCount = mReader ? mReader->getPartCount() : 0;
+    U32 mDelivered = 0;
+    bool mEndPosted = false;
+};
+
+// Every part of a level at once, as LevelFileReader cuts them.
 std::optional<LevelFileParts> readLevelFileParts(const std::string &path, const std::string &scriptFolder);
 
 // prefix, the level's name made into a file name, extension.
@@ -75,10 +149,5 @@ enum class SavedLevel
 SavedLevel saveTransferFiles(const std::string &folder, const std::string &levelFileName,
                              const std::string &levelText, const std::string &levelgenFileName,
                              const std::string *levelgen);
-
-// The sender's progress over the parts of its last transfer: a part whose
-// buffer is gone was delivered. (delivered + 1) / (parts + 1) while any is
-// outstanding; nothing when there are no parts or all were delivered.
-std::optional<TNL::F32> sendingProgress(const TNL::Vector<TNL::SafePtr<TNL::ByteBuffer>> &parts);
 
 } // namespace Vyn

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/LuaPlayerInfo.h"
 #include "game/MainLoop.h"
+#include "tnl/tnlLog.h"
 
 #include <algorithm>
 
@@ -38,7 +39,14 @@ bool AbstractTeam::processArguments(S32 argc, const char **argv)
 {
     if (argc < TeamLineWordCount) return false;
 
-    setName(argv[1]);
+    std::string name = argv[1];
+    if (name.size() > MaxTeamNameLength)
+    {
+        TNL::logTyped(TNL::LogLevelError, "Team name of %d characters is longer than %d; cut",
+                      S32(name.size()), S32(MaxTeamNameLength));
+        name.resize(MaxTeamNameLength);
+    }
+    setName(name.c_str());
     mColor = Color(Vyn::stof(argv[2]), Vyn::stof(argv[3]), Vyn::stof(argv[4]));
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/Color.h"
 #include "lua/binding/LuaWrapper.h"
+#include "tnl/tnlBitStream.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
@@ -21,6 +22,8 @@ using TNL::StringTableEntry;
 
 // Words of a "Team" level line: keyword, name, red, green, blue.
 constexpr S32 TeamLineWordCount = 5;
+// A team name read from a level keeps at most what a client can receive.
+constexpr size_t MaxTeamNameLength = TNL::MaxWireStringLength;
 
 class AbstractTeam : public TNL::RefPtrData
 {
@@ -47,7 +50,8 @@ class AbstractTeam : public TNL::RefPtrData
 
     // Reads words 1 to 4 of a Team line (name, red, green, blue; colours are
     // taken as written, without clamping). Word 0 is not looked at, so the
-    // TeamChange line can pass its index word there. False, and the team
+    // TeamChange line can pass its index word there. A longer name than
+    // MaxTeamNameLength is cut, with a level error. False, and the team
     // unchanged, with fewer than TeamLineWordCount words.
     bool processArguments(S32 argc, const char **argv);
 

@@ -100,10 +100,11 @@ S32 LuaLevelGenerator::lua_setGameTime(lua_State *L)
 void LuaLevelGenerator::sendChatAndRaise(const std::string &message, bool global, S32 team)
 {
     if (!mGame) return;
-    mGame->sendChat(getLevelControllerName(), nullptr, TNL::StringPtr(message.c_str()), global, team);
+    const std::string line = message.substr(0, MaxScriptChatLength);
+    mGame->sendChat(getLevelControllerName(), nullptr, TNL::StringPtr(line.c_str()), global, team);
     // The game type raises no event for a message without a sending
     // player, so the generator does, leaving itself out.
-    EventManager::get()->fireEvent(this, MsgReceivedEvent, message.c_str(), nullptr, global);
+    EventManager::get()->fireEvent(this, MsgReceivedEvent, line.c_str(), nullptr, global);
 }
 
 S32 LuaLevelGenerator::lua_globalMsg(lua_State *L)
@@ -124,8 +125,8 @@ S32 LuaLevelGenerator::lua_privateMsg(lua_State *L)
 {
     checkMethodArgs(L, LevelgenFace::luaArgs, LevelgenFace::luaClassName, "privateMsg");
     if (mGame)
-        mGame->sendPrivateChat(getLevelControllerName(), TNL::StringTableEntry(argToString(L, 2).c_str()),
-                               TNL::StringPtr(argToString(L, 1).c_str()));
+        mGame->sendPrivateChat(getLevelControllerName(), argToString(L, 2),
+                               TNL::StringPtr(argToString(L, 1).substr(0, MaxScriptChatLength).c_str()));
     return 0;
 }
 

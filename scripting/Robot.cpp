@@ -6,6 +6,7 @@
 #include "config/GameSettings.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
+#include "game/GameConnection.h"
 #include "game/ScriptEvents.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/LevelObjectClasses.h"
@@ -247,6 +248,11 @@ std::string Robot::fetchName()
     std::string name;
     const int type = lua_type(L, -1);
     if (type == LUA_TSTRING || type == LUA_TNUMBER) name = lua_tostring(L, -1);
+    // A robot's name is cleaned as a human player's is.
+    if (name.size() > MaxPlayerNameLength)
+        TNL::logTyped(TNL::LogWarning, "Robot name of %d characters is longer than %d; cut", S32(name.size()),
+                      S32(MaxPlayerNameLength));
+    if (!name.empty()) name = cleanPlayerName(name.c_str());
     if (name.empty())
     {
         name = getDefaultName();

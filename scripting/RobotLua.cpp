@@ -233,8 +233,9 @@ void Robot::sendChat(const std::string &message, bool global)
     Game *game = getGame<Game>();
     ClientInfo *record = getClientInfo();
     if (!game || !game->getGameType() || !record) return;
-    game->sendChat(record->getName(), record, TNL::StringPtr(message.c_str()), global, getTeam());
-    EventManager::get()->fireEvent(this, MsgReceivedEvent, message.c_str(), mPlayerInfo.get(), global);
+    const std::string line = message.substr(0, MaxScriptChatLength);
+    game->sendChat(record->getName(), record, TNL::StringPtr(line.c_str()), global, getTeam());
+    EventManager::get()->fireEvent(this, MsgReceivedEvent, line.c_str(), mPlayerInfo.get(), global);
 }
 
 S32 Robot::lua_globalMsg(lua_State *L)
@@ -257,8 +258,8 @@ S32 Robot::lua_privateMsg(lua_State *L)
     Game *game = getGame<Game>();
     ClientInfo *record = getClientInfo();
     if (game && record)
-        game->sendPrivateChat(record->getName(), TNL::StringTableEntry(argToString(L, 2).c_str()),
-                              TNL::StringPtr(argToString(L, 1).c_str()));
+        game->sendPrivateChat(record->getName(), argToString(L, 2),
+                              TNL::StringPtr(argToString(L, 1).substr(0, MaxScriptChatLength).c_str()));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tnl/tnlAssert.h"
 #include "tnl/tnlDataChunker.h"
+#include "tnl/tnlLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -219,6 +220,12 @@ U32 StringTable::insertN(const char *text, U32 n, bool caseSensitive)
     if (!text) return 0;
     n = U32(strnlen(text, n));
     if (n == 0) return 0;
+    if (n > MaxStringLength)
+    {
+        logTyped(LogWarning, "A text of %u characters was cut to %u for the string table", n,
+                 MaxStringLength);
+        n = MaxStringLength;
+    }
     if (!gTable) createTable();
 
     U32 hash = hashStringN(text, n);
@@ -239,7 +246,6 @@ U32 StringTable::insertN(const char *text, U32 n, bool caseSensitive)
     U32 id = decodeFree(gTable->freeHead);
     gTable->freeHead = gTable->nodes[id];
 
-    // A string longer than a chunk allows is the chunker's fatal assertion.
     Node *node = allocNode(*gTable->chunker, n);
     *node = Node{id, 0, hash, 1, U16(n), {}};
     std::memcpy(nodeText(node), text, n);

@@ -19,6 +19,7 @@ class StringTable
     static constexpr U32 NodeHeaderBytes = 20;
     // Block size of the node chunks; a string is at most NodeChunkBytes - NodeHeaderBytes characters.
     static constexpr U32 NodeChunkBytes = 16376;
+    static constexpr U32 MaxStringLength = NodeChunkBytes - NodeHeaderBytes;
     // Freed node bytes that trigger a compaction of the chunks.
     static constexpr U32 CompactThresholdBytes = 0x8000;
 
@@ -26,7 +27,10 @@ class StringTable
     // one starts with one. The case-insensitive form finds a string differing
     // only in letter case and keeps the text of its first insertion.
     static U32 insert(const char *text, bool caseSensitive = true);
-    // As insert, for the first n characters of text (fewer when a NUL comes first).
+    // As insert, for the first n characters of text (fewer when a NUL comes
+    // first). A longer text than MaxStringLength keeps its first
+    // MaxStringLength characters, with a warning: callers bound what they
+    // take in, and this is the last guard.
     static U32 insertN(const char *text, U32 n, bool caseSensitive = true);
 
     // Takes / releases one reference; id 0 is ignored. The last release frees

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -180,22 +181,45 @@ TEST_F(SavedTransferFiles, BothFilesOrNeitherReachTheFolder)
     EXPECT_EQ(names(), (std::vector<std::string>{"u.level", "u.levelgen", "v.level", "v.levelgen"}));
 }
 
-TEST(SendingProgress, CountsDeliveredPartsPlusOne)
+TEST_F(LevelFileParts_, OutgoingTransferKeepsAWindowOfPartsAndCountsDeliveredPlusOne)
 {
-    TNL::Vector<RefPtr<ByteBuffer>> held;
-    TNL::Vector<TNL::SafePtr<ByteBuffer>> parts;
-    EXPECT_FALSE(sendingProgress(parts));
-    for (int i = 0; i < 4; i++)
+    // 40 full level parts and the short one after them.
+    writeText("big.level", levelOfSize(40 * TransferPartBytes, ""));
+    OutgoingLevelTransfer transfer(LevelFileReader::open(path("big.level"), path("")));
+    EXPECT_EQ(transfer.getTotalBytes(), 40 * TransferPartBytes);
+
+    TNL::Vector<RefPtr<ByteBuffer>> held; // what the posted calls would hold
+    std::vector<TNL::U8> kinds;
+    const auto post = [&](TNL::U8 kind, ByteBuffer *data)
     {
-        held.push_back(new ByteBuffer(1));
-        parts.push_back(held.last().getPointer());
-    }
-    EXPECT_FLOAT_EQ(*sendingProgress(parts), 1.0f / 5);
+        held.push_back(data);
+        kinds.push_back(kind);
+    };
+    transfer.postParts(post);
+    EXPECT_EQ(held.size(), S32(TransferWindowParts));
+    EXPECT_FLOAT_EQ(*transfer.getProgress(), 1.0f / 42);
+    transfer.postParts(post);
+    EXPECT_EQ(held.size(), S32(TransferWindowParts)) << "a full window waits";
+
+    // Two delivered: two more read and posted.
     held[0] = nullptr;
-    held[2] = nullptr;
-    EXPECT_FLOAT_EQ(*sendingProgress(parts), 3.0f / 5);
+    held[5] = nullptr;
+    EXPECT_FLOAT_EQ(*transfer.getProgress(), 3.0f / 42);
+    transfer.postParts(post);
+    EXPECT_EQ(held.size(), S32(TransferWindowParts) + 2);
+
+    // Everything delivered: the last 7 parts, then the end part, then nothing.
     held.clear();
-    EXPECT_FALSE(sendingProgress(parts));
+    transfer.postParts(post);
+    EXPECT_EQ(kinds.size(), 42u);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), LevelTextPart), 41);
+    EXPECT_EQ(kinds.back(), TransferEndPart);
+    EXPECT_FALSE(transfer.isFinished()) << "7 parts are on their way";
+    held.clear();
+    transfer.postParts(post);
+    EXPECT_EQ(kinds.size(), 42u);
+    EXPECT_TRUE(transfer.isFinished());
+    EXPECT_FALSE(transfer.getProgress());
 }
 
 // ---- a client connection receiving ----

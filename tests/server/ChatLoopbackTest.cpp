@@ -91,9 +91,9 @@ TEST_F(ChatLoopback, RobotsTakeNoPrivateMessages)
 
     // A script's private message finds robots too, but they have nobody to
     // show it; an unknown name gets nothing either.
-    server->sendPrivateChat(STE("Script"), STE("Robo"), "for the robot");
-    server->sendPrivateChat(STE("Script"), STE("Nobody"), "for nobody");
-    server->sendPrivateChat(STE("Script"), STE("A"), "for A");
+    server->sendPrivateChat(STE("Script"), "Robo", "for the robot");
+    server->sendPrivateChat(STE("Script"), "Nobody", "for nobody");
+    server->sendPrivateChat(STE("Script"), "A", "for A");
     ASSERT_TRUE(pump(ConnectLimitMs, [&] { return a.hasLine("private chat Script to A: for A"); }));
     settle();
     EXPECT_EQ(a.countLines("private chat"), 1u);

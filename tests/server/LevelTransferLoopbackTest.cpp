@@ -149,7 +149,10 @@ TEST_F(LevelTransferLoopback, GetmapSendsTheCurrentLevelWithoutAScriptFromOutsid
 
     // Parts the client did not ask for arrive and are dropped.
     std::filesystem::remove(path("download_Arena.level"));
-    ASSERT_TRUE(serverConnectionOf("Ada")->transferLevelFile(path("arena.level"), path("")));
+    // A connection sends one transfer at a time: the next starts once the
+    // last one's parts are all delivered.
+    ASSERT_TRUE(pump(
+        WaitMs, [&] { return serverConnectionOf("Ada")->transferLevelFile(path("arena.level"), path("")); }));
     ASSERT_TRUE(pump(WaitMs, [&] { return client.countLines("s2rSendDataParts 4") == 2; }));
     EXPECT_FALSE(exists("download_Arena.level"));
     EXPECT_EQ(client.countLines("success Level download completed"), 1u);

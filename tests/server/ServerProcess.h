@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace Vyn
 {
 
@@ -31,6 +33,9 @@ class ServerProcess : public IniTestFolder
   protected:
     static constexpr int ServerStartLimitMs = 20000;
     static constexpr U32 JoinLimitMs = 10000;
+    static constexpr U32 WellAnswerLimitMs = 5000;
+    // A sanitized debug server on one small level stays far below this.
+    static constexpr U32 WellResidentLimitMb = 600;
 
     void SetUp() override
     {
@@ -76,12 +81,47 @@ class ServerProcess : public IniTestFolder
         }
         const std::string address = "IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort());
         mAddress = TNL::Address(address);
-        std::vector<std::string> args = {"-dedicated", "-leveldir", path("levels"), "-hostaddr", address};
-        args.insert(args.end(), options.begin(), options.end());
-        mServer = std::make_unique<VantrelProcess>(args, path("app"), path("output.txt"));
-        ASSERT_TRUE(
-            VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [", ServerStartLimitMs));
+        mServerArgs = {"-dedicated", "-leveldir", path("levels"), "-hostaddr", address};
+        mServerArgs.insert(mServerArgs.end(), options.begin(), options.end());
+        runServer();
     }
+
+    // Ends the server with SIGTERM and starts it again on the same folders
+    // and options; the clients are gone.
+    void restartServer()
+    {
+        clients.clear();
+        mServer->signal(SIGTERM);
+        ASSERT_EQ(mServer->wait(), 0);
+        runServer();
+    }
+
+    // After a hostile act: the server runs, answers a ping within
+    // WellAnswerLimitMs, admits a new test client of that name, and holds at
+    // most maxResidentMb of resident memory.
+    void expectServerWell(const std::string &newcomer, U32 maxResidentMb = WellResidentLimitMb)
+    {
+        ASSERT_EQ(waitpid(mServer->pid(), nullptr, WNOHANG), 0) << "the server ended\n" << mServer->output();
+        clients.push_back(std::make_unique<TestClient>("Browser", mClientSettings));
+        TestClient &browser = *clients.back();
+        browser.ping(mAddress);
+        EXPECT_TRUE(pump(WellAnswerLimitMs, [&] { return browser.pingReply.has_value(); }))
+            << "no ping answer";
+        TestClient &client = join(newcomer);
+        EXPECT_TRUE(client.isConnected()) << newcomer << " was not admitted";
+        EXPECT_LE(residentMb(), maxResidentMb);
+    }
+
+    // The server's resident memory, from /proc.
+    U32 residentMb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(mServer->pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return U32(std::stoul(line.substr(6)) / 1024);
+        return 0;
+    }
+
+    std::string serverLog() const { return VantrelProcess::readAll(path("app/Vantrel/vantrel_server.log")); }
 
     // Joins and waits for the end of its initial sync.
     TestClient &join(const std::string &name, const std::string &password = "", U32 limitMs = JoinLimitMs)
@@ -153,7 +193,15 @@ class ServerProcess : public IniTestFolder
         return move;
     }
 
+    void runServer()
+    {
+        mServer = std::make_unique<VantrelProcess>(mServerArgs, path("app"), path("output.txt"));
+        ASSERT_TRUE(VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [",
+                                                ServerStartLimitMs));
+    }
+
     TNL::Address mAddress;
+    std::vector<std::string> mServerArgs;
     std::unique_ptr<VantrelProcess> mServer;
     std::shared_ptr<GameSettings> mClientSettings;
     std::vector<std::unique_ptr<TestClient>> clients;

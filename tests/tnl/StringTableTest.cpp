@@ -210,16 +210,22 @@ TEST_F(StringTableTest, ReferenceCountDoesNotWrapAtSixteenBits)
     StringTable::decRef(id);
 }
 
-TEST_F(StringTableTest, LongestStringFitsOneChunk)
+TEST_F(StringTableTest, LongestStringFitsOneChunkAndLongerOnesAreCutToIt)
 {
     const U32 longest = StringTable::NodeChunkBytes - StringTable::NodeHeaderBytes;
     std::string text(longest, 'q');
     U32 id = StringTable::insert(text.c_str());
     EXPECT_EQ(std::string(StringTable::getString(id)), text);
-    StringTable::decRef(id);
 
-    text.push_back('q');
-    EXPECT_EXIT(StringTable::insert(text.c_str()), ::testing::ExitedWithCode(1), "Data chunk too large\\.");
+    // Over the limit: the same string, not the chunker's assertion.
+    for (size_t extra : {size_t(1), size_t(20000), size_t(70000)})
+    {
+        const std::string longer = text + std::string(extra, 'r');
+        EXPECT_EQ(StringTable::insert(longer.c_str()), id) << extra;
+        EXPECT_EQ(StringTable::getRefCount(id), 2u);
+        StringTable::decRef(id);
+    }
+    StringTable::decRef(id);
 }
 
 TEST_F(StringTableTest, EntryCopiesAssignmentsAndSetKeepCountsRight)
