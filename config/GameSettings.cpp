@@ -153,6 +153,10 @@ void GameSettings::onFinishedLoading()
     mHostDescr = cutHostText(firstNonEmpty({getCmdLineParamString(HOST_DESCRIPTION), ini.serverDescription}),
                              HostDescrWhat);
 
+    if (const S32 players = getMaxPlayersAsGiven(); players <= 0 || U32(players) > MaxPlayersLimit)
+        TNL::logTyped(TNL::LogConfigurationError, "MaxPlayers %d is not a player count from 1 to %u; %u used",
+                      players, MaxPlayersLimit, getMaxPlayers());
+
     mPlayerNameSpecifiedOnCmdLine = !getCmdLineParamString(LOGIN_NAME).empty();
     mPlayerName = firstNonEmpty(
         {getCmdLineParamString(LOGIN_NAME), ini.nickname, ini.settings.getStrVal(LastNameSetting)});
@@ -209,11 +213,17 @@ void GameSettings::writeMainIni()
 
 // ---- Effective values ----
 
+S32 GameSettings::getMaxPlayersAsGiven() const
+{
+    const S32 players = getCmdLineParamInt(MAX_PLAYERS_PARAM);
+    return players != 0 ? players : mIniSettings.maxPlayers;
+}
+
 U32 GameSettings::getMaxPlayers() const
 {
-    S32 players = getCmdLineParamInt(MAX_PLAYERS_PARAM);
-    if (players == 0) players = mIniSettings.maxPlayers;
-    return std::min(U32(players), MaxPlayersLimit); // negative numbers read as huge
+    // A server for nobody is no server: 0 and negative numbers give the most.
+    const S32 players = getMaxPlayersAsGiven();
+    return players <= 0 ? MaxPlayersLimit : std::min(U32(players), MaxPlayersLimit);
 }
 
 std::string GameSettings::getHostAddress() const

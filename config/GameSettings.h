@@ -91,7 +91,10 @@ class GameSettings
 
     // ---- Effective values ----
 
+    // The command line's maxplayers, else the INI's MaxPlayers; 0 and
+    // negative numbers give MaxPlayersLimit, larger ones are cut to it.
     TNL::U32 getMaxPlayers() const;
+    TNL::S32 getMaxPlayersAsGiven() const;
     std::string getHostAddress() const;
     std::string getLevelDir(SettingSource source) const;
     bool isDedicatedServer() const;

@@ -1,5 +1,7 @@
 #include "config/HostSection.h"
 
+#include "tnl/tnlLog.h"
+
 #include <string>
 #include <vector>
 
@@ -107,6 +109,13 @@ void readHostSection(IniSettings &s, const CIniFile &ini)
     readInt(ini, "MaxBots", s.maxBots);
     readYesNo(ini, "BotsBalanceTeams", s.botsBalanceTeams);
     readInt(ini, "MinBalancedPlayers", s.minBalancedPlayers);
+    if (s.minBalancedPlayers > MaxRobotCount)
+    {
+        TNL::logTyped(TNL::LogConfigurationError,
+                      "MinBalancedPlayers %d is more than the %d robots a server runs; %d used",
+                      s.minBalancedPlayers, MaxRobotCount, MaxRobotCount);
+        s.minBalancedPlayers = MaxRobotCount;
+    }
     readYesNo(ini, "BotsAlwaysBalanceTeams", s.botsAlwaysBalanceTeams);
     readYesNo(ini, "EnableServerVoiceChat", s.enableServerVoiceChat);
     s.alertsVolume = clampToUnitRange(

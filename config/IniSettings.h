@@ -57,6 +57,9 @@ extern F32 gLineWidth3;
 extern F32 gLineWidth4;
 constexpr F32 DefaultLineWidthPixels = 2;
 
+// Robots a server runs at most; MinBalancedPlayers asks for no more players.
+constexpr TNL::S32 MaxRobotCount = 255;
+
 struct IniSettings
 {
     IniSettings();
@@ -111,7 +114,7 @@ struct IniSettings
     S32 maxPlayers = 127;
     S32 maxBots = 10;
     bool botsBalanceTeams = false;
-    S32 minBalancedPlayers = 6;
+    S32 minBalancedPlayers = 6; // at most MaxRobotCount, as read
     bool botsAlwaysBalanceTeams = false;
     bool enableServerVoiceChat = true;
     bool allowTeamChanging = true;

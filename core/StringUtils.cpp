@@ -1,5 +1,7 @@
 #include "core/StringUtils.h"
 
+#include "tnl/tnlLog.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -514,6 +516,15 @@ bool isPrintable(S32 code)
 bool isControlChar(S32 code)
 {
     return code >= 1 && code <= 31;
+}
+
+std::string dropControlBytes(const std::string &text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    for (char c : text)
+        if (!TNL::isControlByte(c)) kept += c;
+    return kept;
 }
 
 bool hasControlChars(const std::string &text)

@@ -44,9 +44,25 @@ bool ChatCheck::checkMessage(const char *text, U32 kind, U32 nowMs)
     const bool repeat = hash == mLastHash && mLastKind >= kind && kind <= TeamChat && mPenaltyMs != 0;
     if (repeat) return false;
 
-    mPenaltyMs += LinePenaltyMs;
     mLastKind = kind;
     mLastHash = hash;
+    return charge();
+}
+
+bool ChatCheck::checkNotice()
+{
+    return checkNotice(TNL::getRealMilliseconds());
+}
+
+bool ChatCheck::checkNotice(U32 nowMs)
+{
+    drainPenalty(nowMs);
+    return !mBlocked && charge();
+}
+
+bool ChatCheck::charge()
+{
+    mPenaltyMs += LinePenaltyMs;
     if (mPenaltyMs <= FloodPenaltyMs) return true;
 
     mPenaltyMs += LinePenaltyMs;

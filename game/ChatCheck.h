@@ -2,7 +2,8 @@
 // line is relayed: lines cost a penalty that drains with real time, a fourth
 // line in a burst blocks the player until the penalty has drained, quick
 // repeats of a global or team line are dropped, and muted players are never
-// heard. A refused line is dropped without a reply. Main thread only.
+// heard. A refused line is dropped without a reply. Renames and busy
+// switches pass the same check as notices. Main thread only.
 #pragma once
 
 #include "tnl/tnlTypes.h"
@@ -38,6 +39,11 @@ class ChatCheck
     bool checkMessage(const char *text, U32 kind);
     // The same with the clock reading given (ms).
     bool checkMessage(const char *text, U32 kind, U32 nowMs);
+    // A notice every player hears of (a rename, a busy switch): it costs
+    // what a line costs and is refused while the player floods, but the
+    // mute and repeat rules are for chat alone.
+    bool checkNotice();
+    bool checkNotice(U32 nowMs);
 
     bool isMuted() const { return mMuted; }
     void setMuted(bool muted) { mMuted = muted; }
@@ -51,6 +57,8 @@ class ChatCheck
   private:
     // Drains the penalty by the time since the last check.
     void drainPenalty(U32 nowMs);
+    // Adds a line's penalty; false, and blocked, when that floods.
+    bool charge();
 
     U32 mLastTimeMs = 0;
     U32 mPenaltyMs = 0;

@@ -7,9 +7,11 @@
 #include "game/GameConnectionOwners.h"
 #include "game/GameNetInterface.h"
 #include "game/LevelTransfer.h"
+#include "game/PasswordDelays.h"
 #include "game/ScriptEvents.h"
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlLog.h"
+#include "tnl/tnlPlatform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -242,12 +244,21 @@ bool GameConnection::readPasswordHash(TNL::BitStream *stream, ReasonCode &reason
     if (!stream->isValid()) return false;
 
     const std::string &password = mSettings->getServerPassword();
-    if (!password.empty() && strcasecmp(hash, md5.hashWithSalt(password).c_str()) != 0)
-    {
-        reason = ReasonCode(ReasonNeedServerPassword);
-        return false;
-    }
-    return true;
+    if (password.empty()) return true;
+    PasswordDelays *delays = passwordDelays(false);
+    const U32 now = TNL::getRealMilliseconds();
+    const bool checked = !delays || delays->mayTry(getRemoteAddress(), now);
+    if (checked && strcasecmp(hash, md5.hashWithSalt(password).c_str()) == 0) return true;
+    if (checked && delays) delays->wrong(getRemoteAddress(), nullptr, now);
+    reason = ReasonCode(ReasonNeedServerPassword);
+    return false;
+}
+
+PasswordDelays *GameConnection::passwordDelays(bool rolePasswords) const
+{
+    GameNetInterface *netInterface = dynamic_cast<GameNetInterface *>(getInterface());
+    if (!netInterface || isLocal()) return nullptr;
+    return rolePasswords ? &netInterface->getRolePasswordDelays() : &netInterface->getServerPasswordDelays();
 }
 
 void GameConnection::readPlayerIdentity(TNL::BitStream *stream)
@@ -454,6 +465,7 @@ void GameConnection::updateTimers(U32 timeDeltaMs)
     mItemStatusCreditMs = U32(std::min<TNL::U64>(TNL::U64(mItemStatusCreditMs) + timeDeltaMs,
                                                  ItemStatusRequestBurst * ItemStatusRequestCostMs));
     if (mClientInfo && mClientInfo->updateReturnToGameTimer(timeDeltaMs)) tryEndSpawnDelay();
+    if (mServerGame && mClientInfo && mRelayedBusy != isBusy()) relayBusy();
 }
 
 void GameConnection::makeLocalHostOwner()

@@ -44,6 +44,7 @@ class ClientInfo;
 class GameSettings;
 class MasterServerConnection;
 class OutgoingLevelTransfer;
+class PasswordDelays;
 class ServerConnectionOwner;
 
 // Codes that end a connect attempt or a connection: the network library's,
@@ -350,6 +351,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void initFields();
     // Readers of the connect request, each false with the reason set.
     bool bindServerGame();
+    // The server interface's record of wrong role or server passwords by
+    // host; null on a local connection or off a game interface.
+    PasswordDelays *passwordDelays(bool rolePasswords) const;
     bool readPasswordHash(TNL::BitStream *stream, ReasonCode &reason);
     void readPlayerIdentity(TNL::BitStream *stream);
     bool checkAdmission(ReasonCode &reason);
@@ -393,6 +397,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     void handleSuspendRequest(bool suspend);
     void handleSpawnDelayRequest(bool incursPenalty);
     void handleSetBusy(bool busy);
+    // Tells the other players the busy state when it changed since last told
+    // and the busy switches do not flood; else a later tick tries again.
+    void relayBusy();
     void handleRename(const StringTableEntry &newName);
 
     // Level transfer (GameConnectionTransfer.cpp).
@@ -424,6 +431,9 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     U32 mVoteWaitMs = 0;
     // Time credit of item-status requests, ms; refilled by updateTimers.
     U32 mItemStatusCreditMs = ItemStatusRequestBurst * ItemStatusRequestCostMs;
+    // Busy switches come in pairs around every chat line: their own check.
+    ChatCheck mBusyCheck;
+    bool mRelayedBusy = false; // the busy state the other players were told
     Timer mTeamChangeTimer;
     U16 mSwitchedTeamCount = 0;
     TNL::U8 mPeerSendableFlags = 0;

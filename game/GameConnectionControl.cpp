@@ -322,15 +322,23 @@ void GameConnection::handleSetBusy(bool busy)
 {
     if (isBusy() == busy) return;
     setIsBusy(busy);
-    for (const RefPtr<ClientInfo> &player : mServerGame->getGame().getClientInfos())
-        if (GameConnection *connection = player->getConnection();
-            connection && player != mClientInfo && !player->isRobot())
-            connection->s2cSetIsBusy(mClientInfo->getName(), busy);
     mClientInfo->setIsBusy(busy);
+    relayBusy();
     if (busy)
         addIdleTime(BusyIdleHeadStartMs);
     else
         resetIdleTime();
+}
+
+void GameConnection::relayBusy()
+{
+    // Switches that flood wait, and only the state they end in is told.
+    if (mRelayedBusy == isBusy() || !mBusyCheck.checkNotice()) return;
+    mRelayedBusy = isBusy();
+    for (const RefPtr<ClientInfo> &player : mServerGame->getGame().getClientInfos())
+        if (GameConnection *connection = player->getConnection();
+            connection && player != mClientInfo && !player->isRobot())
+            connection->s2cSetIsBusy(mClientInfo->getName(), mRelayedBusy);
 }
 
 void GameConnection::handleRename(const StringTableEntry &newName)
@@ -341,6 +349,10 @@ void GameConnection::handleRename(const StringTableEntry &newName)
     mClientInfo->setName(StringTableEntry());
     const StringTableEntry unique(mServerGame->getGame().makeUniqueName(cleaned).c_str());
     mClientInfo->setName(former);
+
+    // Every player hears of a rename: renames flood as chat lines do, and
+    // a refused one changes nothing.
+    if (unique != former && !checkNotice()) return;
 
     mRequestedName = StringTableEntry(cleaned.c_str());
     mClientInfo->setAuthenticated(false, 0, 0);

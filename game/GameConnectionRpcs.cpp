@@ -11,9 +11,11 @@
 #include "game/GameConnection.h"
 #include "game/GameConnectionOwners.h"
 #include "game/MessageFormat.h"
+#include "game/PasswordDelays.h"
 #include "game/objects/LoadoutTracker.h"
 #include "game/objects/ShipFace.h"
 #include "tnl/tnlLog.h"
+#include "tnl/tnlPlatform.h"
 
 namespace Vyn
 {
@@ -235,7 +237,11 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sSubmitPassword, (StringPtr passwordHash), (
 {
     if (!mClientInfo || !mSettings) return;
 
-    const S32 role = findGrantedRole(passwordHash.getString());
+    // A host that guessed wrong too often waits, whatever connection it comes by.
+    PasswordDelays *delays = passwordDelays(true);
+    const U32 now = TNL::getRealMilliseconds();
+    const bool checked = !delays || delays->mayTry(getRemoteAddress(), now);
+    const S32 role = checked ? findGrantedRole(passwordHash.getString()) : S32(RoleNone);
     if (role != RoleNone)
     {
         grantRole(role);
@@ -243,8 +249,10 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sSubmitPassword, (StringPtr passwordHash), (
     }
 
     s2cWrongPassword();
-    TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" provided incorrect password.",
-                  getRemoteAddress().toString(), mClientInfo->getName().getString());
+    if (!delays)
+        PasswordDelays::logWrongPassword(getRemoteAddress(), mClientInfo->getName().getString());
+    else if (checked)
+        delays->wrong(getRemoteAddress(), mClientInfo->getName().getString(), now);
     if (++mBadPasswordCount > TooManyWrongPasswords)
         disconnect(ReasonTooManyWrongPasswords, "Too many wrong password");
 }

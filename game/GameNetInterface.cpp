@@ -6,6 +6,9 @@
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlRandom.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace Vyn
 {
 
@@ -16,6 +19,9 @@ GameNetInterface::GameNetInterface(const TNL::Address &bindAddress, Game *game)
     : TNL::NetInterface(bindAddress), mGame(game)
 {
     TNL::Random::read(mInfoTokenSecret, sizeof(mInfoTokenSecret));
+    setConnectionsPerHostLimit(MaxConnectionsPerHost);
+    const char *limitLoopback = std::getenv(LimitLoopbackVariable);
+    setLimitsLoopback(limitLoopback && std::strcmp(limitLoopback, "1") == 0);
 }
 
 GameNetInterface::~GameNetInterface() = default;

@@ -14,8 +14,14 @@
 // the token it gave for that nonce and address; the token mixes in a secret
 // drawn when the interface starts, so only a sender that received the ping
 // response at its address can make the server answer a query there.
+//
+// One host holds at most MaxConnectionsPerHost connections of a server.
+// Loopback hosts are exempt from that and from the network library's other
+// per-host limits, unless the environment variable VANTREL_LIMIT_LOOPBACK is
+// "1" when the interface is made (for tests, whose peers are all loopback).
 #pragma once
 
+#include "game/PasswordDelays.h"
 #include "tnl/tnlIdentityToken.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlNonce.h"
@@ -38,6 +44,10 @@ constexpr TNL::U32 GameProtocolVersion = 37;
 constexpr TNL::U32 ProtocolVersionBitCount = 32;
 constexpr TNL::U32 InfoTokenBitCount = 32;
 constexpr TNL::U32 InfoCountBitCount = 32;
+// Connections one host may hold on a server, so that one address cannot
+// take every player slot.
+constexpr TNL::U32 MaxConnectionsPerHost = 4;
+inline constexpr const char *LimitLoopbackVariable = "VANTREL_LIMIT_LOOPBACK";
 
 class GameNetInterface : public TNL::NetInterface
 {
@@ -62,6 +72,11 @@ class GameNetInterface : public TNL::NetInterface
 
     Game *getGame() const { return mGame; }
 
+    // Wrong passwords by host: the server password of a connect request,
+    // and the role passwords players submit, each counted on its own.
+    PasswordDelays &getServerPasswordDelays() { return mServerPasswordDelays; }
+    PasswordDelays &getRolePasswordDelays() { return mRolePasswordDelays; }
+
   private:
     void handlePing(const TNL::Address &address, TNL::BitStream *stream);
     void handleQuery(const TNL::Address &address, TNL::BitStream *stream);
@@ -70,6 +85,8 @@ class GameNetInterface : public TNL::NetInterface
 
     Game *mGame;
     TNL::U8 mInfoTokenSecret[TNL::IdentitySaltSize] = {};
+    PasswordDelays mServerPasswordDelays;
+    PasswordDelays mRolePasswordDelays;
 };
 
 } // namespace Vyn

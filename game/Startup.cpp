@@ -107,7 +107,10 @@ std::shared_ptr<GameSettings> startUp(std::vector<std::string> args, CmdLineServ
     if (!standalone)
     {
         firstRun = !fileExists(getUserDataFolder());
-        if (firstRun) createUserDataFolder();
+        if (firstRun)
+            createUserDataFolder();
+        else if (lacksResourceFolders(getUserDataFolder()))
+            copyResources(); // a folder an administrator made before the first start
         setupFolders(args);
     }
 
@@ -170,6 +173,12 @@ void createUserDataFolder()
         return;
     }
     copyResources();
+}
+
+bool lacksResourceFolders(const std::string &userDir)
+{
+    return std::any_of(std::begin(ResourceFolders), std::end(ResourceFolders),
+                       [&](const char *name) { return !std::filesystem::is_directory(joinPath(userDir, name)); });
 }
 
 void copyResources()

@@ -53,10 +53,15 @@ std::string getUserDataFolder();
 // resources into it; a failure is printed and start-up goes on.
 void createUserDataFolder();
 
+// The user data folder lacks one of the ResourceFolders: it was made by
+// hand, or one was deleted, and the resources are copied again.
+bool lacksResourceFolders(const std::string &userDir);
+
 // Copies the resource folders (with their sub-folders) and the joystick
 // presets file from the executable's folder into the user data folder; a
 // copy replaces the file of the same name there, so an update's resources
-// reach the user. Runs at the folder's creation and after an update.
+// reach the user. Runs at the folder's creation, after an update and when
+// the folder lacks one of the resource folders.
 void copyResources();
 // The same from the folder source into the folder target.
 void copyResources(const std::string &source, const std::string &target);

@@ -24,12 +24,14 @@ S32 gNextScriptId = 0;
 Vector<DatabaseObject *> gFoundObjects;
 Vector<U8> gSearchTypes;
 
+// The script's error text as a log may take it: a script must not be able
+// to write lines that pass for the program's own.
 std::string popErrorMessage(lua_State *L)
 {
     const char *text = lua_tostring(L, -1);
     std::string message = text ? text : "(error object is not a string)";
     lua_pop(L, 1);
-    return message;
+    return TNL::escapeContinuedLines(message);
 }
 } // namespace
 
@@ -197,7 +199,7 @@ bool LuaScriptRunner::startScript(bool useCache)
             loadScriptFile(L, mScriptName);
         setEnvironment();
         if (callWithContext(L, 0, 0, tracer) != 0)
-            throw LuaException("Error starting script:\n" + popErrorMessage(L));
+            throw LuaException("Error starting script:\n\t" + popErrorMessage(L));
         clearLuaStack(L);
         return true;
     }
@@ -263,7 +265,7 @@ bool LuaScriptRunner::callScriptFunction(const char *functionName, S32 resultCou
         }
         const int tracer = lua_gettop(L) - argCount - 1;
         if (callWithContext(L, argCount, resultCount, tracer) != 0)
-            throw LuaException(std::string("In method ") + functionName + "():\n" + popErrorMessage(L));
+            throw LuaException(std::string("In method ") + functionName + "():\n\t" + popErrorMessage(L));
         lua_remove(L, tracer);
         return false;
     }

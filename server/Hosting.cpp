@@ -6,14 +6,52 @@
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlLog.h"
 
+#include <cstring>
+#include <strings.h>
+
 namespace Vyn
 {
+
+namespace
+{
+constexpr size_t MaxPortDigits = 5;
+constexpr unsigned long MaxPort = 65535;
+
+bool hasPrefixIgnoringCase(const std::string &text, const char *prefix)
+{
+    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+// An IP or TCP host address names its port in 1 to 5 digits, at most 65535;
+// the address parser would take "28000x" as 28000 and "abc" as a random port.
+bool hasValidPort(const std::string &text)
+{
+    if (hasPrefixIgnoringCase(text, "ipx:")) return true;
+    std::string rest = text;
+    for (const char *prefix : {"ip:", "tcp:"})
+        if (hasPrefixIgnoringCase(rest, prefix)) rest.erase(0, std::strlen(prefix));
+    const size_t colon = rest.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string port = rest.substr(colon + 1);
+    if (port.empty() || port.size() > MaxPortDigits ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoul(port) <= MaxPort;
+}
+} // namespace
 
 ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
                         const std::shared_ptr<LevelSource> &levelSource, bool testMode, bool dedicated)
 {
     TNL::Address bindAddress(TNL::IPProtocol, TNL::Address::Any, DefaultGamePort);
     const std::string hostAddress = settings->getHostAddress();
+    if (dedicated && !hasValidPort(hostAddress))
+    {
+        TNL::logTyped(TNL::LogError | TNL::ServerFilter,
+                      "Invalid host address %s: the port must be a number from 0 to 65535.  Cannot host a game.",
+                      hostAddress.c_str());
+        exitProcess(1);
+    }
     // "IP:Any:30555" names every interface and its port: only text that does
     // not parse at all falls back to the default.
     if (!bindAddress.setForBinding(hostAddress))

@@ -219,6 +219,11 @@ bool Address::sameHostAs(const Address &other) const
     return transport == other.transport && std::memcmp(netNum, other.netNum, sizeof(netNum)) == 0;
 }
 
+bool Address::isLoopback() const
+{
+    return (transport == IPProtocol || transport == TCPProtocol) && (netNum[0] >> 24) == (IPv4Localhost >> 24);
+}
+
 U32 Address::hash() const
 {
     return ((((U32(port) ^ (netNum[1] << 8)) * 8) ^ netNum[2]) << 5) ^ (netNum[1] >> 16) ^ netNum[0];

@@ -91,6 +91,8 @@ class Address
     bool sameHostAs(const Address &other) const;
     // For IPv4, (port << 8) XOR address.
     U32 hash() const;
+    // An IP or TCP host of 127.0.0.0/8: a peer on this machine.
+    bool isLoopback() const;
 
     bool isValid() const { return valid; }
     IPAddress toIPAddress() const { return IPAddress{netNum[0], port}; }

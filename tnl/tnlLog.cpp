@@ -232,6 +232,26 @@ std::string escapeControlBytes(const std::string &text)
     return escaped;
 }
 
+std::string escapeContinuedLines(const std::string &text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (size_t at = 0; at < text.size(); at++)
+    {
+        const char c = text[at];
+        if (c == '\n')
+        {
+            escaped += c;
+            if (at + 1 >= text.size() || text[at + 1] != '\t') escaped += '\t';
+        }
+        else if (c == '\t')
+            escaped += c;
+        else
+            escaped += escapeControlBytes(std::string(1, c));
+    }
+    return escaped;
+}
+
 std::string getTimeStamp()
 {
     std::tm local = localNow();

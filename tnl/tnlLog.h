@@ -122,6 +122,10 @@ bool isControlByte(char c);
 // written as \xNN, so that the text can neither break the line nor forge
 // another one.
 std::string escapeControlBytes(const std::string &text);
+// Text from outside that runs over several lines (a script's error with its
+// traceback): line feeds kept, each followed by a tab, and the other control
+// bytes but tabs escaped, so that no part of it starts a log line of its own.
+std::string escapeContinuedLines(const std::string &text);
 
 // Local time as "2013-11-27 Wed 06:05:01" and "06:05".
 std::string getTimeStamp();

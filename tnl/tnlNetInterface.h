@@ -27,6 +27,7 @@
 #pragma once
 
 #include "tnl/tnlAddress.h"
+#include "tnl/tnlAddressTable.h"
 #include "tnl/tnlAsymmetricKey.h"
 #include "tnl/tnlCertificate.h"
 #include "tnl/tnlClientPuzzle.h"
@@ -83,6 +84,12 @@ constexpr U32 PuzzleSolveTimeoutMs = 30000;
 // A challenge response asking for more zero bits than this is ignored.
 constexpr U32 MaxPuzzleDifficulty = 26;
 constexpr U32 InfoPacketDigestBytes = 5;
+// A challenge response is larger than the request: each host gets at most
+// this many a second, so that forged sources cannot aim the server's answers
+// at a victim in bulk.
+constexpr U32 ChallengeResponsesPerSecond = 16;
+// Hosts whose answered challenges, and whose logged refusals, are remembered.
+constexpr U32 LimitedHostTableSize = 4096;
 
 class NetInterface : public Object
 {
@@ -168,6 +175,17 @@ class NetInterface : public Object
     void setRequiresKeyExchange(bool required) { mRequiresKeyExchange = required; }
     // A server that allows no connections ignores challenge and connect requests.
     void setAllowsConnections(bool allows) { mAllowConnections = allows; }
+    // Connections (established or pending) one host may hold; a connect
+    // request beyond it is rejected with CodeServerFull, logged once per
+    // host until a connection from it is accepted again. 0: no limit.
+    void setConnectionsPerHostLimit(U32 limit) { mConnectionsPerHostLimit = limit; }
+    // Loopback hosts are exempt from the per-host limits (challenge answers,
+    // connections) unless this is set.
+    void setLimitsLoopback(bool limits) { mLimitsLoopback = limits; }
+    // Established and pending connections that the address's host started
+    // (those this side started, to a master say, are not counted), leaving
+    // out one connection (null: none).
+    U32 countConnectionsOfHost(const Address &address, const NetConnection *except = nullptr) const;
 
   protected:
     void sendConnectChallengeRequest(NetConnection *connection);
@@ -237,6 +255,10 @@ class NetInterface : public Object
     bool readClientKeyExchange(ConnectionParameters &params, BitStream *stream);
     void acceptConnectRequest(const Address &address, const ConnectionParameters &params, U32 initialSequence,
                               BitStream *stream);
+    // The per-host limits; false when the host is over them (the refusal
+    // is logged once).
+    bool mayAnswerChallenge(const Address &address);
+    bool mayConnectHost(const Address &address, const NetConnection *except);
 
     // Arranged parts. The initiator's check of a punch whose first nonce
     // matched: seal, its own nonce and the offered key (false: try the next
@@ -265,6 +287,16 @@ class NetInterface : public Object
     U8 mIdentitySalt[IdentitySaltSize] = {};
     bool mAllowConnections = true;
     DelayedPacket *mDelayList = nullptr; // by due time, earliest first
+
+    struct ChallengeCount
+    {
+        U32 secondStart = 0;
+        U32 answered = 0;
+    };
+    AddressTable<ChallengeCount> mChallengeCounts{LimitedHostTableSize};
+    AddressTable<bool> mRefusalLogged{LimitedHostTableSize};
+    U32 mConnectionsPerHostLimit = 0;
+    bool mLimitsLoopback = false;
 };
 
 } // namespace TNL

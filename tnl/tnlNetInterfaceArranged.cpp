@@ -230,7 +230,12 @@ void NetInterface::completeArrangedRequest(NetConnection *connection, const Addr
         connection->setSymmetricCipher(new SymmetricCipher(params.symmetricKey, params.initVector));
 
     NetConnection::ReasonCode reason = NetConnection::CodeError;
-    if (!connection->readConnectRequest(stream, reason))
+    bool admitted = false;
+    if (!mayConnectHost(address, connection))
+        reason = NetConnection::CodeServerFull;
+    else
+        admitted = connection->readConnectRequest(stream, reason);
+    if (!admitted)
     {
         sendConnectReject(params, address, reason);
         // The attempt is over: say so, or the owner waits for an outcome forever.

@@ -258,12 +258,55 @@ void NetInterface::handleConnectReject(const Address &address, BitStream *stream
 void NetInterface::handleConnectChallengeRequest(const Address &address, BitStream *stream)
 {
     logTyped(LogNetInterface, "Received Connect Challenge Request from %s", address.toString());
-    if (!mAllowConnections) return;
+    if (!mAllowConnections || !mayAnswerChallenge(address)) return;
     Nonce clientNonce;
     clientNonce.read(stream);
     bool wantsKeyExchange = stream->readFlag();
     bool wantsCertificate = stream->readFlag();
     sendConnectChallengeResponse(address, clientNonce, wantsKeyExchange, wantsCertificate);
+}
+
+bool NetInterface::mayAnswerChallenge(const Address &address)
+{
+    if (address.isLoopback() && !mLimitsLoopback) return true;
+    ChallengeCount &count = mChallengeCounts.get(address);
+    if (count.answered == 0 || mCurrentTime - count.secondStart >= 1000)
+    {
+        count.secondStart = mCurrentTime;
+        count.answered = 0;
+    }
+    return ++count.answered <= ChallengeResponsesPerSecond;
+}
+
+U32 NetInterface::countConnectionsOfHost(const Address &address, const NetConnection *except) const
+{
+    U32 count = 0;
+    for (const Vector<RefPtr<NetConnection>> *list : {&mConnectionList, &mPendingConnections})
+        for (const RefPtr<NetConnection> &connection : *list)
+            if (connection != except && !connection->getConnectionParameters().isInitiator &&
+                connection->getRemoteAddress().sameHostAs(address))
+                count++;
+    return count;
+}
+
+bool NetInterface::mayConnectHost(const Address &address, const NetConnection *except)
+{
+    if (mConnectionsPerHostLimit == 0 || (address.isLoopback() && !mLimitsLoopback)) return true;
+    if (countConnectionsOfHost(address, except) < mConnectionsPerHostLimit)
+    {
+        mRefusalLogged.erase(address);
+        return true;
+    }
+    bool &logged = mRefusalLogged.get(address);
+    if (!logged)
+    {
+        Address host = address;
+        host.port = 0;
+        logTyped(LogWarning, "Refusing further connections from %s: it holds %u already", host.toString(),
+                 mConnectionsPerHostLimit);
+        logged = true;
+    }
+    return false;
 }
 
 void NetInterface::sendConnectChallengeResponse(const Address &address, const Nonce &clientNonce,
@@ -342,6 +385,11 @@ NetConnection *NetInterface::createConnection(const char *className)
 void NetInterface::acceptConnectRequest(const Address &address, const ConnectionParameters &params,
                                         U32 initialSequence, BitStream *stream)
 {
+    if (!mayConnectHost(address, nullptr))
+    {
+        sendConnectReject(params, address, NetConnection::CodeServerFull);
+        return;
+    }
     char className[StringBufferSize];
     stream->readString(className);
     RefPtr<NetConnection> connection = createConnection(className);

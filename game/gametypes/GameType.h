@@ -15,6 +15,7 @@
 // TNL::NetObject::currentRpcConnection. Main thread only.
 #pragma once
 
+#include "config/IniSettings.h"
 #include "core/Color.h"
 #include "core/Point.h"
 #include "core/Timer.h"
@@ -511,7 +512,7 @@ class GameType : public GameTypeFace
     // that fail leave the list.
     void startLevelRobots();
     static constexpr S32 MaxRobotArgs = 4096;
-    static constexpr S32 MaxRobotCount = 255;
+    static constexpr S32 MaxRobotCount = Vyn::MaxRobotCount;
 
     // Paths between navigation zones found on this level, keyed by (from,
     // to); an empty path is a search that failed. Lives with the level.

@@ -1,13 +1,15 @@
 // What players say to each other: chat to everybody, to a team or to one
 // player through the sender's flood check, the administrators' announcements
 // and mute, the voice relay to team mates, and the messages the rules send
-// every player. The server routes; each client's ghost hands what arrives to
-// its client game. Voice travels as it came: the server never decodes it.
+// every player. The server routes, without the control bytes of the text;
+// each client's ghost hands what arrives to its client game. Voice travels as
+// it came: the server never decodes it.
 #include "game/gametypes/GameType.h"
 #include "game/ScriptEvents.h"
 #include "game/gametypes/GameTypeEvent.h"
 
 #include "config/GameSettings.h"
+#include "core/StringUtils.h"
 #include "game/ClientGameHooks.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
@@ -40,7 +42,8 @@ template <class Reach> void forEachHumanConnection(const Game &game, const Reach
 void GameType::sendChat(const StringTableEntry &senderName, ClientInfo *sender, const StringPtr &message,
                         bool global, S32 team)
 {
-    RefPtr<NetEvent> event = s2cDisplayChatMessage_newEvent(global, senderName, message);
+    const StringPtr relayed(dropControlBytes(message.getString()).c_str());
+    RefPtr<NetEvent> event = s2cDisplayChatMessage_newEvent(global, senderName, relayed);
     for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
     {
         GameConnection *connection = client->getConnection();
@@ -54,13 +57,14 @@ void GameType::sendPrivateChat(const StringTableEntry &fromName, const StringTab
     ClientInfo *recipient = mGame->findClientInfo(toName);
     GameConnection *connection = recipient ? recipient->getConnection() : nullptr;
     if (!connection) return;
-    RefPtr<NetEvent> event = s2cDisplayChatPM_newEvent(fromName, recipient->getName(), message);
+    const StringPtr relayed(dropControlBytes(message.getString()).c_str());
+    RefPtr<NetEvent> event = s2cDisplayChatPM_newEvent(fromName, recipient->getName(), relayed);
     connection->postEvent(event);
 }
 
 void GameType::sendAnnouncementToAll(const std::string &message)
 {
-    postToEveryHuman(s2cDisplayAnnouncement_newEvent(message));
+    postToEveryHuman(s2cDisplayAnnouncement_newEvent(dropControlBytes(message)));
 }
 
 void GameType::postToEveryHuman(NetEvent *event) const

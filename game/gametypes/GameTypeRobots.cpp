@@ -201,7 +201,10 @@ void GameType::balanceRobots()
 
     mGame->countTeamPlayers();
     const S32 players = mGame->getPlayerCount() + mGame->getBotCount();
-    for (S32 i = players; i < target; i++)
+    // Never past MaxBots or the robot cap, whatever the target.
+    const S32 room = std::min(ini.maxBots, MaxRobotCount) - mGame->getBotCount();
+    const S32 wanted = std::min(target - players, room);
+    for (S32 i = 0; i < wanted; i++)
         addRobot({});
 }
 

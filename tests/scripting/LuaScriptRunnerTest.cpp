@@ -186,9 +186,11 @@ TEST_F(LuaScriptRunnerTest, RunnerMethodsCheckTheirArguments)
     LogCapture errors(TNL::LogError);
     EXPECT_FALSE(runText(runner, "function main() vt:findObjectById('x') end"));
     ASSERT_FALSE(errors.lines.empty());
-    EXPECT_NE(errors.lines[0].find("Could not validate params for function LuaScriptRunner::findObjectById()\n"
-                                   "Expected:\n\tInteger\n"),
-              std::string::npos);
+    // Every line of a script's error is indented under the program's own.
+    EXPECT_NE(errors.lines[0].find("\n\tCould not validate params for function LuaScriptRunner::findObjectById()\n"
+                                   "\tExpected:\n\tInteger\n"),
+              std::string::npos)
+        << errors.lines[0];
     TestRunner events;
     EXPECT_FALSE(runText(events, "function main() vt:subscribe(12) end"));
 }

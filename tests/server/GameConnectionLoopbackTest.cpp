@@ -6,6 +6,7 @@
 #include "config/GameSettings.h"
 #include "core/Md5Wrapper.h"
 #include "game/GameConnection.h"
+#include "game/PasswordDelays.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "tests/server/ServerLoopback.h"
@@ -67,8 +68,9 @@ TEST_F(GameConnectionLoopback, AWrongPasswordIsRefusedAndLeavesNoPlayer)
     EXPECT_FALSE(eve.connectionEnd->established);
     EXPECT_TRUE(serverNames().empty());
 
-    // Twenty-one refusals later the server still admits the right password.
-    for (int attempt = 0; attempt < 20; attempt++)
+    // Refusals within the host's free wrong ones leave the right password
+    // admitted at once.
+    for (U32 attempt = 2; attempt < PasswordDelays::FreeWrongPasswords; attempt++)
         EXPECT_FALSE(connect(eve, "guess"));
     EXPECT_TRUE(connect(eve, "pw"));
 }
@@ -118,8 +120,11 @@ TEST_F(GameConnectionLoopback, TwentyOneWrongRolePasswordsCloseOnlyThatConnectio
     EXPECT_TRUE(guesser.connectionEnd->established);
     EXPECT_EQ(guesser.countLines("wrong password"), 20u);
 
+    // The other player shares the guesser's host, which now waits before
+    // any of its passwords is checked again.
     admin.getConnection()->submitPassword("BOSS");
-    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return admin.hasLine("role granted 2"); }));
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return admin.hasLine("wrong password"); }));
+    EXPECT_FALSE(admin.hasLine("role granted 2"));
     EXPECT_TRUE(admin.isConnected());
     EXPECT_EQ(serverNames(), std::vector<std::string>{"Admin"});
 }

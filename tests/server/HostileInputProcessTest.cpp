@@ -7,10 +7,16 @@
 // line at most 10 s.
 #include "tests/server/ServerProcess.h"
 
+#include "game/GameNetInterface.h"
+#include "game/PasswordDelays.h"
 #include "game/Team.h"
+#include "game/gametypes/GameType.h"
+#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace Vyn;
@@ -19,7 +25,9 @@ namespace
 {
 
 constexpr U32 DeliveryLimitMs = 10000;
-constexpr size_t HugeTextLength = 20000;
+constexpr U32 RetryPauseMs = 400;
+// A flooding player's notices wait until its penalty (at most 8 s) drained.
+constexpr U32 BusyDrainLimitMs = 20000;
 
 std::string arenaWithTeam(const std::string &teamName)
 {
@@ -129,6 +137,223 @@ TEST_F(HostileInputProcessTest, GetmapFloodSendsOneTransferAtATimeInAWindow)
     EXPECT_EQ(getter.countLines("s2rTransferFileSize"), 1u);
     // 2,000 transfers of 400 KB queued at once would be 800 MB.
     EXPECT_LE(residentMb(), before + 100) << "before: " << before;
+    expectServerWell("Newcomer");
+}
+
+// ---- logins and slots ----
+
+// The server's clock, as near as the test can read it.
+U32 nowMs()
+{
+    return TNL::getRealMilliseconds();
+}
+
+TEST_F(HostileInputProcessTest, WrongRolePasswordsDelayTheNextAttemptAcrossReconnects)
+{
+    startServer(arenaWithTeam("Blue"), {"-adminpassword", "Secret"});
+    TestClient *guesser = &join("Guesser");
+    const auto guess = [&](const char *password)
+    {
+        const size_t replies = guesser->countLines("s2cWrongPassword") + guesser->countLines("s2cSetRole");
+        guesser->getConnection()->submitPassword(password);
+        EXPECT_TRUE(pump(DeliveryLimitMs, [&] {
+            return guesser->countLines("s2cWrongPassword") + guesser->countLines("s2cSetRole") > replies;
+        })) << testing::PrintToString(guesser->lines) << serverLog();
+        return guesser->hasLine("s2cSetRole 2 1");
+    };
+    // The free wrong ones, then two more once each wait is over: 4 s to wait.
+    for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
+        EXPECT_FALSE(guess("wrong"));
+    for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2; count++)
+    {
+        settle(PasswordDelays::delayAfter(count) + 100);
+        EXPECT_FALSE(guess("wrong"));
+    }
+    const U32 lastWrong = nowMs();
+    const U32 wait = PasswordDelays::delayAfter(PasswordDelays::FreeWrongPasswords + 2);
+
+    // A new connection from the same host waits as long.
+    // Attempts while it waits count towards the connection's limit of wrong
+    // ones: a few a second stay far below it.
+    guesser->disconnect();
+    guesser = &join("Guesser2");
+    while (!guess("Secret"))
+    {
+        ASSERT_LT(nowMs() - lastWrong, wait + DeliveryLimitMs) << "never granted";
+        settle(RetryPauseMs);
+    }
+    EXPECT_GE(nowMs() - lastWrong, wait);
+
+    // Logged once each, not per attempt.
+    const std::string log = VantrelProcess::readAll(path("app/Vantrel/vantrel.log"));
+    EXPECT_EQ(countOccurrences(log, "provided incorrect password"), 1u) << log;
+    EXPECT_EQ(countOccurrences(log, "its next attempts wait"), 1u) << log;
+    expectServerWell("Newcomer");
+}
+
+TEST_F(HostileInputProcessTest, WrongServerPasswordsDelayTheNextConnectFromTheHost)
+{
+    startServer(arenaWithTeam("Blue"), {"-serverpassword", "Door"});
+    const auto tryConnect = [&](const std::string &password)
+    {
+        clients.push_back(std::make_unique<TestClient>("Knocker", mClientSettings));
+        TestClient &client = *clients.back();
+        client.connect(mAddress, password);
+        EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return client.isConnected() || client.connectionEnd; }));
+        const bool admitted = client.isConnected();
+        clients.pop_back();
+        return admitted;
+    };
+    for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
+        EXPECT_FALSE(tryConnect("wrong"));
+    const U32 lastWrong = nowMs();
+    const U32 wait = PasswordDelays::delayAfter(PasswordDelays::FreeWrongPasswords);
+    while (!tryConnect("Door"))
+    {
+        ASSERT_LT(nowMs() - lastWrong, wait + DeliveryLimitMs) << "never admitted";
+        settle(RetryPauseMs);
+    }
+    EXPECT_GE(nowMs() - lastWrong, wait);
+    EXPECT_EQ(countOccurrences(serverLog(), "its next attempts wait"), 1u);
+    expectServerWell("Newcomer", WellResidentLimitMb, "Door");
+}
+
+// The loopback exemption off, as for a host on the network.
+class LimitedLoopback
+{
+  public:
+    LimitedLoopback() { setenv(LimitLoopbackVariable, "1", 1); }
+    ~LimitedLoopback() { unsetenv(LimitLoopbackVariable); }
+};
+
+TEST_F(HostileInputProcessTest, OneHostTakesAtMostItsShareOfTheSlots)
+{
+    {
+        LimitedLoopback limited;
+        startServer(arenaWithTeam("Blue"), {"-maxplayers", "8"});
+    }
+    U32 admitted = 0;
+    for (int i = 0; i < 8; i++)
+    {
+        clients.push_back(std::make_unique<TestClient>("Hog" + std::to_string(i), mClientSettings));
+        TestClient &hog = *clients.back();
+        hog.connect(mAddress);
+        ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return hog.isConnected() || hog.connectionEnd; }));
+        if (hog.isConnected())
+            admitted++;
+        else
+            EXPECT_EQ(hog.connectionEnd->reason, U32(ReasonServerFull));
+    }
+    EXPECT_EQ(admitted, MaxConnectionsPerHost);
+    EXPECT_EQ(countOccurrences(serverLog(), "Refusing further connections from IP:127.0.0.1:0"), 1u)
+        << serverLog();
+
+    // The host's places come back as its connections go.
+    clients.clear();
+    expectServerWell("Newcomer");
+}
+
+// ---- notices, robots and log lines ----
+
+TEST_F(HostileInputProcessTest, RenameAndBusySpamPassTheFloodCheck)
+{
+    constexpr int Spam = 1000;
+    startServer(arenaWithTeam("Blue"), {});
+    TestClient &witness = join("Witness");
+    TestClient &spammer = join("Spammer");
+    for (int i = 0; i < Spam; i++)
+    {
+        spammer.getConnection()->c2sRenameClient(("Spammer" + std::to_string(i)).c_str());
+        spammer.getConnection()->c2sSetIsBusy(i % 2 == 0);
+    }
+    spammer.getConnection()->c2sSetIsBusy(false);
+    // Answered after every request before it.
+    spammer.getConnection()->c2sSubmitPassword("not a password");
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return spammer.hasLine("s2cWrongPassword"); }));
+    settle(500);
+    // A burst passes three notices of each kind, then waits.
+    const auto renames = std::count_if(witness.gameTypeEvents.begin(), witness.gameTypeEvents.end(),
+                                       [](const std::string &line) { return line.rfind("s2cRenameClient", 0) == 0; });
+    EXPECT_GE(renames, 1);
+    EXPECT_LE(renames, 4);
+    EXPECT_LE(witness.countLines("s2cSetIsBusy"), 4u);
+
+    // The busy state it ends in is told once the wait is over.
+    const auto lastBusy = [&]
+    {
+        for (auto line = witness.lines.rbegin(); line != witness.lines.rend(); ++line)
+            if (line->rfind("s2cSetIsBusy", 0) == 0) return *line;
+        return std::string();
+    };
+    EXPECT_TRUE(pump(BusyDrainLimitMs, [&] { return lastBusy().ends_with(" 0"); })) << lastBusy();
+    EXPECT_LE(witness.countLines("s2cSetIsBusy"), 5u);
+    expectServerWell("Newcomer");
+}
+
+TEST_F(HostileInputProcessTest, BalancingBeyondTheRobotCapIsClampedAndHonoursMaxBots)
+{
+    constexpr U32 MaxBots = 10;
+    const std::string level = "LevelFormat 2\nGameType 10 8\nLevelName Teams\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                              "BarrierMaker 50 -1000 -1000 1000 -1000 1000 1000 -1000 1000 -1000 -1000\n"
+                              "Spawn 0 -600 -600\nSpawn 1 600 600\n";
+    for (const char *wanted : {"1000000", "2147483647"})
+    {
+        SCOPED_TRACE(wanted);
+        startServer(level, {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-robotdir", VANTREL_RESOURCE_ROBOTS_DIR},
+                    std::string("[Host]\nBotsBalanceTeams=Yes\nMaxBots=10\nMinBalancedPlayers=") + wanted + "\n");
+        EXPECT_NE(serverLog().find(std::string("MinBalancedPlayers ") + wanted +
+                                   " is more than the 255 robots a server runs; 255 used"),
+                  std::string::npos)
+            << serverLog();
+        join("Human");
+        TestClient &browser = join("Browser");
+        const auto robots = [&]
+        {
+            browser.pingReply.reset();
+            browser.queryReply.reset();
+            browser.ping(mAddress);
+            pump(DeliveryLimitMs, [&] { return browser.pingReply.has_value(); });
+            browser.query(mAddress);
+            pump(DeliveryLimitMs, [&] { return browser.queryReply.has_value(); });
+            return browser.queryReply ? browser.queryReply->botCount : 0;
+        };
+        // The first balancing runs 2 s into the level.
+        EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return robots() == MaxBots; })) << robots();
+        expectServerWell("Newcomer");
+        EXPECT_EQ(robots(), MaxBots);
+        clients.clear();
+        mServer->signal(SIGTERM);
+        EXPECT_EQ(mServer->wait(), 0);
+        mServer.reset();
+    }
+}
+
+// Writes a line that looks like another, then fails with one.
+const char *const ForgingGenerator = R"(
+function main()
+    logprint("L\n[2026-12-27] FAKE logprint\27[31m")
+    error("E\n[2026-12-27] FAKE error", 0)
+end
+)";
+
+TEST_F(HostileInputProcessTest, ScriptAndChatTextCannotForgeLogLinesOrReachPlayersRaw)
+{
+    startServer({{"forge.level", arenaWithTeam("Blue") + "Script forge.levelgen\n"},
+                 {"forge.levelgen", ForgingGenerator}},
+                {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR});
+    TestClient &witness = join("Witness");
+    TestClient &talker = join("Talker");
+    GameType *gameType = talker.getGameType<GameType>();
+    ASSERT_NE(gameType, nullptr);
+    gameType->c2sSendChat(true, "hi\n[2026-12-27] FAKE chat\x1b[31m\x7f\tend");
+    EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return witness.hasLine("chat Talker: hi[2026-12-27] FAKE chat[31mend"); }))
+        << testing::PrintToString(witness.lines);
+
+    const std::string mainLog = VantrelProcess::readAll(path("app/Vantrel/vantrel.log"));
+    EXPECT_NE(mainLog.find("L\\x0A[2026-12-27] FAKE logprint\\x1B[31m"), std::string::npos) << mainLog;
+    EXPECT_NE(mainLog.find("E\n\t[2026-12-27] FAKE error"), std::string::npos) << mainLog;
+    for (const std::string &log : {mainLog, serverLog()})
+        EXPECT_EQ(log.find("\n[2026-12-27]"), std::string::npos) << log;
     expectServerWell("Newcomer");
 }
 

@@ -47,14 +47,6 @@ function _tickTimer(levelgen, ms) error("tick went wrong") end
 const char *const Ini = "[Host]\nGlobalLevelScript=bad_tick.levelgen\n"
                         "[Diagnostics]\nLogLuaObjectLifecycle=Yes\nLuaLevelGenerator=Yes\n";
 
-size_t countOccurrences(const std::string &text, const std::string &what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        count++;
-    return count;
-}
-
 class LevelGeneratorProcessTest : public ServerProcess
 {
   protected:

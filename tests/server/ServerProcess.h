@@ -28,6 +28,15 @@
 namespace Vyn
 {
 
+// How often what stands in text (a log, say).
+inline size_t countOccurrences(const std::string &text, const std::string &what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        count++;
+    return count;
+}
+
 class ServerProcess : public IniTestFolder
 {
   protected:
@@ -99,7 +108,8 @@ class ServerProcess : public IniTestFolder
     // After a hostile act: the server runs, answers a ping within
     // WellAnswerLimitMs, admits a new test client of that name, and holds at
     // most maxResidentMb of resident memory.
-    void expectServerWell(const std::string &newcomer, U32 maxResidentMb = WellResidentLimitMb)
+    void expectServerWell(const std::string &newcomer, U32 maxResidentMb = WellResidentLimitMb,
+                          const std::string &password = "")
     {
         ASSERT_EQ(waitpid(mServer->pid(), nullptr, WNOHANG), 0) << "the server ended\n" << mServer->output();
         clients.push_back(std::make_unique<TestClient>("Browser", mClientSettings));
@@ -107,7 +117,7 @@ class ServerProcess : public IniTestFolder
         browser.ping(mAddress);
         EXPECT_TRUE(pump(WellAnswerLimitMs, [&] { return browser.pingReply.has_value(); }))
             << "no ping answer";
-        TestClient &client = join(newcomer);
+        TestClient &client = join(newcomer, password);
         EXPECT_TRUE(client.isConnected()) << newcomer << " was not admitted";
         EXPECT_LE(residentMb(), maxResidentMb);
     }
@@ -193,11 +203,13 @@ class ServerProcess : public IniTestFolder
         return move;
     }
 
+    // The server log is appended to: a start is done once a new line says so.
     void runServer()
     {
+        const std::string log = path("app/Vantrel/vantrel_server.log");
+        const size_t before = VantrelProcess::readAll(log).size();
         mServer = std::make_unique<VantrelProcess>(mServerArgs, path("app"), path("output.txt"));
-        ASSERT_TRUE(VantrelProcess::waitForText(path("app/Vantrel/vantrel_server.log"), "Done. [",
-                                                ServerStartLimitMs));
+        ASSERT_TRUE(VantrelProcess::waitForText(log, "Done. [", ServerStartLimitMs, before));
     }
 
     TNL::Address mAddress;

@@ -122,6 +122,10 @@ TEST(Log, OutsideTextHasItsControlBytesEscaped)
     // Printable text and bytes above 0x7F (UTF-8 names) stay as they are.
     const std::string kept = "Ren\u00e9e \\ \"x\"";
     EXPECT_EQ(escapeControlBytes(kept), kept);
+
+    // Over several lines: each line after the first starts with a tab.
+    EXPECT_EQ(escapeContinuedLines("x.lua:1: L\n[2026-12-27] FAKE\nstack traceback:\n\t[C]: ?\r\x1b[0m\n"),
+              "x.lua:1: L\n\t[2026-12-27] FAKE\n\tstack traceback:\n\t[C]: ?\\x0D\\x1B[0m\n\t");
 }
 
 TEST(Log, FileSinkFlushesEveryLine)

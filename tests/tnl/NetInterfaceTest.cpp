@@ -14,6 +14,9 @@
 
 #include <ostream>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -302,6 +305,92 @@ INSTANTIATE_TEST_SUITE_P(Forms, NetInterfaceKeyExchange,
                          testing::Values(KeyExchangeCase{"PublicKey", false},
                                          KeyExchangeCase{"Certificate", true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- limits per host ------------------------------------------------------
+
+// A challenge request as any sender can forge it: 10 bytes.
+void sendChallengeRequest(Socket &socket, const Address &server)
+{
+    PacketStream out;
+    out.writeInt(ConnectChallengeRequest, 8);
+    Nonce().write(&out);
+    out.writeFlag(false);
+    out.writeFlag(false);
+    out.sendTo(socket, server);
+}
+
+TEST(NetInterface, ChallengeAnswersToOneHostAreBoundedASecondUnlessItIsAnExemptLoopback)
+{
+    constexpr U32 Batches = 5;
+    constexpr U32 BatchRequests = 20; // few enough for the socket buffers
+    for (bool limitsLoopback : {false, true})
+    {
+        SCOPED_TRACE(limitsLoopback);
+        RefPtr<NetInterface> server = new NetInterface(loopback());
+        server->setLimitsLoopback(limitsLoopback);
+        Socket forger(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+        const U32 start = getRealMilliseconds();
+        U32 answers = 0;
+        for (U32 batch = 1; batch <= Batches; batch++)
+        {
+            for (U32 i = 0; i < BatchRequests; i++)
+                sendChallengeRequest(forger, server->getLocalAddress());
+            U8 bytes[DatagramBytes];
+            U32 length = 0;
+            Address from;
+            pumpUntil({server}, ShortWaitMs * 2,
+                      [&]
+                      {
+                          while (forger.recvfrom(&from, bytes, sizeof(bytes), &length) == NoError)
+                              answers++;
+                          return answers == batch * BatchRequests;
+                      });
+        }
+        const U32 seconds = (getRealMilliseconds() - start) / 1000 + 1;
+        if (limitsLoopback)
+            EXPECT_LE(answers, ChallengeResponsesPerSecond * seconds);
+        else
+            EXPECT_EQ(answers, Batches * BatchRequests);
+        EXPECT_GE(answers, 1u);
+    }
+}
+
+TEST(NetInterface, OneHostHoldsAtMostItsLimitOfConnectionsAndTheRefusalIsLoggedOnce)
+{
+    constexpr U32 Limit = 2;
+    LogCapture log(LogWarning);
+    RefPtr<NetInterface> server = new NetInterface(loopback());
+    server->setConnectionsPerHostLimit(Limit);
+    server->setLimitsLoopback(true);
+    std::vector<RefPtr<NetInterface>> clients;
+    std::vector<RefPtr<TestConnection>> connections;
+    const auto attempt = [&]
+    {
+        clients.push_back(new NetInterface(loopback()));
+        connections.push_back(new TestConnection);
+        TestConnection *connection = connections.back();
+        connection->connect(clients.back(), server->getLocalAddress());
+        return pumpUntil({server, clients.back()}, HandshakeLimitMs,
+                         [&] { return connection->isEstablished() || connection->terminatedCount > 0; }) &&
+               connection->isEstablished();
+    };
+    EXPECT_TRUE(attempt());
+    EXPECT_TRUE(attempt());
+    for (int i = 0; i < 2; i++)
+    {
+        EXPECT_FALSE(attempt());
+        EXPECT_EQ(connections.back()->lastReason, NetConnection::CodeServerFull);
+    }
+    EXPECT_EQ(server->countConnectionsOfHost(server->getLocalAddress()), Limit);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string &line) { return line.find("Refusing further") == 0; }),
+              1);
+
+    // A place freed is a place taken.
+    connections[0]->disconnect(NetConnection::CodeSelfDisconnect, "");
+    ASSERT_TRUE(pumpUntil({server}, HandshakeLimitMs, [&] { return server->getConnectionList().size() == 1; }));
+    EXPECT_TRUE(attempt());
+}
 
 // ---- the client against a scripted server ----------------------------------
 

@@ -111,13 +111,15 @@ class VantrelProcess
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Polls the file until it holds text or timeoutMs passed.
-    static bool waitForText(const std::string &path, const std::string &text, int timeoutMs = 20000)
+    // Polls the file until it holds text (at or after byte from: past what an
+    // earlier run appended) or timeoutMs passed.
+    static bool waitForText(const std::string &path, const std::string &text, int timeoutMs = 20000,
+                            size_t from = 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (readAll(path).find(text) != std::string::npos) return true;
+            if (readAll(path).find(text, from) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
