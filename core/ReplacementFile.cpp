@@ -4,10 +4,13 @@
 #include "tnl/tnlLog.h"
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +53,23 @@ bool writeAll(int descriptor, const char *bytes, std::size_t length, int &error)
         done += std::size_t(put);
     }
     return true;
+}
+
+// The temporary files of the target that a killed writer left: their process
+// is gone. Those of a live process (this one, or another writing now) stay.
+void removeAbandonedTempFiles(const std::string &targetPath)
+{
+    const std::string directory = extractDirectory(targetPath);
+    const std::string prefix = extractFilename(targetPath) + TempFileInfix;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(directory == targetPath ? "." : directory, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const pid_t writer = pid_t(std::strtol(name.c_str() + prefix.size(), nullptr, 10));
+        if (writer <= 0 || writer == ::getpid()) continue;
+        if (::kill(writer, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    }
 }
 
 // A rename is on disk only once its folder is; a failure here loses no data.
@@ -106,6 +126,7 @@ bool ReplacementFile::open(const std::string &targetPath, FileAccess access, Exi
         if (!inspectRewrittenFile(access, mode, keepMode)) return false;
     }
 
+    removeAbandonedTempFiles(mReplacedPath);
     for (int attempt = 0; attempt < MaxTempFileAttempts; attempt++)
     {
         mTempPath = mReplacedPath + TempFileInfix + std::to_string(::getpid()) + "-" +

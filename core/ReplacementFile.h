@@ -48,7 +48,8 @@ class ReplacementFile
     ReplacementFile(const ReplacementFile &) = delete;
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
-    // Discards any open file, then creates the temporary file. False when
+    // Discards any open file, removes the temporary files of the target that
+    // a killed process left, then creates the temporary file. False when
     // the folder takes no new file, or a file to be rewritten is not a
     // regular file or cannot be written.
     bool open(const std::string &targetPath, FileAccess access = FileAccess::Shared,

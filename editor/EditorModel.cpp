@@ -75,7 +75,12 @@ bool EditorModel::loadLevel(const std::string &levelFolder)
     const std::string fileName = getLevelFileName();
     this->levelFolder = levelFolder;
     clearLevel();
+    // One batch: the outlines of all walls are merged once, below, not once
+    // for every wall as it is read.
+    WallSegmentManager *walls = wallsOf(levelDatabase.get());
+    walls->beginBatchGeomUpdate();
     const bool read = game.loadLevelFromFile(joinPath(levelFolder, fileName), levelDatabase.get());
+    walls->endBatchGeomUpdate(levelDatabase.get(), false);
     if (!game.getGameType()) (new GameType())->addToGame(&game, levelDatabase.get());
     addDefaultTeamIfNone();
     if (read)
@@ -88,8 +93,8 @@ bool EditorModel::loadLevel(const std::string &levelFolder)
     needsSave = false;
     savedUndoIndex = undoCurrent;
     populateDock();
-    wallsOf(levelDatabase.get())->recomputeAllWallGeometry(levelDatabase.get());
-    wallsOf(levelDatabase.get())->remountAllEngineeredItems(levelDatabase.get());
+    walls->recomputeAllWallGeometry(levelDatabase.get());
+    walls->remountAllEngineeredItems(levelDatabase.get());
     return read;
 }
 

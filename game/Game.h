@@ -57,6 +57,8 @@ constexpr F32 DefaultLegacyGridSize = 1.0f;
 constexpr S32 CurrentLevelFormat = 2;
 // Longest level line read: a wall of the editor's 64 vertices needs about 1 KiB.
 constexpr size_t MaxLevelLineBytes = 65536;
+// Level errors one reading of a level logs; the rest are counted in one line.
+constexpr TNL::U32 MaxLevelErrorLines = 50;
 // Longest player name that makeUniqueName builds.
 constexpr size_t MaxPlayerNameLength = 32;
 inline constexpr const char *DefaultPlayerName = "ChumpChange";

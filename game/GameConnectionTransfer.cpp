@@ -149,9 +149,16 @@ void GameConnection::saveReceivedLevel(const std::string &level, const std::stri
     const LevelHeader header = readLevelHeaderText(level.data(), U32(level.size()));
     const std::string levelName = header.levelName.value_or("");
     const char *prefix = onServer ? UploadedLevelPrefix : DownloadedLevelPrefix;
-    const std::string levelFileName = makeTransferFileName(prefix, levelName, LevelFileExtension);
-    const std::string levelgenFileName = makeTransferFileName(prefix, levelName, LevelgenFileExtension);
+    const TransferFileNames names = makeTransferFileNames(prefix, levelName, levelFolder());
+    const std::string &levelFileName = names.level;
+    const std::string &levelgenFileName = names.levelgen;
     const std::string text = levelgen ? rewriteScriptLine(level, levelgenFileName) : level;
+    if (onServer && !uploadsHaveRoom(levelFolder(), names, text.size() + (levelgen ? levelgen->size() : 0)))
+    {
+        TNL::logTyped(TNL::ServerFilter, "%s %s Upload refused: the uploads fill their folder",
+                      remoteAddressText().c_str(), mClientInfo->getName().getString());
+        return s2cDisplayErrorMessage("!!! Upload failed -- server has no room for more uploads");
+    }
 
     switch (saveTransferFiles(levelFolder(), levelFileName, text, levelgenFileName, levelgen))
     {

@@ -95,6 +95,9 @@ bool Game::loadLevelFromFile(const std::string &fileName, GridDatabase *database
 
 void Game::parseLevelText(const std::string &text, GridDatabase *database, const std::string &fileName)
 {
+    // A bad level is read at every turn of the rotation.
+    TNL::LogLineLimit limit(LogLevelError, MaxLevelErrorLines,
+                            "errors in level \"" + TNL::escapeControlBytes(fileName) + "\"");
     size_t start = 0;
     for (S32 lineNumber = 1; start <= text.size(); lineNumber++)
     {

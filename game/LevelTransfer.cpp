@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -183,6 +185,41 @@ std::optional<LevelFileParts> readLevelFileParts(const std::string &path, const 
 std::string makeTransferFileName(const char *prefix, const std::string &levelName, const char *extension)
 {
     return prefix + makeFilenameFromString(levelName.c_str()) + extension;
+}
+
+TransferFileNames makeTransferFileNames(const char *prefix, const std::string &levelName,
+                                        const std::string &folder)
+{
+    const std::string base = makeFilenameFromString(levelName.c_str());
+    const auto named = [&](const std::string &name) -> TransferFileNames
+    {
+        return {makeTransferFileName(prefix, name, LevelFileExtension),
+                makeTransferFileName(prefix, name, LevelgenFileExtension)};
+    };
+    if (base.find_first_not_of('_') != std::string::npos) return named(levelName);
+    for (U32 number = 1;; number++)
+    {
+        TransferFileNames names = named(UnnamedLevelName + std::to_string(number));
+        if (!fileExists(joinPath(folder, names.level)) && !fileExists(joinPath(folder, names.levelgen)))
+            return names;
+    }
+}
+
+bool uploadsHaveRoom(const std::string &folder, const TransferFileNames &names, TNL::U64 newBytes)
+{
+    U32 levels = 1;
+    TNL::U64 bytes = newBytes;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(UploadedLevelPrefix, 0) != 0 || name == names.level || name == names.levelgen) continue;
+        if (name.ends_with(LevelFileExtension)) levels++;
+        std::error_code sizeError;
+        const auto size = entry.file_size(sizeError);
+        if (!sizeError) bytes += size;
+    }
+    return levels <= MaxUploadedLevels && bytes <= MaxUploadFolderBytes;
 }
 
 std::string rewriteScriptLine(const std::string &levelText, const std::string &generatorFileName)

@@ -128,6 +128,27 @@ std::optional<LevelFileParts> readLevelFileParts(const std::string &path, const 
 // prefix, the level's name made into a file name, extension.
 std::string makeTransferFileName(const char *prefix, const std::string &levelName, const char *extension);
 
+// The file names a received level and its generator are saved under in the
+// folder, as makeTransferFileName gives them. A name without a letter or a
+// digit (none, or marks alone) would be the same for every such level, so it
+// becomes UnnamedLevelName and the first number that names no file yet.
+struct TransferFileNames
+{
+    std::string level;
+    std::string levelgen;
+};
+inline constexpr const char *UnnamedLevelName = "level";
+TransferFileNames makeTransferFileNames(const char *prefix, const std::string &levelName,
+                                        const std::string &folder);
+
+// What the uploads of a server's level folder may take at most.
+constexpr U32 MaxUploadedLevels = 256;
+constexpr TNL::U64 MaxUploadFolderBytes = 64 * 1024 * 1024;
+// The folder has room for an upload of newBytes under the names: the files
+// of the upload prefix other than the ones it replaces, and it, stay within
+// MaxUploadedLevels levels and MaxUploadFolderBytes bytes.
+bool uploadsHaveRoom(const std::string &folder, const TransferFileNames &names, TNL::U64 newBytes);
+
 // The level text with its first Script line naming generatorFileName: the
 // keyword, one space, the name, then the line's arguments and the rest of
 // the text as they were. The old script name ends at a control character or

@@ -180,8 +180,9 @@ void MasterServerConnection::m2cQueryServersResponse_handler(U32 queryId, Vector
     if (!isClientGame() || queryId != mQueryId) return;
     if (!addresses.empty())
     {
+        // A master that never ends its answer must not fill the memory.
         for (const TNL::IPAddress &address : addresses)
-            mServerList.push_back(address);
+            if (U32(mServerList.size()) < MaxGatheredServers) mServerList.push_back(address);
         return;
     }
     // The empty answer ends the query's answer.

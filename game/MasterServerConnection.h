@@ -52,6 +52,8 @@ constexpr U32 ArrangedSecretOffset = 16;
 // A forwarded request punches at most this many of its addresses, so a
 // hostile master cannot aim a server at many hosts.
 constexpr S32 MaxArrangedPunchAddresses = 8;
+// Server addresses one answer of the master gathers; the rest are dropped.
+constexpr TNL::U32 MaxGatheredServers = 4096;
 inline constexpr char NotAServerReason[] = "Not a server"; // sent with its zero byte
 
 // The verification answers a server waits on before it gives up.

@@ -184,8 +184,8 @@ std::string joinArguments(lua_State *L)
 
 int logprint(lua_State *L)
 {
-    // One line: a script cannot write lines that pass for the program's.
-    const std::string text = TNL::escapeControlBytes(joinArguments(L));
+    // A script cannot write lines that pass for the program's.
+    const std::string text = TNL::escapeContinuedLines(joinArguments(L));
     TNL::logTyped(TNL::LuaBotMessage, "%s", text.c_str());
     return 0;
 }

@@ -3,11 +3,17 @@
 #include "tnl/tnlPlatform.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TNL
 {
@@ -18,6 +24,7 @@ LogConsumer *gLogHead = nullptr;
 char gLogBuffer[LogBufferSize];
 constexpr size_t TimeStampBufferSize = 40;
 constexpr U8 DeleteByte = 0x7F;
+constexpr mode_t LogFileMode = 0666; // less the umask, as fopen makes files
 
 std::tm localNow()
 {
@@ -31,6 +38,7 @@ std::tm localNow()
 constexpr U32 AnyTypeMask = 0;
 
 thread_local bool tIsWorkerThread = false;
+LogLineLimit *gLineLimit = nullptr; // the innermost, main thread only
 std::mutex gWorkerLinesMutex;
 std::vector<std::pair<U32, std::string>> gWorkerLines;
 // Spares the main thread's log calls the lock while no worker has logged.
@@ -82,6 +90,7 @@ void logFormatted(U32 typeMask, const char *format, va_list args)
         return;
     }
     deliverWorkerLogLines();
+    if (gLineLimit && !gLineLimit->admits(typeMask)) return;
     // A line no sink takes is not formatted. Workers cannot ask: the sinks
     // are the main thread's, and their lines meet the sinks of delivery time.
     if (anySinkTakes(typeMask)) dispatch(typeMask, formatShared(format, args));
@@ -135,18 +144,56 @@ void FileLogConsumer::close()
 bool FileLogConsumer::open(const std::string &path, const char *mode)
 {
     close();
-    mFile = std::fopen(path.c_str(), mode);
+    mPath = path;
+    const bool append = mode[0] == 'a';
+    // Non-blocking for the open alone: a FIFO without a reader fails at once.
+    const int descriptor = ::open(path.c_str(),
+                                  O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+                                  LogFileMode);
+    struct stat status = {};
+    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)))
+        ::close(descriptor);
+    else if (descriptor >= 0)
+    {
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        mFile = ::fdopen(descriptor, mode);
+        if (!mFile) ::close(descriptor);
+        mBytes = U64(status.st_size);
+    }
     if (!mFile)
         std::fprintf(stderr, "Can't open log file for writing: %s\n", path.c_str());
     return mFile != nullptr;
+}
+
+void FileLogConsumer::rotate()
+{
+    close();
+    std::rename(mPath.c_str(), (mPath + RotatedLogSuffix).c_str());
+    open(mPath, "w");
 }
 
 void FileLogConsumer::writeText(const char *text)
 {
     if (!mFile)
         return;
-    std::fputs(text, mFile);
-    std::fflush(mFile);
+    const size_t length = std::strlen(text);
+    if (mSizeLimitBytes > 0 && mBytes > 0 && mBytes + length > mSizeLimitBytes)
+    {
+        rotate();
+        if (!mFile) return;
+    }
+    const bool written = std::fputs(text, mFile) >= 0 && std::fflush(mFile) == 0;
+    if (written)
+    {
+        mBytes += length;
+        mWriteFailed = false;
+        return;
+    }
+    if (!mWriteFailed)
+        std::fprintf(stderr, "Could not write to log file %s: %s\n", mPath.c_str(), std::strerror(errno));
+    mWriteFailed = true;
+    // The stream keeps its error until cleared; later lines try again.
+    std::clearerr(mFile);
 }
 
 void StdoutLogConsumer::writeText(const char *text)
@@ -155,6 +202,30 @@ void StdoutLogConsumer::writeText(const char *text)
     // manager would see nothing until exit, and a kill would lose it all.
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+LogLineLimit::LogLineLimit(U32 typeMask, U32 limit, std::string what)
+    : mTypeMask(typeMask), mLimit(limit), mWhat(std::move(what)), mOuter(gLineLimit)
+{
+    gLineLimit = this;
+}
+
+LogLineLimit::~LogLineLimit()
+{
+    gLineLimit = mOuter;
+    if (mLeftOut > 0) logTyped(mTypeMask, "%u more %s not shown", mLeftOut, mWhat.c_str());
+}
+
+bool LogLineLimit::admits(U32 typeMask)
+{
+    if ((typeMask & mTypeMask) == 0) return true;
+    if (mLogged < mLimit)
+    {
+        mLogged++;
+        return true;
+    }
+    mLeftOut++;
+    return false;
 }
 
 bool isLogTypeEnabled(U32 typeMask)

@@ -73,31 +73,75 @@ class LogConsumer
 
 // Writes every line to a file and flushes it at once. A file that cannot be
 // opened is reported once on standard error and its lines are dropped, so a
-// server with an unwritable log folder keeps running.
+// server with an unwritable log folder keeps running; so is the first line
+// that cannot be written (a full disk) after lines that could. A file that
+// reaches its size limit is renamed with RotatedLogSuffix, replacing the one
+// renamed before, and a new file is begun: a log takes at most twice the
+// limit on disk.
 class FileLogConsumer : public LogConsumer
 {
   public:
+    static constexpr U64 DefaultSizeLimitBytes = 16 * 1024 * 1024;
+
     FileLogConsumer() = default;
     ~FileLogConsumer() override;
 
     // Closes any open file, then opens path with an fopen mode ("w", "a").
-    // Returns false when the file could not be opened.
+    // Only a regular file (or none yet) is opened: a FIFO or a device under
+    // the name is refused at once, never waited on. Returns false when the
+    // file could not be opened.
     bool open(const std::string &path, const char *mode);
     bool isOpen() const { return mFile != nullptr; }
     void close();
+    // 0: no limit.
+    void setSizeLimit(U64 bytes) { mSizeLimitBytes = bytes; }
 
   protected:
     void writeText(const char *text) override;
 
   private:
+    // Renames the full file and opens a new one in its place.
+    void rotate();
+
     std::FILE *mFile = nullptr;
+    std::string mPath;
+    U64 mBytes = 0; // in the open file
+    U64 mSizeLimitBytes = DefaultSizeLimitBytes;
+    bool mWriteFailed = false; // reported; reset once a line is written again
 };
+
+inline constexpr const char *RotatedLogSuffix = ".1";
 
 // Standard output, flushed after each line whatever it is connected to.
 class StdoutLogConsumer : public LogConsumer
 {
   protected:
     void writeText(const char *text) override;
+};
+
+// While one lives (main thread), lines of the main thread whose type shares a
+// bit with its mask reach the sinks only up to its limit; the rest are
+// counted, and its end logs one line (of its mask's types) saying how many
+// were left out, with the text given: "%u more <what> not shown". Limits
+// nest; the innermost one counts.
+class LogLineLimit
+{
+  public:
+    LogLineLimit(U32 typeMask, U32 limit, std::string what);
+    ~LogLineLimit();
+    LogLineLimit(const LogLineLimit &) = delete;
+    LogLineLimit &operator=(const LogLineLimit &) = delete;
+
+    // False when a line of the type is to be left out.
+    bool admits(U32 typeMask);
+
+  private:
+    U32 mTypeMask;
+    U32 mLimit;
+    std::string mWhat;
+    U32 mLogged = 0;
+    U32 mLeftOut = 0;
+    LogLineLimit *mOuter;
 };
 
 // True when some sink takes lines of a type in the mask: callers on hot paths

@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Vyn;
@@ -134,6 +135,27 @@ TEST_F(ReplacementFileTest, NothingReachesTheTargetBeforeTheCommit)
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(file.commit()); // nothing open any more
     EXPECT_EQ(names(), std::vector<std::string>{"level.level"});
+}
+
+TEST_F(ReplacementFileTest, TemporaryFilesOfAKilledWriterGoAtTheNextWrite)
+{
+    // A child that is gone, as a writer killed part way is.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string abandoned = "level.level.part" + std::to_string(gone) + "-3";
+    // Process 1 lives as long as the system: its file is someone's write under way.
+    const std::string underWay = "level.level.part1-7";
+    for (const std::string &name : {abandoned, underWay, std::string("other.level.part") + std::to_string(gone) + "-1"})
+        ASSERT_TRUE(writeFile(path(name), "part"));
+
+    ReplacementFile file;
+    ASSERT_TRUE(file.open(path("level.level")));
+    file.write("new level");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(names(), (std::vector<std::string>{"level.level", "level.level.part1-7",
+                                                 "other.level.part" + std::to_string(gone) + "-1"}));
 }
 
 // Without the syncs the target is still replaced whole, by the rename.

@@ -5,6 +5,7 @@
 // reactivation and team changes; and its drawing, read back from the
 // window against a golden image and by the colours of its parts.
 #include "EditorScreenFixture.h"
+#include "game/objects/WallSegmentManager.h"
 
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
@@ -283,6 +284,37 @@ TEST_F(EditorScreen, LevelTextIsHeaderRobotsWallsThenOtherObjectsAndReloadsTheSa
     model().loadLevel(scratchDir());
     EXPECT_EQ(editor()->getLevelText(), saved);
     EXPECT_FALSE(model().getNeedsSave());
+}
+
+// 393 zig-zag wall lines, 93 KB, as a downloaded level may hold them: the
+// outline of every wall is merged once for the whole level, not once per
+// wall as each is read (which took minutes).
+TEST_F(EditorScreen, ManyZigZagWallLinesAreMergedOnceForTheLevel)
+{
+    constexpr int Lines = 393;
+    constexpr int Vertices = 25;
+    std::string level = "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\n";
+    for (int line = 0; line < Lines; line++)
+    {
+        level += "BarrierMaker 40";
+        for (int vertex = 0; vertex < Vertices; vertex++)
+            level += " " + std::to_string(vertex * 90 - 1000) + " " + std::to_string((vertex % 2) * 700 + line * 3);
+        level += "\n";
+    }
+    ASSERT_GT(level.size(), 90000u);
+    openFixture();
+    std::ofstream(scratchDir() + "/zig.level") << level;
+    model().setLevelFileName("zig");
+    const WallSegmentManager *walls = WallSegmentManager::of(model().getLevelDatabase());
+    ASSERT_NE(walls, nullptr);
+    const U32 rebuildsBefore = walls->getEdgeRebuildCount();
+    ASSERT_TRUE(model().loadLevel(scratchDir()));
+    S32 wallCount = 0;
+    for (DatabaseObject *object : *model().getLevelDatabase()->getObjectList())
+        wallCount += object->getObjectTypeNumber() == TypeNumber::WallItem;
+    EXPECT_EQ(wallCount, Lines);
+    EXPECT_LE(walls->getEdgeRebuildCount() - rebuildsBefore, 2u);
+    EXPECT_FALSE(walls->getWallEdgePoints().empty());
 }
 
 TEST_F(EditorScreen, SavingWritesTheLevelAndTellsHowItWent)

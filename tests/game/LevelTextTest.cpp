@@ -1,4 +1,5 @@
 #include "LoadedLevel.h"
+#include "game/Team.h"
 #include "tests/config/CaseTitles.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,21 @@ TEST(LevelText, LinesPastTheLimitAreRefused)
               std::vector<std::string>{"Line 2 of level \"test.level\" is longer than 65536 bytes; skipped"});
     // The line at the limit is read: its name is cut as every name is.
     EXPECT_EQ(std::string(level.game.getGameType()->getLevelName().getString()), std::string(32, 'a'));
+}
+
+TEST(LevelText, AnOverlongTeamNameIsCutAndABadLevelLogsABoundedNumberOfLines)
+{
+    LoadedLevel named("GameType\nTeam " + std::string(17000, 't') + " 0 0 1\n");
+    EXPECT_EQ(named.errors.lines, std::vector<std::string>{"Team name of 17000 characters is longer than 255; cut"});
+    ASSERT_EQ(named.game.getTeamCount(), 1);
+    EXPECT_EQ(std::string(named.game.getTeamName(0).getString()), std::string(MaxTeamNameLength, 't'));
+
+    std::string text = "GameType\n";
+    for (U32 i = 0; i < MaxLevelErrorLines + 10; i++)
+        text += "Junk 1\n";
+    LoadedLevel bad(text);
+    ASSERT_EQ(bad.errors.lines.size(), MaxLevelErrorLines + 1);
+    EXPECT_EQ(bad.errors.lines.back(), "10 more errors in level \"test.level\" not shown");
 }
 
 TEST(LevelText, MissingFileLoadsNothing)

@@ -115,6 +115,30 @@ TEST_F(LevelFileParts_, AnEmptyOrMissingLevelSendsNothing)
     EXPECT_FALSE(readLevelFileParts(path("folder.level"), path("")));
 }
 
+TEST_F(LevelFileParts_, NamelessLevelsGetNumberedNamesThatAreFreeAndUploadsHaveACapOfFiles)
+{
+    const TransferFileNames named = makeTransferFileNames(UploadedLevelPrefix, "My Map!", path(""));
+    EXPECT_EQ(named.level, "upload_My_Map_.level");
+    EXPECT_EQ(named.levelgen, "upload_My_Map_.levelgen");
+    EXPECT_EQ(makeTransferFileNames(UploadedLevelPrefix, "", path("")).level, "upload_level1.level");
+    writeText("upload_level1.level", "");
+    writeText("upload_level2.levelgen", "");
+    for (const char *unusable : {"", "!!!", "  "})
+        EXPECT_EQ(makeTransferFileNames(UploadedLevelPrefix, unusable, path("")).level, "upload_level3.level")
+            << unusable;
+
+    for (U32 i = 2; i <= MaxUploadedLevels; i++)
+        writeText("upload_" + std::to_string(i) + ".level", "");
+    EXPECT_FALSE(uploadsHaveRoom(path(""), makeTransferFileNames(UploadedLevelPrefix, "new", path("")), 1));
+    // Replacing one of them takes no more room; other prefixes do not count.
+    EXPECT_TRUE(uploadsHaveRoom(path(""), makeTransferFileNames(UploadedLevelPrefix, "2", path("")), 1));
+    std::filesystem::remove(path("upload_2.level"));
+    writeText("download_x.level", "");
+    EXPECT_TRUE(uploadsHaveRoom(path(""), makeTransferFileNames(UploadedLevelPrefix, "new", path("")), 1));
+    EXPECT_FALSE(uploadsHaveRoom(path(""), makeTransferFileNames(UploadedLevelPrefix, "new", path("")),
+                                 MaxUploadFolderBytes + 1));
+}
+
 TEST(LevelTransferNames, LevelNamesBecomeBoundedFileNames)
 {
     EXPECT_EQ(makeTransferFileName(UploadedLevelPrefix, "My Map!", LevelFileExtension),

@@ -146,6 +146,22 @@ TEST_F(MasterLink, ServerListArrivesInChunksAndStaleOrUnfinishedAnswersAreDroppe
     ASSERT_TRUE(pump([&] { return client.hasMasterLine("servers 0"); }));
 }
 
+TEST_F(MasterLink, AServerListPastItsCapKeepsTheFirstAddresses)
+{
+    TestClient &client = addClient("Pilot");
+    StandInMasterConnection *end = link(client);
+    ASSERT_NE(end, nullptr);
+    client.getConnectionToMaster()->beginServerQuery();
+    ASSERT_TRUE(pump([&] { return end->hasLine("c2mQueryServers 1"); }));
+    const U32 chunks = MaxGatheredServers / ChunkAddresses + 2;
+    for (U32 i = 0; i < chunks; i++)
+        end->m2cQueryServersResponse(1, addressList(ChunkAddresses, 0x0A000001 + i * ChunkAddresses));
+    end->m2cQueryServersResponse(1, Vector<IPAddress>());
+    ASSERT_TRUE(pump([&] { return client.hasMasterLine("servers " + std::to_string(MaxGatheredServers)); }))
+        << testing::PrintToString(client.masterLines);
+    EXPECT_EQ(client.serverList.back().netNum, 0x0A000001u + MaxGatheredServers - 1);
+}
+
 TEST_F(MasterLink, LobbyMotdUpgradeHighScoresAndRatingsReachTheClient)
 {
     TestClient &client = addClient("Pilot");

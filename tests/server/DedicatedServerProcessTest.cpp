@@ -42,6 +42,29 @@ constexpr int KillSpreadUs = 100000; // the first 100 ms of a start
 // Room for a few blocks, filled before the server starts.
 inline constexpr const char *FullFolderMountOptions = "size=64k";
 
+// A small file system mounted for one test (as the superuser only).
+struct SmallTmpfs
+{
+    explicit SmallTmpfs(const std::string &at) : folder(at)
+    {
+        mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, FullFolderMountOptions) == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted) ::umount(folder.c_str());
+    }
+    // Takes what room is left.
+    void fill() const
+    {
+        std::ofstream filler(folder + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush())
+            ;
+    }
+    std::string folder;
+    bool mounted;
+};
+
 class DedicatedServerProcessTest : public IniTestFolder
 {
   protected:
@@ -250,6 +273,15 @@ TEST_F(DedicatedServerProcessTest, KillsDuringStartUpLeaveTheOldOrACompleteIni)
         ASSERT_NE(ini.find("ServerName=Kept Name\n"), std::string::npos) << ini;
         ASSERT_EQ(ini.compare(ini.size() - 2, 2, "\n\n"), 0) << ini;
     }
+
+    // The temporary files of the killed saves go with the next save.
+    const size_t logged = VantrelProcess::readAll(userFile("vantrel_server.log")).size();
+    VantrelProcess vantrel = run(hostArgs());
+    ASSERT_TRUE(VantrelProcess::waitForText(userFile("vantrel_server.log"), "Done. [", 20000, logged));
+    vantrel.signal(SIGTERM);
+    EXPECT_EQ(vantrel.wait(), 0);
+    for (const auto &entry : std::filesystem::directory_iterator(path("app/Vantrel")))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 // A folder with no room: the old settings file stays whole and the failed
@@ -257,30 +289,12 @@ TEST_F(DedicatedServerProcessTest, KillsDuringStartUpLeaveTheOldOrACompleteIni)
 TEST_F(DedicatedServerProcessTest, FullIniFolderLeavesTheOldFileWhole)
 {
     makeFolder("full");
-    struct SmallTmpfs
-    {
-        explicit SmallTmpfs(const std::string &at) : folder(at)
-        {
-            mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, FullFolderMountOptions) == 0;
-        }
-        ~SmallTmpfs()
-        {
-            if (mounted) ::umount(folder.c_str());
-        }
-        std::string folder;
-        bool mounted;
-    } tmpfs(path("full"));
+    SmallTmpfs tmpfs(path("full"));
     if (!tmpfs.mounted)
         GTEST_SKIP() << "no tmpfs can be mounted here; the unit test of a failed write covers it";
     const std::string oldIni = "[Host]\nServerName=Kept Name\n";
     writeText("full/vantrel.ini", oldIni);
-    {
-        // Fill what is left.
-        std::ofstream filler(path("full/filler"), std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush())
-            ;
-    }
+    tmpfs.fill();
 
     std::vector<std::string> args = hostArgs();
     args.insert(args.end(), {"-inidir", path("full")});
@@ -296,6 +310,71 @@ TEST_F(DedicatedServerProcessTest, FullIniFolderLeavesTheOldFileWhole)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "vantrel.ini"}));
+}
+
+TEST_F(DedicatedServerProcessTest, AFullLogFolderIsReportedOnStandardErrorOnceAndTheServerServes)
+{
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
+    makeFolder("logs");
+    SmallTmpfs tmpfs(path("logs"));
+    if (!tmpfs.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    tmpfs.fill();
+
+    std::vector<std::string> args = hostArgs();
+    args.insert(args.end(), {"-logdir", path("logs")});
+    VantrelProcess vantrel = run(args);
+    // Its level is in and its loop runs (the log files say nothing).
+    ASSERT_TRUE(VantrelProcess::waitForText(path("output.txt"), "Server connecting to master"));
+    vantrel.signal(SIGTERM);
+    EXPECT_EQ(vantrel.wait(), 0);
+    const std::string output = vantrel.output();
+    for (const char *log : {"vantrel.log", "vantrel_server.log"})
+    {
+        const std::string line = "Could not write to log file " + path("logs/") + log + ": No space left on device";
+        const size_t first = output.find(line);
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "reported once";
+    }
+}
+
+TEST_F(DedicatedServerProcessTest, AFifoAtTheLogFileEndsTheStartWithTheAlertInsteadOfWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
+    makeFolder("app");
+    makeFolder("app/Vantrel");
+    ASSERT_EQ(::mkfifo(userFile("vantrel.log").c_str(), 0600), 0);
+    VantrelProcess vantrel = run(hostArgs());
+    EXPECT_EQ(vantrel.wait(), 1);
+    EXPECT_NE(vantrel.output().find("Can't open log file for writing!"), std::string::npos) << vantrel.output();
+}
+
+TEST_F(DedicatedServerProcessTest, AHandMadeDataFolderGetsTheResourcesItLacks)
+{
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
+    makeFolder("app");
+    makeFolder("app/Vantrel");
+    VantrelProcess vantrel = run(hostArgs());
+    ASSERT_TRUE(VantrelProcess::waitForText(userFile("vantrel_server.log"), "Done. ["));
+    vantrel.signal(SIGTERM);
+    EXPECT_EQ(vantrel.wait(), 0);
+    EXPECT_TRUE(std::filesystem::exists(userFile("scripts/sandbox.lua")));
+    EXPECT_EQ(vantrel.output().find("FATAL LUA ERROR"), std::string::npos) << vantrel.output();
+}
+
+TEST_F(DedicatedServerProcessTest, AHostAddressWithABadPortIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(copySampleLevel());
+    for (const char *address :
+         {"IP:127.0.0.1:65536", "IP:127.0.0.1:-1", "IP:127.0.0.1:abc", "IP:127.0.0.1", "IP:127.0.0.1:28000x"})
+    {
+        SCOPED_TRACE(address);
+        VantrelProcess vantrel = run({"-dedicated", "-leveldir", path("levels"), "-hostaddr", address});
+        EXPECT_EQ(vantrel.wait(), 1);
+        EXPECT_NE(vantrel.output().find(std::string("Invalid host address ") + address +
+                                        ": the port must be a number from 0 to 65535.  Cannot host a game."),
+                  std::string::npos)
+            << vantrel.output();
+    }
 }
 
 TEST_F(DedicatedServerProcessTest, DamagedIniIsReadAsFarAsItGoesAndWrittenBackComplete)

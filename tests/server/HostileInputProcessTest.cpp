@@ -350,7 +350,7 @@ TEST_F(HostileInputProcessTest, ScriptAndChatTextCannotForgeLogLinesOrReachPlaye
         << testing::PrintToString(witness.lines);
 
     const std::string mainLog = VantrelProcess::readAll(path("app/Vantrel/vantrel.log"));
-    EXPECT_NE(mainLog.find("L\\x0A[2026-12-27] FAKE logprint\\x1B[31m"), std::string::npos) << mainLog;
+    EXPECT_NE(mainLog.find("L\n\t[2026-12-27] FAKE logprint\\x1B[31m"), std::string::npos) << mainLog;
     EXPECT_NE(mainLog.find("E\n\t[2026-12-27] FAKE error"), std::string::npos) << mainLog;
     for (const std::string &log : {mainLog, serverLog()})
         EXPECT_EQ(log.find("\n[2026-12-27]"), std::string::npos) << log;

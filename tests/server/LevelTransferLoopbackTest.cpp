@@ -134,6 +134,26 @@ TEST_F(LevelTransferLoopback, ALevelChangersUploadIsSavedAddedAndPlayedAnotherPl
     EXPECT_EQ(server->getCurrentLevelFileName(), "upload_My_Map_.level");
 }
 
+TEST_F(LevelTransferLoopback, NamelessUploadsKeepFilesOfTheirOwnAndTheUploadsHaveACap)
+{
+    TestClient &client = join("Ada");
+    for (const char *body : {"# first\n", "# second\n"})
+    {
+        writeText("mine/nameless.level", std::string("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\n") + body);
+        upload(client, path("mine/nameless.level"));
+        waitForUploadHandled(client);
+    }
+    EXPECT_NE(fileText("upload_level1.level").find("# first"), std::string::npos);
+    EXPECT_NE(fileText("upload_level2.level").find("# second"), std::string::npos);
+
+    // Uploads that fill their room take no more (a sparse file of that size).
+    writeText("upload_big.level", "");
+    std::filesystem::resize_file(path("upload_big.level"), MaxUploadFolderBytes);
+    upload(client, path("mine/nameless.level"));
+    EXPECT_TRUE(waitFor(client, "error !!! Upload failed -- server has no room for more uploads"));
+    EXPECT_FALSE(exists("upload_level3.level"));
+}
+
 TEST_F(LevelTransferLoopback, GetmapSendsTheCurrentLevelWithoutAScriptFromOutsideAndOnlyWhenAsked)
 {
     TestClient &client = join("Ada");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace TNL;
 
 namespace
@@ -152,6 +154,65 @@ TEST(Log, UnopenableFileSinkDropsLinesAndKeepsRunning)
     EXPECT_NE(err.find("Can't open log file"), std::string::npos);
     logTyped(LogError, "dropped");
     EXPECT_FALSE(sink.isOpen());
+}
+
+TEST(Log, FileSinkRefusesAFifoAtOnceInsteadOfWaitingForAReader)
+{
+    const std::string path = ::testing::TempDir() + "log_fifo_test";
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    FileLogConsumer sink;
+    testing::internal::CaptureStderr();
+    for (const char *mode : {"w", "a"})
+        EXPECT_FALSE(sink.open(path, mode)) << mode;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't open log file"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(Log, FileSinkPastItsLimitKeepsOneRotatedFile)
+{
+    const std::string path = ::testing::TempDir() + "log_rotation_test.txt";
+    const std::string rotated = path + RotatedLogSuffix;
+    std::remove(rotated.c_str());
+    {
+        // An appended log counts what it holds already.
+        std::ofstream(path) << "old 1\n";
+    }
+    FileLogConsumer sink;
+    sink.setSizeLimit(20);
+    ASSERT_TRUE(sink.open(path, "a"));
+    for (int line = 2; line <= 9; line++)
+        logTyped(LogError, "old %d", line);
+    sink.close();
+
+    // 6 bytes a line, at most 20 to a file: the last file and the one before.
+    const auto text = [](const std::string &name)
+    {
+        std::ifstream in(name);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    };
+    EXPECT_EQ(text(path), "old 7\nold 8\nold 9\n");
+    EXPECT_EQ(text(rotated), "old 4\nold 5\nold 6\n");
+    std::remove(path.c_str());
+    std::remove(rotated.c_str());
+}
+
+TEST(Log, LineLimitLeavesOutLinesOfItsTypesPastTheLimitAndCountsThem)
+{
+    RecordingConsumer sink;
+    {
+        LogLineLimit limit(LogError, 2, "errors");
+        for (int i = 0; i < 5; i++)
+        {
+            logTyped(LogError, "error %d", i);
+            logTyped(LogWarning, "warning %d", i);
+        }
+    }
+    logTyped(LogError, "after");
+    EXPECT_EQ(sink.text, "error 0\nwarning 0\nerror 1\nwarning 1\nwarning 2\nwarning 3\nwarning 4\n"
+                         "3 more errors not shown\nafter\n");
 }
 
 TEST(Log, TimeStampShapes)
