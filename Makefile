@@ -20,7 +20,7 @@ run: release
 # on a loaded machine: such a test gets up to two more runs.
 test: deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON -DVANTREL_BENCH=ON
+	  -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON -DVANTREL_BENCH=ON -DVANTREL_FUZZ_JOBS=$(JOBS)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
 

@@ -162,14 +162,16 @@ TEST_F(HostileInputProcessTest, WrongRolePasswordsDelayTheNextAttemptAcrossRecon
         return guesser->hasLine("s2cSetRole 2 1");
     };
     // The free wrong ones, then two more once each wait is over: 4 s to wait.
+    // Each wait counts from a moment no later than the server's own.
     for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
         EXPECT_FALSE(guess("wrong"));
+    U32 lastWrong = 0;
     for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2; count++)
     {
         settle(PasswordDelays::delayAfter(count) + 100);
+        lastWrong = nowMs();
         EXPECT_FALSE(guess("wrong"));
     }
-    const U32 lastWrong = nowMs();
     const U32 wait = PasswordDelays::delayAfter(PasswordDelays::FreeWrongPasswords + 2);
 
     // A new connection from the same host waits as long.
@@ -204,9 +206,12 @@ TEST_F(HostileInputProcessTest, WrongServerPasswordsDelayTheNextConnectFromTheHo
         clients.pop_back();
         return admitted;
     };
+    U32 lastWrong = 0; // no later than the server's own moment
     for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
+    {
+        lastWrong = nowMs();
         EXPECT_FALSE(tryConnect("wrong"));
-    const U32 lastWrong = nowMs();
+    }
     const U32 wait = PasswordDelays::delayAfter(PasswordDelays::FreeWrongPasswords);
     while (!tryConnect("Door"))
     {
