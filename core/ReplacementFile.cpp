@@ -4,9 +4,9 @@
 #include "tnl/tnlLog.h"
 
 #include <atomic>
-#include <csignal>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,7 +62,8 @@ void removeAbandonedTempFiles(const std::string &targetPath)
     const std::string directory = extractDirectory(targetPath);
     const std::string prefix = extractFilename(targetPath) + TempFileInfix;
     std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(directory == targetPath ? "." : directory, error))
+    for (const auto &entry :
+         std::filesystem::directory_iterator(directory == targetPath ? "." : directory, error))
     {
         const std::string name = entry.path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;

@@ -213,7 +213,8 @@ bool uploadsHaveRoom(const std::string &folder, const TransferFileNames &names, 
     for (const auto &entry : std::filesystem::directory_iterator(folder, error))
     {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(UploadedLevelPrefix, 0) != 0 || name == names.level || name == names.levelgen) continue;
+        if (name.rfind(UploadedLevelPrefix, 0) != 0 || name == names.level || name == names.levelgen)
+            continue;
         if (name.ends_with(LevelFileExtension)) levels++;
         std::error_code sizeError;
         const auto size = entry.file_size(sizeError);

@@ -178,7 +178,8 @@ void createUserDataFolder()
 bool lacksResourceFolders(const std::string &userDir)
 {
     return std::any_of(std::begin(ResourceFolders), std::end(ResourceFolders),
-                       [&](const char *name) { return !std::filesystem::is_directory(joinPath(userDir, name)); });
+                       [&](const char *name)
+                       { return !std::filesystem::is_directory(joinPath(userDir, name)); });
 }
 
 void copyResources()

@@ -47,9 +47,10 @@ ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
     const std::string hostAddress = settings->getHostAddress();
     if (dedicated && !hasValidPort(hostAddress))
     {
-        TNL::logTyped(TNL::LogError | TNL::ServerFilter,
-                      "Invalid host address %s: the port must be a number from 0 to 65535.  Cannot host a game.",
-                      hostAddress.c_str());
+        TNL::logTyped(
+            TNL::LogError | TNL::ServerFilter,
+            "Invalid host address %s: the port must be a number from 0 to 65535.  Cannot host a game.",
+            TNL::escapeControlBytes(hostAddress).c_str());
         exitProcess(1);
     }
     // "IP:Any:30555" names every interface and its port: only text that does

@@ -221,7 +221,8 @@ bool Address::sameHostAs(const Address &other) const
 
 bool Address::isLoopback() const
 {
-    return (transport == IPProtocol || transport == TCPProtocol) && (netNum[0] >> 24) == (IPv4Localhost >> 24);
+    return (transport == IPProtocol || transport == TCPProtocol) &&
+           (netNum[0] >> 24) == (IPv4Localhost >> 24);
 }
 
 U32 Address::hash() const

@@ -147,9 +147,9 @@ bool FileLogConsumer::open(const std::string &path, const char *mode)
     mPath = path;
     const bool append = mode[0] == 'a';
     // Non-blocking for the open alone: a FIFO without a reader fails at once.
-    const int descriptor = ::open(path.c_str(),
-                                  O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
-                                  LogFileMode);
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+               LogFileMode);
     struct stat status = {};
     if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)))
         ::close(descriptor);

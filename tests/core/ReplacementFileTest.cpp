@@ -147,7 +147,8 @@ TEST_F(ReplacementFileTest, TemporaryFilesOfAKilledWriterGoAtTheNextWrite)
     const std::string abandoned = "level.level.part" + std::to_string(gone) + "-3";
     // Process 1 lives as long as the system: its file is someone's write under way.
     const std::string underWay = "level.level.part1-7";
-    for (const std::string &name : {abandoned, underWay, std::string("other.level.part") + std::to_string(gone) + "-1"})
+    for (const std::string &name :
+         {abandoned, underWay, std::string("other.level.part") + std::to_string(gone) + "-1"})
         ASSERT_TRUE(writeFile(path(name), "part"));
 
     ReplacementFile file;

@@ -298,7 +298,8 @@ TEST_F(EditorScreen, ManyZigZagWallLinesAreMergedOnceForTheLevel)
     {
         level += "BarrierMaker 40";
         for (int vertex = 0; vertex < Vertices; vertex++)
-            level += " " + std::to_string(vertex * 90 - 1000) + " " + std::to_string((vertex % 2) * 700 + line * 3);
+            level += " " + std::to_string(vertex * 90 - 1000) + " " +
+                     std::to_string((vertex % 2) * 700 + line * 3);
         level += "\n";
     }
     ASSERT_GT(level.size(), 90000u);

@@ -22,9 +22,9 @@ namespace
 ServerGame &fuzzedGame()
 {
     // Made once and kept: a server game per input would be most of the work.
-    static ServerGame *game = new ServerGame(TNL::Address("IP:127.0.0.1:0"), std::make_shared<GameSettings>(),
-                                             std::make_shared<FolderLevelSource>(std::vector<std::string>{}, ""),
-                                             false, true);
+    static ServerGame *game =
+        new ServerGame(TNL::Address("IP:127.0.0.1:0"), std::make_shared<GameSettings>(),
+                       std::make_shared<FolderLevelSource>(std::vector<std::string>{}, ""), false, true);
     return *game;
 }
 } // namespace

@@ -145,7 +145,8 @@ TEST(LevelText, LinesPastTheLimitAreRefused)
 TEST(LevelText, AnOverlongTeamNameIsCutAndABadLevelLogsABoundedNumberOfLines)
 {
     LoadedLevel named("GameType\nTeam " + std::string(17000, 't') + " 0 0 1\n");
-    EXPECT_EQ(named.errors.lines, std::vector<std::string>{"Team name of 17000 characters is longer than 255; cut"});
+    EXPECT_EQ(named.errors.lines,
+              std::vector<std::string>{"Team name of 17000 characters is longer than 255; cut"});
     ASSERT_EQ(named.game.getTeamCount(), 1);
     EXPECT_EQ(std::string(named.game.getTeamName(0).getString()), std::string(MaxTeamNameLength, 't'));
 

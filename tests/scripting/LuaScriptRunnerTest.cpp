@@ -187,9 +187,10 @@ TEST_F(LuaScriptRunnerTest, RunnerMethodsCheckTheirArguments)
     EXPECT_FALSE(runText(runner, "function main() vt:findObjectById('x') end"));
     ASSERT_FALSE(errors.lines.empty());
     // Every line of a script's error is indented under the program's own.
-    EXPECT_NE(errors.lines[0].find("\n\tCould not validate params for function LuaScriptRunner::findObjectById()\n"
-                                   "\tExpected:\n\tInteger\n"),
-              std::string::npos)
+    EXPECT_NE(
+        errors.lines[0].find("\n\tCould not validate params for function LuaScriptRunner::findObjectById()\n"
+                             "\tExpected:\n\tInteger\n"),
+        std::string::npos)
         << errors.lines[0];
     TestRunner events;
     EXPECT_FALSE(runText(events, "function main() vt:subscribe(12) end"));

@@ -330,7 +330,8 @@ TEST_F(DedicatedServerProcessTest, AFullLogFolderIsReportedOnStandardErrorOnceAn
     const std::string output = vantrel.output();
     for (const char *log : {"vantrel.log", "vantrel_server.log"})
     {
-        const std::string line = "Could not write to log file " + path("logs/") + log + ": No space left on device";
+        const std::string line =
+            "Could not write to log file " + path("logs/") + log + ": No space left on device";
         const size_t first = output.find(line);
         EXPECT_NE(first, std::string::npos) << output;
         EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "reported once";
@@ -345,7 +346,8 @@ TEST_F(DedicatedServerProcessTest, AFifoAtTheLogFileEndsTheStartWithTheAlertInst
     ASSERT_EQ(::mkfifo(userFile("vantrel.log").c_str(), 0600), 0);
     VantrelProcess vantrel = run(hostArgs());
     EXPECT_EQ(vantrel.wait(), 1);
-    EXPECT_NE(vantrel.output().find("Can't open log file for writing!"), std::string::npos) << vantrel.output();
+    EXPECT_NE(vantrel.output().find("Can't open log file for writing!"), std::string::npos)
+        << vantrel.output();
 }
 
 TEST_F(DedicatedServerProcessTest, AHandMadeDataFolderGetsTheResourcesItLacks)

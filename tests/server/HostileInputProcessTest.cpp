@@ -156,9 +156,13 @@ TEST_F(HostileInputProcessTest, WrongRolePasswordsDelayTheNextAttemptAcrossRecon
     {
         const size_t replies = guesser->countLines("s2cWrongPassword") + guesser->countLines("s2cSetRole");
         guesser->getConnection()->submitPassword(password);
-        EXPECT_TRUE(pump(DeliveryLimitMs, [&] {
-            return guesser->countLines("s2cWrongPassword") + guesser->countLines("s2cSetRole") > replies;
-        })) << testing::PrintToString(guesser->lines) << serverLog();
+        EXPECT_TRUE(pump(DeliveryLimitMs,
+                         [&] {
+                             return guesser->countLines("s2cWrongPassword") +
+                                        guesser->countLines("s2cSetRole") >
+                                    replies;
+                         }))
+            << testing::PrintToString(guesser->lines) << serverLog();
         return guesser->hasLine("s2cSetRole 2 1");
     };
     // The free wrong ones, then two more once each wait is over: 4 s to wait.
@@ -166,7 +170,8 @@ TEST_F(HostileInputProcessTest, WrongRolePasswordsDelayTheNextAttemptAcrossRecon
     for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
         EXPECT_FALSE(guess("wrong"));
     U32 lastWrong = 0;
-    for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2; count++)
+    for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2;
+         count++)
     {
         settle(PasswordDelays::delayAfter(count) + 100);
         lastWrong = nowMs();
@@ -277,8 +282,9 @@ TEST_F(HostileInputProcessTest, RenameAndBusySpamPassTheFloodCheck)
     ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return spammer.hasLine("s2cWrongPassword"); }));
     settle(500);
     // A burst passes three notices of each kind, then waits.
-    const auto renames = std::count_if(witness.gameTypeEvents.begin(), witness.gameTypeEvents.end(),
-                                       [](const std::string &line) { return line.rfind("s2cRenameClient", 0) == 0; });
+    const auto renames =
+        std::count_if(witness.gameTypeEvents.begin(), witness.gameTypeEvents.end(),
+                      [](const std::string &line) { return line.rfind("s2cRenameClient", 0) == 0; });
     EXPECT_GE(renames, 1);
     EXPECT_LE(renames, 4);
     EXPECT_LE(witness.countLines("s2cSetIsBusy"), 4u);
@@ -298,14 +304,16 @@ TEST_F(HostileInputProcessTest, RenameAndBusySpamPassTheFloodCheck)
 TEST_F(HostileInputProcessTest, BalancingBeyondTheRobotCapIsClampedAndHonoursMaxBots)
 {
     constexpr U32 MaxBots = 10;
-    const std::string level = "LevelFormat 2\nGameType 10 8\nLevelName Teams\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
-                              "BarrierMaker 50 -1000 -1000 1000 -1000 1000 1000 -1000 1000 -1000 -1000\n"
-                              "Spawn 0 -600 -600\nSpawn 1 600 600\n";
+    const std::string level =
+        "LevelFormat 2\nGameType 10 8\nLevelName Teams\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+        "BarrierMaker 50 -1000 -1000 1000 -1000 1000 1000 -1000 1000 -1000 -1000\n"
+        "Spawn 0 -600 -600\nSpawn 1 600 600\n";
     for (const char *wanted : {"1000000", "2147483647"})
     {
         SCOPED_TRACE(wanted);
-        startServer(level, {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-robotdir", VANTREL_RESOURCE_ROBOTS_DIR},
-                    std::string("[Host]\nBotsBalanceTeams=Yes\nMaxBots=10\nMinBalancedPlayers=") + wanted + "\n");
+        startServer(
+            level, {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-robotdir", VANTREL_RESOURCE_ROBOTS_DIR},
+            std::string("[Host]\nBotsBalanceTeams=Yes\nMaxBots=10\nMinBalancedPlayers=") + wanted + "\n");
         EXPECT_NE(serverLog().find(std::string("MinBalancedPlayers ") + wanted +
                                    " is more than the 255 robots a server runs; 255 used"),
                   std::string::npos)
@@ -351,7 +359,8 @@ TEST_F(HostileInputProcessTest, ScriptAndChatTextCannotForgeLogLinesOrReachPlaye
     GameType *gameType = talker.getGameType<GameType>();
     ASSERT_NE(gameType, nullptr);
     gameType->c2sSendChat(true, "hi\n[2026-12-27] FAKE chat\x1b[31m\x7f\tend");
-    EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return witness.hasLine("chat Talker: hi[2026-12-27] FAKE chat[31mend"); }))
+    EXPECT_TRUE(pump(DeliveryLimitMs,
+                     [&] { return witness.hasLine("chat Talker: hi[2026-12-27] FAKE chat[31mend"); }))
         << testing::PrintToString(witness.lines);
 
     const std::string mainLog = VantrelProcess::readAll(path("app/Vantrel/vantrel.log"));

@@ -139,7 +139,8 @@ TEST_F(LevelTransferLoopback, NamelessUploadsKeepFilesOfTheirOwnAndTheUploadsHav
     TestClient &client = join("Ada");
     for (const char *body : {"# first\n", "# second\n"})
     {
-        writeText("mine/nameless.level", std::string("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\n") + body);
+        writeText("mine/nameless.level",
+                  std::string("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\n") + body);
         upload(client, path("mine/nameless.level"));
         waitForUploadHandled(client);
     }

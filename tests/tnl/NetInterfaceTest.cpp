@@ -388,7 +388,8 @@ TEST(NetInterface, OneHostHoldsAtMostItsLimitOfConnectionsAndTheRefusalIsLoggedO
 
     // A place freed is a place taken.
     connections[0]->disconnect(NetConnection::CodeSelfDisconnect, "");
-    ASSERT_TRUE(pumpUntil({server}, HandshakeLimitMs, [&] { return server->getConnectionList().size() == 1; }));
+    ASSERT_TRUE(
+        pumpUntil({server}, HandshakeLimitMs, [&] { return server->getConnectionList().size() == 1; }));
     EXPECT_TRUE(attempt());
 }
 
