@@ -166,8 +166,8 @@ const char *const HelpNotes[] = {
     "[param] denotes an optional parameter",
     "address is an address in the form ip address:port. (e.g. 192.168.1.55:25955)",
     "string means a parameter consisting of some combination of letters and numbers (e.g. Grambol_22).",
-    "   In many cases, spaces can be included by enclosing entire string in double quotes (\"Solid Gold "
-    "Levels\").",
+    ("   In many cases, spaces can be included by enclosing entire string in double quotes (\"Solid Gold "
+     "Levels\")."),
     "integer means an integer number must be specified (e.g. 4)",
     "float means a floating point number must be specified (e.g. 3.5)",
 };

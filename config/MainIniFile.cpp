@@ -19,8 +19,8 @@ const char *const HeaderComments[] = {
     "Vantrel configuration file",
     "=============================",
     " This file is intended to be user-editable, but some settings here may be overwritten by the game.",
-    " If you specify any cmd line parameters that conflict with these settings, the cmd line options will be "
-    "used.",
+    (" If you specify any cmd line parameters that conflict with these settings, "
+     "the cmd line options will be used."),
     " First, some basic terminology:",
     " [section]",
     " key=value",

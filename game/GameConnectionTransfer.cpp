@@ -21,8 +21,6 @@ using TNL::F32;
 
 namespace
 {
-constexpr S32 CurrentLevelCode = -2;
-
 std::string levelFolder()
 {
     return GameSettings::getFolderManager()->getLevelDir();

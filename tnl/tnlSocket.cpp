@@ -17,7 +17,6 @@ namespace TNL
 
 namespace
 {
-constexpr U32 HandleBitCount = 32;
 constexpr U32 TransportBitCount = 16;
 constexpr U32 PortBitCount = 16;
 constexpr U32 NetNumWordBitCount = 32;

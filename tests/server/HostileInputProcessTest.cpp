@@ -127,7 +127,7 @@ TEST_F(HostileInputProcessTest, GetmapFloodSendsOneTransferAtATimeInAWindow)
 {
     constexpr int Requests = 2000;
     startServer(bulkyLevel(), {}, "[Host]\nAllowGetMap=Yes\n");
-    const U32 before = residentMb();
+    const size_t before = serverResidentBytes();
     TestClient &getter = join("Getter");
     for (int i = 0; i < Requests; i++)
         getter.getConnection()->c2sRequestCurrentLevel();
@@ -136,7 +136,7 @@ TEST_F(HostileInputProcessTest, GetmapFloodSendsOneTransferAtATimeInAWindow)
     ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return getter.hasLine("s2cWrongPassword"); }));
     EXPECT_EQ(getter.countLines("s2rTransferFileSize"), 1u);
     // 2,000 transfers of 400 KB queued at once would be 800 MB.
-    EXPECT_LE(residentMb(), before + 100) << "before: " << before;
+    EXPECT_LE(serverResidentBytes(), before + (size_t(100) << 20)) << "before: " << before;
     expectServerWell("Newcomer");
 }
 
@@ -225,7 +225,7 @@ TEST_F(HostileInputProcessTest, WrongServerPasswordsDelayTheNextConnectFromTheHo
     }
     EXPECT_GE(nowMs() - lastWrong, wait);
     EXPECT_EQ(countOccurrences(serverLog(), "its next attempts wait"), 1u);
-    expectServerWell("Newcomer", WellResidentLimitMb, "Door");
+    expectServerWell("Newcomer", WellResidentBytes, "Door");
 }
 
 // The loopback exemption off, as for a host on the network.

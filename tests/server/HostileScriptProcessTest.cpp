@@ -107,10 +107,7 @@ class HostileScriptFixture : public ServerProcess
     // Answers a ping, admits a player, keeps within its memory bound.
     void expectServing(U32 joinLimitMs = WaitMs)
     {
-        EXPECT_TRUE(answersPing(WaitMs));
-        join("Probe" + std::to_string(clients.size()), "", joinLimitMs);
-        EXPECT_GT(serverResidentBytes(), 0u);
-        EXPECT_LT(serverResidentBytes(), ServerMemoryBound);
+        expectServerWell("Probe" + std::to_string(clients.size()), ServerMemoryBound, "", joinLimitMs);
     }
 };
 

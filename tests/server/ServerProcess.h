@@ -44,7 +44,7 @@ class ServerProcess : public IniTestFolder
     static constexpr U32 JoinLimitMs = 10000;
     static constexpr U32 WellAnswerLimitMs = 5000;
     // A sanitized debug server on one small level stays far below this.
-    static constexpr U32 WellResidentLimitMb = 600;
+    static constexpr size_t WellResidentBytes = size_t(600) << 20;
 
     void SetUp() override
     {
@@ -106,29 +106,18 @@ class ServerProcess : public IniTestFolder
     }
 
     // After a hostile act: the server runs, answers a ping within
-    // WellAnswerLimitMs, admits a new test client of that name, and holds at
-    // most maxResidentMb of resident memory.
-    void expectServerWell(const std::string &newcomer, U32 maxResidentMb = WellResidentLimitMb,
-                          const std::string &password = "")
+    // WellAnswerLimitMs, admits a new test client of that name within
+    // joinLimitMs, and holds at most maxResidentBytes of resident memory.
+    void expectServerWell(const std::string &newcomer, size_t maxResidentBytes = WellResidentBytes,
+                          const std::string &password = "", U32 joinLimitMs = JoinLimitMs)
     {
         ASSERT_EQ(waitpid(mServer->pid(), nullptr, WNOHANG), 0) << "the server ended\n" << mServer->output();
-        clients.push_back(std::make_unique<TestClient>("Browser", mClientSettings));
-        TestClient &browser = *clients.back();
-        browser.ping(mAddress);
-        EXPECT_TRUE(pump(WellAnswerLimitMs, [&] { return browser.pingReply.has_value(); }))
-            << "no ping answer";
-        TestClient &client = join(newcomer, password);
+        EXPECT_TRUE(answersPing(WellAnswerLimitMs)) << "no ping answer";
+        TestClient &client = join(newcomer, password, joinLimitMs);
         EXPECT_TRUE(client.isConnected()) << newcomer << " was not admitted";
-        EXPECT_LE(residentMb(), maxResidentMb);
-    }
-
-    // The server's resident memory, from /proc.
-    U32 residentMb() const
-    {
-        std::ifstream status("/proc/" + std::to_string(mServer->pid()) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmRSS:", 0) == 0) return U32(std::stoul(line.substr(6)) / 1024);
-        return 0;
+        const size_t resident = serverResidentBytes();
+        EXPECT_GT(resident, 0u);
+        EXPECT_LE(resident, maxResidentBytes);
     }
 
     std::string serverLog() const { return VantrelProcess::readAll(path("app/Vantrel/vantrel_server.log")); }
