@@ -7,7 +7,7 @@
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 
-#include "QuietLogs.h"
+#include "tests/tnl/QuietLogs.h"
 
 #include <cstddef>
 #include <cstdint>

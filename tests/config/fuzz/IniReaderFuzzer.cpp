@@ -6,7 +6,7 @@
 #include "config/MainIniFile.h"
 #include "core/FileUtils.h"
 
-#include "QuietLogs.h"
+#include "tests/tnl/QuietLogs.h"
 
 #include <cstddef>
 #include <cstdint>
