@@ -60,7 +60,7 @@ void setTextDrawListener(TextDrawListener *listener);
 
 // Formats into the shared buffer and returns it.
 const char *formatToSharedBuffer(const char *format, ...) TNL_PRINTF(1, 2);
-const char *vformatToSharedBuffer(const char *format, va_list args);
+const char *vformatToSharedBuffer(const char *format, va_list args) TNL_PRINTF(1, 0);
 
 // ---- Drawing at a point ----
 
