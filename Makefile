@@ -16,13 +16,11 @@ release: deps
 run: release
 	./build/release/vantrel -leveldir $(CURDIR)/resources/levels -master IP:127.0.0.1:25955 $(ARGS)
 
-# A few process and window tests lean on real time and may miss a deadline
-# on a loaded machine: such a test gets up to two more runs.
 test: deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON -DVANTREL_BENCH=ON -DVANTREL_FUZZ_JOBS=$(JOBS)
 	cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
+	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: release
 	@for b in build/release/bench/bench_*; do echo "== $$b"; "$$b"; done

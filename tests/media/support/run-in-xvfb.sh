@@ -26,11 +26,12 @@ Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" 2>/dev/nul
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$display_file"' EXIT
 trap 'exit 130' INT TERM
-# The server writes its display number once it accepts connections.
+# The server writes its display number once it accepts connections; the
+# bound is only for a server that hangs, so a loaded machine never meets it.
 tries=0
 while [ ! -s "$display_file" ]; do
     tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 $server 2>/dev/null; then
+    if [ $tries -gt 1200 ] || ! kill -0 $server 2>/dev/null; then
         echo "run-in-xvfb.sh: Xvfb did not start" >&2
         exit 1
     fi
