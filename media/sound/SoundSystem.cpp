@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "media/sound/SampleSource.h"
+#include "media/sound/SoundOutput.h"
 #include "media/sound/SoundSystemState.h"
 #include "tnl/tnlLog.h"
 
@@ -22,6 +23,8 @@ SoundSystemState gSound;
 // Outlive a shutdown: the installed source stays installed.
 OpenAlSampleSource gOpenAlSampleSource;
 SampleSource *gSampleSource = &gOpenAlSampleSource;
+DefaultSoundOutput gDefaultSoundOutput;
+SoundOutput *gSoundOutput = &gDefaultSoundOutput;
 
 bool isEffectBuffer(ALuint buffer)
 {
@@ -131,7 +134,7 @@ void SoundSystem::init(bool modernSet, const std::string &sfxFolder, const std::
 {
     if (gSound.initialised) return;
 
-    if (!alureInitDevice(nullptr, nullptr))
+    if (!gSoundOutput->open())
     {
         TNL::logTyped(TNL::LogError, "Failed to open OpenAL device: %s", alureGetErrorString());
         return;
@@ -187,6 +190,11 @@ void SoundSystem::shutdown()
 bool SoundSystem::isInitialised()
 {
     return gSound.initialised;
+}
+
+void SoundSystem::setSoundOutput(SoundOutput *output)
+{
+    gSoundOutput = output ? output : &gDefaultSoundOutput;
 }
 
 // ---- Effects ----
@@ -269,6 +277,7 @@ void SoundSystem::processAudio(U32 elapsedMs, F32 sfxVolume, F32 musicVolume, F3
     processEffects(sfxVolume, voiceVolume);
     processMusic(elapsedMs, musicVolume, musicLocation);
     alureUpdate();
+    gSoundOutput->advance(elapsedMs);
 }
 
 void SoundSystem::processAudio(F32 sfxVolume)

@@ -29,6 +29,7 @@ namespace Vyn
 using TNL::S32;
 
 class SampleSource;
+class SoundOutput;
 
 constexpr S32 NumSoundSources = 16;      // effects audible at once
 constexpr S32 MaxListedEffects = 100;    // playing or waiting
@@ -85,7 +86,7 @@ class SoundSystem
     virtual ~SoundSystem();
 
     // ---- Start-up and shutdown ----
-    // Opens the default device, loads the effects of the chosen set from
+    // Opens the output's device, loads the effects of the chosen set from
     // sfxFolder and lists the music in musicFolder. Nothing when already
     // initialised.
     static void init(bool modernSet, const std::string &sfxFolder, const std::string &musicFolder,
@@ -94,6 +95,9 @@ class SoundSystem
     // may run again afterwards.
     static void shutdown();
     static bool isInitialised();
+    // The output init opens; null restores the default device. Not owned;
+    // replace it only while sound is off.
+    static void setSoundOutput(SoundOutput *output);
 
     // ---- Effects ----
     // Each returns the new effect, queued unless sound is off, the id is

@@ -1,8 +1,8 @@
 // The voice recorder on a game hosted in this process, with a headless test
-// client as the team mate who hears it, OpenAL Soft's wave back end as the
-// speakers and a stand-in microphone behind the sound system's capture calls.
+// client as the team mate who hears it, a loopback device as the speakers
+// and a stand-in microphone behind the sound system's capture calls.
 //
-// Bounds: each join and each awaited arrival at most 5 s; the sine takes 1 s.
+// Bounds: each join and each awaited arrival at most 20 s; the sine takes 1 s.
 #include "SoundTestFixture.h"
 #include "tests/server/ServerLoopback.h"
 
@@ -96,10 +96,8 @@ class VoiceRecorderTest : public ServerLoopback
   protected:
     void SetUp() override
     {
-        WaveOutput::get(); // before the first OpenAL call of the process
         ServerLoopback::SetUp();
         SoundSystem::init(true, VANTREL_SFX_DIR, path(""), 1.0f);
-        mSoundStart = std::chrono::steady_clock::now(); // the output file's clock
     }
 
     void TearDown() override
@@ -148,7 +146,7 @@ class VoiceRecorderTest : public ServerLoopback
 
     std::unique_ptr<ClientGame> game;
     TestClient *mate = nullptr;
-    std::chrono::steady_clock::time_point mSoundStart;
+    LoopbackOutput output;
 };
 
 TEST_F(VoiceRecorderTest, ASecondOfSineReachesTheTeamMateInSmallPacketsAndEchoesBack)
@@ -158,11 +156,11 @@ TEST_F(VoiceRecorderTest, ASecondOfSineReachesTheTeamMateInSmallPacketsAndEchoes
     hostWithTeamMate(microphone);
     if (HasFatalFailure()) return;
     pumpAll([] { return false; }, 1000); // the join alerts fade first
-    const double pressedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - mSoundStart).count();
+    const double pressedAt = output.seconds();
 
     play().onKeyDown(voiceKey());
     ASSERT_TRUE(recorder().isRecording());
-    ASSERT_TRUE(pumpAll([&] { return microphone.read >= VoiceSampleRate; }, 3000));
+    ASSERT_TRUE(pumpAll([&] { return microphone.read >= VoiceSampleRate; }));
     play().onKeyUp(voiceKey());
     ASSERT_TRUE(pumpAll([&] { return !recorder().isRecording(); }));
     EXPECT_FALSE(microphone.isOpen());
@@ -180,7 +178,7 @@ TEST_F(VoiceRecorderTest, ASecondOfSineReachesTheTeamMateInSmallPacketsAndEchoes
     // The echo plays on the host's own speakers.
     pumpAll([] { return false; }, 400);
     SoundSystem::shutdown();
-    const WaveData wave = WaveOutput::get().read();
+    const WaveData &wave = output.mix();
     EXPECT_LT(wave.maxRms(pressedAt - 0.3, 0.05, pressedAt), Silence);
     EXPECT_GT(wave.maxRms(pressedAt, 0.05), Audible);
 }

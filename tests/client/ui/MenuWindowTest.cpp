@@ -2,11 +2,11 @@
 // dispatcher: the rows an 11-item menu shows, a held key stopping on the
 // last item without a click and a new press wrapping, the wheel, a click
 // activating the row last under the pointer, the highlight bar against a
-// golden image, and Enter's click reaching OpenAL Soft's wave output.
+// golden image, and Enter's click reaching the mix of a loopback device.
 #include "GoldenImage.h"
 #include "SyntheticEvents.h"
 #include "TextDrawRecorder.h"
-#include "WaveOutput.h"
+#include "LoopbackOutput.h"
 #include "support/UiWindowFixture.h"
 
 #include "client/ui/MenuUserInterface.h"
@@ -15,9 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
@@ -55,12 +53,10 @@ class MenuWindowTest : public UiWindowFixture
   protected:
     void SetUp() override
     {
-        WaveOutput::get(); // before OpenAL's first call
         UiWindowFixture::SetUp();
         if (HasFatalFailure()) return;
         std::filesystem::create_directories(scratchDir() + "/nomusic");
         SoundSystem::init(true, VANTREL_SFX_DIR, scratchDir() + "/nomusic", 1);
-        mSoundStart = std::chrono::steady_clock::now();
         manager().activate<ElevenItemMenu>();
     }
 
@@ -89,20 +85,11 @@ class MenuWindowTest : public UiWindowFixture
 
     S32 rowCenterY(S32 row) { return menu().getYStart() + row * RowHeight + 11; }
 
-    // Frames of the manager in real time, as the main loop runs them.
+    // Frames of the manager, as the main loop runs them; each mixes its length.
     void runFrames(U32 durationMs)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs));
+        for (U32 ran = 0; ran < durationMs; ran += FrameMs)
             manager().idle(FrameMs);
-        }
-    }
-
-    double secondsSinceSoundStart() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - mSoundStart).count();
     }
 
     std::vector<std::string> drawnRows() const
@@ -113,10 +100,8 @@ class MenuWindowTest : public UiWindowFixture
         return rows;
     }
 
+    LoopbackOutput output;
     TextDrawRecorder recorder;
-
-  private:
-    std::chrono::steady_clock::time_point mSoundStart;
 };
 
 TEST_F(MenuWindowTest, ElevenItemsShowTenRowsAndAHeldKeyStopsOnTheLastSilently)
@@ -200,13 +185,13 @@ TEST_F(MenuWindowTest, TheSelectedRowHasTheHighlightBar)
 TEST_F(MenuWindowTest, EnterWritesTheClickIntoTheWaveFile)
 {
     runFrames(300);
-    const double pressed = secondsSinceSoundStart();
+    const double pressed = output.seconds();
     tapKey(SDLK_RETURN);
     EXPECT_EQ(menu().activated, std::vector<S32>{0});
     runFrames(500);
 
     SoundSystem::shutdown();
-    const WaveData wave = WaveOutput::get().read();
+    const WaveData &wave = output.mix();
     ASSERT_GT(wave.seconds(), pressed + 0.3);
     EXPECT_LT(wave.maxRms(0, ClickWindowSeconds, pressed - 0.05), Silence);
     const double click = wave.firstLoud(pressed - 0.05, ClickWindowSeconds, Audible);

@@ -1,22 +1,20 @@
-// A sound system on OpenAL Soft's wave back end, started from the generated
-// effects, with a folder of the test's own, the error and warning lines it
-// logs, and frames driven in real time (the back end mixes in real time, so
-// what the file holds at a moment is what had been asked for by then).
+// A sound system on a loopback device, started from the generated effects,
+// with a folder of the test's own, the error and warning lines it logs, and
+// frames of a clock the test runs: each frame mixes its own length, so the
+// mix at a moment holds what had been asked for by then.
 #pragma once
 
-#include "WaveOutput.h"
+#include "LoopbackOutput.h"
 #include "media/sound/SoundSystem.h"
 #include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Vyn
@@ -32,7 +30,6 @@ class SoundSystemTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        WaveOutput::get();
         std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-sound-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         mFolder = pattern;
@@ -49,52 +46,38 @@ class SoundSystemTest : public ::testing::Test
 
     std::string path(const std::string &name) const { return mFolder + "/" + name; }
 
-    // Starts sound with the generated effects; the clock of the output file
-    // starts with it.
+    // Starts sound with the generated effects; the mix starts with it.
     void start(const std::string &musicFolder = "", const std::string &sfxFolder = VANTREL_SFX_DIR,
                bool modernSet = true)
     {
         SoundSystem::init(modernSet, sfxFolder, musicFolder.empty() ? path("nomusic") : musicFolder, 1.0f);
-        mStart = std::chrono::steady_clock::now();
     }
 
-    double secondsSinceStart() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
-    }
+    double secondsSinceStart() const { return output.seconds(); }
 
-    // Frames of about FrameMs each, in real time, for durationMs.
+    // Frames of FrameMs for durationMs.
     void runFrames(U32 durationMs, S32 musicLocation = MusicLocationNone, F32 volume = 1.0f)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
-        auto last = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs));
-            const auto now = std::chrono::steady_clock::now();
-            const U32 elapsed = U32(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
-            last = now;
-            SoundSystem::processAudio(elapsed, volume, volume, volume, musicLocation);
-        }
+        for (U32 ran = 0; ran < durationMs; ran += FrameMs)
+            SoundSystem::processAudio(FrameMs, volume, volume, volume, musicLocation);
     }
 
-    // Frames until done() holds or limitMs passed, in real time.
+    // Frames until done() holds or limitMs of them ran.
     bool runFramesUntil(U32 limitMs, const std::function<bool()> &done, S32 musicLocation = MusicLocationNone)
     {
-        for (U32 waited = 0; waited < limitMs; waited += FrameMs)
+        for (U32 ran = 0; ran < limitMs; ran += FrameMs)
         {
             SoundSystem::processAudio(FrameMs, 1, 1, 1, musicLocation);
             if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs));
         }
         return false;
     }
 
-    // Closes the device so that the output file is complete, and reads it.
+    // Ends sound and gives the whole mix.
     WaveData finishOutput()
     {
         SoundSystem::shutdown();
-        return WaveOutput::get().read();
+        return output.mix();
     }
 
     // Effects started since the last call.
@@ -106,12 +89,12 @@ class SoundSystemTest : public ::testing::Test
         return count;
     }
 
+    LoopbackOutput output;
     LogCapture log{TNL::LogError | TNL::LogWarning};
 
   private:
     S32 mListedEffects = 0;
     std::string mFolder;
-    std::chrono::steady_clock::time_point mStart;
 };
 
 // 16-bit samples of a sine tone at the voice rate.

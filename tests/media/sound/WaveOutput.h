@@ -1,19 +1,16 @@
-// OpenAL Soft's wave back end for tests: the device writes what it mixes to
-// a WAVE file in real time instead of reaching a sound card. The file is
+// Mixed sound for tests to analyse, and OpenAL Soft's wave back end for a
+// program a test starts: that device writes what it mixes to a WAVE file in
+// real time instead of reaching a sound card. The file is
 // WAVE_FORMAT_EXTENSIBLE (16-bit integer or 32-bit float samples); its size
 // fields are only right once the device has closed, so the reader takes
 // the data chunk to the end of the file. Analysis works on the mono mix in
 // the range -1..1.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,43 +135,5 @@ inline WaveData readWave(const std::string &path)
     }
     return wave;
 }
-
-// A folder of its own for the test process, with an OpenAL Soft
-// configuration whose default device writes sound.wav there. OpenAL reads
-// its configuration once per process, at its first call, so the first
-// ensure() must come before that; every device opened afterwards rewrites
-// the same file from its start.
-class WaveOutput
-{
-  public:
-    static WaveOutput &get()
-    {
-        static WaveOutput output;
-        return output;
-    }
-
-    const std::string &folder() const { return mFolder; }
-    std::string outputFile() const { return mFolder + "/sound.wav"; }
-    WaveData read() const { return readWave(outputFile()); }
-
-  private:
-    WaveOutput()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-sound-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
-        mFolder = pattern;
-        writeWaveConfig(mFolder + "/alsoft.conf", outputFile());
-        ::setenv("ALSOFT_CONF", (mFolder + "/alsoft.conf").c_str(), 1);
-        ::setenv("ALSOFT_DRIVERS", "wave", 1);
-    }
-
-    ~WaveOutput()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-
-    std::string mFolder;
-};
 
 } // namespace Vyn

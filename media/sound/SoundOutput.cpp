@@ -1,0 +1,13 @@
+#include "media/sound/SoundOutput.h"
+
+#include <AL/alure.h>
+
+namespace Vyn
+{
+
+bool DefaultSoundOutput::open()
+{
+    return alureInitDevice(nullptr, nullptr);
+}
+
+} // namespace Vyn
