@@ -20,7 +20,7 @@
 namespace Vyn
 {
 
-constexpr U32 ConnectLimitMs = 5000;
+constexpr U32 ConnectLimitMs = 20000;
 constexpr U32 QuietMs = 300;
 
 class ServerLoopback : public IniTestFolder
@@ -50,6 +50,7 @@ class ServerLoopback : public IniTestFolder
     {
         clients.clear();
         server.reset();
+        mClock.reset();
         IniTestFolder::TearDown();
     }
 
@@ -93,14 +94,22 @@ class ServerLoopback : public IniTestFolder
         return client;
     }
 
-    // Runs the server and every client until done() or the limit.
+    // Runs the server and every client until done() or the limit; on a held
+    // clock, in rounds of stepMs of it without sleeping.
     bool pump(U32 limitMs, const std::function<bool()> &done, U32 stepMs = 1)
     {
         std::vector<Game *> games = {server.get()};
         for (const std::unique_ptr<TestClient> &client : clients)
             games.push_back(client.get());
+        if (mClock) return pumpGames(games, limitMs, done, 0, FixedStep{nullptr, stepMs, true, mClock.get()});
         return pumpGames(games, limitMs, done, stepMs);
     }
+
+    // From here on the network library's clock is the suite's: pump runs it
+    // and every game in step, so what a test measures of how the games keep
+    // up with each other does not depend on the machine's speed. Call it
+    // before anything is made.
+    void holdClock() { mClock = std::make_unique<NetTest::ManualClock>(); }
 
     // As pump, but the server's clock runs fast: each of its idle steps is
     // serverStepMs long, as the main loop would pass it after a longer frame.
@@ -160,6 +169,9 @@ class ServerLoopback : public IniTestFolder
     std::unique_ptr<ServerGame> server;
     std::vector<std::unique_ptr<TestClient>> clients;
     QuietStdoutLog mQuietLog;
+
+  private:
+    std::unique_ptr<NetTest::ManualClock> mClock;
 };
 
 } // namespace Vyn

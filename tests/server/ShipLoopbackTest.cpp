@@ -2,8 +2,11 @@
 // 127.0.0.1: a player's client predicts its ship under loss and latency and
 // ends where the server does; a second client follows the ship's ghost.
 //
-// Bounds: every wait has its own limit (at most 20 s under loss, 10 s
-// without); the flight is 200 moves of about 10 ms, the rest at most 400.
+// The network library's clock is the tests' own: the server, the clients
+// and their connections run in rounds of 10 ms of it.
+//
+// Bounds: every wait has its own limit on that clock (at most 20 s under
+// loss, 10 s without); the flight is 200 moves of 10 ms, the rest at most 400.
 #include "tests/server/ShipLoopback.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,13 @@ constexpr U32 MaxRestMoves = 400;
 class ShipLoopback : public ShipLoopbackBase
 {
   protected:
+    // The flights are judged by how the server and its clients keep step.
+    void SetUp() override
+    {
+        ShipLoopbackBase::SetUp();
+        holdClock();
+    }
+
     // Thrust with Turbo, a turning thrust, the Shield against a wall, then
     // thrust the other way; then at rest.
     static Move flightMove(U32 index)

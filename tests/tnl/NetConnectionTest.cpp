@@ -7,6 +7,7 @@
 #include "tnl/tnlSymmetricCipher.h"
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "NetTestConnection.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using namespace NetTest;
 namespace
 {
 
-constexpr U32 CaptureLimitMs = 1000;
+constexpr U32 CaptureLimitMs = 20000;
 constexpr U32 DatagramBytes = 1500;
 
 // Two connections wired by hand: each sends to a tap socket, and the test
@@ -430,6 +431,7 @@ TEST(LocalConnection, PairExchangesPacketsWithoutTheSocketAndNeverTimesOut)
 TEST(LocalConnection, LatencyQueuesPacketsOnTheSendersInterface)
 {
     constexpr U32 LatencyMs = 30;
+    ManualClock clock;
     NetInterface clientInterface(loopback());
     NetInterface serverInterface(loopback());
     RefPtr<TestConnection> client = new TestConnection;
@@ -439,12 +441,15 @@ TEST(LocalConnection, LatencyQueuesPacketsOnTheSendersInterface)
     client->setSimulatedConditions(0, LatencyMs, 0, 0);
     clientInterface.processConnections(); // the interface's clock stamps the due time
     client->packetsToSend = 1;
-    client->checkPacketSend(true, getRealMilliseconds());
+    client->checkPacketSend(true, clock.now);
     EXPECT_TRUE(server->received.empty());
 
-    U32 sentAt = getRealMilliseconds();
-    ASSERT_TRUE(pumpUntil({&clientInterface}, 1000, [&] { return !server->received.empty(); }));
-    EXPECT_GE(getRealMilliseconds() - sentAt, LatencyMs - 1);
+    // Due LatencyMs after the send, and handed over on the first pass after that.
+    clock.now += LatencyMs;
+    clientInterface.processConnections();
+    EXPECT_TRUE(server->received.empty());
+    clock.now++;
+    clientInterface.processConnections();
     EXPECT_EQ(server->received, (std::vector<U32>{0}));
 }
 

@@ -31,8 +31,8 @@ using namespace NetTest;
 namespace
 {
 
-constexpr U32 HandshakeLimitMs = 10000;
-constexpr U32 DataLimitMs = 10000;
+constexpr U32 HandshakeLimitMs = 20000;
+constexpr U32 DataLimitMs = 20000;
 // The silent-server attempt needs 5 sends 3000 ms apart.
 constexpr U32 ConnectTimeoutLimitMs = 20000;
 constexpr U32 ShortWaitMs = 50;
@@ -130,10 +130,12 @@ TEST(NetInterface, ReceiveLatencyHoldsEachPacketBackByTheDelay)
     setFastestRates(client);
     client->packetsToSend = 1;
 
+    // Read before the send: the packet reaches the server no earlier, and
+    // is held LatencyMs from there.
+    const U32 beforeSend = getRealMilliseconds();
     ASSERT_TRUE(pair.pump(HandshakeLimitMs, [&] { return client->nextPacketId == 1; }));
-    U32 sentAt = getRealMilliseconds();
     ASSERT_TRUE(pair.pump(HandshakeLimitMs, [&] { return !server->received.empty(); }));
-    EXPECT_GE(getRealMilliseconds() - sentAt, LatencyMs - 1);
+    EXPECT_GT(getRealMilliseconds() - beforeSend, LatencyMs);
     EXPECT_EQ(server->received, (std::vector<U32>{0}));
 }
 

@@ -207,6 +207,7 @@ void TestClient::makeScriptedMove(U32 timeDelta)
 
     Move move = moveScript(moveCount++);
     move.time = std::min(timeDelta, MaxMoveTimeMs);
+    moveTimeMs += move.time;
     move.prepare();
     object->setCurrentMove(move);
     object->idle(IdlePathClientControlled);
@@ -385,6 +386,7 @@ bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::functio
     std::vector<U32> lastIdle(games.size(), start);
     while (!done())
     {
+        if (fixed.clock) fixed.clock->now += fixed.stepMs;
         const U32 now = TNL::getRealMilliseconds();
         if (now - start > limitMs) return done();
         size_t i = 0;

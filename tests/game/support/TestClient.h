@@ -18,6 +18,7 @@
 #include "game/objects/Move.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlNonce.h"
+#include "tests/tnl/ManualClock.h"
 
 #include "TestClientConnection.h"
 
@@ -80,9 +81,11 @@ class TestClient : public Game, public ClientConnectionOwner, public ClientGameH
     void query(const TNL::Address &server, std::optional<U32> token = std::nullopt);
 
     // The move of each tick while the client controls an object; none
-    // without a script. moveCount counts the moves made.
+    // without a script. moveCount counts the moves made, moveTimeMs their
+    // time.
     std::function<Move(U32 moveIndex)> moveScript;
     U32 moveCount = 0;
+    U32 moveTimeMs = 0;
 
     // ---- what arrived ----
     std::vector<std::string> lines; // calls, events, messages and ends, in order
@@ -240,17 +243,20 @@ class QuietStdoutLog
 
 // One game whose idle steps take a fixed time instead of the real one (a
 // server whose clock runs fast); with everyGame, every game's do (clocks
-// that run fast together).
+// that run fast together). With a clock as well, the rounds run on it: each
+// moves it by stepMs first, so the network library's timers keep step with
+// the games however fast the machine runs the rounds.
 struct FixedStep
 {
     Game *game = nullptr;
     U32 stepMs = 0;
     bool everyGame = false;
+    NetTest::ManualClock *clock = nullptr;
 };
 
 // Calls each game's idle with the real time since its previous call (or the
-// fixed step), about every stepMs, until done() holds or limitMs passed;
-// done()'s last answer.
+// fixed step), about every stepMs, until done() holds or limitMs passed (on
+// the held clock, if any); done()'s last answer.
 bool pumpGames(const std::vector<Game *> &games, U32 limitMs, const std::function<bool()> &done,
                U32 stepMs = 1, FixedStep fixed = FixedStep());
 
