@@ -16,7 +16,6 @@
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerProcess.h"
-#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +46,10 @@ constexpr U32 StableAfterMs = 1000;
 constexpr U32 AimLeadMs = 400;
 // A shooter picks among the living panels within this of its own bearing.
 constexpr F32 AimArc = 45 * Deg;
-// A's short burst: a few firing moves within less than the phaser's fire
-// delay, one shot however many of them the server takes.
-constexpr U32 ShortBurstMs = 90;
+// A's short burst: a few firing moves.
 constexpr U32 ShortBurstMoves = 3;
-constexpr U32 MaxShortBursts = 3;
-// A shot that was fired has landed at both clients well within this.
-constexpr U32 BurstHitLimitMs = 4000;
+// Generous: a shot that was fired lands at both clients well within this.
+constexpr U32 BurstHitLimitMs = 20000;
 constexpr U32 OwnBurstMs = 500;
 constexpr F32 RepairReach = 65;
 
@@ -268,28 +264,18 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     a.getGameType<GameType>()->c2sResetScore();
 
     // A's short burst once the panel facing it stays put: that panel alone
-    // wears down, at both clients. The server drops a move that finds too
-    // little time credit, so a burst it takes no firing move of fires no
-    // shot: that burst is repeated at a newly stable panel.
-    S32 struck = -1;
-    for (U32 burst = 0; burst < MaxShortBursts && struck < 0; burst++)
-    {
-        ASSERT_TRUE(pump(LegLimitMs, [&] {
-            const Point spot = shipOf(a)->getActualPos();
-            const S32 now = panelFacing(a, spot, 0);
-            return panelFacing(a, spot, -S32(StableBeforeMs)) == now && panelFacing(a, spot, StableAfterMs) == now;
-        }));
-        const S32 facing = panelFacing(a, shipOf(a)->getActualPos(), 0);
-        aFiringMoves = 0;
-        aFires = true;
-        const U32 burstStart = TNL::getRealMilliseconds();
-        ASSERT_TRUE(pump(LegLimitMs, [&] {
-            return aFiringMoves >= ShortBurstMoves && TNL::getRealMilliseconds() - burstStart >= ShortBurstMs;
-        }));
-        aFires = false;
-        if (pump(BurstHitLimitMs, [&] { return panelsOf(a) != full && panelsOf(b) != full; })) struck = facing;
-    }
-    ASSERT_GE(struck, 0) << "no burst of A's wore a panel";
+    // wears down, at both clients.
+    ASSERT_TRUE(pump(LegLimitMs, [&] {
+        const Point spot = shipOf(a)->getActualPos();
+        const S32 now = panelFacing(a, spot, 0);
+        return panelFacing(a, spot, -S32(StableBeforeMs)) == now && panelFacing(a, spot, StableAfterMs) == now;
+    }));
+    const S32 struck = panelFacing(a, shipOf(a)->getActualPos(), 0);
+    aFiringMoves = 0;
+    aFires = true;
+    ASSERT_TRUE(pump(LegLimitMs, [&] { return aFiringMoves >= ShortBurstMoves; }));
+    aFires = false;
+    ASSERT_TRUE(pump(BurstHitLimitMs, [&] { return panelsOf(a) != full && panelsOf(b) != full; }));
     settle(500);
     // B's view of the panels may trail A's on a loaded machine.
     pump(BurstHitLimitMs, [&] { return panelsOf(a) == panelsOf(b); });

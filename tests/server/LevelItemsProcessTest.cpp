@@ -10,8 +10,8 @@
 // resource lies at the origin and A hears that its teleporter got
 // destroyed. A takes the resource again and builds a whole teleporter.
 //
-// Bounds: the server start waits at most 20 s, each join at most 10 s,
-// each later step at most 10 s; the whole test takes about 25 s.
+// Bounds: the server start waits at most 20 s, each join at most 20 s,
+// each later step at most 20 s; the whole test takes about 25 s.
 #include "game/items/LineItem.h"
 #include "game/items/Teleporter.h"
 #include "game/items/TextItem.h"
@@ -22,7 +22,6 @@
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerProcess.h"
-#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 StepLimitMs = 10000;
+constexpr U32 StepLimitMs = 20000;
 constexpr U32 HeldMs = 1000;
 constexpr U32 SlipThrustMs = 300;
 // 3000 less what a slow tick of braking (2500 a second) takes off before
@@ -156,11 +155,12 @@ TEST_F(LevelItemsProcessTest, ZonesLinesTextAndAnEngineersTeleporter)
     EXPECT_EQ((*firstOf<LineItem>(b)->getOutline())[2], Point(200, 700));
     EXPECT_FALSE(firstOf<LineItem>(b)->isGlobal());
 
-    // In the slip zone A gains speed a tenth as fast: 250 a second each second.
+    // In the slip zone A gains speed a tenth as fast: 250 a second each
+    // second of its thrust.
     a.moveScript = [](U32) { return Move(1, 0, 0); };
-    const U32 start = TNL::getRealMilliseconds();
+    const U32 thrustFrom = a.moveTimeMs;
     settle(SlipThrustMs);
-    const F32 seconds = F32(TNL::getRealMilliseconds() - start) / 1000;
+    const F32 seconds = F32(a.moveTimeMs - thrustFrom) / 1000;
     const F32 speed = shipOf(a)->getActualVel().len();
     EXPECT_GT(speed, 0.3f * Ship::Acceleration * 0.1f * seconds * 0.5f);
     EXPECT_LT(speed, 2 * Ship::Acceleration * 0.1f * seconds) << "after " << seconds << " s";

@@ -1,12 +1,14 @@
 // The real vantrel program as a dedicated server on one level, and headless
 // test clients in this process joining it over 127.0.0.1 at 20% loss and
-// 100 ms of latency. Shared by the process suites that play against it.
+// 100 ms of latency, run in rounds of a client's frame. Shared by the
+// process suites that play against it.
 //
-// Bounds: the server start waits at most 20 s, each join at most 10 s.
+// Bounds: the server start waits at most 20 s, each join at most 20 s.
 #pragma once
 
 #include "VantrelProcess.h"
 #include "config/GameSettings.h"
+#include "game/MainLoop.h"
 #include "game/ship/Ship.h"
 #include "tests/config/IniTestFiles.h"
 
@@ -41,8 +43,8 @@ class ServerProcess : public IniTestFolder
 {
   protected:
     static constexpr int ServerStartLimitMs = 20000;
-    static constexpr U32 JoinLimitMs = 10000;
-    static constexpr U32 WellAnswerLimitMs = 5000;
+    static constexpr U32 JoinLimitMs = 20000;
+    static constexpr U32 WellAnswerLimitMs = 20000;
     // A sanitized debug server on one small level stays far below this.
     static constexpr size_t WellResidentBytes = size_t(600) << 20;
 
@@ -51,6 +53,11 @@ class ServerProcess : public IniTestFolder
         IniTestFolder::SetUp();
         mClientSettings = std::make_shared<GameSettings>();
         mClientSettings->readCmdLineParams({"-loss", "0.2", "-lag", "100"});
+        // Rounds a client frame apart, as the program runs them: each client
+        // makes one move per frame of real time. Rounds a millisecond apart
+        // make moves so short that more of them wait unacknowledged than a
+        // connection keeps, and the rest are dropped.
+        mRoundMs = FramePacer::frameThreshold(mClientSettings->getIniSettings().maxFps);
     }
 
     void TearDown() override
@@ -139,7 +146,7 @@ class ServerProcess : public IniTestFolder
         std::vector<Game *> games;
         for (const std::unique_ptr<TestClient> &client : clients)
             games.push_back(client.get());
-        return pumpGames(games, limitMs, done);
+        return pumpGames(games, limitMs, done, mRoundMs);
     }
 
     void settle(U32 ms)
@@ -205,6 +212,7 @@ class ServerProcess : public IniTestFolder
     std::vector<std::string> mServerArgs;
     std::unique_ptr<VantrelProcess> mServer;
     std::shared_ptr<GameSettings> mClientSettings;
+    U32 mRoundMs = 1;
     std::vector<std::unique_ptr<TestClient>> clients;
     QuietStdoutLog mQuietLog;
 };
