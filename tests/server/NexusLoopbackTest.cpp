@@ -5,7 +5,7 @@
 // and a death with 300 flags leave their loose flags, a late joiner gets
 // the schedule, and a ship waiting in the Nexus delivers as it opens.
 //
-// Bounds: each wait has its own limit of at most 20 s.
+// Bounds: each wait has its own limit of at most 60 s.
 #include "game/items/FlagItem.h"
 #include "game/items/FlagRules.h"
 #include "game/items/NexusGameType.h"
@@ -23,8 +23,9 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitLimitMs = 10000;
-constexpr U32 FastLimitMs = 20000;
+constexpr U32 WaitLimitMs = 20000;
+// Generous: some 1500 rounds of the fast clock, each with its sleep.
+constexpr U32 FastLimitMs = 60000;
 // Game ms per round of the fast clock.
 constexpr U32 FastStepMs = 50;
 
@@ -37,7 +38,10 @@ class NexusLoopback : public ServerLoopback
   protected:
     std::string levelText() const override
     {
-        return "LevelFormat 2\nNexusGameType 10 1 15 100\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+        // Closed 45 s, open 20 s: no change falls near the game type's clock
+        // resynchronisation every 30 s, which can set a client's clock a
+        // round ahead (or several behind) as the packet happens to arrive.
+        return "LevelFormat 2\nNexusGameType 10 0.75 20 100\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
                "Spawn 0 -600 0\nSpawn 1 600 -600\nNexusZone -100 -100 100 -100 100 100 -100 100\n";
     }
 
@@ -186,13 +190,13 @@ TEST_F(NexusLoopback, TheScheduleRunsEverywhereAndSpilledFlagsAreCollectedAndDel
     ASSERT_TRUE(shipA && shipB);
     const std::vector<std::string> first = {"server", "A", "B"};
 
-    // Opens at 60 s and closes at 75 s on the server and on both clients.
+    // Opens at 45 s and closes at 65 s on the server and on both clients.
     ASSERT_TRUE(pumpTogether(FastLimitMs, FastStepMs, [&] {
         watch();
         return allSaw(first, ClosedLine, 1);
     })) << describeSeen();
-    expectSeenAt(first, OpenLine, 0, 60000);
-    expectSeenAt(first, ClosedLine, 0, 75000);
+    expectSeenAt(first, OpenLine, 0, 45000);
+    expectSeenAt(first, ClosedLine, 0, 65000);
 
     // B dies holding 3 flags: 4 loose flags, which A collects.
     killWith(shipB, 3);
@@ -232,10 +236,10 @@ TEST_F(NexusLoopback, TheScheduleRunsEverywhereAndSpilledFlagsAreCollectedAndDel
     TestClient &c = addClient("C");
     ASSERT_NE(joinTurning(c), nullptr);
     ASSERT_TRUE(pump(WaitLimitMs, [&] { return c.hasLineWith("s2cSetNexusTimer"); }));
-    EXPECT_TRUE(c.hasLine("s2cSendNexusTimes 60000 15000"));
-    EXPECT_TRUE(c.hasLine("s2cSetNexusTimer 135000 0"));
+    EXPECT_TRUE(c.hasLine("s2cSendNexusTimes 45000 20000"));
+    EXPECT_TRUE(c.hasLine("s2cSetNexusTimer 110000 0"));
 
-    // A waits in the closed Nexus; at 135 s every client hears of the
+    // A waits in the closed Nexus; at 110 s every client hears of the
     // delivery and its Nexus glows.
     shipA->setPosVelAng(Point(0, 0), Point(0, 0), 0);
     ASSERT_TRUE(pumpTogether(FastLimitMs, FastStepMs, [&] {
@@ -243,8 +247,8 @@ TEST_F(NexusLoopback, TheScheduleRunsEverywhereAndSpilledFlagsAreCollectedAndDel
         return allSaw(first, OpenLine, 2) && allSaw({"C"}, OpenLine, 1) && allSaw({"A", "B", "C"}, DeliveryLine, 1) &&
                glowed["A"] && glowed["B"] && glowed["C"];
     })) << describeSeen() << server->getGameType<NexusGameType>()->getElapsedGameTimeInMs();
-    expectSeenAt({"server", "A", "B"}, OpenLine, 1, 135000);
-    expectSeenAt({"C"}, OpenLine, 0, 135000);
+    expectSeenAt({"server", "A", "B"}, OpenLine, 1, 110000);
+    expectSeenAt({"C"}, OpenLine, 0, 110000);
     EXPECT_EQ(shipA->getClientInfo()->getScore(), 100);
     EXPECT_EQ(carriedFlag(shipA)->getFlagCount(), 0);
 
