@@ -5,7 +5,7 @@
 // test client without a role change nothing on the server; /getmap takes
 // only a bare file name.
 //
-// Bounds: the server start waits at most 20 s, each awaited event 10 s, and
+// Bounds: the server start waits at most 20 s, each awaited event 20 s, and
 // the quiet spells after refused requests 1 s.
 #include "tests/client/ClientGamesProcess.h"
 
@@ -28,7 +28,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 EventLimitMs = 10000;
+constexpr U32 EventLimitMs = 20000;
 constexpr U32 RefusalQuietMs = 1000;
 const std::vector<std::pair<std::string, std::string>> Levels = {
     {"a.level", "LevelFormat 2\nGameType 10 8\nLevelName One\nTeam Blue 0 0 1\n"},

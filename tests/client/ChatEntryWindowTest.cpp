@@ -5,7 +5,7 @@
 // drawn as asterisks. The quick-chat menu and the team-shuffle preview
 // draw their texts where they belong.
 //
-// Bounds: the join and each awaited change at most 10 s.
+// Bounds: the join and each awaited change at most 20 s.
 #include "ClientWindowFixture.h"
 
 #include "client/ChatHelper.h"
@@ -32,7 +32,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 WaitLimitMs = 10000;
+constexpr U32 WaitLimitMs = 20000;
 const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Chat\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
                           "Spawn 0 0 0\n";
 

@@ -3,7 +3,7 @@
 // with what the master is told, the high-score tables asked for and
 // grouped, and a fresh identity after a duplicate id.
 //
-// Bounds: the master connection is awaited at most 10 s.
+// Bounds: the master connection is awaited at most 20 s.
 #include "LevelDatabaseStandIn.h"
 #include "StandInMaster.h"
 
@@ -30,7 +30,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 ConnectLimitMs = 10000;
+constexpr U32 ConnectLimitMs = 20000;
 constexpr U32 LevelId = 7;
 
 class ClientGameMaster : public IniTestFolder

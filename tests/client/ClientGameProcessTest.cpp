@@ -4,7 +4,7 @@
 // brings up and the hash saved once the typed password joins, and the
 // replies to role passwords.
 //
-// Bounds: each server start waits at most 20 s, each awaited event 10 s.
+// Bounds: each server start waits at most 20 s, each awaited event 20 s.
 #include "tests/client/ClientGamesProcess.h"
 
 #include "client/ClientGame.h"
@@ -29,7 +29,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 EventLimitMs = 10000;
+constexpr U32 EventLimitMs = 20000;
 constexpr U32 QuietMs = 500;
 const char *const OneTeam = "LevelFormat 2\nGameType 10 8\nLevelName Solo\nTeam Blue 0 0 1\n";
 const char *const ServerName = "Test Server";

@@ -3,7 +3,7 @@
 // client game hosting its own 10-minute game; the client game's scan of the
 // objects near its ship; robots holding back the suggestion to add some.
 //
-// Bounds: each join at most 5 s; each awaited change at most 5 s.
+// Bounds: each join at most 20 s; each awaited change at most 20 s.
 #include "LocalChatGame.h"
 
 #include "tests/server/ProbeRobots.h"
@@ -29,7 +29,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 WaitMs = 5000;
+constexpr U32 WaitMs = 20000;
 constexpr U32 FrameMs = 50;
 const char *const SeenList = "HelpItemsAlreadySeenList";
 

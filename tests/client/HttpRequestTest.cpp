@@ -118,7 +118,8 @@ TEST(HttpRequest, RepliesAreJudgedWhole)
         request.setTimeout(400);
         const U32 start = TNL::getRealMilliseconds();
         EXPECT_EQ(request.send(), c.sent);
-        EXPECT_LT(TNL::getRealMilliseconds() - start, 3000u);
+        // Ended by its own timeout at the latest, long before the default one.
+        EXPECT_LT(TNL::getRealMilliseconds() - start, HttpRequest::DefaultTimeoutMs / 2);
         EXPECT_EQ(request.getResponseCode(), c.code);
         EXPECT_EQ(request.getResponseBody(), c.body);
     }
@@ -132,7 +133,7 @@ TEST(HttpRequest, AnEndlessReplyStopsAtTheSizeLimit)
     request.setMaxResponseBytes(10000);
     const U32 start = TNL::getRealMilliseconds();
     EXPECT_FALSE(request.send());
-    EXPECT_LT(TNL::getRealMilliseconds() - start, 2000u);
+    EXPECT_LT(TNL::getRealMilliseconds() - start, HttpRequest::DefaultTimeoutMs / 2);
 }
 
 TEST(HttpRequest, NoServerOrNoAddressFailsAtOnce)

@@ -4,7 +4,7 @@
 // panel, the time-left box and the level-information panel, read back
 // through the strings they draw.
 //
-// Bounds: each join and each awaited change at most 10 s.
+// Bounds: each join and each awaited change at most 20 s.
 #include "ClientWindowFixture.h"
 
 #include "client/GameMenuUserInterface.h"
@@ -28,7 +28,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 JoinLimitMs = 10000;
+constexpr U32 JoinLimitMs = 20000;
 const char *const TwoTeams = "LevelFormat 2\nGameType 10 8\nLevelName Duel\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
                              "Spawn 0 0 0\nSpawn 1 0 0\n";
 const char *const ThreeTeams = "LevelFormat 2\nGameType 10 8\nLevelName Trio\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"

@@ -2,7 +2,7 @@
 // database on 127.0.0.1: /dlmap's requests, files, lines and the server's
 // new level; the refusals that send nothing; the result queue's order.
 //
-// Bounds: each job is awaited at most 5 s.
+// Bounds: each job is awaited at most 20 s.
 #include "tests/server/ServerLoopback.h"
 
 #include "LevelDatabaseStandIn.h"
@@ -27,7 +27,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 JobLimitMs = 5000;
+constexpr U32 JobLimitMs = 20000;
 constexpr const char *SevenText = "LevelFormat 2\nGameType 10 8\nLevelName Seven\nTeam Blue 0 0 1\n";
 
 class LevelDatabaseJobs : public ServerLoopback

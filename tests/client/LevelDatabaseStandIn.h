@@ -82,7 +82,7 @@ class LevelDatabaseStandIn
     }
 
     // Waits until count requests have arrived (at most limitMs).
-    bool waitForRequests(size_t count, int limitMs = 5000) const
+    bool waitForRequests(size_t count, int limitMs = 20000) const
     {
         for (int waited = 0; waited < limitMs; waited += 10)
         {

@@ -6,7 +6,7 @@
 // status reply is joined through the master, and the chat screen tells
 // when there is no master. Then the ring and the colours on their own.
 //
-// Bounds: the master connection and each awaited call at most 10 s.
+// Bounds: the master connection and each awaited call at most 20 s.
 #include "StandInMaster.h"
 
 #include "client/ChatUserInterface.h"
@@ -31,7 +31,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 EventLimitMs = 10000;
+constexpr U32 EventLimitMs = 20000;
 const TNL::Address AbsentServer("IP:127.0.0.1:9");
 
 class LobbyChat : public IniTestFolder

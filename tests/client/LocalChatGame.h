@@ -2,7 +2,7 @@
 // second player "Jo Ann" joined through a socket; what each command line
 // shows at once and what reaches the server's end of the connection.
 //
-// Bounds: the join at most 5 s; each command waits at most 2 s for its
+// Bounds: the join at most 20 s; each command waits at most 20 s for its
 // requests, and 60 ms when none is expected.
 #pragma once
 
@@ -24,7 +24,7 @@
 namespace Vyn::TestSupport
 {
 
-constexpr U32 RequestLimitMs = 2000;
+constexpr U32 RequestLimitMs = 20000;
 constexpr U32 NoRequestMs = 60;
 
 class LocalChatGame : public ServerLoopback

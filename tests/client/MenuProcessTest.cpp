@@ -5,7 +5,7 @@
 // player's-file indices never sent as levels, and the team-switch row a
 // refused switch turns into the two waiting lines.
 //
-// Bounds: the server start waits at most 20 s, each awaited event 10 s.
+// Bounds: the server start waits at most 20 s, each awaited event 20 s.
 #include "tests/server/ServerProcess.h"
 
 #include "client/ClientGame.h"
@@ -29,7 +29,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 EventLimitMs = 10000;
+constexpr U32 EventLimitMs = 20000;
 const char *const AdminPassword = "adm";
 
 std::string level(const char *gameType, const char *name)

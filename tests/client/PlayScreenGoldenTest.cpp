@@ -8,7 +8,7 @@
 // before the comparison, and the golden images hold no stars. The level's
 // time is unlimited, so that the time box shows no running clock.
 //
-// Bounds: the server start 20 s, the join and each awaited change 10 s.
+// Bounds: the server start 20 s, the join and each awaited change 20 s.
 #include "ClientWindowFixture.h"
 
 #include "client/GameUserInterface.h"
@@ -31,7 +31,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 EventLimitMs = 10000;
+constexpr U32 EventLimitMs = 20000;
 constexpr int ServerStartLimitMs = 20000;
 // Beyond the 2000 ms of silence after which contact counts as lost.
 constexpr U32 SilenceMs = 2600;

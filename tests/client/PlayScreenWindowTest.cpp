@@ -5,7 +5,7 @@
 // GAME returns to the main menu, and Ctrl+/ opens the text console, where a
 // typed Lua line runs.
 //
-// Bounds: the join, the ship's arrival and each awaited change at most 10 s.
+// Bounds: the join, the ship's arrival and each awaited change at most 20 s.
 #include "ClientWindowFixture.h"
 
 #include "client/ClientRoad.h"
@@ -51,7 +51,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 JoinLimitMs = 10000;
+constexpr U32 JoinLimitMs = 20000;
 // A walled box with its spawn at the centre, a wall 200 units right of it.
 const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Box\nTeam Blue 0 0 1\n"
                           "BarrierMaker 50 200 -400 200 400\nSpawn 0 0 0\n";

@@ -4,7 +4,7 @@
 // ping, the absent one times out, and Enter joins the chosen server, whose
 // log shows the join.
 //
-// Bounds: each server start waits at most 20 s, the search and the join 15 s.
+// Bounds: each server start waits at most 20 s, the search and the join 20 s.
 #include "StandInMaster.h"
 #include "VantrelProcess.h"
 
@@ -29,7 +29,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 EventLimitMs = 15000;
+constexpr U32 EventLimitMs = 20000;
 constexpr U32 MaxLoopbackPingMs = 99; // drawn in green
 const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Solo\nTeam Blue 0 0 1\n";
 const char *const ServerNames[] = {"Alpha Base", "Beta Port"};

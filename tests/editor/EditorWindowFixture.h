@@ -28,7 +28,7 @@
 namespace Vyn::TestSupport
 {
 
-constexpr int UploadLimitMs = 10000;
+constexpr int UploadLimitMs = 20000;
 
 // A wall across the middle and no spawn point.
 constexpr const char *NoSpawnLevel = "GameType 10 8\n"

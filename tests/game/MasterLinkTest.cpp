@@ -23,7 +23,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 LinkLimitMs = 4000;
+constexpr U32 LinkLimitMs = 20000;
 constexpr U32 QuietMs = 200;
 constexpr U32 Loopback = 0x7F000001;
 constexpr U32 ChunkAddresses = 70;

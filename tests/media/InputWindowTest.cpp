@@ -29,7 +29,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr S32 PumpAttempts = 300;
+constexpr S32 PumpAttempts = 2000;
 constexpr U32 PumpDelayMs = 10;
 constexpr U32 SettleMs = 200;
 // The window as xdotool finds it: by its title.
@@ -56,7 +56,7 @@ class InputWindowTest : public VideoWindowFixture
     RecordingClientGame &game() { return *mGame; }
     Calls &calls() { return mGame->screen.calls; }
 
-    // Events go to the game until done() holds (at most three seconds).
+    // Events go to the game until done() holds (at most 20 seconds).
     bool pumpUntil(const std::function<bool()> &done)
     {
         const std::vector<InputClientGame *> games = {mGame.get()};

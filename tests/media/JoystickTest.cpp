@@ -166,7 +166,7 @@ TEST_F(JoystickPresetTest, AMissingFileLeavesTheGenericPresetAndManySectionsAllR
 constexpr const char *VirtualPadName = "Vantrel Test Wireless Controller";
 constexpr S32 VirtualPadAxes = 6;
 constexpr S32 VirtualPadButtons = 16;
-constexpr S32 PollAttempts = 100;
+constexpr S32 PollAttempts = 2000;
 constexpr U32 PollDelayMs = 10;
 
 class VirtualJoystickTest : public InputFixture

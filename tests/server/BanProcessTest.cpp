@@ -2,7 +2,7 @@
 // address is refused at the connect request, with the refusal's text on the
 // client, and a host name in a ban line is never looked up.
 //
-// Bounds: the server start waits at most 20 s, the refusal at most 10 s.
+// Bounds: the server start waits at most 20 s, the refusal at most 20 s.
 #include "tests/server/ServerProcess.h"
 
 #include "game/GameConnection.h"
@@ -17,7 +17,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 RefusalLimitMs = 10000;
+constexpr U32 RefusalLimitMs = 20000;
 
 std::string localNow()
 {

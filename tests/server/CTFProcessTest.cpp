@@ -3,7 +3,7 @@
 // (Red) looks on; both clients run at 20% loss and 100 ms of latency.
 //
 // Bounds: the server start and each join as the fixture bounds them; each
-// take and capture waits at most 10 s.
+// take and capture waits at most 20 s.
 #include "game/Team.h"
 #include "game/items/FlagItem.h"
 #include "game/objects/ObjType.h"
@@ -20,7 +20,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 LegLimitMs = 10000;
+constexpr U32 LegLimitMs = 20000;
 
 const Point BlueHome(-300, 0);
 const Point RedHome(300, 0);

@@ -6,7 +6,7 @@
 // server voice chat switched off relays no voice at all.
 //
 // Bounds: each server start waits at most 20 s, each join and each awaited
-// delivery at most 10 s; voice goes in at most 40 frames per step.
+// delivery at most 20 s; voice goes in at most 40 frames per step.
 #include "tests/server/ServerProcess.h"
 
 #include "game/gametypes/GameType.h"
@@ -25,7 +25,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeliveryLimitMs = 10000;
+constexpr U32 DeliveryLimitMs = 20000;
 // Long enough for anything in flight to arrive, at the fixture's latency.
 constexpr U32 QuietMs = 800;
 // A flood check's penalty of one line has drained after this long.

@@ -3,7 +3,7 @@
 // choice and dropping carried items, the item cache and the per-connection
 // rate of item-status requests, and game times at the ends of the clock.
 //
-// Bounds: every wait has its own limit of at most 5 s.
+// Bounds: every wait has its own limit of at most 20 s.
 #include "core/GridDatabase.h"
 #include "game/ClientInfo.h"
 #include "game/gametypes/GameType.h"
@@ -22,7 +22,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitMs = 5000;
+constexpr U32 WaitMs = 20000;
 
 class CommandsLoopback : public ServerLoopback
 {

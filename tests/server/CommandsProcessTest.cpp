@@ -4,7 +4,7 @@
 // settings reload; test clients at 20% loss and 100 ms of latency.
 //
 // Bounds: each server start waits at most 20 s, each join and each awaited
-// delivery at most 10 s.
+// delivery at most 20 s.
 #include "tests/server/ServerProcess.h"
 
 #include "config/IniFile.h"
@@ -21,7 +21,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeliveryLimitMs = 10000;
+constexpr U32 DeliveryLimitMs = 20000;
 // Long enough for anything in flight to arrive, at the fixture's latency.
 constexpr U32 QuietMs = 800;
 

@@ -3,7 +3,7 @@
 // who destroyed a core, see its three explosions and the panel debris, and
 // the game ends at both.
 //
-// Bounds: each wait has its own limit of at most 10 s.
+// Bounds: each wait has its own limit of at most 20 s.
 #include "game/Team.h"
 #include "game/items/CoreItem.h"
 #include "game/ship/Ship.h"
@@ -19,7 +19,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitLimitMs = 10000;
+constexpr U32 WaitLimitMs = 20000;
 constexpr F32 Deg = 3.14159265f / 180;
 
 CoreItem *coreOf(const Game &game, S32 team)

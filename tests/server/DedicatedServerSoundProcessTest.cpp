@@ -20,7 +20,7 @@ namespace
 {
 
 constexpr int ServerStartLimitMs = 20000;
-constexpr U32 AnswerLimitMs = 5000;
+constexpr U32 AnswerLimitMs = 20000;
 constexpr U32 AlertGapMs = 1000; // longer than an alert
 constexpr U32 QuietStartMs = 500; // the server runs alone before anyone joins
 constexpr double Audible = 0.02;

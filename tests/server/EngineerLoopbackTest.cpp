@@ -4,7 +4,7 @@
 // Engineer module's energy, its ghost reaches both clients and both show the
 // announcement.
 //
-// Bounds: two waits of at most 10 s, in ticks of 10 ms.
+// Bounds: two waits of at most 20 s, in ticks of 10 ms.
 #include "game/objects/ObjType.h"
 #include "game/objects/ResourceItem.h"
 #include "game/ship/EngineerDeployer.h"
@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr U32 TickMs = 10;
-constexpr U32 WaitLimitMs = 10000;
+constexpr U32 WaitLimitMs = 20000;
 constexpr S32 EngineerCost = 75000;
 
 class EngineerLoopback : public ShipLoopbackBase

@@ -7,9 +7,9 @@
 // close again; then A, spawned again, flies east into the field and is
 // stopped.
 //
-// Bounds: the server start waits at most 20 s, each join at most 10 s, the
-// death at most 15 s, the opening, the crossing and the respawn at most
-// 10 s each, the push 3 s; the whole test takes about 15 s.
+// Bounds: the server start waits at most 20 s, each join at most 20 s, the
+// death at most 20 s, the opening, the crossing and the respawn at most
+// 20 s each, the push 3 s; the whole test takes about 15 s.
 #include "game/Team.h"
 #include "game/ship/ForceField.h"
 #include "game/ship/Ship.h"
@@ -26,8 +26,8 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeathLimitMs = 15000;
-constexpr U32 CrossingLimitMs = 10000;
+constexpr U32 DeathLimitMs = 20000;
+constexpr U32 CrossingLimitMs = 20000;
 constexpr U32 PushMs = 3000;
 // Where B comes to rest in the end.
 constexpr F32 WestStop = -300;

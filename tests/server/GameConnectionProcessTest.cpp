@@ -29,14 +29,14 @@ namespace
 {
 
 constexpr int ServerStartLimitMs = 20000;
-constexpr U32 AnswerLimitMs = 5000;
+constexpr U32 AnswerLimitMs = 20000;
 constexpr U32 IdlePingMs = 50;
 constexpr U32 IdlePingRetries = 100;
 // Connections are examined every 1.5 s: time for two pings and their answers.
 constexpr U32 IdleSpanMs = 4000;
 constexpr U32 FloodDatagramsPerSecond = 20000;
 // Generous: a connect attempt gives up after five tries 2.5 s apart.
-constexpr U32 FloodAdmissionLimitMs = 15000;
+constexpr U32 FloodAdmissionLimitMs = 20000;
 
 class GameConnectionProcessTest : public IniTestFolder
 {

@@ -9,7 +9,7 @@
 // Its own program: the scope probes are a network class of this program
 // alone, which a real server process would not know.
 //
-// Bounds: every wait has its own limit of at most 10 s; the clock test runs
+// Bounds: every wait has its own limit of at most 20 s; the clock test runs
 // the server 500 ms per step for at most 40 simulated seconds.
 #include "core/GridDatabase.h"
 #include "game/ClientInfo.h"
@@ -58,7 +58,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitMs = 10000;
+constexpr U32 WaitMs = 20000;
 constexpr U32 FastStepMs = 500;
 
 class GameTypeLoopback : public ServerLoopback

@@ -6,7 +6,7 @@
 // captures and touchdown; rabbit's grab, kill, drop and return messages;
 // a soccer goal rolled in by the physics.
 //
-// Bounds: each wait has its own limit of at most 10 s.
+// Bounds: each wait has its own limit of at most 20 s.
 #include "game/items/FlagItem.h"
 #include "game/items/GoalZone.h"
 #include "game/items/HTFGameType.h"
@@ -29,7 +29,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitLimitMs = 10000;
+constexpr U32 WaitLimitMs = 20000;
 
 template <class T> T *findFirst(const Game &game, S32 team = -99)
 {

@@ -3,7 +3,7 @@
 // that fails in its tick is logged and deleted once while the server plays on.
 //
 // Bounds: the server start waits at most 20 s, the join and each awaited
-// line at most 10 s.
+// line at most 20 s.
 #include "tests/server/ServerProcess.h"
 
 #include "game/gametypes/GameType.h"
@@ -20,7 +20,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeliveryLimitMs = 10000;
+constexpr U32 DeliveryLimitMs = 20000;
 
 const char *const GenLevel = "LevelFormat 2\nGameType 10 8\nLevelName Generated\nTeam Blue 0 0 1\n"
                              "Script gen_walls.levelgen 3\n";

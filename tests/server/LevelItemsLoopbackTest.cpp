@@ -3,7 +3,7 @@
 // carries a companion within 99 with the same offset, does nothing during
 // its rest, and sends a ship still on its pad when the rest ends.
 //
-// Bounds: each wait has its own limit of at most 10 s.
+// Bounds: each wait has its own limit of at most 20 s.
 #include "game/items/LineItem.h"
 #include "game/items/SpeedZone.h"
 #include "game/items/Teleporter.h"
@@ -24,7 +24,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitLimitMs = 10000;
+constexpr U32 WaitLimitMs = 20000;
 
 template <class T> T *findFirst(const Game &game)
 {

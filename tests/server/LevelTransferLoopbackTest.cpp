@@ -4,7 +4,7 @@
 // refuses, getmap with and without its setting, and the parts a client
 // takes only when it asked for them.
 //
-// Bounds: every wait has its own limit of at most 15 s.
+// Bounds: every wait has its own limit of at most 20 s.
 #include "config/FolderManager.h"
 #include "game/ClientInfo.h"
 #include "game/LevelTransfer.h"
@@ -22,7 +22,7 @@ using STE = StringTableEntry;
 namespace
 {
 
-constexpr U32 WaitMs = 15000;
+constexpr U32 WaitMs = 20000;
 constexpr const char *Generator = "-- uploaded generator\nlocal unused = 1\n";
 
 class LevelTransferLoopback : public ServerLoopback

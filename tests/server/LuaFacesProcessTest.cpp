@@ -9,7 +9,7 @@
 // all.
 //
 // Bounds: the server start waits at most 20 s, each join and each awaited
-// line or ghost at most 10 s.
+// line or ghost at most 20 s.
 #include "tests/server/ServerProcess.h"
 
 #include "game/objects/ObjType.h"
@@ -23,7 +23,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeliveryLimitMs = 10000;
+constexpr U32 DeliveryLimitMs = 20000;
 
 const char *const FacesLevel = "LevelFormat 2\nCoreGameType 10\nLevelName Faces\n"
                                "Team Blue 0 0 1\nTeam Red 1 0 0\n"

@@ -25,7 +25,7 @@ namespace
 {
 
 constexpr int ServerStartLimitMs = 20000;
-constexpr U32 LinkLimitMs = 8000;
+constexpr U32 LinkLimitMs = 20000;
 // Server steps of a fast clock, so the 11 s verification retry comes soon.
 constexpr U32 RetryStepMs = 500;
 

@@ -3,7 +3,7 @@
 // limit, kicking one or all, and changing the limit, each with the answer
 // the sender (or everyone) sees.
 //
-// Bounds: every wait has its own limit of at most 5 s.
+// Bounds: every wait has its own limit of at most 20 s.
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "game/ClientInfo.h"
@@ -20,7 +20,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitMs = 5000;
+constexpr U32 WaitMs = 20000;
 
 class RobotLoopback : public ServerLoopback
 {

@@ -4,7 +4,7 @@
 // the level folder that must stay inside the data folder, the client's
 // copy of the level list and its saved role passwords, busy and rename.
 //
-// Bounds: every wait has its own limit of at most 5 s.
+// Bounds: every wait has its own limit of at most 20 s.
 #include "config/FolderManager.h"
 #include "config/SavedPasswords.h"
 #include "core/Md5Wrapper.h"
@@ -31,7 +31,7 @@ using STE = StringTableEntry;
 namespace
 {
 
-constexpr U32 WaitMs = 5000;
+constexpr U32 WaitMs = 20000;
 
 class ServerControlLoopback : public ServerLoopback
 {

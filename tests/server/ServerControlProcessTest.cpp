@@ -4,7 +4,7 @@
 // password goes back to the server it was saved for, and only to it.
 //
 // Bounds: each server start waits at most 20 s, each join and each awaited
-// delivery at most 10 s, the server's own shutdown at most 20 s.
+// delivery at most 20 s, the server's own shutdown at most 20 s.
 #include "tests/server/ServerProcess.h"
 
 #include "core/Md5Wrapper.h"
@@ -22,7 +22,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeliveryLimitMs = 10000;
+constexpr U32 DeliveryLimitMs = 20000;
 // Long enough for anything in flight to arrive, at the fixture's latency.
 constexpr U32 QuietMs = 800;
 

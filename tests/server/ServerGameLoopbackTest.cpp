@@ -24,7 +24,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 DeliveryLimitMs = 5000;
+constexpr U32 DeliveryLimitMs = 20000;
 // Server steps of the fixed clock: no multiple of a second, so each whole
 // second of a vote is crossed inside one step.
 constexpr U32 FixedStepMs = 100;

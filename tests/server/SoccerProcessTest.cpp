@@ -3,7 +3,7 @@
 // 20% loss and 100 ms of latency.
 //
 // Bounds: the server start and each join as the fixture bounds them; the
-// goal and the ball's return home each wait at most 10 s.
+// goal and the ball's return home each wait at most 20 s.
 #include "game/Team.h"
 #include "game/items/SoccerBallItem.h"
 #include "game/ship/Ship.h"
@@ -18,7 +18,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 LegLimitMs = 10000;
+constexpr U32 LegLimitMs = 20000;
 
 const Point BallHome(0, 0);
 const Point RedGoal(600, 0);

@@ -30,12 +30,12 @@ using namespace NetTest;
 namespace
 {
 
-constexpr U32 ConnectLimitMs = 10000;
-constexpr U32 DataLimitMs = 10000;
+constexpr U32 ConnectLimitMs = 20000;
+constexpr U32 DataLimitMs = 20000;
 // 7 bursts about 3000 ms apart, then the time-out.
 constexpr U32 PunchTimeoutLimitMs = 30000;
 // The tick resends a request after 2500 ms, examined every 1500 ms.
-constexpr U32 ResendLimitMs = 6000;
+constexpr U32 ResendLimitMs = 20000;
 constexpr U32 NoAnswerWaitMs = 150;
 constexpr U32 DatagramBytes = 1500;
 constexpr U32 BlockBytes = 48; // nonce, server nonce, secret

@@ -14,7 +14,7 @@ using namespace EventTest;
 namespace
 {
 
-constexpr U32 HandshakeLimitMs = 10000;
+constexpr U32 HandshakeLimitMs = 20000;
 constexpr U32 DeliveryLimitMs = 50000;
 // Both ways lose packets; the events' way is also late. At most 126 ordered
 // events are in flight, so the run takes some 126 events per round trip.

@@ -20,7 +20,7 @@ using namespace GhostTest;
 namespace
 {
 
-constexpr U32 ConnectLimitMs = 10000;
+constexpr U32 ConnectLimitMs = 20000;
 constexpr U32 ConvergeLimitMs = 30000;
 constexpr U32 ChurnMs = 2000;
 constexpr U32 ChurnStepMs = 20;

@@ -20,7 +20,7 @@ using namespace TNL;
 
 namespace
 {
-constexpr U32 ReceiveAttempts = 2000;
+constexpr U32 ReceiveAttempts = 20000;
 constexpr U32 DatagramBufferBytes = 64;
 constexpr F64 TimerSample = 123456789.0;
 

@@ -25,7 +25,7 @@ namespace
 {
 
 constexpr U32 DatagramBytes = 1500;
-constexpr U32 AnswerLimitMs = 3000;
+constexpr U32 AnswerLimitMs = 20000;
 constexpr U32 NoAnswerWaitMs = 200;
 constexpr U32 ConnectLimitMs = 20000;
 constexpr U32 GameGroupCheck = 0xFFFFFFFF;

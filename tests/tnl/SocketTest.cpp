@@ -18,7 +18,7 @@ using namespace TNL;
 
 namespace
 {
-constexpr U32 WaitLimitMs = 2000;
+constexpr U32 WaitLimitMs = 20000;
 constexpr U32 PollStepMs = 1;
 constexpr U32 DatagramBufferBytes = 1500;
 

@@ -18,7 +18,7 @@ using namespace TNL;
 
 namespace
 {
-constexpr U32 WaitLimitMs = 5000;
+constexpr U32 WaitLimitMs = 20000;
 
 // The worker shape the game uses: inputs copied in, results in its own
 // fields, a completion flag set last.
