@@ -79,15 +79,22 @@ class EngineerHelpers : public LocalChatGame
         resource->mountToShip(serverShip);
     }
 
-    // The mouse right (+1) or left (-1) of the centre; true once the ship faces that way.
+    // The mouse right (+1) or left (-1) of the centre; true once the ship faces
+    // that way in the client's prediction and on the server, which judges
+    // the requests by its own.
     bool aim(S32 side)
     {
         ScreenInfo &screen = VideoSystem::getScreenInfo();
         screen.setMousePos(screen.getGameCanvasWidth() / 2 + side * AimOffset, screen.getGameCanvasHeight() / 2,
                            DISPLAY_MODE_WINDOWED);
         game->getGameUserInterface()->onMouseMoved();
-        return pumpAll(ConnectLimitMs,
-                       [&] { return std::cos(game->getLocalPlayerShip()->getActualAngle()) * F32(side) > 0.999f; });
+        const auto facing = [side](const Ship *ship) {
+            return ship && std::cos(ship->getActualAngle()) * F32(side) > 0.999f;
+        };
+        return pumpAll(ConnectLimitMs, [&] {
+            return facing(game->getLocalPlayerShip()) &&
+                   facing(server->findClientInfo(StringTableEntry("Host"))->getShip());
+        });
     }
 
     size_t clientObjects(U8 type)

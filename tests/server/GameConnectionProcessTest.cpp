@@ -150,10 +150,12 @@ TEST_F(GameConnectionProcessTest, PingQueryPasswordsNamesAndTheQuitLine)
     EXPECT_EQ(after->playerCount, 2u);
 
     bob.disconnect();
-    pump(AnswerLimitMs, [] { return false; });
-    ASSERT_TRUE(VantrelProcess::waitForText(serverLog(), "Bob [" + addressOf(bob) + "] quit ["));
+    const std::string quitLine = "Bob [" + addressOf(bob) + "] quit [";
+    ASSERT_TRUE(pump(AnswerLimitMs, [&] {
+        return VantrelProcess::readAll(serverLog()).find(quitLine) != std::string::npos;
+    }));
     const std::string log = VantrelProcess::readAll(serverLog());
-    const size_t quit = log.find("Bob [" + addressOf(bob) + "] quit [");
+    const size_t quit = log.find(quitLine);
     const size_t end = log.find('\n', quit);
     EXPECT_EQ(log.compare(end - 5, 5, "secs)"), 0) << log.substr(quit, end - quit);
     EXPECT_TRUE(secondBob.isConnected());

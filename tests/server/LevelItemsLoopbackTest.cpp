@@ -3,7 +3,10 @@
 // carries a companion within 99 with the same offset, does nothing during
 // its rest, and sends a ship still on its pad when the rest ends.
 //
-// Bounds: each wait has its own limit of at most 20 s.
+// The network library's clock is the tests' own: the server, the clients
+// and their connections run in rounds of a millisecond of it.
+//
+// Bounds: each wait has its own limit of at most 20 s of that clock.
 #include "game/items/LineItem.h"
 #include "game/items/SpeedZone.h"
 #include "game/items/Teleporter.h"
@@ -36,6 +39,14 @@ template <class T> T *findFirst(const Game &game)
 class LevelItemsLoopback : public ServerLoopback
 {
   protected:
+    // On the real clock a stall of the test would let the server carry a
+    // ship's drawn position past the pad before its next move arrives.
+    void SetUp() override
+    {
+        ServerLoopback::SetUp();
+        holdClock();
+    }
+
     Ship *serverShipOf(TestClient &client)
     {
         ClientInfo *player = server->findClientInfo(client.getLocalClientInfo()->getName());

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -102,7 +103,7 @@ class ClientProgram : public TempFolder
 
     std::string userFile(const std::string &name) const { return path("app/Vantrel/" + name); }
 
-    // The newest screenshot after one more Ctrl+Q.
+    // The newest screenshot after one more Ctrl+Q, once its file is whole.
     bool screenshot(TestSupport::Image &image, int index)
     {
         keys("ctrl+q");
@@ -110,13 +111,20 @@ class ClientProgram : public TempFolder
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowWaitMs);
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (std::filesystem::exists(file))
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                return TestSupport::readPng(file, image);
-            }
+            if (std::filesystem::exists(file) && TestSupport::readPng(file, image)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        return false;
+    }
+
+    // Screenshots, numbered on from index, until one shows what the test
+    // waits for: the screen gets there in frames of its own.
+    bool screenshotUntil(TestSupport::Image &image, int &index,
+                         const std::function<bool(const TestSupport::Image &)> &shows)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WindowWaitMs);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (screenshot(image, index++) && shows(image)) return true;
         return false;
     }
 
@@ -274,7 +282,8 @@ TEST_F(ClientProgram, JoinsFromTheBrowserFliesAndLeavesThroughTheGameMenu)
     // listed (on a busy machine the answer may take a while).
     keys("j");
     bool joined = false;
-    for (int attempt = 0; attempt < 5 && !joined; attempt++)
+    const auto joinDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * WindowWaitMs);
+    while (!joined && std::chrono::steady_clock::now() < joinDeadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         keys("Return");
@@ -283,42 +292,44 @@ TEST_F(ClientProgram, JoinsFromTheBrowserFliesAndLeavesThroughTheGameMenu)
     ASSERT_TRUE(joined) << client->output();
     // The ship arrives and the level's walls with it; the level's panel
     // comes out, and the level-information key puts it away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    keys("F2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
     int shot = 0;
     TestSupport::Image normal;
-    ASSERT_TRUE(screenshot(normal, shot++)) << client->output();
-    EXPECT_GT(litNearCentre(normal, 30), 40u) << "no ship in the middle";
-    EXPECT_GT(starPixels(normal), 10u);
+    ASSERT_TRUE(screenshotUntil(normal, shot, [](const TestSupport::Image &image) {
+        return litNearCentre(image, 30) > 40;
+    })) << "no ship in the middle; " << client->output();
+    keys("F2");
+    const auto flying = [](const TestSupport::Image &image) {
+        const WallSpan span = wallSpan(image);
+        return litNearCentre(image, 30) > 40 && starPixels(image) > 10 && span.pixels > 2000 &&
+               span.left > image.width / 2;
+    };
+    EXPECT_TRUE(screenshotUntil(normal, shot, flying)) << "no ship in the middle, no stars or the near wall "
+                                                          "not right of the ship";
     const WallSpan before = wallSpan(normal);
-    EXPECT_GT(before.pixels, 2000u);
-    EXPECT_GT(before.left, normal.width / 2) << "the near wall is right of the ship";
 
-    // A second of ShipRight: the ship flies right, so the wall comes closer.
+    // ShipRight held: the ship flies right, so the wall comes closer.
     run("xdotool keydown d");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    run("xdotool keyup d");
     TestSupport::Image moved;
-    ASSERT_TRUE(screenshot(moved, shot++)) << client->output();
-    EXPECT_LT(wallSpan(moved).left, before.left - 50);
+    EXPECT_TRUE(screenshotUntil(moved, shot, [&](const TestSupport::Image &image) {
+        return wallSpan(image).left < before.left - 50;
+    })) << client->output();
+    run("xdotool keyup d");
 
     // The commander map: the far wall on the left comes into view too.
     keys("c");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     TestSupport::Image map;
-    ASSERT_TRUE(screenshot(map, shot++)) << client->output();
-    const WallSpan whole = wallSpan(map);
-    EXPECT_LT(whole.left, map.width / 8);
-    EXPECT_GT(whole.right, map.width / 2);
+    EXPECT_TRUE(screenshotUntil(map, shot, [](const TestSupport::Image &image) {
+        const WallSpan whole = wallSpan(image);
+        return whole.left < image.width / 8 && whole.right > image.width / 2;
+    })) << client->output();
     keys("c");
 
     // Esc: the game menu over the game; QUIT GAME leaves the server.
     keys("Escape");
     TestSupport::Image menu;
-    ASSERT_TRUE(screenshot(menu, shot++)) << client->output();
-    EXPECT_GT(TestSupport::countDifferingPixels(map, menu), 500);
+    EXPECT_TRUE(screenshotUntil(menu, shot, [&](const TestSupport::Image &image) {
+        return TestSupport::countDifferingPixels(map, image) > 500;
+    })) << client->output();
     keys("q");
     EXPECT_TRUE(VantrelProcess::waitForText(serverLog(), "] quit [", WindowWaitMs)) << client->output();
     // Only the main menu ends the program on Q.
@@ -350,8 +361,14 @@ class EditorProgram : public ClientProgram
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         keys("l");
         type(levelName);
+        TestSupport::Image named;
+        ASSERT_TRUE(screenshot(named, shots++)) << client->output();
         keys("Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The editor has taken over the window.
+        TestSupport::Image editor;
+        ASSERT_TRUE(screenshotUntil(editor, shots, [&](const TestSupport::Image &image) {
+            return TestSupport::countDifferingPixels(named, image) > 5000;
+        })) << client->output();
     }
 
     std::string at(double canvasX, double canvasY) const
@@ -389,6 +406,7 @@ class EditorProgram : public ClientProgram
     }
 
     int windowWidth = 0, windowHeight = 0;
+    int shots = 0; // screenshots taken
 };
 
 TEST_F(EditorProgram, WallAndTurretDrawnWithTheMouseAreSavedWithCtrlS)
@@ -422,18 +440,19 @@ TEST_F(EditorProgram, WallAndTurretDrawnWithTheMouseAreSavedWithCtrlS)
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     TestSupport::Image saved;
-    ASSERT_TRUE(screenshot(saved, 0)) << client->output();
-    EXPECT_GT(messagePixels(saved, 1), 30u) << "no green save message";
+    EXPECT_TRUE(screenshotUntil(saved, shots, [&](const TestSupport::Image &image) {
+        return messagePixels(image, 1) > 30;
+    })) << "no green save message";
     EXPECT_EQ(messagePixels(saved, 0), 0u);
 
     // The level folder replaced by a plain file: the save fails in red.
     std::filesystem::rename(path("levels"), path("levels.saved"));
     writeText("levels", "not a folder");
     keys("ctrl+s");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     TestSupport::Image failed;
-    ASSERT_TRUE(screenshot(failed, 1)) << client->output();
-    EXPECT_GT(messagePixels(failed, 0), 30u) << "no red failure message";
+    EXPECT_TRUE(screenshotUntil(failed, shots, [&](const TestSupport::Image &image) {
+        return messagePixels(image, 0) > 30;
+    })) << "no red failure message";
     EXPECT_EQ(VantrelProcess::readAll(path("levels.saved/t1.level")), text);
 }
 
