@@ -166,7 +166,8 @@ TEST_F(ScriptGameLoopbackTest, AGeneratorTalksToTeamsAndPlayersAndSetsTheTime)
     game.startLevelGenerator("talk.levelgen", {});
     ASSERT_EQ(game.getRunningGenerators().size(), 1u);
     EXPECT_EQ(globalOf("heard"), "blue only nil false") << "team chat reports false for global";
-    EXPECT_EQ(game.getGameType<GameType>()->getTotalGameTime(), 150);
+    // From now: the game's clock has run for as long as the joins took.
+    EXPECT_EQ(game.getGameType<GameType>()->getRemainingGameTimeInMs(), 150000u);
 
     EXPECT_TRUE(pump(ConnectLimitMs, [&] {
         return a.hasLine("team chat LevelController: blue only") && b.hasLine("private chat LevelController to B: psst") &&

@@ -68,7 +68,7 @@ TEST_F(ServerControlProcess, ARolePasswordIsSavedAndRegainedOnlyOnItsServerAndAd
 
     // Back on the same server, the saved hash is submitted without a word.
     owner.disconnect();
-    settle(QuietMs);
+    ASSERT_TRUE(waitFor(other, "message (0.6 0.6 0.8) Olga left the game."));
     TestClient &again = join("Olga");
     ASSERT_TRUE(waitFor(again, "s2cSetRole 3 1"));
     EXPECT_FALSE(again.hasLine("role granted 3"));
