@@ -22,7 +22,10 @@ for arg in "$@"; do
 done
 
 display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" 2>/dev/null &
+# -noreset: by default the server resets when its last client leaves, and a
+# program connecting during the reset (after a tool such as xdotool or a
+# window closed and reopened) is refused.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$display_file"' EXIT
 trap 'exit 130' INT TERM
