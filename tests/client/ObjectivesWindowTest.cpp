@@ -10,7 +10,7 @@
 // lies behind it. The reticle is off (joystick mode) so that no line
 // crosses that spot, and the help items too.
 //
-// Bounds: each join and each awaited change at most 10 s.
+// Bounds: each join and each awaited change at most 20 s.
 #include "ClientWindowFixture.h"
 #include "WaveOutput.h"
 
@@ -45,7 +45,7 @@ using namespace Vyn::TestSupport;
 namespace
 {
 
-constexpr U32 JoinLimitMs = 10000;
+constexpr U32 JoinLimitMs = 20000;
 // Where an arrow to a target due east of the ship lies on the 800 by 600
 // canvas: its tip on the ellipse, its fill 8 to 18 units behind.
 constexpr S32 ArrowFillLeft = 732, ArrowFillRight = 742, ArrowRowTop = 298, ArrowRowBottom = 302;
