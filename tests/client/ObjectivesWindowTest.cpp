@@ -12,7 +12,7 @@
 //
 // Bounds: each join and each awaited change at most 20 s.
 #include "ClientWindowFixture.h"
-#include "WaveOutput.h"
+#include "LoopbackOutput.h"
 
 #include "client/ChatCommands.h"
 #include "client/GameUserInterface.h"
@@ -63,12 +63,7 @@ std::string level(const std::string &gameType, const std::string &teams, const s
 class ObjectivesWindow : public ClientWindowFixture
 {
   protected:
-    void SetUp() override
-    {
-        WaveOutput::get(); // before the process's first OpenAL call
-        ClientWindowFixture::SetUp();
-    }
-
+    LoopbackOutput speakers; // the sound a test starts goes nowhere
     void prepareSettings() override
     {
         mSettings->setLoginCredentials("Host", "", false);
