@@ -13,6 +13,7 @@
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/CoreItem.h"
+#include "game/objects/ObjType.h"
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/Ship.h"
 #include "tests/server/ServerProcess.h"
@@ -46,7 +47,8 @@ constexpr U32 StableAfterMs = 1000;
 constexpr U32 AimLeadMs = 400;
 // A shooter picks among the living panels within this of its own bearing.
 constexpr F32 AimArc = 45 * Deg;
-// A's short burst: a few firing moves.
+// A's short burst: a few frames of firing, less than the phaser's fire
+// delay of move time, so one shot.
 constexpr U32 ShortBurstMoves = 3;
 // Generous: a shot that was fired lands at both clients well within this.
 constexpr U32 BurstHitLimitMs = 20000;
@@ -265,6 +267,7 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
 
     // A's short burst once the panel facing it stays put: that panel alone
     // wears down, at both clients.
+    ASSERT_TRUE(pump(LegLimitMs, [&] { return !a.hasObjectOfType(TypeNumber::Bullet); }));
     ASSERT_TRUE(pump(LegLimitMs, [&] {
         const Point spot = shipOf(a)->getActualPos();
         const S32 now = panelFacing(a, spot, 0);
@@ -275,7 +278,11 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     aFires = true;
     ASSERT_TRUE(pump(LegLimitMs, [&] { return aFiringMoves >= ShortBurstMoves; }));
     aFires = false;
-    ASSERT_TRUE(pump(BurstHitLimitMs, [&] { return panelsOf(a) != full && panelsOf(b) != full; }));
+    bool shotSeen = false;
+    ASSERT_TRUE(pump(BurstHitLimitMs, [&] {
+        shotSeen = shotSeen || a.hasObjectOfType(TypeNumber::Bullet);
+        return panelsOf(a) != full && panelsOf(b) != full;
+    })) << "A's energy " << shipOf(a)->getEnergy() << ", a shot seen " << shotSeen;
     settle(500);
     // B's view of the panels may trail A's on a loaded machine.
     pump(BurstHitLimitMs, [&] { return panelsOf(a) == panelsOf(b); });
@@ -295,7 +302,9 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
 
     // B's repair reaches the worn panel as it turns past and restores it.
     bRepairs = true;
-    ASSERT_TRUE(pump(LegLimitMs, [&] { return panelsOf(a) == full && panelsOf(b) == full; }));
+    ASSERT_TRUE(pump(LegLimitMs, [&] { return panelsOf(a) == full && panelsOf(b) == full; }))
+        << "worn to " << worn[size_t(struck)] << ", now " << panelsOf(a)[size_t(struck)] << " at A, "
+        << panelsOf(b)[size_t(struck)] << " at B; B's energy " << shipOf(b)->getEnergy();
     bRepairs = false;
 
     // The three wear the core down, each at the weakest living panel it

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 using namespace Vyn;
@@ -36,6 +37,8 @@ namespace
 
 constexpr U32 StepLimitMs = 20000;
 constexpr U32 HeldMs = 1000;
+constexpr F32 StopDistance = 3; // a ship coming to a place brakes this close to it
+constexpr F32 ArrivedDistance = 6;
 constexpr U32 SlipThrustMs = 300;
 // 3000 less what a slow tick of braking (2500 a second) takes off before
 // the next look.
@@ -92,22 +95,39 @@ class LevelItemsProcessTest : public ServerProcess
         startServer(Workshop, {"-serverpassword", "pw"});
     }
 
-    // Steers there and waits until the ship rests within a few units.
+    // Steers there and waits until the ship rests within a few units, facing
+    // that way, and still does once the server has acknowledged the moves
+    // that brought it (with any correction it sent applied): a request sent
+    // now is judged where the ship stands.
     bool bringTo(TestClient &client, const Point &target, F32 facing = 0)
     {
+        // Close by it stops thrusting: the brake holds it still, however long
+        // a frame of a loaded machine lasts.
         client.moveScript = [&client, target, facing](U32)
         {
-            Move move = steerTowards(client, target);
+            const Ship *ship = shipOf(client);
+            Move move = ship && ship->getActualPos().distanceTo(target) < StopDistance ? Move()
+                                                                                       : steerTowards(client, target);
             move.angle = facing;
             return move;
         };
+        std::optional<U8> arrivalMove;
         return pump(StepLimitMs,
                     [&]
                     {
                         const Ship *ship = shipOf(client);
-                        return ship && ship->getActualPos().distanceTo(target) < 6 &&
-                               ship->getActualVel().len() < 5 &&
-                               std::cos(ship->getActualAngle() - facing) > 0.999f;
+                        const TestClientConnection *connection = client.getConnection();
+                        const bool there = ship && ship->getActualPos().distanceTo(target) < ArrivedDistance &&
+                                           ship->getActualVel().len() < 5 &&
+                                           std::cos(ship->getActualAngle() - facing) > 0.999f;
+                        if (!there)
+                        {
+                            arrivalMove.reset();
+                            return false;
+                        }
+                        if (!arrivalMove)
+                            arrivalMove = U8(connection->getFirstPendingIndex() + connection->getPendingMoveCount());
+                        return TNL::S8(U8(connection->getFirstPendingIndex() - *arrivalMove)) >= 0;
                     });
     }
 
