@@ -47,9 +47,9 @@ constexpr U32 StableAfterMs = 1000;
 constexpr U32 AimLeadMs = 400;
 // A shooter picks among the living panels within this of its own bearing.
 constexpr F32 AimArc = 45 * Deg;
-// A's short burst: a few frames of firing, less than the phaser's fire
-// delay of move time, so one shot.
-constexpr U32 ShortBurstMoves = 3;
+// A's short burst: firing moves for less than the phaser's fire delay of
+// move time, so one shot however long the frames are.
+constexpr U32 ShortBurstMs = 90;
 // Generous: a shot that was fired lands at both clients well within this.
 constexpr U32 BurstHitLimitMs = 20000;
 constexpr U32 OwnBurstMs = 500;
@@ -238,11 +238,11 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
     if (swaps(to) || (!swaps(other) && moves(other) < moves(to))) to = other;
     const Point cSpot = BlueSpots[size_t(to[1])], eSpot = BlueSpots[size_t(to[2])];
     bool aFires = false, aKills = false, bFires = false, bRepairs = false;
-    U32 aFiringMoves = 0;
+    U32 aBurstFromMs = 0; // A's move time when the burst began
     Point bSpot = KillSpot;
     a.moveScript = [&](U32) {
-        aFiringMoves += aFires;
-        return aKills ? holdAndAim(a, BlueSpots[0], true, KillSpot) : holdAndAim(a, BlueSpots[0], aFires);
+        const bool firing = aFires && a.moveTimeMs - aBurstFromMs < ShortBurstMs;
+        return aKills ? holdAndAim(a, BlueSpots[0], true, KillSpot) : holdAndAim(a, BlueSpots[0], firing);
     };
     c.moveScript = [&](U32) { return holdAndAim(c, cSpot, false); };
     e.moveScript = [&](U32) { return holdAndAim(e, eSpot, false); };
@@ -274,16 +274,17 @@ TEST_F(CoreProcessTest, PanelsWearDownWhereShotsStrikeRepairRestoresThemAndTheLa
         return panelFacing(a, spot, -S32(StableBeforeMs)) == now && panelFacing(a, spot, StableAfterMs) == now;
     }));
     const S32 struck = panelFacing(a, shipOf(a)->getActualPos(), 0);
-    aFiringMoves = 0;
+    aBurstFromMs = a.moveTimeMs;
     aFires = true;
-    ASSERT_TRUE(pump(LegLimitMs, [&] { return aFiringMoves >= ShortBurstMoves; }));
+    ASSERT_TRUE(pump(LegLimitMs, [&] { return a.moveTimeMs - aBurstFromMs >= ShortBurstMs; }));
     aFires = false;
     bool shotSeen = false;
     ASSERT_TRUE(pump(BurstHitLimitMs, [&] {
         shotSeen = shotSeen || a.hasObjectOfType(TypeNumber::Bullet);
         return panelsOf(a) != full && panelsOf(b) != full;
     })) << "A's energy " << shipOf(a)->getEnergy() << ", a shot seen " << shotSeen;
-    settle(500);
+    // The burst's shots have all landed (or flown out) before the panels are read.
+    ASSERT_TRUE(pump(BurstHitLimitMs, [&] { return !a.hasObjectOfType(TypeNumber::Bullet); }));
     // B's view of the panels may trail A's on a loaded machine.
     pump(BurstHitLimitMs, [&] { return panelsOf(a) == panelsOf(b); });
     std::vector<U32> worn = full;
