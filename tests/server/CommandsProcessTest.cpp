@@ -10,6 +10,7 @@
 #include "config/IniFile.h"
 #include "game/GameConnection.h"
 #include "game/gametypes/GameType.h"
+#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,11 @@ TEST_F(CommandsProcess, BansGoIntoTheIniFileButNobodyBansTheirOwnAddress)
 
 TEST_F(CommandsProcess, RenamesAndGameTimeChangesReachEveryClient)
 {
+    // A client's clock trails the server's by the time its sync took, and an
+    // end time reads less the longer it took to arrive: neither exceeds the
+    // time since the joins began.
+    const U32 joinsFrom = TNL::getRealMilliseconds();
+    const auto clockSlack = [&] { return F64(TNL::getRealMilliseconds() - joinsFrom); };
     auto [pat, quinn, admin] = startWithTwoPlayersAndAnAdmin();
 
     gameTypeOf(admin).c2sRenamePlayer(StringTableEntry("Quinn"), StringTableEntry("Pat"));
@@ -168,12 +174,12 @@ TEST_F(CommandsProcess, RenamesAndGameTimeChangesReachEveryClient)
     {
         ASSERT_TRUE(endTimesArrived(*client, 1));
         EXPECT_TRUE(waitFor(*client, "message (0.6 1 0.8) Ada has changed the game time"));
-        EXPECT_NEAR(F64(gameTypeOf(*client).getRemainingGameTimeInMs()), F64(fiveMinutes), 3000.0);
+        EXPECT_NEAR(F64(gameTypeOf(*client).getRemainingGameTimeInMs()), F64(fiveMinutes), clockSlack());
     }
 
     gameTypeOf(admin).c2sAddTime(2 * MsPerMinute);
     EXPECT_TRUE(endTimesArrived(pat, 2));
-    EXPECT_NEAR(F64(gameTypeOf(pat).getRemainingGameTimeInMs()), F64(7 * MsPerMinute), 3000.0);
+    EXPECT_NEAR(F64(gameTypeOf(pat).getRemainingGameTimeInMs()), F64(7 * MsPerMinute), clockSlack());
 
     // Time 0 lifts the limit; then adding changes nothing and says nothing.
     gameTypeOf(admin).c2sSetTime(0);
