@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -22,8 +22,10 @@ using namespace Vyn;
 namespace
 {
 
-// A microphone hearing a 440 Hz sine: as a real device, it holds the
-// samples of the time since it opened, up to the length of the recording.
+// A microphone hearing a 440 Hz sine up to the length of the recording, as
+// the recorder's rounds find it when they come on time: nothing at the start,
+// then a first round's samples, then a round's more at each poll. On the
+// real clock a stalled test would make one round too long for a packet.
 class SineMicrophone : public SampleSource
 {
   public:
@@ -32,16 +34,16 @@ class SineMicrophone : public SampleSource
     bool open(U32, U32) override
     {
         opens++;
-        mOpenedAt = std::chrono::steady_clock::now();
+        mRounds = 0;
         return mOpen = true;
     }
     U32 getAvailableSamples() override
     {
         if (!mOpen) return 0;
         polls++;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mOpenedAt);
-        const U32 heard = std::min(mTotal, U32(ms.count()) * (VoiceSampleRate / 1000));
-        return heard - read;
+        const U32 heardMs = mRounds == 0 ? 0 : VoiceFirstRoundMs + (mRounds - 1) * VoiceRoundMs;
+        mRounds++;
+        return std::min(mTotal, heardMs * (VoiceSampleRate / 1000)) - read;
     }
     void readSamples(void *samples, U32 count) override
     {
@@ -58,8 +60,8 @@ class SineMicrophone : public SampleSource
 
   private:
     U32 mTotal;
+    U32 mRounds = 0; // polls since the device opened
     bool mOpen = false;
-    std::chrono::steady_clock::time_point mOpenedAt;
 };
 
 // A microphone that gives a fixed number of samples at every poll; one that
