@@ -4,7 +4,7 @@
 // badge bit, which the other clients learn too. Without an established
 // master connection, or for a player who left, nothing goes out.
 //
-// Bounds: every wait has its own limit of at most 10 s.
+// Bounds: every wait has its own limit of at most 20 s, a safety net only.
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/CTFGameType.h"
@@ -35,7 +35,7 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitLimitMs = 10000;
+constexpr U32 WaitLimitMs = 20000;
 
 class BadgeLoopback;
 

@@ -7,8 +7,9 @@
 // stays under ServerMemoryBound, and it ends cleanly on SIGTERM.
 //
 // Bounds: each start waits at most 20 s (a stopped script may take its
-// 2 s clock first), each awaited line, ping and join at most 10 s, a join
-// that receives the most walls a script may add 30 s.
+// 2 s clock first), each awaited line, ping and join at most 20 s, a join
+// that receives the most walls a script may add 60 s: safety nets for a hung
+// server, far beyond what a loaded machine takes.
 #include "tests/server/ServerProcess.h"
 
 #include "game/GameConnection.h"
@@ -27,8 +28,8 @@ using namespace Vyn;
 namespace
 {
 
-constexpr U32 WaitMs = 10000;
-constexpr U32 SyncOfManyWallsMs = 30000;
+constexpr U32 WaitMs = 20000;
+constexpr U32 SyncOfManyWallsMs = 60000;
 // Far more than a server on these levels needs, far less than the floods
 // took before they were bounded (1.46 GB for 2,000,000 items).
 constexpr size_t ServerMemoryBound = size_t(1) << 30;

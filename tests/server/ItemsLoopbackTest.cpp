@@ -107,7 +107,7 @@ TEST_F(ItemsLoopback, ARepairItemHealsAShipFlyingOverItAndAWaitingOneWhenItRetur
     EXPECT_GT(item->getRegenTimer().getCurrent(), 0u);
 
     // A ship at full health leaves it.
-    ASSERT_TRUE(pump(WaitLimitMs, [&] { return item->isVisible(); }));
+    ASSERT_TRUE(pump(WaitLimitMs, [&] { return item->isVisible() && findFirst<RepairItem>(pilot)->isVisible(); }));
     settle();
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(findFirst<RepairItem>(pilot)->isVisible());

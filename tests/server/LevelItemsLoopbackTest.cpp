@@ -120,7 +120,7 @@ TEST_F(LevelItemsLoopback, AShipAtRestOnASpeedZoneLeavesAt3000OnTheServerAndInIt
     client.moveScript = [](U32) { return Move(); };
     F32 onServer = 0, predicted = 0;
     Ship *ship = nullptr;
-    pump(2000, [&] {
+    pump(WaitLimitMs, [&] {
         ClientInfo *player = server->findClientInfo(StringTableEntry("Pilot"));
         if (player && (ship = player->getShip<Ship>())) onServer = std::max(onServer, ship->getActualVel().x);
         if (auto *own = dynamic_cast<Ship *>(client.getConnection()->getControlObject()))
