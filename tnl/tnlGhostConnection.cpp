@@ -33,7 +33,6 @@ void GhostConnection::setSendsGhosts(bool on)
     mSendsGhosts = true;
     mGhostZeroUpdateIndex = 0;
     mGhostFreeIndex = 0;
-    if (!mGhostLookupTable) mGhostLookupTable = std::make_unique<GhostRecord *[]>(GhostLookupTableSize);
 }
 
 void GhostConnection::setReceivesGhosts(bool on)
@@ -224,42 +223,36 @@ void GhostConnection::clearUpdateBits(GhostRecord *record, U32 bits)
 // Objects come from the allocator at aligned, regularly spaced addresses, so
 // the low 12 bits alone would fill only a few buckets; multiplying spreads
 // every address bit over the 12 bits taken.
-GhostRecord *&GhostConnection::lookupBucket(NetObject *object)
+namespace
 {
-    constexpr U64 FibonacciMultiplier = 0x9E3779B97F4A7C15ull;
-    constexpr U32 BucketBits = 12;
-    static_assert(GhostLookupTableSize == 1u << BucketBits);
-    U64 spread = U64(std::uintptr_t(object)) * FibonacciMultiplier;
-    return mGhostLookupTable[spread >> (64 - BucketBits)];
+U32 gNextScopeId = 1;
+std::vector<U32> gFreeScopeIds;
+} // namespace
+
+U32 GhostConnection::takeScopeId()
+{
+    if (gFreeScopeIds.empty()) return gNextScopeId++;
+    const U32 id = gFreeScopeIds.back();
+    gFreeScopeIds.pop_back();
+    return id;
 }
 
-GhostRecord *GhostConnection::findRecord(NetObject *object)
+void GhostConnection::releaseScopeId(U32 id)
 {
-    if (!mGhostLookupTable) return nullptr;
-    for (GhostRecord *record = lookupBucket(object); record; record = record->nextLookupInfo)
-        if (record->object == object) return record;
-    return nullptr;
+    if (id) gFreeScopeIds.push_back(id);
 }
 
-void GhostConnection::markInScope(NetObject *object)
+void GhostConnection::addToScope(NetObject *object)
 {
-    if (!mSendsGhosts || !mScoping || !object->isGhostable()) return;
-    if (object->isLocalConnectionsOnly() && !isLocalConnection()) return;
     NetClassRep *rep = object->getNetClassRep();
     if (!rep || rep->getClassType() != NetClassTypeObject || !rep->isInGroup(getNetClassGroup())) return;
     if (U32(rep->getClassId(getNetClassGroup())) >= mGhostClassCount) return;
-
-    if (GhostRecord *existing = findRecord(object))
-    {
-        existing->flags |= GhostRecord::InScope;
-        return;
-    }
     if (U32(mGhostFreeIndex) >= MaxGhostCount) return;
 
     GhostRecord *record = takeFreeRecord();
     record->updateMask = AllUpdateBits;
     moveIntoUpdateZone(record);
-    record->flags = GhostRecord::InScope | GhostRecord::AwaitingCreate;
+    record->flags = GhostRecord::AwaitingCreate;
     record->object = object;
     record->connection = this;
     record->lastUpdate = nullptr;
@@ -270,9 +263,19 @@ void GhostConnection::markInScope(NetObject *object)
     if (object->mFirstObjectRef) object->mFirstObjectRef->prevObjectRef = record;
     object->mFirstObjectRef = record;
 
-    GhostRecord *&bucket = lookupBucket(object);
-    record->nextLookupInfo = bucket;
-    bucket = record;
+    if (!object->mScopeId) object->mScopeId = takeScopeId();
+    const U32 id = object->mScopeId;
+    if (id >= mRecordIndices.size())
+    {
+        const size_t ids = (size_t(id) * 2 + 63) & ~size_t(63);
+        mRecordIndices.resize(ids, 0);
+        mRecordBits.resize(ids / 64, 0);
+        mInScopeBits.resize(ids / 64, 0);
+    }
+    record->scopeId = id;
+    mRecordIndices[id] = record->index;
+    mRecordBits[id >> 6] |= U64(1) << (id & 63);
+    mInScopeBits[id >> 6] |= U64(1) << (id & 63);
 }
 
 void GhostConnection::setScopeAlways(NetObject *object)
@@ -299,13 +302,9 @@ void GhostConnection::unlinkRecord(GhostRecord *record)
     record->prevObjectRef = nullptr;
     record->nextObjectRef = nullptr;
 
-    for (GhostRecord **link = &lookupBucket(object); *link; link = &(*link)->nextLookupInfo)
-        if (*link == record)
-        {
-            *link = record->nextLookupInfo;
-            break;
-        }
-    record->nextLookupInfo = nullptr;
+    const U32 id = record->scopeId;
+    mRecordBits[id >> 6] &= ~(U64(1) << (id & 63));
+    mInScopeBits[id >> 6] &= ~(U64(1) << (id & 63));
     record->object = nullptr;
 }
 
@@ -359,8 +358,8 @@ void GhostConnection::freeIdleRecords()
     {
         GhostRecord *record = mGhostArray[i];
         if (record->flags & GhostRecord::AlwaysInScope) continue;
-        if (record->flags & GhostRecord::InScope)
-            record->flags &= ~U32(GhostRecord::InScope);
+        if (isInScope(record))
+            setOutOfScope(record);
         else
             detachGhost(record);
     }
@@ -372,7 +371,7 @@ void GhostConnection::ageUpdateZone()
     {
         GhostRecord *record = mGhostArray[i];
         record->updateSkipCount++;
-        if (!(record->flags & GhostRecord::AlwaysInScope)) record->flags &= ~U32(GhostRecord::InScope);
+        if (!(record->flags & GhostRecord::AlwaysInScope)) setOutOfScope(record);
     }
 }
 

@@ -40,6 +40,7 @@
 #include "tnl/tnlVector.h"
 
 #include <memory>
+#include <vector>
 
 namespace TNL
 {
@@ -49,9 +50,10 @@ struct GhostUpdateNote;
 // What a sending connection keeps for one object it ghosts.
 struct GhostRecord
 {
+    // Whether a record is in scope is kept by its connection (see
+    // mScopeSlots), beside the flags.
     enum Flags : U32
     {
-        InScope = 1,
         AlwaysInScope = 2,
         AwaitingCreate = 4, // the creation must still be sent
         CreateInFlight = 8,
@@ -69,12 +71,12 @@ struct GhostRecord
     GhostRecord *nextObjectRef = nullptr;  // the object's record list
     GhostRecord *prevObjectRef = nullptr;
     GhostConnection *connection = nullptr;
-    GhostRecord *nextLookupInfo = nullptr; // same lookup bucket
     U32 updateSkipCount = 0;               // packets since the last update written
     U32 flags = 0;
     F32 priority = 0;   // for the packet being written
     U32 index = 0;      // the ghost index, fixed for the record's life
     U32 arrayIndex = 0; // current position in the ghost array
+    U32 scopeId = 0;    // the object's scope id while attached
 };
 
 // One record's entry in one packet: what that packet carried for it.
@@ -97,7 +99,6 @@ class GhostConnection : public EventConnection
     // Above this many records in use, each scoping pass frees records of
     // objects not seen in scope since the previous pass.
     static constexpr U32 NearlyFullGhostCount = MaxGhostCount - 10;
-    static constexpr U32 GhostLookupTableSize = 4096;
     static constexpr U32 AllUpdateBits = 0xFFFFFFFF;
     // The index width travels as width - 3 in 4 bits.
     static constexpr U32 MinGhostIndexBitSize = 3;
@@ -113,8 +114,8 @@ class GhostConnection : public EventConnection
     ~GhostConnection() override;
 
     // ---- roles ----
-    // On: becomes a sending connection (the lookup table is allocated once).
-    // Off: clears every ghost record; the role stays.
+    // On: becomes a sending connection. Off: clears every ghost record; the
+    // role stays.
     void setSendsGhosts(bool on);
     // On: becomes a receiving connection. Off: deletes every local ghost and
     // stops receiving.
@@ -141,7 +142,18 @@ class GhostConnection : public EventConnection
     // Objects that are not ghostable, local-only objects on a network
     // connection, classes beyond the agreed class count and objects beyond a
     // full table are ignored.
-    void markInScope(NetObject *object);
+    void markInScope(NetObject *object)
+    {
+        if (!mSendsGhosts || !mScoping || !object->isGhostable()) return;
+        if (object->isLocalConnectionsOnly() && !isLocalConnection()) return;
+        // An object with a record passed the class checks, which cannot
+        // change, when the record was made: marking it is one bit.
+        const U32 id = object->mScopeId;
+        if (hasRecord(id))
+            mInScopeBits[id >> 6] |= U64(1) << (id & 63);
+        else
+            addToScope(object);
+    }
     // Keeps the object in scope without scope queries / lets it go again.
     void setScopeAlways(NetObject *object);
     void clearScopeAlways(NetObject *object);
@@ -237,8 +249,29 @@ class GhostConnection : public EventConnection
     bool isDebuggingSizes() const { return getConnectionParameters().debugObjectSizes; }
 
     // Records and zones (tnlGhostConnection.cpp).
-    GhostRecord *&lookupBucket(NetObject *object);
-    GhostRecord *findRecord(NetObject *object);
+    void addToScope(NetObject *object); // markInScope for an object without a record
+    bool hasRecord(U32 scopeId) const
+    {
+        return scopeId < mRecordIndices.size() && (mRecordBits[scopeId >> 6] >> (scopeId & 63)) & 1;
+    }
+    GhostRecord *findRecord(const NetObject *object) const
+    {
+        const U32 id = object->mScopeId;
+        return hasRecord(id) ? mGhostRefs[S32(mRecordIndices[id])] : nullptr;
+    }
+    // A detached record is never in scope.
+    bool isInScope(const GhostRecord *record) const
+    {
+        return record->object && (mInScopeBits[record->scopeId >> 6] >> (record->scopeId & 63)) & 1;
+    }
+    void setOutOfScope(const GhostRecord *record)
+    {
+        if (record->object) mInScopeBits[record->scopeId >> 6] &= ~(U64(1) << (record->scopeId & 63));
+    }
+    // The numbers objects find their records by, shared by every sending
+    // connection; 0 is no number. Main thread only.
+    static U32 takeScopeId();
+    static void releaseScopeId(U32 id);
     void unlinkRecord(GhostRecord *record);
     GhostRecord *takeFreeRecord();
     void swapRecords(U32 a, U32 b);
@@ -287,7 +320,12 @@ class GhostConnection : public EventConnection
 
     bool mSendsGhosts = false;
     bool mReceivesGhosts = false;
-    std::unique_ptr<GhostRecord *[]> mGhostLookupTable;
+    // By scope id: whether this connection has a record of the object, the
+    // record's ghost index, and whether it is in scope. A scope pass reads
+    // and writes the bits only, a few lines for hundreds of objects.
+    std::vector<U64> mRecordBits;
+    std::vector<U64> mInScopeBits;
+    std::vector<U32> mRecordIndices;
     Vector<RefPtr<NetObject>> mLocalGhosts;
     SafePtr<NetObject> mScopeObject;
     // The packets in flight that carry update notes, oldest first. Packets

@@ -78,7 +78,7 @@ void GhostConnection::writeGhostSection(BitStream *stream, GhostPacketNotify *no
     // Records the scope query did not reach leave; walking down keeps the
     // positions of the records still to visit.
     for (S32 i = mGhostZeroUpdateIndex - 1; i >= 0; i--)
-        if (!(mGhostArray[i]->flags & GhostRecord::InScope)) detachGhost(mGhostArray[i]);
+        if (!isInScope(mGhostArray[i])) detachGhost(mGhostArray[i]);
 
     U32 maxIndex = prepareUpdateZone();
     sortUpdateZone();

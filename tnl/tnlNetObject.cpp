@@ -13,6 +13,7 @@ NetObject::~NetObject()
     // Detaching unlinks the record from this object, so the head moves on.
     while (mFirstObjectRef)
         mFirstObjectRef->connection->detachGhost(mFirstObjectRef);
+    GhostConnection::releaseScopeId(mScopeId);
     leaveDirtyList();
 }
 

@@ -125,6 +125,12 @@ class NetObject : public Object
     U32 mNetFlags = 0;
 
   private:
+    // A small number of its own from the first time a sending connection
+    // keeps a record of it, by which every such connection finds its record
+    // at once; 0 before. Given back when the object goes. Beside the flags,
+    // which a scope pass reads with it.
+    U32 mScopeId = 0;
+
     friend class GhostConnection;
     friend class NetObjectRPCEvent;
 
