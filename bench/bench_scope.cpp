@@ -1,12 +1,13 @@
 // The game type's scope query, the per-packet work of choosing what each
 // client may see: a server game on a two-team level of 1,000 objects (test
 // items, resource items, mines and spy bugs spread over 10,000 by 10,000
-// units) with 16, 32 and 64 headless test clients connected over
+// units) with 8, 32 and 64 headless test clients connected over
 // 127.0.0.1, each with a ship (every fourth with the Sensor) and its initial
 // sync confirmed. Measured: the wall time of one tick's scope queries, one
 // per connection, with the commander's map off and on. Each repetition runs
-// TicksPerRun ticks after one that made the ghost records; the medians over
-// the repetitions and the ratio of map on to map off are printed.
+// TicksPerRun ticks after one that made the ghost records, in the server
+// thread's CPU time; the medians over the repetitions and the ratio of map
+// on to map off are printed.
 #include "config/GameSettings.h"
 #include "game/GameConnection.h"
 #include "game/gametypes/GameType.h"
@@ -19,9 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,9 +41,18 @@ constexpr F32 LevelHalfSize = 5000;
 constexpr S32 TicksPerRun = 200;
 constexpr S32 Repetitions = 7;
 constexpr U32 ConnectLimitMs = 30000;
-constexpr S32 PlayerCounts[] = {16, 32, 64};
+constexpr S32 PlayerCounts[] = {8, 32, 64};
 
 MedianTable gMedians;
+
+// The server is one thread: its CPU time is the cost, and a busy machine
+// moves it less than the wall time.
+F64 threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return F64(now.tv_sec) * 1e6 + F64(now.tv_nsec) * 1e-3;
+}
 
 std::string figureName(S32 players, bool commanderMap)
 {
@@ -184,11 +194,10 @@ void BM_ScopeQuery(benchmark::State &state)
     F64 usPerTick = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const F64 start = threadCpuMicros();
         for (S32 tick = 0; tick < TicksPerRun; tick++)
             scenario.scopeTick();
-        const std::chrono::duration<F64, std::micro> spent = std::chrono::steady_clock::now() - start;
-        usPerTick = spent.count() / TicksPerRun;
+        usPerTick = (threadCpuMicros() - start) / TicksPerRun;
     }
     state.counters["us/tick"] = usPerTick;
     state.counters["us/connection"] = usPerTick / players;
@@ -209,7 +218,8 @@ int main(int argc, char **argv)
                 ->Repetitions(Repetitions)
                 ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nOne tick's scope queries on a level of %d objects, in us (commander's map on against off):\n",
+    std::printf("\nOne tick's scope queries on a level of %d objects, in us of CPU time (commander's map on "
+                "against off; goal: at most 2 x):\n",
                 ObjectCount);
     for (S32 players : PlayerCounts)
     {

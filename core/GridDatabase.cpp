@@ -65,11 +65,13 @@ S32 GridDatabase::getBucket(S32 cellX, S32 cellY)
 
 void GridDatabase::updateExtentInBuckets(DatabaseObject *object, const Rect &newExtents)
 {
+    mChangeCount++;
     mIndex.updateExtent(object->mGridSlot, newExtents);
 }
 
 void GridDatabase::updateTypeNumber(DatabaseObject *object, U8 typeNumber)
 {
+    mChangeCount++;
     mIndex.setTypeNumber(object->mGridSlot, typeNumber);
 }
 
@@ -93,6 +95,7 @@ Vector<DatabaseObject *> *GridDatabase::kindListFor(U8 typeNumber)
 void GridDatabase::addToDatabase(DatabaseObject *object)
 {
     if (object->mDatabase || !object->isDatabasable()) return;
+    mChangeCount++;
     object->mDatabase = this;
     object->mGridSlot = mIndex.insert(object, object->mExtent, object->mObjectTypeNumber);
     object->mListIndex = U32(mAllObjects.size());
@@ -110,6 +113,7 @@ void GridDatabase::addToDatabase(const Vector<DatabaseObject *> &objects)
 void GridDatabase::removeFromDatabase(DatabaseObject *object, bool deleteObject)
 {
     if (object->mDatabase != this) return;
+    mChangeCount++;
     object->mDatabase = nullptr;
     mIndex.remove(object->mGridSlot);
 
@@ -148,6 +152,7 @@ void GridDatabase::removeEverythingFromDatabase()
 {
     // Detached first, so the objects' own destructors find themselves in no database.
     Vector<DatabaseObject *> objects = objectList();
+    mChangeCount++;
     for (DatabaseObject *object : objects)
         object->mDatabase = nullptr;
     mIndex.clear();

@@ -77,6 +77,9 @@ class GridDatabase
 
     WallSegmentManagerInterface *getWallSegmentManager() const { return mWallSegmentManager.get(); }
     U32 getDatabaseId() const { return mDatabaseId; }
+    // Moves on at every addition, removal, extent and type change: while it
+    // stands still, every query answers as before.
+    U32 getChangeCount() const { return mChangeCount; }
 
     // Scans of all objects, in list order.
     void findObjects(U8 typeNumber, Vector<DatabaseObject *> &found) const;
@@ -154,6 +157,7 @@ class GridDatabase
     std::unique_ptr<WallSegmentManagerInterface> mWallSegmentManager;
     mutable Vector<DatabaseObject *> mAllObjects; // in the order of addition; null where removed
     mutable S32 mListHoles = 0;
+    U32 mChangeCount = 0;
     Vector<DatabaseObject *> mGoalZones;
     Vector<DatabaseObject *> mFlags;
     Vector<DatabaseObject *> mSpyBugs;

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace TNL
 {
@@ -647,7 +648,35 @@ class GameType : public GameTypeFace
     void addWallsFromServer(const TNL::Vector<F32> &verts, F32 width, bool solid);
     // Scope of the objects a box holds, with what ships among them carry.
     void markFoundInScope(TNL::GhostConnection *connection) const;
+    // The same for a list, ships flagged in ships (null: by their types).
+    void markInScope(TNL::GhostConnection *connection, DatabaseObject *const *objects, S32 count,
+                     const U8 *ships) const;
     void scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player) const;
+
+    // What a team's ships see as team mates, the same for every player of
+    // the team on the commander's map: one query of each ship's box, each
+    // object listed where it was first met. Kept while the database and the
+    // team's ships, their order and their sensors stay as they were.
+    struct TeamScopeMember
+    {
+        const ClientInfo *player;
+        const VtObject *ship;
+        bool sensor;
+        bool operator==(const TeamScopeMember &other) const = default;
+    };
+    struct TeamScope
+    {
+        bool valid = false;
+        S32 team = 0;
+        U32 databaseId = 0;
+        U32 databaseChange = 0;
+        std::vector<TeamScopeMember> members;
+        std::vector<S32> ends; // where each member's objects end in objects
+        TNL::Vector<DatabaseObject *> objects;
+        std::vector<U8> ships; // by object: a ship, whose cargo comes with it
+    };
+    const TeamScope &teamScope(S32 team);
+    std::vector<TeamScope> mTeamScopes;
 
     bool mLevelHasLoadoutZone = false;
     bool mLevelHasFlag = false;

@@ -11,6 +11,9 @@
 #include "game/ship/Ship.h"
 #include "game/ship/SpyBug.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Vyn
 {
 
@@ -74,22 +77,69 @@ void GameType::performScopeQuery(VtObject *controlObject, ClientInfo *player)
         return;
     }
 
-    // The commander's map: the surroundings of every ship of the team.
-    bool continuing = false;
-    const S32 team = player->getTeamIndex();
-    for (const RefPtr<ClientInfo> &member : mGame->getClientInfos())
+    // The commander's map: the surroundings of every ship of the team, the
+    // player's own ship showing every kind and the others the kinds team
+    // mates show. Those are the same for every player of the team, so they
+    // come from the team's list: the player's own box goes in at its place,
+    // and what it finds again further on is only marked again.
+    const TeamScope &shared = teamScope(player->getTeamIndex());
+    S32 ownBegin = shared.objects.size(), ownEnd = ownBegin;
+    Ship *ownShip = nullptr;
+    for (size_t k = 0; k < shared.members.size(); k++)
+        if (shared.members[k].player == player)
+        {
+            ownBegin = k > 0 ? shared.ends[k - 1] : 0;
+            ownEnd = shared.ends[k];
+            ownShip = player->getShip<Ship>();
+        }
+    markInScope(connection, shared.objects.address(), ownBegin, shared.ships.data());
+    if (ownShip)
     {
-        Ship *ship = member->getTeamIndex() == team ? member->getShip<Ship>() : nullptr;
-        if (!ship) continue;
-        const bool sensor = ship->hasModule(ModuleSensor);
-        const GridDatabase::TestFunc kinds = member.getPointer() == player ? isAnyType
-                                             : sensor                      ? isTeammateSensorScopeType
-                                                                           : isTeammateScopeType;
-        database->findObjects(kinds, gScopeObjects,
-                              boxAround(ship->getActualPos(), mGame->getScopeRange(sensor)), continuing);
-        continuing = true;
+        database->findObjects(isAnyType, gScopeObjects,
+                              boxAround(ownShip->getActualPos(),
+                                        mGame->getScopeRange(ownShip->hasModule(ModuleSensor))));
+        markFoundInScope(connection);
     }
-    markFoundInScope(connection);
+    markInScope(connection, shared.objects.address() + ownEnd, shared.objects.size() - ownEnd,
+                shared.ships.data() + ownEnd);
+}
+
+const GameType::TeamScope &GameType::teamScope(S32 team)
+{
+    const size_t slot = size_t(std::max(team + 1, 0)); // players without a team have one too
+    if (slot >= mTeamScopes.size()) mTeamScopes.resize(slot + 1);
+    TeamScope &scope = mTeamScopes[slot];
+
+    static std::vector<TeamScopeMember> members;
+    members.clear();
+    for (const RefPtr<ClientInfo> &member : mGame->getClientInfos())
+        if (Ship *ship = member->getTeamIndex() == team ? member->getShip<Ship>() : nullptr)
+            members.push_back({member.getPointer(), ship, ship->hasModule(ModuleSensor)});
+    GridDatabase *database = mGame->getGameObjDatabase();
+    if (scope.valid && scope.team == team && scope.databaseId == database->getDatabaseId() &&
+        scope.databaseChange == database->getChangeCount() && scope.members == members)
+        return scope;
+
+    scope.valid = true;
+    scope.team = team;
+    scope.databaseId = database->getDatabaseId();
+    scope.databaseChange = database->getChangeCount();
+    scope.members = members;
+    scope.ends.clear();
+    scope.objects.clear();
+    bool continuing = false;
+    for (const TeamScopeMember &member : members)
+    {
+        const Ship *ship = static_cast<const Ship *>(member.ship);
+        database->findObjects(member.sensor ? isTeammateSensorScopeType : isTeammateScopeType, scope.objects,
+                              boxAround(ship->getActualPos(), mGame->getScopeRange(member.sensor)), continuing);
+        continuing = true;
+        scope.ends.push_back(scope.objects.size());
+    }
+    scope.ships.clear();
+    for (const DatabaseObject *object : scope.objects)
+        scope.ships.push_back(isShipType(object->getObjectTypeNumber()));
+    return scope;
 }
 
 void GameType::scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player) const
@@ -112,15 +162,25 @@ void GameType::scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player
 
 void GameType::markFoundInScope(TNL::GhostConnection *connection) const
 {
-    for (DatabaseObject *found : gScopeObjects)
+    markInScope(connection, gScopeObjects.address(), gScopeObjects.size(), nullptr);
+}
+
+void GameType::markInScope(TNL::GhostConnection *connection, DatabaseObject *const *objects, S32 count,
+                           const U8 *ships) const
+{
+    // Hundreds of objects on the commander's map, mostly out of cache: each
+    // is asked for a few steps ahead.
+    constexpr S32 ObjectsAhead = 8;
+    for (S32 i = 0; i < count; i++)
     {
-        VtObject *object = static_cast<VtObject *>(found); // the game holds only game objects
+        if (i + ObjectsAhead < count) __builtin_prefetch(static_cast<VtObject *>(objects[i + ObjectsAhead]));
+        VtObject *object = static_cast<VtObject *>(objects[i]); // the game holds only game objects
         connection->markInScope(object);
-        if (!isShipType(object->getObjectTypeNumber())) continue;
+        if (!(ships ? ships[i] : isShipType(object->getObjectTypeNumber()))) continue;
         // What a ship carries comes with it.
         if (Ship *ship = dynamic_cast<Ship *>(object))
-            for (S32 i = 0; i < ship->getMountedItemCount(); i++)
-                connection->markInScope(ship->getMountedItem(i));
+            for (S32 k = 0; k < ship->getMountedItemCount(); k++)
+                connection->markInScope(ship->getMountedItem(k));
     }
 }
 

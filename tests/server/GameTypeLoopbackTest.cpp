@@ -339,6 +339,38 @@ const CommanderCase CommanderCases[] = {
 INSTANTIATE_TEST_SUITE_P(GameType, GameTypeCommanderTest, ::testing::ValuesIn(CommanderCases),
                          CaseTitleName());
 
+// Two players of one team on the commander's map: each sees its own
+// surroundings whole and the other's as team mates show them, and what the
+// team shows follows a ship that gains the Sensor where it stands and one
+// that moves.
+TEST_F(GameTypeLoopback, CommanderMapsOfOneTeamFollowTheirShipsChanges)
+{
+    host();
+    TestClient &a = join("A");
+    join("B");
+    TestClient &c = join("C");
+    ASSERT_EQ(server->findClientInfo(StringTableEntry("A"))->getTeamIndex(),
+              server->findClientInfo(StringTableEntry("C"))->getTeamIndex());
+    Ship *shipA = giveShip("A", Point(0, 0));
+    Ship *shipC = giveShip("C", Point(5000, 0));
+    const Point bulletByA(100, 0), itemByA(0, 100), bulletByC(5100, 0), itemFar(-20000, 100);
+    addProbe(bulletByA, TypeNumber::Bullet);
+    addProbe(itemByA, TypeNumber::TestItem);
+    addProbe(bulletByC, TypeNumber::Bullet);
+    addProbe(itemFar, TypeNumber::TestItem);
+    a.getConnection()->c2sRequestCommanderMap();
+    c.getConnection()->c2sRequestCommanderMap();
+    expectProbes(a, {{bulletByA, true}, {itemByA, true}, {bulletByC, false}, {itemFar, false}});
+    expectProbes(c, {{bulletByA, false}, {itemByA, true}, {bulletByC, true}, {itemFar, false}});
+
+    shipA->setLoadout(LoadoutTracker("Sensor, Shield, Phaser, Mine, Burst"), true);
+    expectProbes(c, {{bulletByA, true}, {itemByA, true}});
+
+    shipC->setPos(Point(-20000, 0));
+    expectProbes(a, {{bulletByC, false}, {itemFar, true}});
+    expectProbes(c, {{itemFar, true}, {bulletByA, true}});
+}
+
 struct SpyBugCase
 {
     const char *title;
