@@ -208,6 +208,8 @@ void GameUserInterface::renderScopedAreas(const Vector<DatabaseObject *> &list, 
     if (!ship || !clientGame) return;
     const bool teamGame = clientGame->getGameType() && clientGame->getGameType()->isTeamGame();
     glColor(ship->getColor() * (zoom * ScopedAreaShade));
+    static Vector<Rect> areas, pieces;
+    areas.clear();
     for (DatabaseObject *object : list)
     {
         if (!isShipType(object->getObjectTypeNumber())) continue;
@@ -215,9 +217,16 @@ void GameUserInterface::renderScopedAreas(const Vector<DatabaseObject *> &list, 
         if (other != ship && !(teamGame && other->getTeam() == ship->getTeam())) continue;
         const VisArea area = clientGame->computePlayerVisArea(other);
         const Point pos = other->getRenderPos();
-        drawFilledRect(pos.x - area.halfWidth, pos.y - area.halfHeight, pos.x + area.halfWidth,
-                       pos.y + area.halfHeight);
+        areas.push_back(Rect(pos.x - area.halfWidth, pos.y - area.halfHeight, pos.x + area.halfWidth,
+                             pos.y + area.halfHeight));
     }
+    // The areas are opaque and of one colour, so their union drawn once, in
+    // pieces that do not overlap, gives the same pixels as each drawn in
+    // turn, and team mates close together do not fill the screen many times.
+    pieces.clear();
+    const Vector<Rect> &drawn = appendDisjointUnion(areas, pieces) ? pieces : areas;
+    for (const Rect &r : drawn)
+        drawFilledRect(r.min.x, r.min.y, r.max.x, r.max.y);
 }
 
 void GameUserInterface::renderSpyBugRanges(const Ship *ship) const
@@ -225,7 +234,8 @@ void GameUserInterface::renderSpyBugRanges(const Ship *ship) const
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
     if (!ship || !clientGame) return;
     const bool teamGame = clientGame->getGameType() && clientGame->getGameType()->isTeamGame();
-    Vector<DatabaseObject *> bugs;
+    static Vector<DatabaseObject *> bugs;
+    bugs.clear();
     clientGame->getGameObjDatabase()->findObjects([](U8 type) { return type == TypeNumber::SpyBug; }, bugs);
     const Color color = ship->getColor();
     for (DatabaseObject *object : bugs)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Vyn
 {
@@ -121,6 +123,54 @@ void Rect::getCorners(Vector<Point> &corners) const
 std::string Rect::toString() const
 {
     return min.toString() + " " + max.toString();
+}
+
+bool appendDisjointUnion(const Vector<Rect> &rects, Vector<Rect> &pieces)
+{
+    std::vector<F32> edges;
+    for (const Rect &r : rects)
+    {
+        if (!std::isfinite(r.min.x) || !std::isfinite(r.min.y) || !std::isfinite(r.max.x) ||
+            !std::isfinite(r.max.y))
+            return false;
+        if (r.min.x < r.max.x && r.min.y < r.max.y) edges.insert(edges.end(), {r.min.x, r.max.x});
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    // Column by column between neighbouring x edges: the merged y spans of
+    // the rectangles over it. A column with the spans of the one before
+    // widens that one's pieces.
+    std::vector<std::pair<F32, F32>> spans, previous;
+    S32 previousFirst = pieces.size();
+    for (size_t i = 0; i + 1 < edges.size(); i++)
+    {
+        const F32 left = edges[i], right = edges[i + 1];
+        spans.clear();
+        for (const Rect &r : rects)
+            if (r.min.x <= left && r.max.x >= right && r.min.y < r.max.y) spans.emplace_back(r.min.y, r.max.y);
+        std::sort(spans.begin(), spans.end());
+        size_t kept = 0;
+        for (const auto &span : spans)
+        {
+            if (kept > 0 && span.first <= spans[kept - 1].second)
+                spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
+            else
+                spans[kept++] = span;
+        }
+        spans.resize(kept);
+        if (!spans.empty() && spans == previous && pieces.last().max.x == left)
+        {
+            for (S32 k = previousFirst; k < pieces.size(); k++)
+                pieces[k].max.x = right;
+            continue;
+        }
+        previousFirst = pieces.size();
+        for (const auto &span : spans)
+            pieces.push_back(Rect(left, span.first, right, span.second));
+        previous = spans;
+    }
+    return true;
 }
 
 void IntRect::set(S32 x1, S32 y1, S32 x2, S32 y2)

@@ -79,6 +79,13 @@ class Rect
     static constexpr F32 IntersectTolerance = 0.001f; // level units
 };
 
+// Appends rectangles that cover the union of the given ones, none of them
+// overlapping another, every coordinate one of the given ones' (so that,
+// filled in a transform without rotation, they cover exactly the pixels the
+// given ones do). Rectangles without area add nothing. False, with nothing
+// appended, when a coordinate is not finite.
+bool appendDisjointUnion(const Vector<Rect> &rects, Vector<Rect> &pieces);
+
 // Range of grid cells, both ends included.
 class IntRect
 {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <vector>
+
 using namespace Vyn;
 
 TEST(RectTest, ConstructorsNormaliseCorners)
@@ -113,4 +118,64 @@ TEST(RectTest, IntRectNormalises)
     EXPECT_EQ(r.maxY, 3);
     IntRect zero;
     EXPECT_EQ(zero.minX | zero.minY | zero.maxX | zero.maxY, 0);
+}
+
+// Every sample point (between lattice lines, so never on an edge) lies in one
+// piece exactly when it lies in a given rectangle, and in no two pieces; the
+// pieces use only the given coordinates.
+TEST(RectTest, DisjointUnionCoversTheUnionOnce)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<S32> coordinate(0, 20);
+    for (S32 round = 0; round < 200; round++)
+    {
+        Vector<Rect> rects;
+        const S32 count = round % 12;
+        std::vector<F32> xs, ys;
+        for (S32 i = 0; i < count; i++)
+        {
+            rects.push_back(Rect(F32(coordinate(rng)), F32(coordinate(rng)), F32(coordinate(rng)),
+                                 F32(coordinate(rng))));
+            xs.insert(xs.end(), {rects.last().min.x, rects.last().max.x});
+            ys.insert(ys.end(), {rects.last().min.y, rects.last().max.y});
+        }
+        Vector<Rect> pieces;
+        ASSERT_TRUE(appendDisjointUnion(rects, pieces));
+        for (const Rect &piece : pieces)
+        {
+            EXPECT_LT(piece.min.x, piece.max.x);
+            EXPECT_LT(piece.min.y, piece.max.y);
+            for (F32 x : {piece.min.x, piece.max.x})
+                EXPECT_NE(std::find(xs.begin(), xs.end(), x), xs.end());
+            for (F32 y : {piece.min.y, piece.max.y})
+                EXPECT_NE(std::find(ys.begin(), ys.end(), y), ys.end());
+        }
+        for (F32 x = -0.5f; x < 21; x += 1)
+            for (F32 y = -0.5f; y < 21; y += 1)
+            {
+                const Point p(x, y);
+                const bool inGiven =
+                    std::any_of(rects.begin(), rects.end(), [&](const Rect &r) { return r.contains(p); });
+                const auto inPieces =
+                    std::count_if(pieces.begin(), pieces.end(), [&](const Rect &r) { return r.contains(p); });
+                ASSERT_EQ(inPieces, inGiven ? 1 : 0) << "round " << round << " at " << x << ", " << y;
+            }
+    }
+
+    // Two overlapping squares become pieces of their combined area.
+    Vector<Rect> squares;
+    squares.push_back(Rect(0, 0, 10, 10));
+    squares.push_back(Rect(5, 5, 15, 15));
+    Vector<Rect> pieces;
+    ASSERT_TRUE(appendDisjointUnion(squares, pieces));
+    F32 area = 0;
+    for (const Rect &piece : pieces)
+        area += piece.getWidth() * piece.getHeight();
+    EXPECT_EQ(area, 175);
+
+    const F32 nan = std::numeric_limits<F32>::quiet_NaN();
+    pieces.clear();
+    squares.push_back(Rect(nan, 0, 1, 1));
+    EXPECT_FALSE(appendDisjointUnion(squares, pieces));
+    EXPECT_TRUE(pieces.empty());
 }
