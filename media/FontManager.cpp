@@ -103,8 +103,7 @@ void renderStrokeString(const StrokeFont &font, F32 size, const char *text)
     glLineWidth(getStrokeLineWidthFactor(size, getScalingRatio(), modelView[ModelViewXScale]) *
                 gDefaultLineWidth);
     glScalef(size / FontUnitSize, -size / FontUnitSize, 1); // glyphs have y up, the canvas y down
-    for (const char *c = text; *c; c++)
-        renderStrokeGlyph(font, S32(S8(*c))); // bytes 128 to 255 are negative: no glyph
+    renderStrokeText(font, text);
     restoreDefaultLineWidth();
 }
 

@@ -137,8 +137,7 @@ void popFontContext();
 
 // Draws text in the current font with its baseline on the x axis of the
 // current model-view transform, starting at the origin. Leaves the
-// model-view scaled (stroke fonts: also translated by the advances), so
-// callers push and pop the matrix around it; leaves the program's default
+// model-view scaled, so callers push and pop the matrix around it; leaves the program's default
 // line width (2 unless changed) set.
 void renderString(F32 size, const char *text);
 // Width of text at size 120 in the current font.

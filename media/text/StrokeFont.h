@@ -6,7 +6,7 @@
 // initialisation and immutable afterwards, so any thread may read them.
 //
 // This library has no OpenGL: the server measures text with it too. Drawing
-// a glyph is renderStrokeGlyph in media.
+// text is renderStrokeText in media.
 #pragma once
 
 #include "tnl/tnlTypes.h"
