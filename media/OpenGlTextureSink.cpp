@@ -44,7 +44,6 @@ class OpenGlTextureSink : public GlyphTextureSink
         glTexCoordPointer(2, GL_FLOAT, Stride, vertices + 2);
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
         glDisable(GL_TEXTURE_2D);
-        glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
 

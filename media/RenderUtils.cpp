@@ -159,7 +159,6 @@ void drawArray(GLenum type, const void *vertices, S32 count, U32 mode)
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, type, 0, vertices);
     glDrawArrays(GLenum(mode), 0, count);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 } // namespace
 
@@ -196,6 +195,58 @@ void drawColorVertexArray(const F32 *vertices, const F32 *colors, S32 count, U32
     glColorPointer(4, GL_FLOAT, 0, colors);
     drawVertexArray(vertices, count, mode);
     glDisableClientState(GL_COLOR_ARRAY);
+}
+
+// ---- Batches ----
+
+void LineBatch::setColor(const Color &color, F32 alpha)
+{
+    mColor[0] = color.r;
+    mColor[1] = color.g;
+    mColor[2] = color.b;
+    mColor[3] = alpha;
+    mColorSet = true;
+}
+
+void LineBatch::addVertex(F32 x, F32 y)
+{
+    mVertices.push_back(x);
+    mVertices.push_back(y);
+    mColors.insert(mColors.end(), mColor, mColor + 4);
+}
+
+void LineBatch::addSegment(F32 x1, F32 y1, F32 x2, F32 y2)
+{
+    addVertex(x1, y1);
+    addVertex(x2, y2);
+}
+
+void LineBatch::addStrip(const Point *points, S32 count)
+{
+    for (S32 i = 1; i < count; i++)
+        addSegment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+}
+
+void LineBatch::addLoop(const Point *points, S32 count)
+{
+    if (count < 2) return;
+    addStrip(points, count);
+    addSegment(points[count - 1].x, points[count - 1].y, points[0].x, points[0].y);
+}
+
+void LineBatch::addSegments(const F32 *vertices, S32 count)
+{
+    for (S32 i = 0; i + 1 < count; i += 2)
+        addSegment(vertices[2 * i], vertices[2 * i + 1], vertices[2 * i + 2], vertices[2 * i + 3]);
+}
+
+void LineBatch::draw()
+{
+    drawColorVertexArray(mVertices.data(), mColors.data(), S32(mVertices.size() / 2), GL_LINES);
+    if (mColorSet) glColor4f(mColor[0], mColor[1], mColor[2], mColor[3]);
+    mVertices.clear();
+    mColors.clear();
+    mColorSet = false;
 }
 
 void drawPointVector(const Vector<Point> &points, U32 mode)
@@ -589,7 +640,10 @@ void drawMoveCross(const Point &pos)
     glPopMatrix();
 }
 
-void renderHealthBar(F32 fraction, const Point &center, const Point &direction, F32 length, F32 width)
+namespace
+{
+// The tick vertices into gPoints; returns how many.
+S32 setHealthBarPoints(F32 fraction, const Point &center, const Point &direction, F32 length, F32 width)
 {
     // A fraction above 1 draws a full bar; NaN draws none.
     const F32 ticks = std::floor(fraction * HealthBarTickCount);
@@ -602,7 +656,19 @@ void renderHealthBar(F32 fraction, const Point &center, const Point &direction, 
         setPoint(2 * i, tick.x - across.x, tick.y - across.y);
         setPoint(2 * i + 1, tick.x + across.x, tick.y + across.y);
     }
-    drawVertexArray(gPoints, 2 * tickCount, GL_LINES);
+    return 2 * tickCount;
+}
+} // namespace
+
+void renderHealthBar(F32 fraction, const Point &center, const Point &direction, F32 length, F32 width)
+{
+    drawVertexArray(gPoints, setHealthBarPoints(fraction, center, direction, length, width), GL_LINES);
+}
+
+void addHealthBar(LineBatch &batch, F32 fraction, const Point &center, const Point &direction, F32 length,
+                  F32 width)
+{
+    batch.addSegments(gPoints, setHealthBarPoints(fraction, center, direction, length, width));
 }
 
 void drawStar(const Point &center, S32 points, F32 outerRadius, F32 innerRadius)

@@ -20,6 +20,8 @@
 #include "tnl/tnlTypes.h"
 #include "tnl/tnlVector.h"
 
+#include <vector>
+
 namespace Vyn
 {
 
@@ -71,6 +73,32 @@ void drawVertexArray(const S16 *vertices, S32 count, U32 mode);
 void drawVertexArray(const F32 *vertices, S32 count, U32 mode);
 // The same with four colour components (r, g, b, a) per vertex.
 void drawColorVertexArray(const F32 *vertices, const F32 *colors, S32 count, U32 mode);
+
+// Lines of several colours gathered to go out in one draw, with the pixels
+// of drawing each strip, loop and segment list as it was added, in order:
+// a strip or loop goes in as its segments. draw() leaves the last colour
+// set current, as drawing them one by one would. Reused, it allocates
+// nothing once it has held its largest batch.
+class LineBatch
+{
+  public:
+    void setColor(const Color &color, F32 alpha = 1);
+    void addStrip(const Point *points, S32 count);
+    void addLoop(const Point *points, S32 count);
+    // count vertices of (x, y), taken in pairs as GL_LINES takes them.
+    void addSegments(const F32 *vertices, S32 count);
+    void addSegment(F32 x1, F32 y1, F32 x2, F32 y2);
+    // Draws what was added and empties the batch.
+    void draw();
+
+  private:
+    void addVertex(F32 x, F32 y);
+
+    std::vector<F32> mVertices;
+    std::vector<F32> mColors;
+    F32 mColor[4] = {1, 1, 1, 1};
+    bool mColorSet = false;
+};
 
 // Every point of the vector; an empty vector draws nothing.
 void drawPointVector(const Vector<Point> &points, U32 mode);
@@ -176,6 +204,9 @@ void drawRightArrow(const Point &center, S32 size);
 void drawMoveCross(const Point &pos);
 // floor(fraction * 14) ticks of width across direction, spread over length.
 void renderHealthBar(F32 fraction, const Point &center, const Point &direction, F32 length, F32 width);
+// The same ticks, added to a batch.
+void addHealthBar(LineBatch &batch, F32 fraction, const Point &center, const Point &direction, F32 length,
+                  F32 width);
 // 2 * points vertices alternating the radii, from half a step before angle 0.
 void drawStar(const Point &center, S32 points, F32 outerRadius, F32 innerRadius);
 void drawFilledStar(const Point &center, S32 points, F32 outerRadius, F32 innerRadius);

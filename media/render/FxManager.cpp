@@ -358,7 +358,6 @@ void FxManager::renderSparks() const
         glDrawArrays(modes[pool], 0, GLsizei(mSparkCounts[pool]));
     }
     glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
     glPointSize(1);
 }
 

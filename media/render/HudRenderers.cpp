@@ -282,7 +282,6 @@ void renderStarField(const F32 *starPoints, const F32 *starColors, S32 starCount
             glPopMatrix();
         }
     glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
     glEnable(GL_BLEND);
 }
 

@@ -51,9 +51,10 @@ S32 truncateToInt(F32 value)
     return S32(value);
 }
 
-void drawPointArray(const Point *points, S32 count, U32 mode)
+LineBatch &shipBatch()
 {
-    if (count > 0) drawVertexArray(&points[0].x, count, mode);
+    static LineBatch batch;
+    return batch;
 }
 
 } // namespace
@@ -133,7 +134,7 @@ void getLitFlameSets(const F32 thrusts[ThrustCount], bool lit[ShipFlameSetCount]
     lit[3] = !lit[2] && thrusts[3] > 0;
 }
 
-void renderShipFlames(const FlameSet &flameSet, F32 alpha, F32 thrust, bool alongY)
+void addShipFlames(LineBatch &batch, const FlameSet &flameSet, F32 alpha, F32 thrust, bool alongY)
 {
     for (S32 r = 0; r < flameSet.count && r < FlameRecordCapacity; r++)
     {
@@ -143,11 +144,18 @@ void renderShipFlames(const FlameSet &flameSet, F32 alpha, F32 thrust, bool alon
             const FlameLine &line = record.lines[i];
             const F32 reach = thrust * line.extension;
             const Point tip = alongY ? Point(line.b.x, line.b.y + reach) : Point(line.b.x + reach, line.b.y);
-            const F32 vertices[] = {line.a.x, line.a.y, tip.x, tip.y, line.c.x, line.c.y};
-            glColor(line.color, alpha);
-            drawVertexArray(vertices, 3, GL_LINE_STRIP);
+            const Point strip[] = {line.a, tip, line.c};
+            batch.setColor(line.color, alpha);
+            batch.addStrip(strip, 3);
         }
     }
+}
+
+void renderShipFlames(const FlameSet &flameSet, F32 alpha, F32 thrust, bool alongY)
+{
+    LineBatch &batch = shipBatch();
+    addShipFlames(batch, flameSet, alpha, thrust, alongY);
+    batch.draw();
 }
 
 void renderShipShape(S32 shapeIndex, const Color &color, F32 alpha, const F32 thrusts[ThrustCount], F32 health,
@@ -156,22 +164,25 @@ void renderShipShape(S32 shapeIndex, const Color &color, F32 alpha, const F32 th
     const ShipShapeInfo *shape = getShipShape(shapeIndex);
     if (!shape) return;
 
+    // Flames, hull and health bar are all lines of the default width: one draw.
+    LineBatch &batch = shipBatch();
     bool lit[ShipFlameSetCount];
     getLitFlameSets(thrusts, lit);
     for (S32 set = 0; set < ShipFlameSetCount; set++)
-        if (lit[set]) renderShipFlames(shape->flameSets[set], alpha, thrusts[set], set < 2);
+        if (lit[set]) addShipFlames(batch, shape->flameSets[set], alpha, thrusts[set], set < 2);
 
-    glColor(Colors::gray50, alpha);
-    drawPointArray(shape->lines, shape->lineCount, GL_LINES);
+    batch.setColor(Colors::gray50, alpha);
+    batch.addSegments(&shape->lines[0].x, shape->lineCount);
 
-    glColor(color, alpha);
+    batch.setColor(color, alpha);
     for (S32 i = 0; i < shape->stripCount; i++)
-        drawPointArray(shape->strips[i].points, shape->strips[i].count, GL_LINE_STRIP);
+        batch.addStrip(shape->strips[i].points, shape->strips[i].count);
 
-    renderHealthBar(health, Point(0, HealthBarY), Point(0, 1), HealthBarLength, HealthBarWidth);
+    addHealthBar(batch, health, Point(0, HealthBarY), Point(0, 1), HealthBarLength, HealthBarWidth);
 
-    glColor(Colors::gray70, alpha);
-    drawPointArray(shape->outline, shape->outlineCount, GL_LINE_LOOP);
+    batch.setColor(Colors::gray70, alpha);
+    batch.addLoop(shape->outline, shape->outlineCount);
+    batch.draw();
 
     renderShipModuleRings(time, alpha, radius, ring1, ring2, ring3, ring4);
 }
