@@ -16,6 +16,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Vyn
 {
 
@@ -204,10 +208,29 @@ DisplayModeListener *VideoSystem::getDisplayModeListener()
     return video().listener;
 }
 
+namespace
+{
+// A software renderer allocates megabytes of bin memory for a frame and frees
+// it when the frame is out. By default the C library gives the freed top of
+// the heap back to the kernel each time, so the next frame faults every page
+// in again and has it zeroed: a third of the drawing thread's time. The heap
+// keeps what it had instead.
+void keepFrameMemory()
+{
+#if defined(__GLIBC__)
+    constexpr int KeptHeapBytes = 256 << 20;
+    constexpr int OwnMappingBytes = 32 << 20; // blocks from this size up get a mapping of their own
+    mallopt(M_TRIM_THRESHOLD, KeptHeapBytes);
+    mallopt(M_MMAP_THRESHOLD, OwnMappingBytes);
+#endif
+}
+} // namespace
+
 bool VideoSystem::initVideo()
 {
     VideoState &state = video();
     if (state.window) return true;
+    keepFrameMemory();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         logTyped(LogFatalError, "SDL Video initialization failed: %s", SDL_GetError());
