@@ -3,7 +3,10 @@
 // program restarts itself under an Xvfb of its own). The game is a server
 // of this process with 64 players: the client game and 63 headless test
 // clients over 127.0.0.1 that fly in circles firing all the time, so that
-// ships, shots and their sparks fill the screen. Measured in the normal
+// ships, shots and their sparks fill the screen. The arena is smaller than
+// the view, and a wall between the teams keeps the shots off the other
+// team's ships, so that every ship stays in view: the timing starts once
+// all 64 are, and each figure reports how many were. Measured in the normal
 // view and on the commander map, beside an empty frame (clear and swap
 // only) of the same size as the floor. The server's and the test clients'
 // steps between frames are left out of the timing. Each figure is the
@@ -22,6 +25,7 @@
 #include "config/IniFile.h"
 #include "core/ScreenInfo.h"
 #include "game/objects/ObjType.h"
+#include "game/ship/Ship.h"
 #include "media/VideoSystem.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -35,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,12 +59,13 @@ constexpr U32 ConnectLimitMs = 30000;
 constexpr U32 WarmUpMs = 2000;
 const char *const Screen = "--screen=1280x720x24";
 
-// Spawns close together in a walled arena, so that most ships are in view.
+// A walled arena of 700 by 560 inside, within the 1500 by 1200 view from any
+// place in it, halved by a wall between the teams' spawns.
 const char *const Level = "LevelFormat 2\nGameType 10 8\nLevelName Melee\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
-                          "BarrierMaker 50 -1500 -1000 1500 -1000 1500 1000 -1500 1000 -1500 -1000\n"
-                          "BarrierMaker 40 -300 -400 300 -400\nBarrierMaker 40 -300 400 300 400\n"
-                          "Spawn 0 -200 0\nSpawn 0 -200 200\nSpawn 0 -200 -200\n"
-                          "Spawn 1 200 0\nSpawn 1 200 200\nSpawn 1 200 -200\n";
+                          "BarrierMaker 40 -370 -300 370 -300 370 300 -370 300 -370 -300\n"
+                          "BarrierMaker 20 0 -300 0 300\n"
+                          "Spawn 0 -175 0\nSpawn 0 -175 140\nSpawn 0 -175 -140\n"
+                          "Spawn 1 175 0\nSpawn 1 175 140\nSpawn 1 175 -140\n";
 
 // Each client's own circle, firing all the while.
 Move circlingAndFiring(U32 index)
@@ -144,6 +150,20 @@ struct Scene
         return pumpGames(games, limitMs, done);
     }
 
+    // Ships of the client game inside the normal view round its own.
+    S32 shipsInView() const
+    {
+        const Ship *ship = game->getLocalPlayerShip();
+        if (!ship) return 0;
+        const VisArea area = game->getScopeRange(ship->hasModule(ModuleSensor));
+        const Point centre = ship->getRenderPos();
+        Vector<DatabaseObject *> found;
+        game->getGameObjDatabase()->findObjects(isShipType, found,
+                                                Rect(centre.x - area.halfWidth, centre.y - area.halfHeight,
+                                                     centre.x + area.halfWidth, centre.y + area.halfHeight));
+        return found.size();
+    }
+
     // Everything but the client game, one frame on.
     void stepOthers()
     {
@@ -171,6 +191,14 @@ struct Scene
 
 Scene *gScene = nullptr;
 
+// Every thread's, the renderer's included.
+F64 processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return F64(now.tv_sec) * 1e3 + F64(now.tv_nsec) * 1e-6;
+}
+
 enum class View
 {
     Empty,
@@ -186,16 +214,25 @@ void frames(benchmark::State &state, View view)
         play->toggleCommanderMap();
         play->idle(CommanderMapZoomMs);
     }
+    S64 shipsSeen = 0;
+    F64 cpuMs = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         gScene->stepOthers();
+        shipsSeen += gScene->shipsInView();
+        const F64 cpuBefore = processCpuMs();
         state.ResumeTiming();
         if (view == View::Empty)
             gScene->emptyFrame();
         else
             gScene->clientFrame();
+        state.PauseTiming();
+        cpuMs += processCpuMs() - cpuBefore;
+        state.ResumeTiming();
     }
+    state.counters["ships_in_view"] = F64(shipsSeen) / F64(state.iterations());
+    state.counters["process_cpu_ms"] = cpuMs / F64(state.iterations());
 }
 
 std::string figure(const char *name)
@@ -229,6 +266,11 @@ int main(int argc, char **argv)
     }
     gScene = &scene;
     scene.pump(WarmUpMs, [] { return false; });
+    if (!scene.pump(ConnectLimitMs, [&] { return scene.shipsInView() == PlayerCount; }))
+    {
+        std::fprintf(stderr, "only %d of the %d ships came into view\n", scene.shipsInView(), PlayerCount);
+        return 1;
+    }
     Vector<DatabaseObject *> ships, shots;
     scene.game->getGameObjDatabase()->findObjects(isShipType, ships);
     scene.game->getGameObjDatabase()->findObjects(isProjectileType, shots);
@@ -253,5 +295,8 @@ int main(int argc, char **argv)
         table.printAgainst(figure("CommanderMap"), figure("NormalView"), "ms");
         for (const char *name : {"NormalView", "CommanderMap", "EmptyFrame"})
             printShare(table, name);
+        for (const char *name : {"NormalView", "CommanderMap"})
+            std::printf("  %-14s %.1f ships in view (median of the repetitions' means)\n", name,
+                        table.median(std::string(name) + " ships_in_view"));
     });
 }
