@@ -401,7 +401,8 @@ void GridIndex::clear()
     mLiveCount = 0;
     mFilingsSinceRelayout = 0;
     mSegments.clear();
-    mSegmentArena.reset();
+    mSegmentArenas[0].clear();
+    mSegmentArenas[1].clear();
     mSegmentsPerColumn = 0;
 }
 
@@ -410,28 +411,31 @@ void GridIndex::clear()
 // cells keep their filing order; only the numbers in them change.
 void GridIndex::relayout()
 {
-    std::vector<Slot> order;
-    order.reserve(size_t(mLiveCount));
+    // Scratch kept from one relayout to the next, so that a relayout of a
+    // table no larger than before allocates nothing.
+    std::vector<Slot> &order = mRelayoutOrder;
+    order.clear();
     for (const GridSegment &segment : mSegments)
         for (S32 cell = 0; cell < SegmentCells; cell++)
             order.insert(order.end(), segment.firsts(cell), segment.firsts(cell) + segment.firstCount(cell));
     order.insert(order.end(), mWide.begin(), mWide.end());
 
-    std::vector<Slot> renumbered(mObjects.size());
+    std::vector<Slot> &renumbered = mRelayoutNumbers;
+    renumbered.assign(mObjects.size(), 0);
     for (Slot n = 0; n < Slot(order.size()); n++)
         renumbered[order[n]] = n;
-    auto permute = [&order](auto &bySlot)
+    auto permute = [&order](auto &bySlot, auto &scratch)
     {
-        std::remove_reference_t<decltype(bySlot)> permuted(order.size());
+        scratch.resize(order.size());
         for (size_t n = 0; n < order.size(); n++)
-            permuted[n] = bySlot[order[n]];
-        bySlot.swap(permuted);
+            scratch[n] = bySlot[order[n]];
+        bySlot.swap(scratch);
     };
-    permute(mExtents);
-    permute(mObjects);
-    permute(mTypes);
-    permute(mPlaces);
-    permute(mFiledSeqs);
+    permute(mExtents, mRelayoutExtents);
+    permute(mObjects, mRelayoutObjects);
+    permute(mTypes, mRelayoutBytes);
+    permute(mPlaces, mRelayoutBytes);
+    permute(mFiledSeqs, mRelayoutSeqs);
     mWidePositions.assign(order.size(), 0);
     for (size_t i = 0; i < mWide.size(); i++)
     {
@@ -455,19 +459,21 @@ void GridIndex::relayout()
         mObjects[n]->mGridSlot = n;
     mFreeSlots.clear();
 
-    // The segments' words side by side in table order, with some room each.
+    // The segments' words side by side in table order, with some room each,
+    // in the arena the segments do not use now; the other becomes the spare.
     size_t words = 0;
     for (const GridSegment &segment : mSegments)
         words += segment.roomWanted();
-    std::unique_ptr<U32[]> arena(new U32[words]);
-    U32 *room = arena.get();
+    std::vector<U32> &arena = mSegmentArenas[mSpareArena];
+    if (arena.size() < words) arena.resize(words + words / 4);
+    U32 *room = arena.data();
     for (GridSegment &segment : mSegments)
     {
         U32 wanted = segment.roomWanted();
         segment.moveInto(room);
         room += wanted;
     }
-    mSegmentArena = std::move(arena);
+    mSpareArena ^= 1;
     mFilingsSinceRelayout = 0;
 }
 

@@ -288,7 +288,16 @@ class GridIndex
     S32 mSegmentsPerColumn = 0;
     // x major: (x - minX) * mSegmentsPerColumn + ((y - minY) >> SegmentShift)
     std::vector<GridSegment> mSegments;
-    std::unique_ptr<U32[]> mSegmentArena; // room lent to the segments at the last relayout
+    // Room lent to the segments: one holds them since the last relayout, the
+    // next relayout fills the other.
+    std::vector<U32> mSegmentArenas[2];
+    S32 mSpareArena = 0;
+    // Relayout scratch, kept for its capacity.
+    std::vector<Slot> mRelayoutOrder, mRelayoutNumbers;
+    std::vector<Rect> mRelayoutExtents;
+    std::vector<DatabaseObject *> mRelayoutObjects;
+    std::vector<U8> mRelayoutBytes;
+    std::vector<U64> mRelayoutSeqs;
 };
 
 } // namespace Vyn

@@ -1,8 +1,10 @@
 #include "core/GridSegment.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace Vyn
 {
@@ -21,9 +23,43 @@ U32 firstsRoomFor(U32 count)
 {
     return count + count / 2 + 1;
 }
+
+// Freed blocks by size class (a block of class c holds 2^c words).
+// Never destroyed: a segment of a database that outlives this file's
+// statics still gives its block back.
+struct BlockPool
+{
+    std::vector<U32 *> free[32];
+};
+BlockPool &pool()
+{
+    static BlockPool *blocks = new BlockPool;
+    return *blocks;
+}
 } // namespace
 
 U32 GridSegment::sNoRoom[FirstStarts] = {};
+
+U32 *GridSegment::takeBlock(U8 sizeClass)
+{
+    std::vector<U32 *> &free = pool().free[sizeClass];
+    if (free.empty()) return new U32[size_t(1) << sizeClass];
+    U32 *block = free.back();
+    free.pop_back();
+    return block;
+}
+
+void GridSegment::giveBlock(U32 *block, U8 sizeClass)
+{
+    pool().free[sizeClass].push_back(block);
+}
+
+void GridSegment::dropWords()
+{
+    if (mOwnedClass) giveBlock(mWords, U8(mOwnedClass - 1));
+    mWords = sNoRoom;
+    mOwnedClass = 0;
+}
 
 GridSegment::GridSegment(GridSegment &&other) noexcept
 {
@@ -33,9 +69,9 @@ GridSegment::GridSegment(GridSegment &&other) noexcept
 GridSegment &GridSegment::operator=(GridSegment &&other) noexcept
 {
     if (this == &other) return *this;
-    if (mOwned) delete[] mWords;
+    dropWords();
     mWords = std::exchange(other.mWords, sNoRoom);
-    mOwned = std::exchange(other.mOwned, false);
+    mOwnedClass = std::exchange(other.mOwnedClass, U8(0));
     std::copy(std::begin(other.mStart), std::end(other.mStart), mStart);
     std::copy(std::begin(other.mFirstCount), std::end(other.mFirstCount), mFirstCount);
     std::copy(std::begin(other.mEntryCount), std::end(other.mEntryCount), mEntryCount);
@@ -47,7 +83,7 @@ GridSegment &GridSegment::operator=(GridSegment &&other) noexcept
 
 GridSegment::~GridSegment()
 {
-    if (mOwned) delete[] mWords;
+    dropWords();
 }
 
 void GridSegment::grow(S32 entryCell, S32 firstCell, U32 extraFirsts)
@@ -56,7 +92,8 @@ void GridSegment::grow(S32 entryCell, S32 firstCell, U32 extraFirsts)
     for (S32 c = 0; c < Cells; c++)
         total += firstsRoomFor(mFirstCount[c] + (c == firstCell ? extraFirsts : 0)) +
                  roomFor(mEntryCount[c] + (c == entryCell));
-    layOut(new U32[total], true, entryCell, firstCell, extraFirsts);
+    const U8 sizeClass = U8(std::bit_width(total - 1));
+    layOut(takeBlock(sizeClass), U8(sizeClass + 1), entryCell, firstCell, extraFirsts);
 }
 
 void GridSegment::eraseEntry(S32 cell, U32 slot, U32 slotMask)
@@ -85,7 +122,7 @@ U32 GridSegment::roomWanted() const
     return total;
 }
 
-void GridSegment::layOut(U32 *room, bool roomOwned, S32 entryCell, S32 firstCell, U32 extraFirsts)
+void GridSegment::layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts)
 {
     U32 next = FirstStarts;
     for (S32 c = 0; c < Cells; c++)
@@ -105,9 +142,9 @@ void GridSegment::layOut(U32 *room, bool roomOwned, S32 entryCell, S32 firstCell
         next += size;
     }
     mStart[Cells] = next;
-    if (mOwned) delete[] mWords;
+    dropWords();
     mWords = room;
-    mOwned = roomOwned;
+    mOwnedClass = roomClass;
 }
 
 void GridSegment::copyCell(S32 cell, const GridSegment &from, S32 fromCell)
@@ -125,7 +162,7 @@ void GridSegment::copyCell(S32 cell, const GridSegment &from, S32 fromCell)
 
 void GridSegment::moveInto(U32 *room)
 {
-    layOut(room, false, -1, -1, 0);
+    layOut(room, 0, -1, -1, 0);
 }
 
 } // namespace Vyn

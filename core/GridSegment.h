@@ -8,9 +8,11 @@
 // newest first from the back. Adding writes into a room and removing closes
 // the gap within it, so no other cell moves until a room is full. Entries
 // and firsts are 32-bit words the index gives meaning to; an entry is found
-// by a mask.
+// by a mask. Blocks come in sizes of powers of two and go back to a shared
+// pool when a segment outgrows or drops them, so that a table that has
+// seen its busiest moment files and moves without asking the heap again.
 //
-// Main thread only, like the index.
+// Main thread only, like the index: the pool is shared.
 #pragma once
 
 #include "tnl/tnlTypes.h"
@@ -91,7 +93,12 @@ class alignas(64) GridSegment
     // Lays the block out afresh in fresh memory, with one more entry in
     // room entryCell and extraFirsts more firsts in firstCell.
     void grow(S32 entryCell, S32 firstCell, U32 extraFirsts);
-    void layOut(U32 *room, bool roomOwned, S32 entryCell, S32 firstCell, U32 extraFirsts);
+    // roomClass: 1 + the power of two of a pooled block, or 0 for room the
+    // segment does not own.
+    void layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts);
+    void dropWords();
+    static U32 *takeBlock(U8 sizeClass);
+    static void giveBlock(U32 *block, U8 sizeClass);
 
     // Until the first filing every room is empty and reads zeros from
     // shared words that are never written (every insert grows first).
@@ -101,7 +108,7 @@ class alignas(64) GridSegment
     U32 mStart[Cells + 1] = {}; // the entry rooms; mStart[Cells] ends the block
     U32 mFirstCount[Cells] = {};
     U32 mEntryCount[Cells] = {};
-    bool mOwned = false;
+    U8 mOwnedClass = 0; // as layOut's roomClass
 };
 
 static_assert(sizeof(GridSegment) == 64, "a segment's header is one cache line");
