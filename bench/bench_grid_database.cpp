@@ -13,6 +13,12 @@
 // list after, so that any deferred work is paid for). Every figure is printed
 // per repetition with its median, and each comparison as a ratio of medians;
 // the repetitions run interleaved.
+//
+// Two figures of the grid alone: the heap allocations per 1,000 operations
+// of a mix of moves, removals and additions once it has warmed up (every
+// operator new of the process is counted), and the slowest of 10,000 scope
+// queries against their median, with moves between the queries so that the
+// index's upkeep falls among them.
 #include "MedianTable.h"
 
 #include "core/DatabaseObject.h"
@@ -23,14 +29,50 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace Vyn;
+
+namespace
+{
+std::atomic<U64> gAllocations{0};
+} // namespace
+
+void *operator new(size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p, size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -147,9 +189,11 @@ class GridWorld
             mDatabase.addToDatabase(mBoxes.back());
         }
     }
-    void update(const Scenario &s)
+    void update(const Scenario &s) { updateSome(s, 0, 1); }
+    // Objects first, first + step, ...
+    void updateSome(const Scenario &s, size_t first, size_t step)
     {
-        for (size_t i = 0; i < mBoxes.size(); i++)
+        for (size_t i = first; i < mBoxes.size(); i += step)
             mBoxes[i]->setExtent(s.objects[i]);
     }
     S64 query(const Rect &r)
@@ -322,6 +366,86 @@ void runGridRemoveReadd(benchmark::State &state, Level level)
     state.counters["s/pair"] = perItem(ChurnCount);
 }
 
+// Rounds of the mix: every object moves by its velocity, and every tenth
+// leaves and comes back. Warm-up rounds first, then the counted ones.
+constexpr S32 WarmUpRounds = 200;
+constexpr S32 CountedRounds = 50;
+
+void runGridAllocations(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    GridDatabase db;
+    std::vector<BenchBox *> boxes;
+    for (const Rect &r : s.objects)
+    {
+        boxes.push_back(new BenchBox(r));
+        db.addToDatabase(boxes.back());
+    }
+    Vector<DatabaseObject *> found;
+    S64 ops = 0;
+    auto round = [&](S32 r)
+    {
+        s.tick();
+        for (size_t i = 0; i < boxes.size(); i++)
+            boxes[i]->setExtent(s.objects[i]);
+        for (size_t i = size_t(r % 10); i < boxes.size(); i += 10)
+        {
+            db.removeFromDatabase(boxes[i], false);
+            db.addToDatabase(boxes[i]);
+        }
+        found.clear();
+        db.findObjects(anyType, found, s.queries[size_t(r)]);
+        ops += S64(boxes.size() + 2 * (boxes.size() / 10));
+    };
+    U64 allocations = 0;
+    for (auto _ : state)
+    {
+        for (S32 r = 0; r < WarmUpRounds; r++)
+            round(r);
+        ops = 0;
+        const U64 before = gAllocations.load();
+        for (S32 r = 0; r < CountedRounds; r++)
+            round(r);
+        allocations = gAllocations.load() - before;
+    }
+    state.counters["allocs_per_1000_ops"] = 1000.0 * F64(allocations) / F64(ops);
+}
+
+// Between every QueriesPerTick queries a tenth of the objects move a tick's
+// worth, as a game's would between two queries of a tick.
+constexpr S32 SpikeQueries = 10000;
+constexpr S32 QueriesPerTick = 10;
+
+void runGridQuerySpread(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    GridWorld world(s);
+    std::vector<F64> times(SpikeQueries);
+    F64 ratio = 0, median = 0, slowest = 0;
+    for (auto _ : state)
+    {
+        for (S32 q = 0; q < SpikeQueries; q++)
+        {
+            if (q % QueriesPerTick == 0)
+            {
+                s.tick();
+                world.updateSome(s, size_t(q / QueriesPerTick) % 10, 10);
+            }
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(world.query(s.queries[size_t(q)]));
+            times[size_t(q)] = std::chrono::duration<F64, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::vector<F64> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        median = sorted[sorted.size() / 2];
+        slowest = sorted.back();
+        ratio = slowest / median;
+    }
+    state.counters["slowest_over_median"] = ratio;
+    state.counters["median_us"] = median;
+    state.counters["slowest_us"] = slowest;
+}
+
 // ---- Registration and the summary ----
 
 std::string queryName(const QueryBox &box, const Level &level, bool moved, const char *impl)
@@ -360,6 +484,17 @@ void registerAll()
     }
     benchmark::RegisterBenchmark("RemoveReadd/Level4096/Grid", runGridRemoveReadd, GridLevel)
         ->Unit(benchmark::kMicrosecond);
+    for (Level level : {GridLevel, WideLevel})
+    {
+        benchmark::RegisterBenchmark((std::string("Allocations/") + level.name + "/Grid").c_str(),
+                                     runGridAllocations, level)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("QuerySpread/") + level.name + "/Grid").c_str(),
+                                     runGridQuerySpread, level)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 void printSummary(const MedianTable &report)
@@ -382,6 +517,19 @@ void printSummary(const MedianTable &report)
                 report.printSamples(name, name + " s/" + (figure[0] == 'M' ? "move" : "add"), Nano, "ns");
             }
     report.printSamples("RemoveReadd/Level4096/Grid", "RemoveReadd/Level4096/Grid s/pair", Nano, "ns/pair");
+
+    std::printf("\nThe grid's heap allocations per 1,000 moves, removals and additions after warm-up (goal 0), "
+                "and its slowest of %d queries over their median (goal at most 10)\n",
+                SpikeQueries);
+    for (Level level : {GridLevel, WideLevel})
+    {
+        std::printf("  %-11s %.3f allocations per 1,000 operations\n", level.name,
+                    report.median(std::string("Allocations/") + level.name + "/Grid allocs_per_1000_ops"));
+        const std::string spread = std::string("QuerySpread/") + level.name + "/Grid ";
+        std::printf("  %-11s slowest / median query %.1f (%.2f us / %.2f us)\n", level.name,
+                    report.median(spread + "slowest_over_median"), report.median(spread + "slowest_us"),
+                    report.median(spread + "median_us"));
+    }
 
     std::printf("\nGrid time / R-tree time, ratio of medians (below 1: the grid is faster)\n");
     for (bool moved : {false, true})
