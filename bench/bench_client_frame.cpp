@@ -24,6 +24,7 @@
 #include "config/GameSettings.h"
 #include "config/IniFile.h"
 #include "core/ScreenInfo.h"
+#include "game/MainLoop.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
 #include "media/VideoSystem.h"
@@ -57,6 +58,7 @@ constexpr U32 FrameMs = 16;
 constexpr F64 FrameBudgetMs = 1000.0 / 60;
 constexpr U32 ConnectLimitMs = 30000;
 constexpr U32 WarmUpMs = 2000;
+constexpr U32 StillMenuMs = 1000;
 const char *const Screen = "--screen=1280x720x24";
 
 // A walled arena of 700 by 560 inside, within the 1500 by 1200 view from any
@@ -235,6 +237,34 @@ void frames(benchmark::State &state, View view)
     state.counters["process_cpu_ms"] = cpuMs / F64(state.iterations());
 }
 
+// The program's own loop, pacing and sleeps included, on a main menu that
+// nothing changes: each iteration is StillMenuMs of wall time, and the
+// figure is the process's CPU time over that (every thread's) as a share of
+// one core.
+void stillMenu(benchmark::State &state)
+{
+    static std::unique_ptr<ClientGame> menu;
+    if (!menu)
+    {
+        menu = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), gScene->settings, new UIManager());
+        menu->getUIManager()->activate<MainMenuUserInterface>();
+    }
+    gClientGames.push_back(menu.get());
+    LoopClock clock;
+    MainLoop loop(clock, &gScene->window);
+    F64 share = 0;
+    for (auto _ : state)
+    {
+        const U32 start = clock.getRealMilliseconds();
+        const F64 cpuBefore = processCpuMs();
+        while (clock.getRealMilliseconds() - start < StillMenuMs)
+            loop.runFrame();
+        share += (processCpuMs() - cpuBefore) / F64(clock.getRealMilliseconds() - start);
+    }
+    gClientGames.clear();
+    state.counters["cpu_share"] = share / F64(state.iterations());
+}
+
 std::string figure(const char *name)
 {
     return std::string(name) + " real_time";
@@ -287,6 +317,12 @@ int main(int argc, char **argv)
             ->UseRealTime() // llvmpipe draws on threads of its own
             ->Unit(benchmark::kMillisecond);
 
+    benchmark::RegisterBenchmark("StillMenu", stillMenu)
+        ->Repetitions(Repetitions)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+
     return runBenchmarks([](const MedianTable &table) {
         std::printf("\nMedians of %d repetitions, %d players, %dx%d:\n", Repetitions, PlayerCount,
                     VideoSystem::getScreenInfo().getWindowWidth(), VideoSystem::getScreenInfo().getWindowHeight());
@@ -298,5 +334,7 @@ int main(int argc, char **argv)
         for (const char *name : {"NormalView", "CommanderMap"})
             std::printf("  %-14s %.1f ships in view (median of the repetitions' means)\n", name,
                         table.median(std::string(name) + " ships_in_view"));
+        std::printf("  StillMenu      %.1f%% of one core in the program's loop at its frame cap\n",
+                    100 * table.median("StillMenu cpu_share"));
     });
 }
