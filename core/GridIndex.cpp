@@ -401,80 +401,106 @@ void GridIndex::clear()
     mLiveCount = 0;
     mFilingsSinceRelayout = 0;
     mSegments.clear();
-    mSegmentArenas[0].clear();
-    mSegmentArenas[1].clear();
+    mRelayoutActive = false;
     mSegmentsPerColumn = 0;
 }
 
-// Renumbers the slots in the order of the objects' first cells, the table
-// x major, then the wide list: a query then reads neighbouring slots. The
-// cells keep their filing order; only the numbers in them change.
-void GridIndex::relayout()
+// Renumbers the slots toward the order of the objects' first cells, the
+// table x major, then the wide list, so that a query reads neighbouring
+// slots: a pass starts once half as many filings as objects have been made
+// since the last, and each query moves it on by RelayoutStepsPerQuery
+// slots, so that none pays for the whole. Filings between the steps may
+// shift the pass's place; that costs locality, never a result. The cells
+// keep their filing order; only the numbers in them change.
+void GridIndex::relayoutSome()
 {
-    // Scratch kept from one relayout to the next, so that a relayout of a
-    // table no larger than before allocates nothing.
-    std::vector<Slot> &order = mRelayoutOrder;
-    order.clear();
-    for (const GridSegment &segment : mSegments)
-        for (S32 cell = 0; cell < SegmentCells; cell++)
-            order.insert(order.end(), segment.firsts(cell), segment.firsts(cell) + segment.firstCount(cell));
-    order.insert(order.end(), mWide.begin(), mWide.end());
-
-    std::vector<Slot> &renumbered = mRelayoutNumbers;
-    renumbered.assign(mObjects.size(), 0);
-    for (Slot n = 0; n < Slot(order.size()); n++)
-        renumbered[order[n]] = n;
-    auto permute = [&order](auto &bySlot, auto &scratch)
+    if (!mRelayoutActive)
     {
-        scratch.resize(order.size());
-        for (size_t n = 0; n < order.size(); n++)
-            scratch[n] = bySlot[order[n]];
-        bySlot.swap(scratch);
-    };
-    permute(mExtents, mRelayoutExtents);
-    permute(mObjects, mRelayoutObjects);
-    permute(mTypes, mRelayoutBytes);
-    permute(mPlaces, mRelayoutBytes);
-    permute(mFiledSeqs, mRelayoutSeqs);
-    mWidePositions.assign(order.size(), 0);
-    for (size_t i = 0; i < mWide.size(); i++)
-    {
-        mWide[i] = renumbered[mWide[i]];
-        mWidePositions[mWide[i]] = U32(i);
+        if (mFilingsSinceRelayout <= U64(mLiveCount / 2)) return;
+        mRelayoutActive = true;
+        mRelayoutSegment = 0;
+        mRelayoutCell = 0;
+        mRelayoutFirst = 0;
+        mRelayoutNext = 0;
+        mFilingsSinceRelayout = 0;
     }
-    auto renumber = [&renumbered](U32 *words, U32 count)
+    for (S32 step = 0; step < RelayoutStepsPerQuery;)
     {
-        for (U32 k = 0; k < count; k++)
-            words[k] = renumbered[words[k] & SlotMask] | (words[k] & ~SlotMask);
-    };
-    for (GridSegment &segment : mSegments)
-    {
-        for (S32 cell = 0; cell < SegmentCells; cell++)
+        Slot slot;
+        if (mRelayoutSegment < mSegments.size())
         {
-            renumber(segment.entries(cell), segment.entryCount(cell));
-            renumber(segment.firsts(cell), segment.firstCount(cell));
+            const GridSegment &segment = mSegments[mRelayoutSegment];
+            if (mRelayoutFirst >= segment.firstCount(mRelayoutCell))
+            {
+                mRelayoutFirst = 0;
+                if (++mRelayoutCell == SegmentCells)
+                {
+                    mRelayoutCell = 0;
+                    mRelayoutSegment++;
+                }
+                continue;
+            }
+            slot = segment.firsts(mRelayoutCell)[mRelayoutFirst++];
         }
+        else if (size_t wide = mRelayoutSegment - mSegments.size(); wide < mWide.size())
+        {
+            slot = mWide[wide];
+            mRelayoutSegment++;
+        }
+        else
+        {
+            mRelayoutActive = false;
+            return;
+        }
+        step++;
+        if (slot < mRelayoutNext) continue; // placed already: filings moved the pass back
+        swapSlots(slot, mRelayoutNext++);
     }
-    for (Slot n = 0; n < Slot(order.size()); n++)
-        mObjects[n]->mGridSlot = n;
-    mFreeSlots.clear();
+}
 
-    // The segments' words side by side in table order, with some room each,
-    // in the arena the segments do not use now; the other becomes the spare.
-    size_t words = 0;
-    for (const GridSegment &segment : mSegments)
-        words += segment.roomWanted();
-    std::vector<U32> &arena = mSegmentArenas[mSpareArena];
-    if (arena.size() < words) arena.resize(words + words / 4);
-    U32 *room = arena.data();
-    for (GridSegment &segment : mSegments)
+void GridIndex::renameSlot(Slot owner, Slot from, Slot to)
+{
+    if (mPlaces[owner] == InWideList)
     {
-        U32 wanted = segment.roomWanted();
-        segment.moveInto(room);
-        room += wanted;
+        mWide[mWidePositions[owner]] = to;
+        return;
     }
-    mSpareArena ^= 1;
-    mFilingsSinceRelayout = 0;
+    if (mPlaces[owner] != InCells) return;
+    const IntRect cells = cellRange(mExtents[owner]);
+    for (S32 x = cells.minX; x <= cells.maxX; x++)
+        for (S32 y = cells.minY; y <= cells.maxY; y++)
+        {
+            CellRef cell = cellAt(x, y);
+            U32 *entry = cell.segment->entries(cell.sub);
+            while ((*entry & SlotMask) != from)
+                entry++;
+            *entry = to | (*entry & ~SlotMask);
+            if (x == cells.minX && y == cells.minY) *std::find(cell.segment->firsts(cell.sub),
+                                                             cell.segment->firsts(cell.sub) +
+                                                                 cell.segment->firstCount(cell.sub),
+                                                             from) = to;
+        }
+}
+
+// Exchanges the numbers of a live slot and another, live or free.
+void GridIndex::swapSlots(Slot live, Slot other)
+{
+    if (live == other) return;
+    constexpr Slot Passing = SlotMask; // no object's: objects number fewer
+    renameSlot(live, live, Passing);
+    renameSlot(other, other, live);
+    renameSlot(live, Passing, other);
+    std::swap(mExtents[live], mExtents[other]);
+    std::swap(mObjects[live], mObjects[other]);
+    std::swap(mTypes[live], mTypes[other]);
+    std::swap(mPlaces[live], mPlaces[other]);
+    std::swap(mFiledSeqs[live], mFiledSeqs[other]);
+    std::swap(mWidePositions[live], mWidePositions[other]);
+    mObjects[other]->mGridSlot = other;
+    if (mPlaces[live] != Free)
+        mObjects[live]->mGridSlot = live;
+    else
+        *std::find(mFreeSlots.begin(), mFreeSlots.end(), other) = live;
 }
 
 // ---- Queries ----
@@ -510,7 +536,7 @@ void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool fres
                       Vector<DatabaseObject *> &found)
 {
     if (mLiveCount == 0) return;
-    if (mLiveCount >= RelayoutMinObjects && mFilingsSinceRelayout > U64(mLiveCount / 2)) relayout();
+    if (mLiveCount >= RelayoutMinObjects) relayoutSome();
 
     // Words past the objects: the passes write before they decide.
     const size_t takenRoom = size_t(mLiveCount) + TakenSlack;

@@ -74,8 +74,10 @@ class GridIndex
     static constexpr S32 MaxTableCells = 256;  // per axis
     static constexpr S32 TableGrowthCells = 8; // room added beside what is needed
     // Slots are renumbered by place, for the locality of queries, once there
-    // are this many objects and filings since the last time pass half of them.
+    // are this many objects and filings since the last time pass half of
+    // them; each query renumbers up to RelayoutStepsPerQuery of them.
     static constexpr S32 RelayoutMinObjects = 1024;
+    static constexpr S32 RelayoutStepsPerQuery = 32;
 
     GridIndex();
     GridIndex(const GridIndex &) = delete;
@@ -225,7 +227,9 @@ class GridIndex
     void growTable(const IntRect &wanted);
     CellRef cellAt(S32 cellX, S32 cellY) const;
     void untype(U8 typeNumber);
-    void relayout();
+    void relayoutSome();
+    void renameSlot(Slot owner, Slot from, Slot to);
+    void swapSlots(Slot live, Slot other);
 
     // Walk position of a filing in the walk of query range q, or -1 when the
     // walk never meets it; both ranges already cut.
@@ -288,16 +292,14 @@ class GridIndex
     S32 mSegmentsPerColumn = 0;
     // x major: (x - minX) * mSegmentsPerColumn + ((y - minY) >> SegmentShift)
     std::vector<GridSegment> mSegments;
-    // Room lent to the segments: one holds them since the last relayout, the
-    // next relayout fills the other.
-    std::vector<U32> mSegmentArenas[2];
-    S32 mSpareArena = 0;
-    // Relayout scratch, kept for its capacity.
-    std::vector<Slot> mRelayoutOrder, mRelayoutNumbers;
-    std::vector<Rect> mRelayoutExtents;
-    std::vector<DatabaseObject *> mRelayoutObjects;
-    std::vector<U8> mRelayoutBytes;
-    std::vector<U64> mRelayoutSeqs;
+    // Where a relayout pass stands: a segment, cell and first of the table
+    // (segments beyond the table's count are the wide list's places), and
+    // the next slot number to give.
+    bool mRelayoutActive = false;
+    size_t mRelayoutSegment = 0;
+    S32 mRelayoutCell = 0;
+    U32 mRelayoutFirst = 0;
+    Slot mRelayoutNext = 0;
 };
 
 } // namespace Vyn

@@ -114,14 +114,6 @@ void GridSegment::eraseFirst(S32 cell, U32 slot)
     mFirstCount[cell]--;
 }
 
-U32 GridSegment::roomWanted() const
-{
-    U32 total = FirstStarts;
-    for (S32 c = 0; c < Cells; c++)
-        total += firstsRoomFor(mFirstCount[c]) + roomFor(mEntryCount[c]);
-    return total;
-}
-
 void GridSegment::layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts)
 {
     U32 next = FirstStarts;
@@ -158,11 +150,6 @@ void GridSegment::copyCell(S32 cell, const GridSegment &from, S32 fromCell)
     if (mWords[cell] + mFirstCount[cell] + firstCount > mWords[cell + 1]) grow(-1, cell, firstCount);
     std::copy(from.firsts(fromCell), from.firsts(fromCell) + firstCount, firsts(cell) + mFirstCount[cell]);
     mFirstCount[cell] += firstCount;
-}
-
-void GridSegment::moveInto(U32 *room)
-{
-    layOut(room, 0, -1, -1, 0);
 }
 
 } // namespace Vyn

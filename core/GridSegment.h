@@ -78,12 +78,6 @@ class alignas(64) GridSegment
     // Copies a whole cell into an empty one.
     void copyCell(S32 cell, const GridSegment &from, S32 fromCell);
 
-    // Words of room the segment would like, its own and some to grow.
-    U32 roomWanted() const;
-    // Moves the words into room the caller owns (roomWanted() words), which
-    // must outlive the segment or its next growth, after which the segment
-    // owns its words again.
-    void moveInto(U32 *room);
 
   private:
     // The block's first words: where each cell's firsts start, and where
@@ -93,8 +87,7 @@ class alignas(64) GridSegment
     // Lays the block out afresh in fresh memory, with one more entry in
     // room entryCell and extraFirsts more firsts in firstCell.
     void grow(S32 entryCell, S32 firstCell, U32 extraFirsts);
-    // roomClass: 1 + the power of two of a pooled block, or 0 for room the
-    // segment does not own.
+    // roomClass: 1 + the power of two of the pooled block room.
     void layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts);
     void dropWords();
     static U32 *takeBlock(U8 sizeClass);
@@ -108,7 +101,7 @@ class alignas(64) GridSegment
     U32 mStart[Cells + 1] = {}; // the entry rooms; mStart[Cells] ends the block
     U32 mFirstCount[Cells] = {};
     U32 mEntryCount[Cells] = {};
-    U8 mOwnedClass = 0; // as layOut's roomClass
+    U8 mOwnedClass = 0; // as layOut's roomClass; 0 for the shared empty words
 };
 
 static_assert(sizeof(GridSegment) == 64, "a segment's header is one cache line");
