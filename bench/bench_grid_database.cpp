@@ -30,9 +30,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <random>
@@ -45,6 +45,12 @@ using namespace Vyn;
 namespace
 {
 std::atomic<U64> gAllocations{0};
+
+// Out of line, so that the compiler never sees a free() meet a new.
+[[gnu::noinline]] void releaseMemory(void *p) noexcept
+{
+    std::free(p);
+}
 } // namespace
 
 void *operator new(size_t size)
@@ -59,19 +65,19 @@ void *operator new[](size_t size)
 }
 void operator delete(void *p) noexcept
 {
-    std::free(p);
+    releaseMemory(p);
 }
 void operator delete[](void *p) noexcept
 {
-    std::free(p);
+    releaseMemory(p);
 }
 void operator delete(void *p, size_t) noexcept
 {
-    std::free(p);
+    releaseMemory(p);
 }
 void operator delete[](void *p, size_t) noexcept
 {
-    std::free(p);
+    releaseMemory(p);
 }
 
 namespace bg = boost::geometry;
@@ -411,6 +417,15 @@ void runGridAllocations(benchmark::State &state, Level level)
     state.counters["allocs_per_1000_ops"] = 1000.0 * F64(allocations) / F64(ops);
 }
 
+// Each query's own time in the thread's CPU clock: on a shared machine a
+// wall clock would time the scheduler's pauses as well.
+F64 threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return F64(now.tv_sec) * 1e6 + F64(now.tv_nsec) * 1e-3;
+}
+
 // Between every QueriesPerTick queries a tenth of the objects move a tick's
 // worth, as a game's would between two queries of a tick.
 constexpr S32 SpikeQueries = 10000;
@@ -431,9 +446,9 @@ void runGridQuerySpread(benchmark::State &state, Level level)
                 s.tick();
                 world.updateSome(s, size_t(q / QueriesPerTick) % 10, 10);
             }
-            const auto start = std::chrono::steady_clock::now();
+            const F64 start = threadCpuMicros();
             benchmark::DoNotOptimize(world.query(s.queries[size_t(q)]));
-            times[size_t(q)] = std::chrono::duration<F64, std::micro>(std::chrono::steady_clock::now() - start).count();
+            times[size_t(q)] = threadCpuMicros() - start;
         }
         std::vector<F64> sorted = times;
         std::sort(sorted.begin(), sorted.end());
