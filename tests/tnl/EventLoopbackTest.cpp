@@ -36,13 +36,14 @@ EventTestConnection *serverSide(NetInterface &server)
 
 TEST(EventLoopback, EveryGuaranteeHoldsThroughLossAndLatency)
 {
+    NetTest::ManualClock clock;
     RefPtr<NetInterface> serverInterface = new NetInterface(NetTest::loopback());
     RefPtr<NetInterface> clientInterface = new NetInterface(NetTest::loopback());
     ASSERT_TRUE(serverInterface->isValid() && clientInterface->isValid());
 
     RefPtr<EventTestConnection> client = new EventTestConnection;
     client->connect(clientInterface, serverInterface->getLocalAddress());
-    ASSERT_TRUE(NetTest::pumpUntil({serverInterface, clientInterface}, HandshakeLimitMs,
+    ASSERT_TRUE(NetTest::pumpUntil({serverInterface, clientInterface}, clock, HandshakeLimitMs,
                                    [&] {
                                        return client->getConnectionState() == NetConnection::Connected &&
                                               serverSide(*serverInterface);
@@ -68,7 +69,7 @@ TEST(EventLoopback, EveryGuaranteeHoldsThroughLossAndLatency)
         if (id < UnguaranteedCount) client->postEvent(tracked<UnguaranteedNote>(UnguaranteedIds + id));
     }
 
-    bool done = NetTest::pumpUntil({serverInterface, clientInterface}, DeliveryLimitMs,
+    bool done = NetTest::pumpUntil({serverInterface, clientInterface}, clock, DeliveryLimitMs,
                                    [&]
                                    {
                                        return server->ordered.size() >= OrderedCount &&

@@ -474,12 +474,13 @@ TEST(PacketLayerSoak, EveryPacketSettledOnceAsTheReceiverSawIt)
 {
     constexpr U32 Checked = 5000;
     constexpr U32 SoakLimitMs = 50000;
+    ManualClock clock;
     NetInterface serverInterface(loopback());
     NetInterface clientInterface(loopback());
     RefPtr<TestConnection> client = new TestConnection;
     client->connect(&clientInterface, serverInterface.getLocalAddress());
     ASSERT_TRUE(
-        pumpUntil({&serverInterface, &clientInterface}, 10000,
+        pumpUntil({&serverInterface, &clientInterface}, clock, 10000,
                   [&] { return client->isEstablished() && !serverInterface.getConnectionList().empty(); }));
     RefPtr<TestConnection> server =
         dynamic_cast<TestConnection *>(serverInterface.getConnectionList()[0].getPointer());
@@ -491,7 +492,7 @@ TEST(PacketLayerSoak, EveryPacketSettledOnceAsTheReceiverSawIt)
     client->setSimulatedConditions(0.2f, 100, 0.2f, 0);
 
     ASSERT_TRUE(
-        pumpUntil({&serverInterface, &clientInterface}, SoakLimitMs,
+        pumpUntil({&serverInterface, &clientInterface}, clock, SoakLimitMs,
                   [&] { return client->settledCount() >= Checked && server->settledCount() >= Checked; }));
     for (auto [sender, receiver] : {std::pair{client, server}, std::pair{server, client}})
     {

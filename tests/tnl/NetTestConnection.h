@@ -4,11 +4,14 @@
 // settled, one that refuses every request, and one that peers may not ask for.
 #pragma once
 
+#include "ManualClock.h"
+
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlNetConnection.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,30 @@ template <class Done> bool pumpUntil(std::initializer_list<NetInterface *> inter
             netInterface->processConnections();
         }
         platformSleep(PumpStepMs);
+    }
+    return true;
+}
+
+// As above on a clock the test holds, moved on by PumpStepMs each round, so
+// how far the peers get in limitMs does not depend on the machine's speed.
+// The real-time net only ends a hung test.
+constexpr U32 HeldPumpNetMs = 240000;
+template <class Done>
+bool pumpUntil(std::initializer_list<NetInterface *> interfaces, ManualClock &clock, U32 limitMs, Done done)
+{
+    const U32 start = clock.now;
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (!done())
+    {
+        if (clock.now - start > limitMs ||
+            std::chrono::steady_clock::now() - wallStart > std::chrono::milliseconds(HeldPumpNetMs))
+            return done();
+        for (NetInterface *netInterface : interfaces)
+        {
+            netInterface->checkIncomingPackets();
+            netInterface->processConnections();
+        }
+        clock.now += PumpStepMs;
     }
     return true;
 }
