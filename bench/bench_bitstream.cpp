@@ -1,6 +1,7 @@
 // Bit-stream throughput on a packet of mixed records (flags, ranged ints,
 // floats, a short string), beside a plain 64-bit-accumulator writer and
-// reader of the same records that produce the identical bytes (the peer), and
+// reader of the same records that produce the identical bytes (the peer, with
+// lookup tables for the string code both ways), and
 // a plain memcpy of the same byte count as the physical ceiling. The
 // repetitions run interleaved; printed after the table: every repetition's
 // time per packet, the medians, and the ratios of the stream's medians to
@@ -284,15 +285,31 @@ struct PeerHuffman
     }
 };
 
-U32 codedBits(const char *text)
+// The string code's encoding table, copied once from the processor's codes.
+struct PeerCodes
 {
-    U32 bits = 0;
-    for (const char *c = text; *c; c++)
-        bits += HuffmanStringProcessor::getCodeLength(U8(*c));
-    return bits;
-}
+    std::array<U32, 256> code{};
+    std::array<U8, 256> length{};
 
-void peerWriteRecord(AccumulatorWriter &w, const Record &r)
+    PeerCodes()
+    {
+        for (U32 b = 0; b < 256; b++)
+        {
+            code[b] = HuffmanStringProcessor::getCode(U8(b));
+            length[b] = U8(HuffmanStringProcessor::getCodeLength(U8(b)));
+        }
+    }
+
+    U32 codedBits(const char *text) const
+    {
+        U32 bits = 0;
+        for (const char *c = text; *c; c++)
+            bits += length[U8(*c)];
+        return bits;
+    }
+};
+
+void peerWriteRecord(AccumulatorWriter &w, const PeerCodes &codes, const Record &r)
 {
     w.put(r.alive, 1);
     w.put(r.shielding, 1);
@@ -305,7 +322,7 @@ void peerWriteRecord(AccumulatorWriter &w, const Record &r)
     w.put(U32(S32(r.velocityY * F64(lowBits(VelocityBits - 1)))), VelocityBits);
     // The names share no prefix: no prefix flag, then the code or the raw bytes.
     const U32 length = U32(std::strlen(r.name));
-    const bool coded = codedBits(r.name) < length * 8;
+    const bool coded = codes.codedBits(r.name) < length * 8;
     w.put(0, 1);
     w.put(coded, 1);
     w.put(length, HuffmanStringProcessor::LengthBitCount);
@@ -313,7 +330,7 @@ void peerWriteRecord(AccumulatorWriter &w, const Record &r)
     {
         const U8 c = U8(r.name[i]);
         if (coded)
-            w.put(HuffmanStringProcessor::getCode(c), HuffmanStringProcessor::getCodeLength(c));
+            w.put(codes.code[c], codes.length[c]);
         else
             w.put(c, 8);
     }
@@ -344,11 +361,11 @@ U32 peerReadRecord(AccumulatorReader &in, const PeerHuffman &huffman, char (&nam
     return sum + U8(name[0]);
 }
 
-U32 peerWritePacket(U8 *out, const std::vector<Record> &records)
+U32 peerWritePacket(U8 *out, const PeerCodes &codes, const std::vector<Record> &records)
 {
     AccumulatorWriter w(out);
     for (const Record &r : records)
-        peerWriteRecord(w, r);
+        peerWriteRecord(w, codes, r);
     return w.finish();
 }
 
@@ -358,10 +375,11 @@ void BM_AccumulatorWriteRecords(benchmark::State &state)
     PacketStream packet;
     const U32 expected = writePacket(packet, records);
     std::vector<U8> out(PacketStream::MaxPacketSize + sizeof(U64));
+    const PeerCodes codes;
     U32 bytes = 0;
     for (auto _ : state)
     {
-        bytes = peerWritePacket(out.data(), records);
+        bytes = peerWritePacket(out.data(), codes, records);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
