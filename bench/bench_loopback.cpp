@@ -6,7 +6,8 @@
 // packet layer paces by design, so what is compared is CPU time per data
 // packet (the send on one end plus the receive on the other, polling
 // included) and the round-trip time each library reports: each repetition,
-// the medians and the ratio of the medians; the repetitions run interleaved.
+// the medians and the ratio of the medians, also with the CPU of the idle
+// tick loop taken off both; the repetitions run interleaved.
 #include "MedianTable.h"
 
 #include "tnl/tnlBitStream.h"
@@ -160,6 +161,22 @@ void BM_TnlLoopback(benchmark::State &state)
 }
 BENCHMARK(BM_TnlLoopback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The tick loop alone, with nothing to do: its CPU per tick is taken off
+// both libraries' figures, so that the loop's own cost (the sleeps) does not
+// draw the ratio towards 1.
+void BM_IdleTicks(benchmark::State &state)
+{
+    F64 cpuPerTick = 0;
+    for (auto _ : state)
+    {
+        F64 cpuBefore = processCpuMicros();
+        runTicks(MeasureMs, [] {});
+        cpuPerTick = (processCpuMicros() - cpuBefore) / MeasureMs;
+    }
+    state.counters["cpu_us/tick"] = cpuPerTick;
+}
+BENCHMARK(BM_IdleTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- the reference peer ----------------------------------------------------
 
 struct EnetHostDeleter
@@ -259,8 +276,17 @@ void printSummary(const MedianTable &table)
     for (const char *counter : {"cpu_us/packet", "rtt_ms", "ack_ms", "packets/s"})
         for (const std::string &name : {tnl, enet})
             table.printSamples(name + counter, name + counter, 1, counter);
+    table.printSamples("BM_IdleTicks cpu_us/tick", "BM_IdleTicks cpu_us/tick", 1, "cpu_us/tick");
     std::printf("\nPacket layer / ENet, ratio of medians (below 1: the packet layer costs less)\n");
     table.printRatio("CPU per delivered packet", tnl + "cpu_us/packet", enet + "cpu_us/packet");
+    // Less the idle loop's share: its CPU per tick over the packets of a tick.
+    const F64 idlePerTick = table.median("BM_IdleTicks cpu_us/tick");
+    auto withoutLoop = [&](const std::string &name)
+    { return table.median(name + "cpu_us/packet") - idlePerTick * 1000.0 / table.median(name + "packets/s"); };
+    const F64 tnlOwn = withoutLoop(tnl), enetOwn = withoutLoop(enet);
+    std::printf("  idle tick loop: %.3f us per tick; without it, %.3f against %.3f us per packet\n", idlePerTick,
+                tnlOwn, enetOwn);
+    std::printf("  %-44s %.3f\n", "CPU per delivered packet, loop taken off", tnlOwn / enetOwn);
     table.printRatio("round-trip time", tnl + "rtt_ms", enet + "rtt_ms");
     table.printRatio("delivered packets/s", tnl + "packets/s", enet + "packets/s");
 }
