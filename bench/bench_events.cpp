@@ -3,7 +3,8 @@
 // the datagrams each way: sent as remote procedure calls of an event
 // connection, and through ENet 1.3's reliable channel, both held to the
 // same bandwidth cap (the event connection's fastest fixed rate: 1-ms
-// packets, 65535 bytes per second; ENet's host bandwidth limits set to it).
+// packets, 65535 bytes per second; ENet's host bandwidth limits set to it,
+// and the client's sends held to it by the link).
 //
 // Two workloads: all messages posted at once (how fast they get through),
 // and messages offered at a steady rate below both links' capacity (how
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
@@ -60,6 +62,10 @@ constexpr U32 ConnectLimitMs = 30000;
 constexpr U32 RunLimitMs = 180000;
 constexpr auto TickPeriod = std::chrono::milliseconds(1);
 constexpr F64 Percentile = 0.99;
+// ENet's cap: two periods' bytes at most, and a reliable send command (6
+// bytes) with its payload as the estimate per message.
+constexpr F64 MaxCreditBytes = 2.0 * CapBytesPerSecond * FastestPeriodMs / 1000.0;
+constexpr F64 MessageWireBytes = 6 + MessageBytes;
 
 U64 nowMicros()
 {
@@ -441,18 +447,47 @@ class EnetLink
             relay.pump();
             platformSleep(1);
         }
+        // The handshake's bytes are not charged to the messages.
+        mSentAtRelease = mClient->totalSentData;
+        mRefilledMicros = 0;
+        mCreditBytes = 0;
         return mConnected && mServerPeer;
     }
 
-    void send(U32 id)
+    void send(U32 id) { mBacklog.push_back(id); }
+    void serviceClient()
     {
-        U32 payload[2] = {id, MessageFiller};
-        enet_peer_send(mClientPeer, 0, enet_packet_create(payload, MessageBytes, ENET_PACKET_FLAG_RELIABLE));
+        releaseWithinCap();
+        service(mClient.get());
     }
-    void serviceClient() { service(mClient.get()); }
     void serviceServer() { service(mServer.get()); }
 
   private:
+    // ENet's bandwidth limits size its window and throttle but set no rate,
+    // so the link holds what the client puts on the wire to the cap: a token
+    // bucket of at most two periods' bytes, each message posted charged an
+    // estimate of its bytes, the estimate replaced by what the host counts as
+    // sent (datagram headers, acknowledgements and resends included).
+    void releaseWithinCap()
+    {
+        const U64 now = nowMicros();
+        if (mRefilledMicros != 0)
+            mCreditBytes += F64(now - mRefilledMicros) * CapBytesPerSecond * 1e-6;
+        mRefilledMicros = now;
+        mCreditBytes = std::min(mCreditBytes, MaxCreditBytes);
+        mCreditBytes += mChargedBytes - F64(mClient->totalSentData - mSentAtRelease);
+        mChargedBytes = 0;
+        while (!mBacklog.empty() && mCreditBytes >= MessageWireBytes)
+        {
+            U32 payload[2] = {mBacklog.front(), MessageFiller};
+            mBacklog.pop_front();
+            enet_peer_send(mClientPeer, 0, enet_packet_create(payload, MessageBytes, ENET_PACKET_FLAG_RELIABLE));
+            mCreditBytes -= MessageWireBytes;
+            mChargedBytes += MessageWireBytes;
+        }
+        mSentAtRelease = mClient->totalSentData;
+    }
+
     void service(ENetHost *host)
     {
         ENetEvent event;
@@ -481,6 +516,11 @@ class EnetLink
     ENetPeer *mClientPeer = nullptr;
     ENetPeer *mServerPeer = nullptr;
     bool mConnected = false;
+    std::deque<U32> mBacklog;
+    F64 mCreditBytes = 0;
+    F64 mChargedBytes = 0;
+    U64 mRefilledMicros = 0;
+    U32 mSentAtRelease = 0;
 };
 
 void BM_EnetReliable(benchmark::State &state)
