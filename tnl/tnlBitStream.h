@@ -365,8 +365,9 @@ class PacketStream : public BitStream
     NetError sendTo(Socket &socket, const Address &address);
     // Receives one datagram into the own array; the stream then holds just
     // those bytes (size and readable limit, nothing writable), position 0.
-    // Nothing waiting leaves it empty and gives WouldBlock.
-    NetError recvFrom(Socket &socket, Address *address);
+    // Nothing waiting leaves it empty and gives WouldBlock. continuingPass
+    // as for Socket::recvfrom.
+    NetError recvFrom(Socket &socket, Address *address, bool continuingPass = false);
 
   private:
     U8 mPacketBuffer[MaxPacketSize] = {};

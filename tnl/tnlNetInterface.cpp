@@ -75,7 +75,8 @@ void NetInterface::checkIncomingPackets()
     mCurrentTime = getRealMilliseconds();
     PacketStream stream;
     Address address;
-    for (U32 count = 0; count < MaxDatagramsPerPass && stream.recvFrom(mSocket, &address) == NoError; count++)
+    for (U32 count = 0; count < MaxDatagramsPerPass && stream.recvFrom(mSocket, &address, count > 0) == NoError;
+         count++)
         processPacket(address, &stream);
 }
 

@@ -4,11 +4,14 @@
 #include "tnl/tnlJournal.h"
 #include "tnl/tnlLog.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,6 +95,41 @@ NetError readDatagramRecord(BitStream &stream, Address *from, U8 *buffer, U32 bu
     return NoError;
 }
 } // namespace
+
+// One system call takes up to Count waiting datagrams; a batch that came
+// short found the queue empty.
+struct Socket::ReceiveBatch
+{
+    static constexpr U32 Count = 16;
+    static constexpr U32 SlotBytes = PacketStream::MaxPacketSize;
+
+    U8 bytes[Count][SlotBytes];
+    sockaddr_in from[Count];
+    iovec slots[Count];
+    mmsghdr headers[Count];
+    U32 received = 0;
+    U32 next = 0;
+    bool emptiedQueue = false;
+
+    S32 fill(int handle)
+    {
+        for (U32 i = 0; i < Count; i++)
+        {
+            slots[i] = {bytes[i], SlotBytes};
+            headers[i] = {};
+            headers[i].msg_hdr.msg_name = &from[i];
+            headers[i].msg_hdr.msg_namelen = sizeof(from[i]);
+            headers[i].msg_hdr.msg_iov = &slots[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        next = 0;
+        // Waits as a plain receive would for the first, never for the rest.
+        int count = ::recvmmsg(handle, headers, Count, MSG_WAITFORONE, nullptr);
+        received = count > 0 ? U32(count) : 0;
+        emptiedQueue = received > 0 && received < Count;
+        return count;
+    }
+};
 
 Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast,
                bool nonBlocking)
@@ -233,7 +271,7 @@ NetError Socket::sendto(const Address &address, const U8 *bytes, U32 length)
     return wouldBlock(errno) ? WouldBlock : UnknownError;
 }
 
-NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead)
+NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass)
 {
     if (BitStream *replay = Journal::beginReadBlock(JournalToken::SocketRecvFrom))
     {
@@ -241,7 +279,7 @@ NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *byt
         if (Journal::endReadBlock()) return result;
     }
 
-    NetError result = receiveDatagram(address, buffer, bufferSize, bytesRead);
+    NetError result = receiveDatagram(address, buffer, bufferSize, bytesRead, continuingPass);
     if (BitStream *record = Journal::beginWriteBlock(JournalToken::SocketRecvFrom))
     {
         writeDatagramRecord(*record, result, *address, buffer, *bytesRead);
@@ -250,17 +288,39 @@ NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *byt
     return result;
 }
 
-NetError Socket::receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead)
+NetError Socket::receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass)
 {
     *bytesRead = 0;
     if (!hasSystemSocket()) return WouldBlock;
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof(from);
-    ssize_t received =
-        ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
-    if (received < 0) return WouldBlock;
-    *address = fromSockaddr(from, mTransport);
-    *bytesRead = U32(received);
+    if (!mBatch) mBatch = std::make_unique<ReceiveBatch>();
+    ReceiveBatch &batch = *mBatch;
+    if (batch.next == batch.received)
+    {
+        if (continuingPass && batch.emptiedQueue)
+        {
+            batch.emptiedQueue = false;
+            return WouldBlock;
+        }
+        // A buffer wider than a slot could take more of a long datagram.
+        if (bufferSize > ReceiveBatch::SlotBytes)
+        {
+            batch.emptiedQueue = false;
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof(from);
+            ssize_t received =
+                ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+            if (received < 0) return WouldBlock;
+            *address = fromSockaddr(from, mTransport);
+            *bytesRead = U32(received);
+            return NoError;
+        }
+        if (batch.fill(mHandle) <= 0) return WouldBlock;
+    }
+    const U32 i = batch.next++;
+    const U32 length = std::min(batch.headers[i].msg_len, bufferSize);
+    std::memcpy(buffer, batch.bytes[i], length);
+    *address = fromSockaddr(batch.from[i], mTransport);
+    *bytesRead = length;
     return NoError;
 }
 
@@ -333,10 +393,10 @@ NetError PacketStream::sendTo(Socket &socket, const Address &address)
     return socket.sendto(address, getBuffer(), getBytePosition());
 }
 
-NetError PacketStream::recvFrom(Socket &socket, Address *address)
+NetError PacketStream::recvFrom(Socket &socket, Address *address, bool continuingPass)
 {
     U32 byteCount = 0;
-    NetError error = socket.recvfrom(address, mPacketBuffer, MaxPacketSize, &byteCount);
+    NetError error = socket.recvfrom(address, mPacketBuffer, MaxPacketSize, &byteCount, continuingPass);
     if (error != NoError) byteCount = 0;
     setBuffer(mPacketBuffer, byteCount);
     setMaxSizes(byteCount, 0);

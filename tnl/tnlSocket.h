@@ -7,6 +7,8 @@
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlTypes.h"
 
+#include <memory>
+
 namespace TNL
 {
 
@@ -61,8 +63,13 @@ class Socket
 
     // NoError with the sender and the length when a datagram was waiting;
     // WouldBlock otherwise (any receive failure counts as nothing waiting).
-    // A datagram longer than the buffer is cut to it.
-    NetError recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead);
+    // A datagram longer than the buffer is cut to it. Datagrams are taken
+    // from the system in batches and handed out one a call, in order. A
+    // caller reading until WouldBlock passes continuingPass after its pass's
+    // first datagram: when the last batch came short the queue was empty, so
+    // the call after the batch's last datagram answers WouldBlock without
+    // asking the system again.
+    NetError recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass = false);
 
     // The address the system reports the socket bound to (the wildcard
     // with port 0 when closed).
@@ -87,9 +94,12 @@ class Socket
     // A handle replayed from a journal names no real socket once playback
     // has ended: such a socket then acts as closed.
     bool hasSystemSocket() const;
-    NetError receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead);
+    NetError receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass);
+
+    struct ReceiveBatch;
 
     S32 mHandle = InvalidHandle;
+    std::unique_ptr<ReceiveBatch> mBatch;
     U16 mTransport = IPProtocol;
     bool mFromJournal = false;
 };

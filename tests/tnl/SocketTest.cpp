@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace TNL;
 
@@ -88,6 +89,46 @@ TEST(Socket, LongDatagramIsCutToTheBuffer)
     ASSERT_EQ(receiveWithin(b, from, small, sizeof(small), length), NoError);
     EXPECT_EQ(length, sizeof(small));
     EXPECT_EQ(std::memcmp(small, big, sizeof(small)), 0);
+}
+
+// More datagrams than one system receive takes, of other lengths each, read
+// as the interface reads them (until WouldBlock within a pass), then one
+// longer than a whole packet into a buffer wide enough for it.
+TEST(Socket, DatagramsComeWholeAndInOrderAcrossReceiveBatches)
+{
+    constexpr U32 Count = 40;
+    Socket a(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+    Socket b(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+    U8 sent[Count + 1];
+    for (U32 i = 0; i <= Count; i++)
+        sent[i] = U8(i);
+    for (U32 i = 1; i <= Count; i++)
+        ASSERT_EQ(a.sendto(b.getBoundAddress(), sent, i), NoError);
+
+    U8 buffer[DatagramBufferBytes];
+    Address from;
+    U32 length = 0;
+    U32 received = 0;
+    for (U32 waited = 0; received < Count && waited < WaitLimitMs; waited += PollStepMs)
+    {
+        for (bool more = false; b.recvfrom(&from, buffer, sizeof(buffer), &length, more) == NoError; more = true)
+        {
+            received++;
+            ASSERT_EQ(length, received);
+            EXPECT_EQ(std::memcmp(buffer, sent, length), 0);
+            EXPECT_TRUE(from == a.getBoundAddress());
+        }
+        platformSleep(PollStepMs);
+    }
+    EXPECT_EQ(received, Count);
+
+    std::vector<U8> big(3000), into(4096);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = U8(i * 7);
+    ASSERT_EQ(a.sendto(b.getBoundAddress(), big.data(), U32(big.size())), NoError);
+    ASSERT_EQ(receiveWithin(b, from, into.data(), U32(into.size()), length), NoError);
+    ASSERT_EQ(length, big.size());
+    EXPECT_EQ(std::memcmp(into.data(), big.data(), big.size()), 0);
 }
 
 TEST(Socket, CreationLogsEachStep)
