@@ -9,6 +9,7 @@
 #include "lua.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@ namespace
 constexpr const char *ScriptContextKey = "running_script_context";
 constexpr S32 MaxStoredContext = 4;
 constexpr size_t CheckMessageBytes = 256;
+constexpr std::uintptr_t ResolvedRowSlots = 256; // more than the methods of every class
 
 constexpr const char *TeamZeroWarning =
     "WARNING: It appears you have tried to add an item to teamIndex 0; this is almost certainly an error.\n"
@@ -126,6 +128,20 @@ bool isTeamIndex(lua_State *L, S32 index)
     if (team == -1 || team == -2) return true;
     const S32 teamCount = gAddTarget ? gAddTarget->getTeamCount() : 0;
     return team >= 1 && team <= teamCount;
+}
+
+// The length of a profile's one list when every kind in it is a plain
+// number, else -1.
+S32 numberOnlyCount(const LuaArgProfile &profile)
+{
+    if (profile.listCount != 1) return -1;
+    for (S32 i = 0; i < MaxArgsPerList; i++)
+    {
+        const S32 kind = profile.argList[0][i];
+        if (kind == Arg::End) return i;
+        if (kind != Arg::Num && kind != Arg::Int) return -1;
+    }
+    return -1;
 }
 
 [[noreturn]] void throwCheckFailure(const char *format, ...) TNL_PRINTF(1, 2);
@@ -271,7 +287,10 @@ S32 matchArgProfiles(lua_State *L, const LuaArgProfile &profile, const char *cla
             }
             if (consumed == top) break;
             S32 position = consumed + 1;
-            if (!checkArgType(L, kind, position)) break;
+            // The commonest kinds without the general test's dispatch.
+            const bool accepted = kind == Arg::Num || kind == Arg::Int ? lua_isnumber(L, position) != 0
+                                                                       : checkArgType(L, kind, position);
+            if (!accepted) break;
             consumed = position;
         }
     }
@@ -284,10 +303,36 @@ S32 matchArgProfiles(lua_State *L, const LuaArgProfile &profile, const char *cla
 S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
                     const char *methodName)
 {
-    for (const LuaFunctionProfile *row = profiles; row && row->functionName; row++)
-        if (std::strcmp(row->functionName, methodName) == 0)
-            return matchArgProfiles(L, row->profile, className, methodName);
-    return -1;
+    if (!profiles) return -1;
+    // Methods pass their own static table and name literal, so the row found
+    // for that pair of addresses stays right: it is searched for by name
+    // once, not on every call.
+    struct ResolvedRow
+    {
+        const LuaFunctionProfile *profiles;
+        const char *methodName;
+        const LuaFunctionProfile *row; // null when the table has no such row
+        S32 numberCount;               // the row is one list of this many numbers; else -1
+    };
+    static ResolvedRow resolved[ResolvedRowSlots] = {};
+    const auto address = reinterpret_cast<std::uintptr_t>(methodName);
+    ResolvedRow &slot = resolved[(address ^ (address >> 7)) % ResolvedRowSlots];
+    if (slot.profiles != profiles || slot.methodName != methodName)
+    {
+        const LuaFunctionProfile *found = nullptr;
+        for (const LuaFunctionProfile *row = profiles; row->functionName && !found; row++)
+            if (std::strcmp(row->functionName, methodName) == 0) found = row;
+        slot = {profiles, methodName, found, found ? numberOnlyCount(found->profile) : -1};
+    }
+    if (!slot.row) return -1;
+    if (slot.numberCount >= 0 && lua_gettop(L) == slot.numberCount)
+    {
+        S32 position = 1;
+        while (position <= slot.numberCount && lua_isnumber(L, position))
+            position++;
+        if (position > slot.numberCount) return 0;
+    }
+    return matchArgProfiles(L, slot.row->profile, className, methodName);
 }
 
 S32 checkGlobalFunctionArgs(lua_State *L, const char *nameSpace, const char *functionName)

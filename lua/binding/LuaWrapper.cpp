@@ -422,8 +422,18 @@ void *toWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, b
     return object ? castTo(object, userdata->binding, binding) : nullptr;
 }
 
-void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex)
+void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex,
+                         S32 classMetatableIndex)
 {
+    // An object made as exactly this class and without fields of its own
+    // has the class metatable: no lookup of its class, no cast.
+    if (classMetatableIndex != 0 && lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index))
+    {
+        const bool exact = lua_rawequal(L, -1, classMetatableIndex);
+        lua_pop(L, 1);
+        const auto *userdata = static_cast<const LuaUserdata *>(lua_touserdata(L, index));
+        if (exact && userdata->binding == &binding) return objectOf(userdata);
+    }
     const LuaUserdata *userdata = toUserdata(L, index, bindingsIndex);
     if (!userdata || !derivesFrom(userdata->binding, binding, false)) luaL_typerror(L, index, binding.className);
     void *object = objectOf(userdata);

@@ -134,8 +134,10 @@ void *toWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, b
 bool isWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, bool strict);
 // As toWrappedObject (not strict); any value but an object of the class or
 // below raises the Lua argument error. bindingsIndex: where the method
-// thunk keeps the table of class metatables, 0 to look it up.
-void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex = 0);
+// thunk keeps the table of class metatables, 0 to look it up;
+// classMetatableIndex: where it keeps the class's own metatable, 0 for none.
+void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex = 0,
+                         S32 classMetatableIndex = 0);
 // The registry's table of class metatables (for the thunks' upvalue).
 void pushLuaBindingsTable(lua_State *L);
 // Whether the value is an object of the named class or a class below it.
@@ -195,7 +197,7 @@ template <class T> int luaMethodThunk(lua_State *L)
 {
     const auto *entry = static_cast<const LuaMethod<T> *>(lua_touserdata(L, lua_upvalueindex(1)));
     return callProtected(L, [L, entry]() -> int {
-        T *object = static_cast<T *>(checkWrappedObject(L, 1, luaBindingOf<T>(), lua_upvalueindex(2)));
+        T *object = static_cast<T *>(checkWrappedObject(L, 1, luaBindingOf<T>(), lua_upvalueindex(2), lua_upvalueindex(3)));
         if (!object)
         {
             lua_pushnil(L);
@@ -235,7 +237,8 @@ template <class T> void registerLuaClass(lua_State *L, bool global = true)
     {
         lua_pushlightuserdata(L, const_cast<LuaMethod<T> *>(method));
         pushLuaBindingsTable(L);
-        lua_pushcclosure(L, &luaMethodThunk<T>, 2);
+        lua_pushvalue(L, -3); // the class metatable
+        lua_pushcclosure(L, &luaMethodThunk<T>, 3);
         lua_setfield(L, -2, method->name);
     }
     lua_pop(L, 1);
