@@ -124,7 +124,9 @@ bool checkArgType(lua_State *L, S32 kind, S32 &position);
 S32 matchArgProfiles(lua_State *L, const LuaArgProfile &profile, const char *className,
                      const char *functionName);
 // matchArgProfiles with the method's row of the table; -1, and nothing
-// checked, when the table has no row of that name.
+// checked, when the table has no row of that name. The row is looked up by
+// the addresses of table and name, so both must live unchanged for the
+// program's run (a class's static luaArgs and a name literal).
 S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
                     const char *methodName);
 // The same with a global function's record; -1 when the namespace or the

@@ -116,6 +116,50 @@ TEST_F(LuaArgsTest, FailedChecksNameTheClassMethodAndLists)
     EXPECT_EQ(lua.eval("o:describe('a', 2)"), "1");
 }
 
+// Two tables with a row of one name, and one without it.
+const char *const SharedName = "f";
+const LuaFunctionProfile NumberRows[] = {
+    {SharedName, {{{Arg::Num, Arg::Int, Arg::End}}, 1}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+const LuaFunctionProfile StringRows[] = {
+    {"g", {{{Arg::End}}, 1}},
+    {SharedName, {{{Arg::Str, Arg::End}, {Arg::Num, Arg::Num, Arg::End}}, 2}},
+    {nullptr, {{{Arg::End}}, 0}},
+};
+const LuaFunctionProfile NoRows[] = {{nullptr, {{{Arg::End}}, 0}}};
+
+TEST_F(LuaArgsTest, EachTableKeepsItsOwnRowOverRepeatedCalls)
+{
+    lua_State *L = lua.get();
+    const auto check = [L](const LuaFunctionProfile *rows, const std::string &values) -> std::string {
+        lua_settop(L, 0);
+        EXPECT_EQ(luaL_loadstring(L, ("return " + values).c_str()), 0);
+        EXPECT_EQ(lua_pcall(L, 0, LUA_MULTRET, 0), 0);
+        try
+        {
+            return std::to_string(checkMethodArgs(L, rows, "Test", SharedName));
+        }
+        catch (const LuaException &exception)
+        {
+            return exception.what();
+        }
+    };
+    for (int round = 0; round < 2; round++)
+    {
+        EXPECT_EQ(check(NumberRows, "1, '2'"), "0") << "numeric strings are numbers";
+        EXPECT_EQ(check(StringRows, "1, '2'"), "1");
+        EXPECT_EQ(check(StringRows, "'a'"), "0");
+        EXPECT_EQ(check(NumberRows, "1"), "Could not validate params for function Test::f()\n"
+                                          "Expected:\n\tNumber, Integer\n");
+        EXPECT_EQ(check(NumberRows, "1, 2, 3").substr(0, 29), "Could not validate params for");
+        EXPECT_EQ(check(NumberRows, "1, {}").substr(0, 29), "Could not validate params for");
+        EXPECT_EQ(check(NoRows, "{}"), "-1") << "no row, nothing checked";
+        EXPECT_EQ(check(nullptr, "{}"), "-1");
+    }
+    lua_settop(L, 0);
+}
+
 TEST_F(LuaArgsTest, TeamZeroWarnsAndFails)
 {
     Derived object;
