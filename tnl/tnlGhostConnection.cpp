@@ -220,9 +220,8 @@ void GhostConnection::clearUpdateBits(GhostRecord *record, U32 bits)
 
 // ---- records and objects ---------------------------------------------------
 
-// Objects come from the allocator at aligned, regularly spaced addresses, so
-// the low 12 bits alone would fill only a few buckets; multiplying spreads
-// every address bit over the 12 bits taken.
+// Scope ids are reused as objects go, so the connections' bit tables stay as
+// long as the most objects alive at once.
 namespace
 {
 U32 gNextScopeId = 1;

@@ -51,7 +51,7 @@ struct GhostUpdateNote;
 struct GhostRecord
 {
     // Whether a record is in scope is kept by its connection (see
-    // mScopeSlots), beside the flags.
+    // mInScopeBits), beside the flags.
     enum Flags : U32
     {
         AlwaysInScope = 2,

@@ -648,9 +648,8 @@ class GameType : public GameTypeFace
     void addWallsFromServer(const TNL::Vector<F32> &verts, F32 width, bool solid);
     // Scope of the objects a box holds, with what ships among them carry.
     void markFoundInScope(TNL::GhostConnection *connection) const;
-    // The same for a list, ships flagged in ships (null: by their types).
-    void markInScope(TNL::GhostConnection *connection, DatabaseObject *const *objects, S32 count,
-                     const U8 *ships) const;
+    // The same for a list.
+    void markInScope(TNL::GhostConnection *connection, DatabaseObject *const *objects, S32 count) const;
     void scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player) const;
 
     // What a team's ships see as team mates, the same for every player of
@@ -673,7 +672,6 @@ class GameType : public GameTypeFace
         std::vector<TeamScopeMember> members;
         std::vector<S32> ends; // where each member's objects end in objects
         TNL::Vector<DatabaseObject *> objects;
-        std::vector<U8> ships; // by object: a ship, whose cargo comes with it
     };
     const TeamScope &teamScope(S32 team);
     std::vector<TeamScope> mTeamScopes;

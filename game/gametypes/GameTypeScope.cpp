@@ -92,7 +92,7 @@ void GameType::performScopeQuery(VtObject *controlObject, ClientInfo *player)
             ownEnd = shared.ends[k];
             ownShip = player->getShip<Ship>();
         }
-    markInScope(connection, shared.objects.address(), ownBegin, shared.ships.data());
+    markInScope(connection, shared.objects.address(), ownBegin);
     if (ownShip)
     {
         database->findObjects(isAnyType, gScopeObjects,
@@ -100,8 +100,7 @@ void GameType::performScopeQuery(VtObject *controlObject, ClientInfo *player)
                                         mGame->getScopeRange(ownShip->hasModule(ModuleSensor))));
         markFoundInScope(connection);
     }
-    markInScope(connection, shared.objects.address() + ownEnd, shared.objects.size() - ownEnd,
-                shared.ships.data() + ownEnd);
+    markInScope(connection, shared.objects.address() + ownEnd, shared.objects.size() - ownEnd);
 }
 
 const GameType::TeamScope &GameType::teamScope(S32 team)
@@ -136,9 +135,6 @@ const GameType::TeamScope &GameType::teamScope(S32 team)
         continuing = true;
         scope.ends.push_back(scope.objects.size());
     }
-    scope.ships.clear();
-    for (const DatabaseObject *object : scope.objects)
-        scope.ships.push_back(isShipType(object->getObjectTypeNumber()));
     return scope;
 }
 
@@ -162,11 +158,10 @@ void GameType::scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player
 
 void GameType::markFoundInScope(TNL::GhostConnection *connection) const
 {
-    markInScope(connection, gScopeObjects.address(), gScopeObjects.size(), nullptr);
+    markInScope(connection, gScopeObjects.address(), gScopeObjects.size());
 }
 
-void GameType::markInScope(TNL::GhostConnection *connection, DatabaseObject *const *objects, S32 count,
-                           const U8 *ships) const
+void GameType::markInScope(TNL::GhostConnection *connection, DatabaseObject *const *objects, S32 count) const
 {
     // Hundreds of objects on the commander's map, mostly out of cache: each
     // is asked for a few steps ahead.
@@ -176,7 +171,7 @@ void GameType::markInScope(TNL::GhostConnection *connection, DatabaseObject *con
         if (i + ObjectsAhead < count) __builtin_prefetch(static_cast<VtObject *>(objects[i + ObjectsAhead]));
         VtObject *object = static_cast<VtObject *>(objects[i]); // the game holds only game objects
         connection->markInScope(object);
-        if (!(ships ? ships[i] : isShipType(object->getObjectTypeNumber()))) continue;
+        if (!isShipType(object->getObjectTypeNumber())) continue;
         // What a ship carries comes with it.
         if (Ship *ship = dynamic_cast<Ship *>(object))
             for (S32 k = 0; k < ship->getMountedItemCount(); k++)

@@ -152,6 +152,16 @@ inline void setFastestRates(NetConnection *connection)
     connection->setFixedRates(FastestPeriodMs, FastestPeriodMs, FastestBandwidth, FastestBandwidth);
 }
 
+// One pass of each interface: what came in, then what is due out.
+inline void pumpOnce(std::initializer_list<NetInterface *> interfaces)
+{
+    for (NetInterface *netInterface : interfaces)
+    {
+        netInterface->checkIncomingPackets();
+        netInterface->processConnections();
+    }
+}
+
 // Drives the interfaces until done() holds or the time passes; done()'s
 // last answer.
 template <class Done> bool pumpUntil(std::initializer_list<NetInterface *> interfaces, U32 limitMs, Done done)
@@ -160,11 +170,7 @@ template <class Done> bool pumpUntil(std::initializer_list<NetInterface *> inter
     while (!done())
     {
         if (getRealMilliseconds() - start > limitMs) return done();
-        for (NetInterface *netInterface : interfaces)
-        {
-            netInterface->checkIncomingPackets();
-            netInterface->processConnections();
-        }
+        pumpOnce(interfaces);
         platformSleep(PumpStepMs);
     }
     return true;
@@ -184,11 +190,7 @@ bool pumpUntil(std::initializer_list<NetInterface *> interfaces, ManualClock &cl
         if (clock.now - start > limitMs ||
             std::chrono::steady_clock::now() - wallStart > std::chrono::milliseconds(HeldPumpNetMs))
             return done();
-        for (NetInterface *netInterface : interfaces)
-        {
-            netInterface->checkIncomingPackets();
-            netInterface->processConnections();
-        }
+        pumpOnce(interfaces);
         clock.now += PumpStepMs;
     }
     return true;
