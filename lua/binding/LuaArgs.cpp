@@ -21,7 +21,6 @@ namespace
 constexpr const char *ScriptContextKey = "running_script_context";
 constexpr S32 MaxStoredContext = 4;
 constexpr size_t CheckMessageBytes = 256;
-constexpr std::uintptr_t ResolvedRowSlots = 256; // more than the methods of every class
 
 constexpr const char *TeamZeroWarning =
     "WARNING: It appears you have tried to add an item to teamIndex 0; this is almost certainly an error.\n"
@@ -300,38 +299,22 @@ S32 matchArgProfiles(lua_State *L, const LuaArgProfile &profile, const char *cla
                        describeArgProfiles(profile));
 }
 
-S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
+ResolvedArgRow gResolvedArgRows[ResolvedArgRowSlots] = {};
+
+S32 matchMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
                     const char *methodName)
 {
     if (!profiles) return -1;
-    // Methods pass their own static table and name literal, so the row found
-    // for that pair of addresses stays right: it is searched for by name
-    // once, not on every call.
-    struct ResolvedRow
-    {
-        const LuaFunctionProfile *profiles;
-        const char *methodName;
-        const LuaFunctionProfile *row; // null when the table has no such row
-        S32 numberCount;               // the row is one list of this many numbers; else -1
-    };
-    static ResolvedRow resolved[ResolvedRowSlots] = {};
-    const auto address = reinterpret_cast<std::uintptr_t>(methodName);
-    ResolvedRow &slot = resolved[(address ^ (address >> 7)) % ResolvedRowSlots];
+    ResolvedArgRow &slot = resolvedArgRowSlot(methodName);
     if (slot.profiles != profiles || slot.methodName != methodName)
     {
         const LuaFunctionProfile *found = nullptr;
         for (const LuaFunctionProfile *row = profiles; row->functionName && !found; row++)
             if (std::strcmp(row->functionName, methodName) == 0) found = row;
         slot = {profiles, methodName, found, found ? numberOnlyCount(found->profile) : -1};
+        if (slot.numberCount >= 0 && lua_arenumbers(L, slot.numberCount)) return 0;
     }
     if (!slot.row) return -1;
-    if (slot.numberCount >= 0 && lua_gettop(L) == slot.numberCount)
-    {
-        S32 position = 1;
-        while (position <= slot.numberCount && lua_isnumber(L, position))
-            position++;
-        if (position > slot.numberCount) return 0;
-    }
     return matchArgProfiles(L, slot.row->profile, className, methodName);
 }
 

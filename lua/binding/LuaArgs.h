@@ -12,9 +12,10 @@
 #include "core/Point.h"
 #include "tnl/tnlTypes.h"
 
-#include <string>
+#include "lua.h"
 
-struct lua_State;
+#include <cstdint>
+#include <string>
 
 namespace Vyn
 {
@@ -123,12 +124,41 @@ bool checkArgType(lua_State *L, S32 kind, S32 &position);
 // <class>::<function>()" with the accepted lists.
 S32 matchArgProfiles(lua_State *L, const LuaArgProfile &profile, const char *className,
                      const char *functionName);
+// Where checkMethodArgs keeps the row it found for a table and name, so
+// that it searches for a row by name once, not on every call.
+struct ResolvedArgRow
+{
+    const LuaFunctionProfile *profiles;
+    const char *methodName;
+    const LuaFunctionProfile *row; // null when the table has no such row
+    S32 numberCount;               // the row is one list of this many numbers; else -1
+};
+constexpr std::uintptr_t ResolvedArgRowSlots = 256; // more than the methods of every class
+extern ResolvedArgRow gResolvedArgRows[ResolvedArgRowSlots];
+inline ResolvedArgRow &resolvedArgRowSlot(const char *methodName)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(methodName);
+    return gResolvedArgRows[(address ^ (address >> 7)) % ResolvedArgRowSlots];
+}
+// checkMethodArgs but for its commonest case.
+S32 matchMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
+                    const char *methodName);
+
 // matchArgProfiles with the method's row of the table; -1, and nothing
 // checked, when the table has no row of that name. The row is looked up by
 // the addresses of table and name, so both must live unchanged for the
-// program's run (a class's static luaArgs and a name literal).
-S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
-                    const char *methodName);
+// program's run (a class's static luaArgs and a name literal). The
+// commonest case, a known row of plain numbers that the arguments match,
+// is decided inline.
+inline S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
+                           const char *methodName)
+{
+    const ResolvedArgRow &slot = resolvedArgRowSlot(methodName);
+    if (slot.profiles == profiles && slot.methodName == methodName && slot.numberCount >= 0 &&
+        lua_arenumbers(L, slot.numberCount))
+        return 0;
+    return matchMethodArgs(L, profiles, className, methodName);
+}
 // The same with a global function's record; -1 when the namespace or the
 // function is unknown.
 S32 checkGlobalFunctionArgs(lua_State *L, const char *nameSpace, const char *functionName);

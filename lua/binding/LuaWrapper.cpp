@@ -21,15 +21,6 @@ const char NoFieldsKey = 0; // the environment of a userdata without fields of i
 S32 gLiveProxyCount = 0;
 LuaObjectMadeHook gObjectMadeHook = nullptr;
 
-struct LuaUserdata
-{
-    void *pointer; // the LuaProxy, or the object itself; null once collected
-    const LuaClassBinding *binding; // the class it was made as
-    void *key;                      // the object's address as its root class
-    bool usingProxy;
-    bool madeByScript;
-};
-
 void pushRegistryTable(lua_State *L, const void *key)
 {
     lua_pushlightuserdata(L, const_cast<void *>(key));
@@ -69,14 +60,6 @@ LuaUserdata *toUserdata(lua_State *L, S32 index, S32 bindingsIndex = 0)
     lua_pop(L, bindingsIndex == -2 ? 2 : 1);
     auto *userdata = static_cast<LuaUserdata *>(lua_touserdata(L, index));
     return binding && userdata->binding == binding ? userdata : nullptr;
-}
-
-void *objectOf(const LuaUserdata *userdata)
-{
-    if (!userdata->pointer) return nullptr;
-    if (!userdata->usingProxy) return userdata->pointer;
-    const auto *proxy = static_cast<const LuaProxy *>(userdata->pointer);
-    return proxy->defunct ? nullptr : proxy->object;
 }
 
 bool derivesFrom(const LuaClassBinding *from, const LuaClassBinding &target, bool strict)
@@ -142,7 +125,7 @@ int collectUserdata(lua_State *L)
     if (!userdata || !userdata->pointer) return 0;
 
     const bool current = isCurrentUserdata(L, 1, userdata);
-    void *object = objectOf(userdata);
+    void *object = objectOfUserdata(userdata);
     if (object && userdata->usingProxy && current) userdata->binding->setProxyFlag(object, nullptr);
     if (object && userdata->madeByScript) userdata->binding->deallocate(object);
     if (userdata->usingProxy)
@@ -385,7 +368,7 @@ void pushWrappedObject(lua_State *L, const LuaClassBinding &binding, void *objec
     pushClassTable(L, CacheSection, binding.className);
     lua_pushlightuserdata(L, key);
     lua_rawget(L, -2);
-    if (const LuaUserdata *existing = toUserdata(L, -1); existing && objectOf(existing))
+    if (const LuaUserdata *existing = toUserdata(L, -1); existing && objectOfUserdata(existing))
     {
         lua_remove(L, -2);
         return;
@@ -418,25 +401,15 @@ void *toWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, b
 {
     const LuaUserdata *userdata = toUserdata(L, index);
     if (!userdata || !derivesFrom(userdata->binding, binding, strict)) return nullptr;
-    void *object = objectOf(userdata);
+    void *object = objectOfUserdata(userdata);
     return object ? castTo(object, userdata->binding, binding) : nullptr;
 }
 
-void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex,
-                         S32 classMetatableIndex)
+void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex)
 {
-    // An object made as exactly this class and without fields of its own
-    // has the class metatable: no lookup of its class, no cast.
-    if (classMetatableIndex != 0 && lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index))
-    {
-        const bool exact = lua_rawequal(L, -1, classMetatableIndex);
-        lua_pop(L, 1);
-        const auto *userdata = static_cast<const LuaUserdata *>(lua_touserdata(L, index));
-        if (exact && userdata->binding == &binding) return objectOf(userdata);
-    }
     const LuaUserdata *userdata = toUserdata(L, index, bindingsIndex);
     if (!userdata || !derivesFrom(userdata->binding, binding, false)) luaL_typerror(L, index, binding.className);
-    void *object = objectOf(userdata);
+    void *object = objectOfUserdata(userdata);
     return object ? castTo(object, userdata->binding, binding) : nullptr;
 }
 

@@ -61,8 +61,27 @@ struct LuaClassBinding
     void (*setProxyFlag)(void *object, U8 *flag);
 };
 
+// The block of an object's userdata.
+struct LuaUserdata
+{
+    void *pointer; // the LuaProxy, or the object itself; null once collected
+    const LuaClassBinding *binding; // the class it was made as
+    void *key;                      // the object's address as its root class
+    bool usingProxy;
+    bool madeByScript;
+};
+
+// The object the userdata stands for; null once it is dead or collected.
+inline void *objectOfUserdata(const LuaUserdata *userdata)
+{
+    if (!userdata->pointer) return nullptr;
+    if (!userdata->usingProxy) return userdata->pointer;
+    const auto *proxy = static_cast<const LuaProxy *>(userdata->pointer);
+    return proxy->defunct ? nullptr : proxy->object;
+}
+
 // A Lua method: the native function gets its arguments from stack position 1
-// (the object is removed first) and returns its result count.
+// (the object has left the frame first) and returns its result count.
 template <class T> struct LuaMethod
 {
     const char *name;
@@ -134,10 +153,8 @@ void *toWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, b
 bool isWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, bool strict);
 // As toWrappedObject (not strict); any value but an object of the class or
 // below raises the Lua argument error. bindingsIndex: where the method
-// thunk keeps the table of class metatables, 0 to look it up;
-// classMetatableIndex: where it keeps the class's own metatable, 0 for none.
-void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex = 0,
-                         S32 classMetatableIndex = 0);
+// thunk keeps the table of class metatables, 0 to look it up.
+void *checkWrappedObject(lua_State *L, S32 index, const LuaClassBinding &binding, S32 bindingsIndex = 0);
 // The registry's table of class metatables (for the thunks' upvalue).
 void pushLuaBindingsTable(lua_State *L);
 // Whether the value is an object of the named class or a class below it.
@@ -193,19 +210,27 @@ inline void releaseLuaObject(lua_State *L, S32 index)
     releaseWrappedObject(L, index);
 }
 
+// Upvalues: the method's entry, the table of class metatables, the class's
+// own metatable.
 template <class T> int luaMethodThunk(lua_State *L)
 {
     const auto *entry = static_cast<const LuaMethod<T> *>(lua_touserdata(L, lua_upvalueindex(1)));
-    return callProtected(L, [L, entry]() -> int {
-        T *object = static_cast<T *>(checkWrappedObject(L, 1, luaBindingOf<T>(), lua_upvalueindex(2), lua_upvalueindex(3)));
-        if (!object)
-        {
-            lua_pushnil(L);
-            return 1;
-        }
-        lua_remove(L, 1);
-        return (object->*(entry->method))(L);
-    });
+    const LuaClassBinding &binding = luaBindingOf<T>();
+    // An object made as exactly this class and without fields of its own
+    // has the class metatable: no lookup of its class, no cast. Anything
+    // else takes the full check, which raises a Lua error for a value that
+    // is no such object.
+    const auto *userdata = static_cast<const LuaUserdata *>(lua_touserdatawithmt(L, 1, lua_upvalueindex(3)));
+    T *object = static_cast<T *>(userdata && userdata->binding == &binding
+                                     ? objectOfUserdata(userdata)
+                                     : checkWrappedObject(L, 1, binding, lua_upvalueindex(2)));
+    if (!object)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_dropfirst(L, 1); // the method's arguments start at 1
+    return callProtected(L, [L, entry, object] { return (object->*(entry->method))(L); });
 }
 
 // "new": the object made by the allocator from the arguments, then its

@@ -151,6 +151,29 @@ TEST_F(LuaWrapperTest, WrongSelfRaisesTheTypeErrorAndForeignUserdataIsNotAnObjec
     lua_pop(lua.get(), 1);
 }
 
+// A method sees its arguments from 1 without the object; calls back into
+// Lua, nested methods, errors and any number of results leave the caller's
+// frame as it was.
+TEST_F(LuaWrapperTest, AMethodsFrameHoldsOverCallsBackIntoLuaErrorsAndResults)
+{
+    Derived object;
+    object.mValue = 3;
+    lua.setGlobal("o", &object);
+    EXPECT_EQ(lua.eval("table.concat({o:callWith(function(x, y) return y, x, o:twice(), o:getValue() end, 1, 2)}, ' ')"),
+              "2 1 6 30");
+    EXPECT_EQ(lua.eval("select('#', o:callWith(function() end))"), "0");
+    EXPECT_EQ(lua.eval("(function(a, b) local n = select('#', o:callWith(function(...) return ... end, a, b, nil)) "
+                       "return table.concat({a, b, n}, ' ') end)('p', 'q')"),
+              "p q 3");
+    EXPECT_EQ(lua.eval("o:callWith(o.callWith, o, o.callWith, o, function(v) return v * 7 end, 6)"), "42");
+    const std::string raised = lua.run("o:callWith(function() o:setValue('x') end)");
+    EXPECT_NE(raised.find("Could not validate params for function Base::setValue()"), std::string::npos) << raised;
+    EXPECT_EQ(lua.eval("(function(a) local ok = pcall(o.callWith, o, function() error('boom') end) "
+                       "return tostring(ok) .. ' ' .. a .. ' ' .. o:twice() end)('kept')"),
+              "false kept 6");
+    EXPECT_EQ(lua_gettop(lua.get()), 0);
+}
+
 TEST_F(LuaWrapperTest, CallingTheCollectorByHandIsHarmless)
 {
     Derived object;

@@ -9,6 +9,7 @@ const LuaMethod<Base> Base::luaMethods[] = {
     {"setValue", &Base::lua_setValue},
     {"setTeam", &Base::lua_setTeam},
     {"describe", &Base::lua_describe},
+    {"callWith", &Base::lua_callWith},
     {nullptr, nullptr},
 };
 const LuaFunctionProfile Base::luaArgs[] = {
@@ -37,6 +38,13 @@ S32 Base::lua_setTeam(lua_State *L)
 S32 Base::lua_describe(lua_State *L)
 {
     return pushIntResult(L, checkMethodArgs(L, luaArgs, luaClassName, "describe"));
+}
+
+S32 Base::lua_callWith(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 const char *const Derived::luaClassName = "Derived";

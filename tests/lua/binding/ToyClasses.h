@@ -29,6 +29,8 @@ class Base
     S32 lua_setValue(lua_State *L);
     S32 lua_setTeam(lua_State *L);
     S32 lua_describe(lua_State *L);
+    // callWith(f, ...): f called with the rest, and all it returns.
+    S32 lua_callWith(lua_State *L);
 
     S32 mValue = 1;
     S32 mTeam = -1;
