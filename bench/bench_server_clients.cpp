@@ -1,21 +1,33 @@
-// A server game with 32 headless test clients connected over 127.0.0.1, all
-// in this process on one thread, each flying a control object with a move
-// every 10-ms tick. Measured: the server's own CPU time per tick (its idle
-// step: reading the moves, applying them, writing control state, events and
-// ghosts; the clients' time is left out) and each client's traffic in UDP
-// payload bytes per second, down from the server and up to it.
-#include "config/FolderManager.h"
+// A server game with 8, 16, 32 and 64 headless test clients connected over
+// 127.0.0.1, all in this process on one thread, on a small walled arena
+// where the ships see most of each other. Each client flies the ship the
+// game type spawns for it, thrusting in a new direction every little while,
+// turning its aim and firing all the time, so the ships cross each other's
+// views, ghosts come and go, shots fly and ships die and respawn.
+//
+// Every game is stepped as a real one is: about every TickMs, with the real
+// time since its own previous step, so each client makes one move per frame
+// of real length and the server's move credit grows with the same clock.
+//
+// Measured in each repetition, after a warm-up: the server's own CPU time
+// (its idle step; the clients' time is left out) per tick and per second of
+// game time, each client's traffic in UDP payload bytes per second down
+// from the server and up to it, the ghosts and the ships each client holds,
+// the events and moves per client per second and the control-state
+// corrections. Printed: the medians of each over the repetitions, and the
+// growth of each from 8 clients.
 #include "config/GameSettings.h"
 #include "game/GameConnection.h"
+#include "game/ship/Ship.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
-#include "tnl/tnlPlatform.h"
 
+#include "MedianTable.h"
 #include "TestClient.h"
-#include "TestControlObject.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,9 +35,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Vyn;
@@ -33,11 +48,17 @@ using namespace Vyn;
 namespace
 {
 
-constexpr S32 ClientCount = 32;
+constexpr S32 ClientCounts[] = {8, 16, 32, 64};
+constexpr S32 Repetitions = 5;
 constexpr U32 TickMs = 10;
-constexpr U32 ConnectLimitMs = 20000;
-constexpr U32 WarmUpMs = 1000;
-constexpr U32 MeasureMs = 5000;
+constexpr U32 ConnectLimitMs = 30000;
+constexpr U32 WarmUpMs = 2000;
+constexpr U32 MeasureMs = 4000;
+constexpr U32 SampleEveryTicks = 25;
+constexpr F32 ArenaHalfWidth = 1000;
+constexpr F32 ArenaHalfHeight = 800;
+// A new heading every this many moves.
+constexpr U32 MovesPerHeading = 90;
 
 F64 threadCpuMicros()
 {
@@ -46,15 +67,35 @@ F64 threadCpuMicros()
     return F64(now.tv_sec) * 1e6 + F64(now.tv_nsec) * 1e-3;
 }
 
-// A folder with one small level, removed at the end.
+U32 steadyMs()
+{
+    using namespace std::chrono;
+    return U32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A walled box a little wider than one ship's view, with spawn points spread
+// over it and no game end in sight.
+std::string levelText()
+{
+    std::ostringstream text;
+    text << "LevelFormat 2\nGameType 30 100000\nLevelName Scramble\nTeam Blue 0 0 1\nMaxPlayers 64\n";
+    text << "BarrierMaker 50 " << -ArenaHalfWidth << " " << -ArenaHalfHeight << " " << ArenaHalfWidth << " "
+         << -ArenaHalfHeight << " " << ArenaHalfWidth << " " << ArenaHalfHeight << " " << -ArenaHalfWidth << " "
+         << ArenaHalfHeight << " " << -ArenaHalfWidth << " " << -ArenaHalfHeight << "\n";
+    for (S32 row = -1; row <= 1; row++)
+        for (S32 column = -2; column <= 2; column++)
+            text << "Spawn 0 " << column * 350 << " " << row * 500 << "\n";
+    return text.str();
+}
+
+// A folder with the level, removed at the end.
 struct LevelFolder
 {
     LevelFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
         if (mkdtemp(pattern.data())) path = pattern;
-        std::ofstream(path + "/arena.level")
-            << "LevelFormat 2\nGameType 10 8\nLevelName Arena\nTeam Blue 0 0 1\n";
+        std::ofstream(path + "/scramble.level") << levelText();
     }
     ~LevelFolder()
     {
@@ -64,11 +105,30 @@ struct LevelFolder
     std::string path;
 };
 
-Move circlingMove(U32 index)
+// Full thrust on a heading that changes every MovesPerHeading moves (a
+// different sequence for each pilot), the aim sweeping, the gun firing.
+std::function<Move(U32)> pilotScript(U32 pilot)
 {
-    const F32 angle = F32(index) * 0.05f;
-    return Move(std::cos(angle), std::sin(angle), angle);
+    return [pilot](U32 index)
+    {
+        U32 hash = (pilot * 2654435761u) ^ ((index / MovesPerHeading) * 40503u + 0x9E3779B9u);
+        hash ^= hash >> 15;
+        hash *= 2246822519u;
+        hash ^= hash >> 13;
+        const F32 heading = F32(hash % 3600) * (TurnsToRadians / 3600.0f);
+        Move move(std::cos(heading), std::sin(heading), heading + 1.5f * std::sin(F32(index) * 0.03f));
+        move.fire = true;
+        return move;
+    };
 }
+
+struct Totals
+{
+    U64 down = 0;
+    U64 up = 0;
+    U64 moves = 0;
+    U64 corrections = 0;
+};
 
 struct Scenario
 {
@@ -77,118 +137,201 @@ struct Scenario
     std::unique_ptr<ServerGame> server;
     std::vector<std::unique_ptr<TestClient>> clients;
 
-    bool start()
+    // Each game's last step, on the steady clock.
+    U32 serverLastMs = 0;
+    std::vector<U32> clientLastMs;
+
+    // Over the current span: the server's CPU and game time, its ticks, the
+    // events the clients received, and per-client samples of what they hold.
+    F64 serverCpuMicros = 0;
+    U64 serverGameMs = 0;
+    U32 ticks = 0;
+    U64 events = 0;
+    U64 ghostSamples = 0;
+    U64 shipSamples = 0;
+    U32 samples = 0;
+
+    bool start(S32 clientCount)
     {
         settings->readCmdLineParams({"-leveldir", levels.path, "-maxplayers", "64"});
         settings->onFinishedLoading();
         auto source =
-            std::make_shared<FolderLevelSource>(std::vector<std::string>{"arena.level"}, levels.path);
+            std::make_shared<FolderLevelSource>(std::vector<std::string>{"scramble.level"}, levels.path);
         server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
         server->setHostingPhase(LoadingLevels);
         while (server->getHostingPhase() == LoadingLevels)
             server->loadNextLevelInfo();
         if (!server->startHosting()) return false;
 
-        for (S32 i = 0; i < ClientCount; i++)
+        for (S32 i = 0; i < clientCount; i++)
         {
             clients.push_back(std::make_unique<TestClient>("Pilot" + std::to_string(i), settings));
             clients.back()->connect(server->getNetInterface()->getLocalAddress());
         }
-        if (!pump(ConnectLimitMs, [&] { return server->getPlayerCount() == ClientCount; })) return false;
-
-        for (const RefPtr<ClientInfo> &clientInfo : server->getClientInfos())
-        {
-            TestControlObject *object = new TestControlObject(Point(0, 0));
-            object->addToGame(server.get(), server->getGameObjDatabase());
-            clientInfo->getConnection()->setScopeObject(object);
-            clientInfo->getConnection()->setControlObject(object);
-        }
-        for (const std::unique_ptr<TestClient> &client : clients)
-            client->moveScript = circlingMove;
-        return pump(ConnectLimitMs,
-                    [&]
-                    {
-                        for (const std::unique_ptr<TestClient> &client : clients)
-                            if (!client->getConnection()->getControlObject()) return false;
-                        return true;
-                    });
+        if (!pump([&] { return server->getPlayerCount() == clientCount; })) return false;
+        // The game type spawns each a ship; every client then flies its own.
+        if (!pump(
+                [&]
+                {
+                    for (const std::unique_ptr<TestClient> &client : clients)
+                        if (!dynamic_cast<Ship *>(client->getConnection()->getControlObject())) return false;
+                    return true;
+                }))
+            return false;
+        for (size_t i = 0; i < clients.size(); i++)
+            clients[i]->moveScript = pilotScript(U32(i));
+        return true;
     }
 
-    bool pump(U32 limitMs, const std::function<bool()> &done)
+    bool pump(const std::function<bool()> &done)
     {
         std::vector<Game *> games = {server.get()};
         for (const std::unique_ptr<TestClient> &client : clients)
             games.push_back(client.get());
-        return pumpGames(games, limitMs, done);
+        return pumpGames(games, ConnectLimitMs, done);
     }
 
-    // One tick every TickMs of wall time; returns the server's CPU time.
-    F64 runTicks(U32 spanMs, U32 &ticks)
+    // Runs every game for spanMs of wall time, in rounds about TickMs apart;
+    // each game steps by the real time since its own previous step.
+    void run(U32 spanMs)
     {
-        F64 serverCpu = 0;
+        serverCpuMicros = 0;
+        serverGameMs = 0;
+        ticks = 0;
+        events = 0;
+        ghostSamples = shipSamples = 0;
+        samples = 0;
+
+        serverLastMs = steadyMs();
+        clientLastMs.assign(clients.size(), serverLastMs);
         auto next = std::chrono::steady_clock::now();
         const auto end = next + std::chrono::milliseconds(spanMs);
         while (next < end)
         {
+            U32 now = steadyMs();
             const F64 before = threadCpuMicros();
-            server->idle(TickMs);
-            serverCpu += threadCpuMicros() - before;
-            for (const std::unique_ptr<TestClient> &client : clients)
-                client->idle(TickMs);
-            ticks++;
+            server->idle(now - serverLastMs);
+            serverCpuMicros += threadCpuMicros() - before;
+            serverGameMs += now - serverLastMs;
+            serverLastMs = now;
+            for (size_t i = 0; i < clients.size(); i++)
+            {
+                now = steadyMs();
+                clients[i]->idle(now - clientLastMs[i]);
+                clientLastMs[i] = now;
+                // The lines only count here; keeping them all would grow without end.
+                events += clients[i]->lines.size();
+                clients[i]->lines.clear();
+                clients[i]->gameTypeEvents.clear();
+                clients[i]->effects.clear();
+            }
+            if (++ticks % SampleEveryTicks == 0) sampleViews();
             next += std::chrono::milliseconds(TickMs);
+            if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
             std::this_thread::sleep_until(next);
         }
-        return serverCpu;
+    }
+
+    // The ghosts and the other ships each client holds now.
+    void sampleViews()
+    {
+        for (const std::unique_ptr<TestClient> &client : clients)
+        {
+            const VtObject *own = client->getConnection()->getControlObject();
+            for (DatabaseObject *object : *client->getGameObjDatabase()->getObjectList())
+            {
+                VtObject *vtObject = static_cast<VtObject *>(object); // a game holds only game objects
+                if (!vtObject->isGhost()) continue;
+                ghostSamples++;
+                if (vtObject != own && dynamic_cast<Ship *>(vtObject)) shipSamples++;
+            }
+        }
+        samples++;
+    }
+
+    Totals totals() const
+    {
+        Totals sum;
+        for (const std::unique_ptr<TestClient> &client : clients)
+        {
+            sum.down += client->getConnection()->getBytesReceived();
+            sum.up += client->getConnection()->getBytesSent();
+            sum.moves += client->moveCount;
+            sum.corrections += client->getConnection()->getControlStateReads();
+        }
+        return sum;
     }
 };
 
-void BM_ServerWith32Clients(benchmark::State &state)
+MedianTable gMedians;
+
+std::string figureName(S32 clientCount, const char *figure)
+{
+    return std::to_string(clientCount) + " clients " + figure;
+}
+
+void BM_ServerClients(benchmark::State &state, S32 clientCount)
 {
     QuietStdoutLog quiet;
     Scenario scenario;
-    if (!scenario.start())
+    if (!scenario.start(clientCount))
     {
-        state.SkipWithError("the clients did not all connect and take control");
+        state.SkipWithError("the clients did not all connect and get their ships");
         return;
     }
-    U32 ticks = 0;
-    scenario.runTicks(WarmUpMs, ticks);
+    scenario.run(WarmUpMs);
 
-    U64 downBefore = 0, upBefore = 0;
-    for (const std::unique_ptr<TestClient> &client : scenario.clients)
-    {
-        downBefore += client->getConnection()->getBytesReceived();
-        upBefore += client->getConnection()->getBytesSent();
-    }
-
-    F64 serverCpu = 0;
-    ticks = 0;
+    const Totals before = scenario.totals();
     for (auto _ : state)
-        serverCpu = scenario.runTicks(MeasureMs, ticks);
+        scenario.run(MeasureMs);
+    const Totals after = scenario.totals();
 
-    U64 down = 0, up = 0, moves = 0;
-    for (const std::unique_ptr<TestClient> &client : scenario.clients)
-    {
-        down += client->getConnection()->getBytesReceived();
-        up += client->getConnection()->getBytesSent();
-        moves += client->moveCount;
-    }
     const F64 seconds = F64(MeasureMs) / 1000.0;
-    const F64 cpuPerTick = serverCpu / F64(ticks);
-    const F64 downPerClient = F64(down - downBefore) / seconds / ClientCount;
-    const F64 upPerClient = F64(up - upBefore) / seconds / ClientCount;
-    state.counters["server_cpu_us/tick"] = cpuPerTick;
-    state.counters["down_bytes/s/client"] = downPerClient;
-    state.counters["up_bytes/s/client"] = upPerClient;
-    state.counters["players"] = scenario.server->getPlayerCount();
-    std::printf(
-        "server CPU %.1f us per tick (%u ticks of %u ms); per client %.0f bytes/s down, %.0f bytes/s up; "
-        "%llu moves made\n",
-        cpuPerTick, ticks, TickMs, downPerClient, upPerClient, static_cast<unsigned long long>(moves));
+    const F64 perClientSecond = 1.0 / seconds / clientCount;
+    const F64 viewSamples = F64(std::max<U32>(scenario.samples, 1)) * clientCount;
+    const std::pair<const char *, F64> figures[] = {
+        {"server us/tick", scenario.serverCpuMicros / F64(scenario.ticks)},
+        {"server ms/s", scenario.serverCpuMicros / F64(scenario.serverGameMs)},
+        {"tick ms", F64(scenario.serverGameMs) / F64(scenario.ticks)},
+        {"down B/s/client", F64(after.down - before.down) * perClientSecond},
+        {"up B/s/client", F64(after.up - before.up) * perClientSecond},
+        {"ghosts/client", F64(scenario.ghostSamples) / viewSamples},
+        {"ships seen/client", F64(scenario.shipSamples) / viewSamples},
+        {"events/s/client", F64(scenario.events) * perClientSecond},
+        {"moves/s/client", F64(after.moves - before.moves) * perClientSecond},
+        {"corrections/s/client", F64(after.corrections - before.corrections) * perClientSecond},
+    };
+    for (const auto &[name, value] : figures)
+    {
+        state.counters[name] = value;
+        gMedians.add(figureName(clientCount, name), value);
+    }
 }
-BENCHMARK(BM_ServerWith32Clients)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    initializeInterleaved(argc, argv);
+    for (S32 clientCount : ClientCounts)
+        benchmark::RegisterBenchmark(("ServerClients/" + std::to_string(clientCount)).c_str(), BM_ServerClients,
+                                     clientCount)
+            ->Iterations(1)
+            ->Repetitions(Repetitions)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const char *figures[] = {"server us/tick",  "server ms/s",       "tick ms",
+                             "down B/s/client", "up B/s/client",     "ghosts/client",
+                             "ships seen/client", "events/s/client", "moves/s/client",
+                             "corrections/s/client"};
+    std::printf("\nMedians over the repetitions (%u ms measured each, ticks about %u ms apart); "
+                "growth against 8 clients:\n",
+                MeasureMs, TickMs);
+    for (const char *figure : figures)
+        for (S32 clientCount : ClientCounts)
+            if (gMedians.count(figureName(clientCount, figure)))
+                gMedians.printAgainst(figureName(clientCount, figure), figureName(ClientCounts[0], figure), "");
+    benchmark::Shutdown();
+    return 0;
+}
