@@ -13,11 +13,13 @@
 // (its idle step; the clients' time is left out) per tick and per second of
 // game time, each client's traffic in UDP payload bytes per second down
 // from the server and up to it, the ghosts and the ships each client holds,
-// the events and moves per client per second and the control-state
-// corrections. Printed: the medians of each over the repetitions, and the
+// the events, moves and move time per client per second and the
+// control-state corrections. Printed: the medians of each over the repetitions, and the
 // growth of each from 8 clients.
 #include "config/GameSettings.h"
+#include "config/IniSettings.h"
 #include "game/GameConnection.h"
+#include "game/LogConsumers.h"
 #include "game/ship/Ship.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -80,29 +82,46 @@ std::string levelText()
     std::ostringstream text;
     text << "LevelFormat 2\nGameType 30 100000\nLevelName Scramble\nTeam Blue 0 0 1\nMaxPlayers 64\n";
     text << "BarrierMaker 50 " << -ArenaHalfWidth << " " << -ArenaHalfHeight << " " << ArenaHalfWidth << " "
-         << -ArenaHalfHeight << " " << ArenaHalfWidth << " " << ArenaHalfHeight << " " << -ArenaHalfWidth << " "
-         << ArenaHalfHeight << " " << -ArenaHalfWidth << " " << -ArenaHalfHeight << "\n";
+         << -ArenaHalfHeight << " " << ArenaHalfWidth << " " << ArenaHalfHeight << " " << -ArenaHalfWidth
+         << " " << ArenaHalfHeight << " " << -ArenaHalfWidth << " " << -ArenaHalfHeight << "\n";
     for (S32 row = -1; row <= 1; row++)
         for (S32 column = -2; column <= 2; column++)
             text << "Spawn 0 " << column * 350 << " " << row * 500 << "\n";
     return text.str();
 }
 
-// A folder with the level, removed at the end.
-struct LevelFolder
+// A folder of this run, removed at the end.
+struct TempFolder
 {
-    LevelFolder()
+    TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
         if (mkdtemp(pattern.data())) path = pattern;
-        std::ofstream(path + "/scramble.level") << levelText();
     }
-    ~LevelFolder()
+    ~TempFolder()
     {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
     std::string path;
+};
+
+// The log files and sink masks a started program has (the INI's defaults):
+// before that every sink takes every type, and the server would format each
+// ghost's and packet's diagnostic line for nobody.
+struct ProgramLogs
+{
+    ProgramLogs()
+    {
+        initLogFiles(folder.path);
+        applyLogMasks(IniSettings());
+    }
+    ~ProgramLogs()
+    {
+        gMainLog.close();
+        gServerLog.close();
+    }
+    TempFolder folder;
 };
 
 // Full thrust on a heading that changes every MovesPerHeading moves (a
@@ -127,12 +146,13 @@ struct Totals
     U64 down = 0;
     U64 up = 0;
     U64 moves = 0;
+    U64 moveMs = 0;
     U64 corrections = 0;
 };
 
 struct Scenario
 {
-    LevelFolder levels;
+    TempFolder levels;
     std::shared_ptr<GameSettings> settings = std::make_shared<GameSettings>();
     std::unique_ptr<ServerGame> server;
     std::vector<std::unique_ptr<TestClient>> clients;
@@ -153,6 +173,7 @@ struct Scenario
 
     bool start(S32 clientCount)
     {
+        std::ofstream(levels.path + "/scramble.level") << levelText();
         settings->readCmdLineParams({"-leveldir", levels.path, "-maxplayers", "64"});
         settings->onFinishedLoading();
         auto source =
@@ -257,6 +278,7 @@ struct Scenario
             sum.down += client->getConnection()->getBytesReceived();
             sum.up += client->getConnection()->getBytesSent();
             sum.moves += client->moveCount;
+            sum.moveMs += client->moveTimeMs;
             sum.corrections += client->getConnection()->getControlStateReads();
         }
         return sum;
@@ -299,6 +321,7 @@ void BM_ServerClients(benchmark::State &state, S32 clientCount)
         {"ships seen/client", F64(scenario.shipSamples) / viewSamples},
         {"events/s/client", F64(scenario.events) * perClientSecond},
         {"moves/s/client", F64(after.moves - before.moves) * perClientSecond},
+        {"move ms/s/client", F64(after.moveMs - before.moveMs) * perClientSecond},
         {"corrections/s/client", F64(after.corrections - before.corrections) * perClientSecond},
     };
     for (const auto &[name, value] : figures)
@@ -312,26 +335,28 @@ void BM_ServerClients(benchmark::State &state, S32 clientCount)
 
 int main(int argc, char **argv)
 {
+    ProgramLogs logs;
     initializeInterleaved(argc, argv);
     for (S32 clientCount : ClientCounts)
-        benchmark::RegisterBenchmark(("ServerClients/" + std::to_string(clientCount)).c_str(), BM_ServerClients,
-                                     clientCount)
+        benchmark::RegisterBenchmark(("ServerClients/" + std::to_string(clientCount)).c_str(),
+                                     BM_ServerClients, clientCount)
             ->Iterations(1)
             ->Repetitions(Repetitions)
             ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
-    const char *figures[] = {"server us/tick",  "server ms/s",       "tick ms",
-                             "down B/s/client", "up B/s/client",     "ghosts/client",
-                             "ships seen/client", "events/s/client", "moves/s/client",
-                             "corrections/s/client"};
+    const char *figures[] = {"server us/tick",    "server ms/s",         "tick ms",
+                             "down B/s/client",   "up B/s/client",       "ghosts/client",
+                             "ships seen/client", "events/s/client",     "moves/s/client",
+                             "move ms/s/client",  "corrections/s/client"};
     std::printf("\nMedians over the repetitions (%u ms measured each, ticks about %u ms apart); "
                 "growth against 8 clients:\n",
                 MeasureMs, TickMs);
     for (const char *figure : figures)
         for (S32 clientCount : ClientCounts)
             if (gMedians.count(figureName(clientCount, figure)))
-                gMedians.printAgainst(figureName(clientCount, figure), figureName(ClientCounts[0], figure), "");
+                gMedians.printAgainst(figureName(clientCount, figure), figureName(ClientCounts[0], figure),
+                                      "");
     benchmark::Shutdown();
     return 0;
 }
