@@ -450,8 +450,14 @@ void ClientGame::renderCurrentScreen()
     mUIManager->renderCurrentScreen();
 }
 
+bool ClientGame::isFrameUnchanged()
+{
+    return mUIManager->isFrameUnchanged();
+}
+
 void ClientGame::onDisplayModeChange()
 {
+    mUIManager->redrawNextFrame();
     if (UserInterface *screen = mUIManager->getCurrentScreen()) screen->onDisplayModeChange();
 }
 

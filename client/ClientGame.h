@@ -203,6 +203,7 @@ class ClientGame : public Game,
     void disableLevelLoadDisplay(bool fade) override;
     void showErrorMessage(const std::string &title, const std::string &message) override;
     void renderCurrentScreen() override;
+    bool isFrameUnchanged() override;
     void onDisplayModeChange() override;
 
     // ---- UIClientGame ----

@@ -124,7 +124,17 @@ bool ClientWindow::dispatchEvents()
     std::vector<InputClientGame *> games;
     for (LocalClientGame *client : gClientGames)
         if (ClientGame *game = asClientGame(client)) games.push_back(game);
-    return pollSdlEvents(games);
+    S32 taken = 0;
+    const bool goOn = pollSdlEvents(games, &taken);
+    if (taken > 0)
+        for (LocalClientGame *client : gClientGames)
+            if (ClientGame *game = asClientGame(client)) game->getUIManager()->redrawNextFrame();
+    return goOn;
+}
+
+void ClientWindow::waitForEvents(U32 ms)
+{
+    SDL_WaitEventTimeout(nullptr, S32(ms));
 }
 
 } // namespace Vyn

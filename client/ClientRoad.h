@@ -35,7 +35,9 @@ class ClientWindow : public LoopWindow
   public:
     void beginFrame() override;
     void endFrame() override;
+    // Every event, of whatever kind, has the games draw their next frame.
     bool dispatchEvents() override;
+    void waitForEvents(U32 ms) override;
 };
 
 } // namespace Vyn

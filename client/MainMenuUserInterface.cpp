@@ -111,6 +111,13 @@ void MainMenuUserInterface::renderExtras()
     drawCenteredString(VideoSystem::getScreenInfo().getGameCanvasHeight() - FooterRise, FooterSize, MainMenuFooter);
 }
 
+bool MainMenuUserInterface::isStill() const
+{
+    const UIClientGame *game = getGame();
+    return mFadeInTimer.getCurrent() == 0 && mNoticeTimer.getCurrent() == 0 && !isScrolling() &&
+           !(game && game->hasConnectionToServer());
+}
+
 void MainMenuUserInterface::onEscape()
 {
     quitProgram(getGame(), 0);

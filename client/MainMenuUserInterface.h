@@ -30,6 +30,9 @@ class MainMenuUserInterface : public MenuUserInterfaceWithIntroductoryAnimation
 
     void renderExtras() override;
     void onEscape() override;
+    // Once the fade-in is over, with no notice fading, no scrolling and no
+    // game drawn beneath.
+    bool isStill() const override;
 
     void setMOTD(const std::string &text);
     const std::string &getMOTD() const { return mMotd; }

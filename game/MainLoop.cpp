@@ -66,6 +66,13 @@ void FramePacer::addElapsed(U32 now)
     if (mAccumulated < MinTimeStepMs || mAccumulated > MaxTimeStepMs) mAccumulated = ReplacementTimeStepMs;
 }
 
+U32 FramePacer::msUntilDue(U32 threshold, U32 now) const
+{
+    const TNL::S64 gathered = TNL::S64(mAccumulated) + S32(now - mLastTime);
+    if (gathered >= TNL::S64(threshold)) return 0;
+    return U32(std::min<TNL::S64>(TNL::S64(threshold) - gathered, threshold));
+}
+
 U32 FramePacer::frameThreshold(S32 frameRate)
 {
     return MsPerSecond / U32(frameRate > 0 ? frameRate : DefaultFrameRate);
@@ -90,8 +97,9 @@ void MainLoop::runFrame()
     mPacer.addElapsed(mClock.getRealMilliseconds());
 
     const bool dedicated = isDedicatedPass();
+    const U32 threshold = FramePacer::frameThreshold(getFrameRate(dedicated));
     bool frameRan = false;
-    if (mPacer.isFrameDue(FramePacer::frameThreshold(getFrameRate(dedicated))))
+    if (mPacer.isFrameDue(threshold))
     {
         const U32 timeDelta = U32(mPacer.getAccumulated());
         checkServerShutdown(timeDelta);
@@ -108,7 +116,19 @@ void MainLoop::runFrame()
     if (mWindow && !mWindow->dispatchEvents()) shutdownAndExit(gServerGame);
     if (isShutdownRequested()) shutdownAndExit(gServerGame);
 
-    mClock.sleep(getSleepTime(frameRan && !dedicated));
+    // Polling a millisecond at a time would wake the process a thousand
+    // times a second for nothing; an event cuts the wait short, so keys are
+    // handled as soon as they come.
+    const U32 wait = waitsForFrame() ? mPacer.msUntilDue(threshold, mClock.getRealMilliseconds()) : 0;
+    if (wait > 0)
+        mWindow->waitForEvents(wait);
+    else
+        mClock.sleep(getSleepTime(frameRan && !dedicated));
+}
+
+bool MainLoop::waitsForFrame() const
+{
+    return mWindow && !gServerGame;
 }
 
 void MainLoop::readServerSocket()
@@ -187,6 +207,12 @@ void idleGames(U32 timeDelta)
 
 void renderClients(LoopWindow &window)
 {
+    // On a software renderer clearing and swapping a whole window costs a
+    // good share of a core a second, for a picture that is already there.
+    if (!gClientGames.empty() &&
+        std::all_of(gClientGames.begin(), gClientGames.end(),
+                    [](LocalClientGame *client) { return client->isFrameUnchanged(); }))
+        return;
     window.beginFrame();
     for (LocalClientGame *client : gClientGames)
         client->renderCurrentScreen();

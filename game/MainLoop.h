@@ -3,7 +3,9 @@
 // process. One thread runs everything in passes: each pass finishes the level
 // headers of a freshly started server, gathers time, runs a frame once enough
 // time has gathered for the frame rate (else reads the hosting server's
-// socket), hands window events to the client games and sleeps a little.
+// socket), hands window events to the client games and sleeps: a client
+// alone waits for the next frame or the next window event, whichever comes
+// first; a process with a server sleeps a little, reading its socket between.
 //
 // The loop lives below the server and client libraries, so it reaches their
 // games through the small interfaces declared here, which those libraries
@@ -74,6 +76,9 @@ class LocalClientGame
     virtual void joinLocalGame(GameNetInterface *serverInterface) = 0;
     virtual void closeConnectionToGameServer() = 0;
     virtual void renderCurrentScreen() = 0;
+    // True when drawing the current screen now would give the picture
+    // drawn last, so that the frame may be left as it is on the window.
+    virtual bool isFrameUnchanged() { return false; }
     // The display mode was applied again: the current screen, when there is
     // one, adapts to the new geometry.
     virtual void onDisplayModeChange() = 0;
@@ -89,6 +94,8 @@ class LoopWindow
     // Hands every pending event to the client games; false when one of them
     // asked the program to quit.
     virtual bool dispatchEvents() = 0;
+    // Returns once an event is pending or ms have passed.
+    virtual void waitForEvents(U32 ms) = 0;
 };
 
 // Milliseconds and sleeping, replaceable so that tests can drive the loop.
@@ -159,6 +166,9 @@ class FramePacer
     // 1000 / frameRate in unsigned division; a rate below 1 counts as the default.
     static U32 frameThreshold(S32 frameRate);
     bool isFrameDue(U32 threshold) const { return mAccumulated >= S32(threshold); }
+    // Until the gathered time, read at now, reaches the threshold; at most
+    // the threshold (a clock that stepped back waits one frame, not more).
+    U32 msUntilDue(U32 threshold, U32 now) const;
 
   private:
     U32 mLastTime = 0;
@@ -185,6 +195,8 @@ class MainLoop
     bool isDedicatedPass() const;
     S32 getFrameRate(bool dedicated) const;
     U32 getSleepTime(bool frameRan) const;
+    // A client alone: nothing to read between frames but window events.
+    bool waitsForFrame() const;
 
     LoopClock &mClock;
     LoopWindow *mWindow;
@@ -197,6 +209,7 @@ void onLevelsLoaded(HostingGame &serverGame);
 // The idle step of every client game, then of the server game; nothing at
 // all while the server reads level headers.
 void idleGames(U32 timeDelta);
+// Draws and swaps, unless every client game's frame is unchanged.
 void renderClients(LoopWindow &window);
 // Once the server has finished shutting down: clients drop their connection;
 // a dedicated server ends the process, a local one is deleted.

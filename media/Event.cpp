@@ -199,11 +199,12 @@ void dispatchSdlEvent(InputClientGame *game, const SDL_Event &event)
     }
 }
 
-bool pollSdlEvents(const std::vector<InputClientGame *> &games)
+bool pollSdlEvents(const std::vector<InputClientGame *> &games, S32 *taken)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
+        if (taken) ++*taken;
         if (event.type == SDL_QUIT) return false;
         for (InputClientGame *game : games)
             dispatchSdlEvent(game, event);

@@ -46,8 +46,9 @@ constexpr U32 ShootStickUpDownBits = 0xC0;
 void dispatchSdlEvent(InputClientGame *game, const SDL_Event &event);
 
 // Takes every pending SDL event: each goes to dispatchSdlEvent once for each
-// game, and the quit event ends the polling with false.
-bool pollSdlEvents(const std::vector<InputClientGame *> &games);
+// game, and the quit event ends the polling with false. The count of events
+// taken, when asked for, includes the quit event.
+bool pollSdlEvents(const std::vector<InputClientGame *> &games, S32 *taken = nullptr);
 
 class Event
 {

@@ -145,9 +145,28 @@ bool UIManager::isScreenActive(const ScreenKey &key) const
 
 // ---- Each frame ----
 
+bool UIManager::isStillNow() const
+{
+    return mCurrentScreen && mCurrentScreen->isStill() &&
+           !(mSettings && mSettings->getIniSettings().dumpKeys);
+}
+
+bool UIManager::isFrameUnchanged() const
+{
+    return mDrawn.still && mDrawn.screen == mCurrentScreen && isStillNow() &&
+           mDrawn.masterStatus == (mClientGame ? mClientGame->getMasterConnectionStatus() : "");
+}
+
 void UIManager::renderCurrentScreen()
 {
-    if (!mCurrentScreen) return;
+    if (!mCurrentScreen)
+    {
+        mDrawn = {};
+        return;
+    }
+    mDrawn.screen = mCurrentScreen;
+    mDrawn.still = isStillNow();
+    if (mDrawn.still) mDrawn.masterStatus = mClientGame ? mClientGame->getMasterConnectionStatus() : "";
     mCurrentScreen->render();
     if (mSettings) renderDumpKeys(mSettings);
     mCurrentScreen->renderMasterStatus();

@@ -162,6 +162,11 @@ class UIManager : public ScreenshotScreens
 
     // The current screen, the key dump and the master status.
     void renderCurrentScreen() override;
+    // The last frame drew this same still screen with the same master
+    // status, no key dump, and no window event came since.
+    bool isFrameUnchanged() const;
+    // A window event or a new display mode: the next frame is drawn.
+    void redrawNextFrame() { mDrawn.still = false; }
     bool isLevelEditorCurrent() const override;
     // The screen beneath screen: the top of the stack when screen is
     // current, else the element below screen on the stack; nothing when
@@ -201,6 +206,7 @@ class UIManager : public ScreenshotScreens
     void setListenerParams(const Point &position, const Point &velocity);
 
   private:
+    bool isStillNow() const;
     UserInterface *getScreen(const ScreenKey &key, const ScreenFactory &fallback);
     UserInterface *makeScreen(const ScreenKey &key, const ScreenFactory &factory);
 
@@ -213,6 +219,13 @@ class UIManager : public ScreenshotScreens
     bool mMasterFailureShown = false;
     std::function<void(const std::string &)> mRobotLineReceiver;
     UserInterface *mLastScreen = nullptr;
+    // What the last drawn frame showed, as far as a still screen goes.
+    struct DrawnFrame
+    {
+        const UserInterface *screen = nullptr;
+        std::string masterStatus;
+        bool still = false;
+    } mDrawn;
 };
 
 } // namespace Vyn

@@ -71,6 +71,10 @@ class UserInterface : public InputScreen
 
     virtual void render();
     virtual void idle(U32 timeDelta); // counts the time since the last input
+    // True when the picture changes only through input or the screen's
+    // fields: nothing on it moves, fades or counts down while it is left
+    // alone. The screen manager then draws it again only after a change.
+    virtual bool isStill() const { return false; }
     // The screen became current by activation.
     virtual void onActivate();
     // Another screen becomes current; when it runs in the other screen mode

@@ -56,6 +56,41 @@ class FakeServer : public TestGame, public HostingGame
     S32 headersRead = 0;
 };
 
+// A client game that draws into a log and says whether its frame changed.
+class FakeClient : public TestGame, public LocalClientGame
+{
+  public:
+    FakeClient() : TestGame(false) {}
+
+    Game &getGame() override { return *this; }
+    void enableLevelLoadDisplay() override {}
+    void serverLoadedLevel(const std::string &) override {}
+    void disableLevelLoadDisplay(bool) override {}
+    void showErrorMessage(const std::string &, const std::string &) override {}
+    void joinLocalGame(GameNetInterface *) override {}
+    void closeConnectionToGameServer() override {}
+    void renderCurrentScreen() override { draws++; }
+    void onDisplayModeChange() override {}
+    bool isFrameUnchanged() override { return unchanged; }
+
+    S32 draws = 0;
+    bool unchanged = false;
+};
+
+// Frames and waits recorded; no event ever comes.
+class FakeWindow : public LoopWindow
+{
+  public:
+    void beginFrame() override { begun++; }
+    void endFrame() override { swaps++; }
+    bool dispatchEvents() override { return true; }
+    void waitForEvents(U32 ms) override { waits.push_back(ms); }
+
+    S32 begun = 0;
+    S32 swaps = 0;
+    std::vector<U32> waits;
+};
+
 // Puts a server game in place for one test and takes it away again.
 class MainLoopTest : public ::testing::Test
 {
@@ -260,3 +295,85 @@ TEST_F(MainLoopTest, NoGameIdlesOrSleepsWhileLevelHeadersAreRead)
 }
 
 } // namespace
+
+// A client alone waits, woken by window events, until its next frame is due,
+// instead of polling once a millisecond; one with a server keeps polling.
+class ClientLoopTest : public MainLoopTest
+{
+  protected:
+    void SetUp() override
+    {
+        for (FakeClient &client : clients)
+            gClientGames.push_back(&client);
+    }
+    void TearDown() override
+    {
+        gClientGames.clear();
+        MainLoopTest::TearDown();
+    }
+
+    FakeWindow window;
+    FakeClient clients[2];
+    MainLoop windowLoop{clock, &window};
+    void windowPass(S32 stepMs)
+    {
+        clock.now += U32(stepMs);
+        windowLoop.runFrame();
+    }
+};
+
+TEST_F(ClientLoopTest, AClientAloneWaitsTheRestOfTheFrame)
+{
+    windowLoop.runFrame(); // a frame at once, then the whole 10 ms
+    windowPass(4);
+    windowPass(6); // due: a frame
+    EXPECT_EQ(window.waits, (std::vector<U32>{10, 6, 10}));
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(clients[0].idleCalls, (std::vector<U32>{10, 10}));
+
+    // Above a thousand frames a second every pass is a frame: no wait.
+    clients[0].getSettings()->getIniSettings().maxFps = 1500;
+    windowPass(0);
+    EXPECT_EQ(window.waits.size(), 3u);
+    EXPECT_EQ(clock.sleeps, std::vector<U32>{0});
+}
+
+TEST_F(ClientLoopTest, WithAServerTheLoopStillPolls)
+{
+    host(100);
+    server().setDedicated(false);
+    windowLoop.runFrame();
+    windowPass(1);
+    EXPECT_TRUE(window.waits.empty());
+    EXPECT_EQ(clock.sleeps, (std::vector<U32>{0, 1}));
+}
+
+TEST_F(ClientLoopTest, AFrameIsDrawnUnlessEveryClientsPictureIsUnchanged)
+{
+    clients[0].unchanged = true;
+    windowLoop.runFrame();
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(clients[0].draws, 1);
+
+    clients[1].unchanged = true;
+    windowPass(10);
+    EXPECT_EQ(window.begun, 1);
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(clients[1].idleCalls.size(), 2u); // the games idle all the same
+
+    clients[1].unchanged = false;
+    windowPass(10);
+    EXPECT_EQ(window.swaps, 2);
+    EXPECT_EQ(clients[0].draws, 2);
+}
+
+TEST(FramePacerWait, AClockSteppingBackWaitsOneFrameAtMost)
+{
+    FramePacer pacer;
+    pacer.addElapsed(200000);
+    pacer.reset();
+    EXPECT_EQ(pacer.msUntilDue(10, 200004), 6u);
+    EXPECT_EQ(pacer.msUntilDue(10, 200010), 0u);
+    EXPECT_EQ(pacer.msUntilDue(10, 199700), 10u);
+    EXPECT_EQ(pacer.msUntilDue(0, 200000), 0u);
+}
