@@ -10,9 +10,10 @@
 // inserted R-tree removes and re-inserts every box, the bulk-loaded one is
 // rebuilt). Beside the queries: one tick of moves, adding 10,000 objects, and
 // removing and re-adding 1,000 of 10,000 objects (with a read of the object
-// list after, so that any deferred work is paid for). Every figure is printed
-// per repetition with its median, and each comparison as a ratio of medians;
-// the repetitions run interleaved.
+// list after, so that any deferred work is paid for). Adding runs as well on
+// the grid database as it was before its rewrite (OldGridDatabase.h). Every
+// figure is printed per repetition with its median, and each comparison as a
+// ratio of medians; the repetitions run interleaved.
 //
 // Two figures of the grid alone: the heap allocations per 1,000 operations
 // of a mix of moves, removals and additions once it has warmed up (every
@@ -20,6 +21,7 @@
 // queries against their median, with moves between the queries so that the
 // index's upkeep falls among them.
 #include "MedianTable.h"
+#include "OldGridDatabase.h"
 
 #include "core/DatabaseObject.h"
 #include "core/GridDatabase.h"
@@ -332,6 +334,26 @@ void runGridAdds(benchmark::State &state, Level level)
     state.counters["s/add"] = perItem(ObjectCount);
 }
 
+// The same adds into the grid database as it was before its rewrite.
+void runOldGridAdds(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    OldGrid::OldGridDatabase db;
+    std::vector<std::unique_ptr<OldGrid::Object>> boxes;
+    for (const Rect &r : s.objects)
+        boxes.push_back(std::make_unique<OldGrid::Object>(r));
+    for (auto _ : state)
+    {
+        for (const auto &box : boxes)
+            db.addToDatabase(box.get());
+        state.PauseTiming();
+        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
+            db.removeFromDatabase(i->get());
+        state.ResumeTiming();
+    }
+    state.counters["s/add"] = perItem(ObjectCount);
+}
+
 void runRTreeAdds(benchmark::State &state, Level level)
 {
     Scenario s = makeScenario(level.size, ScopeBox);
@@ -494,6 +516,8 @@ void registerAll()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Add" + suffix + "/Grid").c_str(), runGridAdds, level)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Add" + suffix + "/OldGrid").c_str(), runOldGridAdds, level)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Add" + suffix + "/RTreeInserted").c_str(), runRTreeAdds, level)
             ->Unit(benchmark::kMicrosecond);
     }
@@ -526,8 +550,9 @@ void printSummary(const MedianTable &report)
                 }
     for (const char *figure : {"Move", "Add"})
         for (Level level : {GridLevel, WideLevel})
-            for (const char *impl : {"Grid", "RTreeInserted"})
+            for (const char *impl : {"Grid", "OldGrid", "RTreeInserted"})
             {
+                if (figure[0] == 'M' && impl[0] == 'O') continue; // the old grid runs adds only
                 std::string name = std::string(figure) + "/" + level.name + "/" + impl;
                 report.printSamples(name, name + " s/" + (figure[0] == 'M' ? "move" : "add"), Nano, "ns");
             }
@@ -563,6 +588,13 @@ void printSummary(const MedianTable &report)
             const std::string perItem = std::string(" s/") + (figure[0] == 'M' ? "move" : "add");
             report.printRatio(base + " vs RTreeInserted", base + "/Grid" + perItem, base + "/RTreeInserted" + perItem);
         }
+
+    std::printf("\nNew grid time / old grid time (before the rewrite), ratio of medians (goal at most 1)\n");
+    for (Level level : {GridLevel, WideLevel})
+    {
+        const std::string base = std::string("Add/") + level.name;
+        report.printRatio(base + " vs OldGrid", base + "/Grid s/add", base + "/OldGrid s/add");
+    }
 }
 
 } // namespace
