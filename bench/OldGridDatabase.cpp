@@ -174,4 +174,18 @@ void OldGridDatabase::removeFromDatabase(Object *object)
             if (swapRemove(*list, object)) break;
 }
 
+void OldGridDatabase::removeAll()
+{
+    for (S32 i = mAllObjects.size(); i-- > 0;)
+    {
+        Object *object = static_cast<Object *>(mAllObjects[i]);
+        object->mOldDatabase = nullptr;
+        unfileFromBuckets(object, object->getExtent());
+    }
+    mAllObjects.clear();
+    mGoalZones.clear();
+    mFlags.clear();
+    mSpyBugs.clear();
+}
+
 } // namespace OldGrid

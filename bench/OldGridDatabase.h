@@ -46,6 +46,10 @@ class OldGridDatabase
 
     void addToDatabase(Object *object);
     void removeFromDatabase(Object *object);
+    // For the benchmark's resets: every object taken out, the newest first,
+    // leaving the pool as removing them one by one from the last would, but
+    // without the list search removal pays per object.
+    void removeAll();
     S32 getObjectCount() const { return mAllObjects.size(); }
 
     static S32 getCell(F32 coordinate);

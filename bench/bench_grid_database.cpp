@@ -347,8 +347,7 @@ void runOldGridAdds(benchmark::State &state, Level level)
         for (const auto &box : boxes)
             db.addToDatabase(box.get());
         state.PauseTiming();
-        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
-            db.removeFromDatabase(i->get());
+        db.removeAll();
         state.ResumeTiming();
     }
     state.counters["s/add"] = perItem(ObjectCount);

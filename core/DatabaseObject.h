@@ -77,7 +77,7 @@ class DatabaseObject : public GeomObject
     friend class GridDatabase;
     friend class GridIndex;
 
-    U32 mQueryStamp = 0;
+    U32 mQueryStamp = 0; // while in a database, its index holds the current one
     Rect mExtent;
     bool mExtentSet = false;
     GridDatabase *mDatabase = nullptr;

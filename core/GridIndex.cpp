@@ -215,6 +215,7 @@ GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8
         slot = Slot(mObjects.size());
         mExtents.emplace_back();
         mObjects.push_back(nullptr);
+        mStamps.push_back(0);
         mTypes.push_back(0);
         mPlaces.push_back(Free);
         mFiledSeqs.push_back(0);
@@ -222,6 +223,7 @@ GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8
     }
     mExtents[slot] = extent;
     mObjects[slot] = object;
+    mStamps[slot] = object->mQueryStamp;
     mTypes[slot] = typeNumber;
     if (mTypeCounts[typeNumber]++ == 0) mPresentTypes.set(typeNumber);
     mLiveCount++;
@@ -238,6 +240,7 @@ void GridIndex::remove(Slot slot)
 {
     unfile(slot);
     untype(mTypes[slot]);
+    mObjects[slot]->mQueryStamp = mStamps[slot]; // a later query of the same stamp, anywhere, skips it
     mObjects[slot] = nullptr;
     mPlaces[slot] = Free;
     mFreeSlots.push_back(slot);
@@ -390,6 +393,7 @@ void GridIndex::clear()
         if (mPlaces[slot] != Free) sFiledCells -= U32(cellCount(cellRange(mExtents[slot])));
     mExtents.clear();
     mObjects.clear();
+    mStamps.clear();
     mTypes.clear();
     mPlaces.clear();
     mFiledSeqs.clear();
@@ -492,6 +496,7 @@ void GridIndex::swapSlots(Slot live, Slot other)
     renameSlot(live, Passing, other);
     std::swap(mExtents[live], mExtents[other]);
     std::swap(mObjects[live], mObjects[other]);
+    std::swap(mStamps[live], mStamps[other]);
     std::swap(mTypes[live], mTypes[other]);
     std::swap(mPlaces[live], mPlaces[other]);
     std::swap(mFiledSeqs[live], mFiledSeqs[other]);
@@ -562,39 +567,43 @@ void GridIndex::query(const TypeMask &types, const Rect &r, U32 stamp, bool fres
     finish(taken, r, stamp, freshStamp, found);
 }
 
-// The overlaps settled while the objects are looked up, then the objects
-// stamped: each pass runs over the whole query, so that its loads overlap.
-// The walk takes every object whose cells meet the query's, so each is
-// tested here, on its own extent: the stamp lies beside it, and the line
-// that is read now is the one the stamp is written to next.
+// The overlaps settled on the extents kept by slot, then the objects
+// looked up and stamped, by slot as well: each pass runs over the whole
+// query, so that its loads overlap, and none reads an object itself. The
+// walk takes every object whose cells meet the query's, so each is tested
+// here.
 void GridIndex::finish(const Taken &taken, const Rect &r, U32 stamp, bool freshStamp,
                        Vector<DatabaseObject *> &found) const
 {
-    const S32 base = found.size();
-    found.resize(base + S32(taken.count) + 1); // the last write may be one past what is kept
-    DatabaseObject **out = found.address() + base;
     const QueryBox box = prepareBox(r);
+    U32 *slots = taken.words; // kept in place: the walk is done with them
     size_t kept = 0;
     for (size_t k = 0; k < taken.count; k++)
     {
-        DatabaseObject *object = mObjects[taken.words[k]];
-        out[kept] = object;
-        kept += overlapsFlat(object->mExtent, box);
+        const Slot slot = taken.words[k];
+        slots[kept] = slot;
+        kept += overlapsFlat(mExtents[slot], box);
     }
 
+    const S32 base = found.size();
+    found.resize(base + S32(kept));
+    DatabaseObject **out = found.address() + base;
     size_t appended = kept;
     if (freshStamp)
         for (size_t k = 0; k < kept; k++)
-            out[k]->mQueryStamp = stamp;
+        {
+            out[k] = mObjects[slots[k]];
+            mStamps[slots[k]] = stamp;
+        }
     else
     {
         appended = 0;
         for (size_t k = 0; k < kept; k++)
         {
-            DatabaseObject *object = out[k];
-            if (object->mQueryStamp == stamp) continue;
-            object->mQueryStamp = stamp;
-            out[appended++] = object;
+            const Slot slot = slots[k];
+            if (mStamps[slot] == stamp) continue;
+            mStamps[slot] = stamp;
+            out[appended++] = mObjects[slot];
         }
     }
     found.resize(base + S32(appended));

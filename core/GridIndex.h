@@ -18,8 +18,9 @@
 //
 // Matching is by type number only (a 256-bit mask), so a test function is
 // asked once per type present rather than once per entry. The overlap test
-// reads the objects' own extents, so the extent given for an object must be
-// the one it holds whenever a query runs.
+// reads the extents given here, so the extent given for an object must be
+// the one it holds whenever a query runs; its query stamp is kept here
+// while it is filed.
 //
 // Main thread only: the query scratch storage is shared by every index.
 #pragma once
@@ -271,10 +272,13 @@ class GridIndex
     static U32 sIndexCount;
     static U32 sFiledCells;
 
-    // By slot. A query tests the objects' own extents, equal to these
-    // while they are filed: it writes their stamps in any case.
+    // By slot. The extents equal the objects' own while they are filed, so
+    // a query tests these and reads no object.
     std::vector<Rect> mExtents; // as last stored; their corner cells are those filed
     std::vector<DatabaseObject *> mObjects;
+    // The objects' query stamps while they are here: an object carries its
+    // own in and out.
+    mutable std::vector<U32> mStamps;
     std::vector<U8> mTypes;
     std::vector<U8> mPlaces;
     std::vector<U64> mFiledSeqs; // later filings come first in a bucket

@@ -11,11 +11,10 @@ namespace Vyn
 
 namespace
 {
-// Words a room of count entries is given when laid out: its type mask, then
-// half again, and two.
+// Words a room of count entries is given when laid out: half again, and two.
 U32 roomFor(U32 count)
 {
-    return 1 + count + count / 2 + 2;
+    return count + count / 2 + 2;
 }
 
 // Words a cell's firsts are given when laid out: half again, and one.
@@ -38,7 +37,7 @@ BlockPool &pool()
 }
 } // namespace
 
-U32 GridSegment::sNoRoom[FirstStarts] = {};
+U32 GridSegment::sNoRoom[HeadWords] = {};
 
 U32 *GridSegment::takeBlock(U8 sizeClass)
 {
@@ -88,7 +87,7 @@ GridSegment::~GridSegment()
 
 void GridSegment::grow(S32 entryCell, S32 firstCell, U32 extraFirsts)
 {
-    U32 total = FirstStarts;
+    U32 total = HeadWords;
     for (S32 c = 0; c < Cells; c++)
         total += firstsRoomFor(mFirstCount[c] + (c == firstCell ? extraFirsts : 0)) +
                  roomFor(mEntryCount[c] + (c == entryCell));
@@ -102,7 +101,7 @@ void GridSegment::eraseEntry(S32 cell, U32 slot, U32 slotMask)
     U32 *last = first + mEntryCount[cell];
     U32 *found = std::find_if(first, last, [slot, slotMask](U32 e) { return (e & slotMask) == slot; });
     std::copy_backward(first, found, found + 1); // the newer ones move up, keeping their order
-    if (--mEntryCount[cell] == 0) mWords[mStart[cell]] = 0;
+    if (--mEntryCount[cell] == 0) mWords[FirstStarts + cell] = 0;
 }
 
 void GridSegment::eraseFirst(S32 cell, U32 slot)
@@ -116,11 +115,12 @@ void GridSegment::eraseFirst(S32 cell, U32 slot)
 
 void GridSegment::layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts)
 {
-    U32 next = FirstStarts;
+    U32 next = HeadWords;
     for (S32 c = 0; c < Cells; c++)
     {
         std::copy(firsts(c), firsts(c) + mFirstCount[c], room + next);
         room[c] = next;
+        room[FirstStarts + c] = typeMask(c);
         next += firstsRoomFor(mFirstCount[c] + (c == firstCell ? extraFirsts : 0));
     }
     room[Cells] = next;
@@ -128,7 +128,6 @@ void GridSegment::layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, 
     {
         const U32 entryCount = mEntryCount[c];
         const U32 size = roomFor(entryCount + (c == entryCell));
-        room[next] = typeMask(c);
         std::copy(entries(c), entries(c) + entryCount, room + next + size - entryCount);
         mStart[c] = next;
         next += size;
@@ -145,7 +144,7 @@ void GridSegment::copyCell(S32 cell, const GridSegment &from, S32 fromCell)
     if (entryCount == 0) return; // no firsts and no types either
     for (U32 k = entryCount; k-- > 0;)
         insertEntry(cell, from.entries(fromCell)[k], 0);
-    mWords[mStart[cell]] = from.typeMask(fromCell);
+    mWords[FirstStarts + cell] = from.typeMask(fromCell);
     const U32 firstCount = from.firstCount(fromCell);
     if (mWords[cell] + mFirstCount[cell] + firstCount > mWords[cell + 1]) grow(-1, cell, firstCount);
     std::copy(from.firsts(fromCell), from.firsts(fromCell) + firstCount, firsts(cell) + mFirstCount[cell]);

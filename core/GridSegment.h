@@ -2,9 +2,10 @@
 // walk down the column reads one header line and one block of memory. The
 // block starts with the firsts (the entries of objects whose first cell it
 // is) of all its cells, each cell's in a room of its own with space to grow,
-// oldest first, the rooms' starts in the block's first words: a walk takes
-// the firsts of consecutive cells from a few neighbouring lines. After them
-// each cell has a room for its entries: its type mask, then the entries
+// oldest first, the rooms' starts and the cells' type masks in the block's
+// first words: a walk takes the firsts of consecutive cells from a few
+// neighbouring lines, and a filing finds every mask it sets in the line of
+// the starts it reads. After them each cell has a room for its entries,
 // newest first from the back. Adding writes into a room and removing closes
 // the gap within it, so no other cell moves until a room is full. Entries
 // and firsts are 32-bit words the index gives meaning to; an entry is found
@@ -46,9 +47,9 @@ class alignas(64) GridSegment
     const U32 *block() const { return mWords; }
 
     // Types filed in a cell since it was last empty, folded to 32 bits.
-    U32 typeMask(S32 cell) const { return mWords[mStart[cell]]; }
+    U32 typeMask(S32 cell) const { return mWords[FirstStarts + cell]; }
     // Only for a cell with entries.
-    void addType(S32 cell, U8 typeNumber) { mWords[mStart[cell]] |= U32(1) << (typeNumber & 31); }
+    void addType(S32 cell, U8 typeNumber) { mWords[FirstStarts + cell] |= U32(1) << (typeNumber & 31); }
 
     // The entry becomes the cell's newest.
     void insertEntry(S32 cell, U32 entry, U8 typeNumber) { insertEntryIf(cell, entry, typeNumber, 1); }
@@ -59,10 +60,10 @@ class alignas(64) GridSegment
     void insertEntryIf(S32 cell, U32 entry, U8 typeNumber, U32 taken)
     {
         U32 count = mEntryCount[cell];
-        if (mStart[cell] + 1 + count >= mStart[cell + 1]) grow(cell, -1, 0);
+        if (mStart[cell] + count >= mStart[cell + 1]) grow(cell, -1, 0);
         mWords[mStart[cell + 1] - 1 - count] = entry;
         mEntryCount[cell] = count + taken;
-        mWords[mStart[cell]] |= (U32(1) << (typeNumber & 31)) & (0u - taken);
+        mWords[FirstStarts + cell] |= (U32(1) << (typeNumber & 31)) & (0u - taken);
     }
     // The first becomes the cell's newest.
     void insertFirst(S32 cell, U32 first)
@@ -81,8 +82,9 @@ class alignas(64) GridSegment
 
   private:
     // The block's first words: where each cell's firsts start, and where
-    // the entry rooms do.
+    // the entry rooms do; then each cell's type mask.
     static constexpr U32 FirstStarts = Cells + 1;
+    static constexpr U32 HeadWords = FirstStarts + Cells;
 
     // Lays the block out afresh in fresh memory, with one more entry in
     // room entryCell and extraFirsts more firsts in firstCell.
@@ -95,7 +97,7 @@ class alignas(64) GridSegment
 
     // Until the first filing every room is empty and reads zeros from
     // shared words that are never written (every insert grows first).
-    static U32 sNoRoom[FirstStarts];
+    static U32 sNoRoom[HeadWords];
 
     U32 *mWords = sNoRoom;
     U32 mStart[Cells + 1] = {}; // the entry rooms; mStart[Cells] ends the block

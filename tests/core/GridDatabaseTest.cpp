@@ -90,6 +90,24 @@ TEST(GridDatabaseTest, ObjectsAreReturnedOncePerQuery)
     EXPECT_EQ(query(db, Rect(755, 505, 756, 506)), std::vector<DatabaseObject *>{other});
 }
 
+// An object keeps its stamp through leaving a database and joining one, so
+// a query of the same stamp still skips it there; one that has not been
+// returned yet is found.
+TEST(GridDatabaseTest, AStampFollowsTheObjectIntoAnotherDatabase)
+{
+    GridDatabase db, other;
+    ShapeObject *moved = addBox(db, ItemType, Rect(10, 10, 20, 20));
+    ShapeObject *unseen = addBox(db, ItemType, Rect(900, 900, 910, 910));
+    ASSERT_EQ(query(db, Rect(0, 0, 100, 100)), std::vector<DatabaseObject *>{moved});
+
+    db.removeFromDatabase(moved, false);
+    db.removeFromDatabase(unseen, false);
+    moved->addToDatabase(&other);
+    unseen->addToDatabase(&other);
+    EXPECT_EQ(query(other, Rect(0, 0, 1000, 1000), true), std::vector<DatabaseObject *>{unseen});
+    EXPECT_EQ(query(other, Rect(0, 0, 1000, 1000)).size(), 2u);
+}
+
 TEST(GridDatabaseTest, TypedQueriesAppendAndFilter)
 {
     GridDatabase db;
