@@ -203,7 +203,8 @@ void GridIndex::growTable(const IntRect &wanted)
 
 GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8 typeNumber)
 {
-    prefetchCells(cornerCells(extent));
+    const IntRect corners = cornerCells(extent);
+    prefetchCells(corners);
     Slot slot;
     if (!mFreeSlots.empty())
     {
@@ -227,7 +228,7 @@ GridIndex::Slot GridIndex::insert(DatabaseObject *object, const Rect &extent, U8
     mTypes[slot] = typeNumber;
     if (mTypeCounts[typeNumber]++ == 0) mPresentTypes.set(typeNumber);
     mLiveCount++;
-    file(slot, extent);
+    file(slot, extent, corners, typeNumber);
     return slot;
 }
 
@@ -267,7 +268,7 @@ void GridIndex::updateExtent(Slot slot, const Rect &extent)
     prefetchCells(now);
     unfile(slot);
     mExtents[slot] = extent;
-    file(slot, extent);
+    file(slot, extent, now, mTypes[slot]);
 }
 
 void GridIndex::setTypeNumber(Slot slot, U8 typeNumber)
@@ -288,14 +289,15 @@ void GridIndex::setTypeNumber(Slot slot, U8 typeNumber)
 
 // ---- Filing ----
 
-// Files the slot's extent, just stored, as the most recent filing. The
-// cells come from the caller's copy: a load of the record's four floats
-// right after they were stored would wait for the stores to retire.
-void GridIndex::file(Slot slot, const Rect &extent)
+// Files the slot's extent, just stored, as the most recent filing; corners
+// are its corner cells and type the slot's type. Both come from the caller:
+// a load of the record's fields right after they were stored would wait for
+// the stores.
+void GridIndex::file(Slot slot, const Rect &extent, const IntRect &corners, U8 type)
 {
     mFiledSeqs[slot] = mNextSeq++;
     mFilingsSinceRelayout++;
-    IntRect cells = cellRange(extent);
+    const IntRect cells = cutRange(corners);
     sFiledCells += U32(cellCount(cells));
 
     bool narrow = isOrdered(extent) && cells.maxX - cells.minX < NarrowMaxCells &&
@@ -308,9 +310,11 @@ void GridIndex::file(Slot slot, const Rect &extent)
 
     mPlaces[slot] = InCells;
     if (cells.maxX - cells.minX <= 1 && cells.maxY - cells.minY <= 1)
-        fileSmall(slot, cells);
-    else
-        fileCells(slot, cells);
+    {
+        fileSmall(slot, cells, type);
+        return;
+    }
+    fileCells(slot, cells);
     CellRef first = cellAt(cells.minX, cells.minY);
     first.segment->insertFirst(first.sub, slot);
 }
@@ -337,11 +341,11 @@ void GridIndex::fileCells(Slot slot, const IntRect &cells)
 // Most objects span one or two cells per axis. Their four cells are filed
 // without a branch on the shape (a random shape would mispredict the loops
 // of fileCells two or three times): a second column or row that the object
-// lacks falls on its first one, not taken.
-void GridIndex::fileSmall(Slot slot, const IntRect &cells)
+// lacks falls on its first one, not taken. The first cell takes the slot
+// among its firsts as well.
+void GridIndex::fileSmall(Slot slot, const IntRect &cells, U8 type)
 {
     const U32 wide = U32(cells.maxX - cells.minX), tall = U32(cells.maxY - cells.minY); // 0 or 1
-    const U8 type = mTypes[slot];
     const CellRef topLeft = cellAt(cells.minX, cells.minY);
     const S32 below = topLeft.sub + S32(tall);
     const CellRef bottomLeft = {topLeft.segment + (below >> SegmentShift), below & (SegmentCells - 1)};
@@ -350,6 +354,7 @@ void GridIndex::fileSmall(Slot slot, const IntRect &cells)
     bottomLeft.segment->insertEntryIf(bottomLeft.sub, slot | FirstColumnBit, type, tall);
     (topLeft.segment + nextColumn)->insertEntryIf(topLeft.sub, slot | FirstRowBit, type, wide);
     (bottomLeft.segment + nextColumn)->insertEntryIf(bottomLeft.sub, slot, type, wide & tall);
+    topLeft.segment->insertFirst(topLeft.sub, slot);
 }
 
 void GridIndex::placeWide(Slot slot)

@@ -122,9 +122,10 @@ class GridIndex
     // The cells of the four corners; an axis of BucketsPerAxis cells or more
     // (compared unsigned, so a reversed range counts) is cut to
     // BucketsPerAxis cells from its minimum.
-    static IntRect cellRange(const Rect &extents)
+    static IntRect cellRange(const Rect &extents) { return cutRange(cornerCells(extents)); }
+    // Corner cells cut as cellRange cuts them.
+    static IntRect cutRange(IntRect cells)
     {
-        IntRect cells = cornerCells(extents);
         if (U32(cells.maxX - cells.minX) >= U32(BucketsPerAxis)) cells.maxX = cells.minX + BucketsPerAxis - 1;
         if (U32(cells.maxY - cells.minY) >= U32(BucketsPerAxis)) cells.maxY = cells.minY + BucketsPerAxis - 1;
         return cells;
@@ -216,9 +217,9 @@ class GridIndex
     // Candidate lists reused by every query of every index.
     struct Scratch;
 
-    void file(Slot slot, const Rect &extent);
+    void file(Slot slot, const Rect &extent, const IntRect &corners, U8 type);
     void fileCells(Slot slot, const IntRect &cells);
-    void fileSmall(Slot slot, const IntRect &cells);
+    void fileSmall(Slot slot, const IntRect &cells, U8 type);
     void placeWide(Slot slot);
     void unfile(Slot slot);
     void unplace(Slot slot);
