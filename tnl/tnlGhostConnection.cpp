@@ -277,6 +277,19 @@ void GhostConnection::addToScope(NetObject *object)
     mInScopeBits[id >> 6] |= U64(1) << (id & 63);
 }
 
+bool GhostConnection::markRecordedInScope(const U64 *idBits, size_t wordCount)
+{
+    if (!mSendsGhosts || !mScoping) return true;
+    const size_t known = std::min(wordCount, mRecordBits.size());
+    for (size_t w = known; w < wordCount; w++)
+        if (idBits[w]) return false;
+    for (size_t w = 0; w < known; w++)
+        if (idBits[w] & ~mRecordBits[w]) return false;
+    for (size_t w = 0; w < known; w++)
+        mInScopeBits[w] |= idBits[w];
+    return true;
+}
+
 void GhostConnection::setScopeAlways(NetObject *object)
 {
     if (!mSendsGhosts) return;

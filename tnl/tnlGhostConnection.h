@@ -154,6 +154,27 @@ class GhostConnection : public EventConnection
         else
             addToScope(object);
     }
+    // Whether markInScope(object) would only set the object's bit, or
+    // ignore it: no new record would be made.
+    bool marksByBit(const NetObject *object) const
+    {
+        if (!mSendsGhosts || !mScoping || !object->isGhostable()) return true;
+        if (object->isLocalConnectionsOnly() && !isLocalConnection()) return true;
+        return hasRecord(object->mScopeId);
+    }
+    // markInScope for a set of objects kept as bits by scope id (scopeIdOf),
+    // word by word, when it would only set their bits: the set holds
+    // ghostable objects without LocalConnectionsOnly, and this connection
+    // has a record of each. Otherwise nothing is marked and false returned:
+    // the caller marks them one by one, so that new records follow its order.
+    bool markRecordedInScope(const U64 *idBits, size_t wordCount);
+    // The object's scope id, given now when it has none, so that a set of
+    // objects can be kept as bits before any connection has a record of them.
+    static U32 scopeIdOf(NetObject *object)
+    {
+        if (!object->mScopeId) object->mScopeId = takeScopeId();
+        return object->mScopeId;
+    }
     // Keeps the object in scope without scope queries / lets it go again.
     void setScopeAlways(NetObject *object);
     void clearScopeAlways(NetObject *object);

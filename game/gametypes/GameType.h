@@ -672,8 +672,24 @@ class GameType : public GameTypeFace
         std::vector<TeamScopeMember> members;
         std::vector<S32> ends; // where each member's objects end in objects
         TNL::Vector<DatabaseObject *> objects;
+        // The same objects as sets of scope-id bits, words per set each:
+        // before[k] holds those of the members before member k, after[k]
+        // those of the members after it (k up to the member count, whose
+        // after set is empty). Without them (an object that only some
+        // connections may have) every player marks the objects one by one.
+        bool hasBits = false;
+        size_t words = 0;
+        std::vector<TNL::U64> before, after;
+        // The ships among the objects, member by member, for what they carry.
+        std::vector<Ship *> ships;
+        std::vector<S32> shipEnds;
     };
     const TeamScope &teamScope(S32 team);
+    void buildTeamScopeBits(TeamScope &scope);
+    // Scope of the team's objects of members [first, last), the set of them
+    // given as bits, with what their ships carry.
+    void markTeamObjectsInScope(TNL::GhostConnection *connection, const TeamScope &scope, size_t first,
+                                size_t last, const TNL::U64 *bits) const;
     std::vector<TeamScope> mTeamScopes;
 
     bool mLevelHasLoadoutZone = false;

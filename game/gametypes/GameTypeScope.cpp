@@ -83,24 +83,42 @@ void GameType::performScopeQuery(VtObject *controlObject, ClientInfo *player)
     // come from the team's list: the player's own box goes in at its place,
     // and what it finds again further on is only marked again.
     const TeamScope &shared = teamScope(player->getTeamIndex());
-    S32 ownBegin = shared.objects.size(), ownEnd = ownBegin;
-    Ship *ownShip = nullptr;
-    for (size_t k = 0; k < shared.members.size(); k++)
-        if (shared.members[k].player == player)
-        {
-            ownBegin = k > 0 ? shared.ends[k - 1] : 0;
-            ownEnd = shared.ends[k];
-            ownShip = player->getShip<Ship>();
-        }
-    markInScope(connection, shared.objects.address(), ownBegin);
-    if (ownShip)
+    const size_t memberCount = shared.members.size();
+    size_t own = memberCount;
+    for (size_t k = 0; k < memberCount; k++)
+        if (shared.members[k].player == player) own = k;
+    markTeamObjectsInScope(connection, shared, 0, own, shared.before.data() + own * shared.words);
+    if (own == memberCount) return;
+    Ship *ownShip = player->getShip<Ship>();
+    database->findObjects(
+        isAnyType, gScopeObjects,
+        boxAround(ownShip->getActualPos(), mGame->getScopeRange(ownShip->hasModule(ModuleSensor))));
+    markFoundInScope(connection);
+    markTeamObjectsInScope(connection, shared, own + 1, memberCount, shared.after.data() + own * shared.words);
+}
+
+void GameType::markTeamObjectsInScope(TNL::GhostConnection *connection, const TeamScope &scope, size_t first,
+                                      size_t last, const TNL::U64 *bits) const
+{
+    const S32 begin = first > 0 ? scope.ends[first - 1] : 0;
+    const S32 end = last > first ? scope.ends[last - 1] : begin;
+    if (begin == end) return;
+    // Every player of the team has records of nearly all of them after its
+    // first pass: then the whole set is a few words.
+    const S32 shipBegin = first > 0 ? scope.shipEnds[first - 1] : 0;
+    const S32 shipEnd = last > first ? scope.shipEnds[last - 1] : shipBegin;
+    bool byBits = scope.hasBits;
+    for (S32 i = shipBegin; byBits && i < shipEnd; i++)
+        for (S32 k = 0; byBits && k < scope.ships[i]->getMountedItemCount(); k++)
+            byBits = connection->marksByBit(scope.ships[i]->getMountedItem(k));
+    if (byBits && connection->markRecordedInScope(bits, scope.words))
     {
-        database->findObjects(isAnyType, gScopeObjects,
-                              boxAround(ownShip->getActualPos(),
-                                        mGame->getScopeRange(ownShip->hasModule(ModuleSensor))));
-        markFoundInScope(connection);
+        for (S32 i = shipBegin; i < shipEnd; i++)
+            for (S32 k = 0; k < scope.ships[i]->getMountedItemCount(); k++)
+                connection->markInScope(scope.ships[i]->getMountedItem(k));
+        return;
     }
-    markInScope(connection, shared.objects.address() + ownEnd, shared.objects.size() - ownEnd);
+    markInScope(connection, scope.objects.address() + begin, end - begin);
 }
 
 const GameType::TeamScope &GameType::teamScope(S32 team)
@@ -135,7 +153,58 @@ const GameType::TeamScope &GameType::teamScope(S32 team)
         continuing = true;
         scope.ends.push_back(scope.objects.size());
     }
+    buildTeamScopeBits(scope);
     return scope;
+}
+
+void GameType::buildTeamScopeBits(TeamScope &scope)
+{
+    static std::vector<U32> ids;
+    ids.clear();
+    scope.ships.clear();
+    scope.shipEnds.clear();
+    scope.hasBits = true;
+    U32 largestId = 0;
+    S32 index = 0;
+    for (S32 end : scope.ends)
+    {
+        for (; index < end; index++)
+        {
+            VtObject *object = static_cast<VtObject *>(scope.objects[index]); // game objects only
+            U32 id = 0;
+            // Objects every connection ignores stay out of the sets (an
+            // object's net flags are set when it is made).
+            if (object->isGhostable())
+            {
+                scope.hasBits = scope.hasBits && !object->isLocalConnectionsOnly();
+                id = TNL::GhostConnection::scopeIdOf(object);
+                largestId = std::max(largestId, id);
+            }
+            ids.push_back(id);
+            if (isShipType(object->getObjectTypeNumber()))
+                if (Ship *ship = dynamic_cast<Ship *>(object)) scope.ships.push_back(ship);
+        }
+        scope.shipEnds.push_back(S32(scope.ships.size()));
+    }
+
+    const size_t members = scope.ends.size(), words = largestId / 64 + 1;
+    scope.words = words;
+    // Each member's own objects first, in own[k]; then before[k + 1] is
+    // before[k] with own[k], and after[k] is after[k + 1] with own[k + 1].
+    static std::vector<TNL::U64> own;
+    own.assign(members * words, 0);
+    index = 0;
+    for (size_t k = 0; k < members; k++)
+        for (; index < scope.ends[k]; index++)
+            if (const U32 id = ids[size_t(index)]) own[k * words + id / 64] |= TNL::U64(1) << (id % 64);
+    scope.before.assign((members + 1) * words, 0);
+    scope.after.assign((members + 1) * words, 0);
+    for (size_t k = 0; k < members; k++)
+        for (size_t w = 0; w < words; w++)
+            scope.before[(k + 1) * words + w] = scope.before[k * words + w] | own[k * words + w];
+    for (size_t k = members; k-- > 1;)
+        for (size_t w = 0; w < words; w++)
+            scope.after[(k - 1) * words + w] = scope.after[k * words + w] | own[k * words + w];
 }
 
 void GameType::scopeSpyBugs(TNL::GhostConnection *connection, ClientInfo *player) const

@@ -117,6 +117,17 @@ class GameTypeLoopback : public ServerLoopback
         return probe;
     }
 
+    // The client's ghost of the probe at the position, or null.
+    static ScopeProbe *probeAt(const TestClient &client, const Point &pos)
+    {
+        for (DatabaseObject *object : *client.getGameObjDatabase()->getObjectList())
+        {
+            auto *probe = dynamic_cast<ScopeProbe *>(static_cast<VtObject *>(object));
+            if (probe && probe->getPos() == pos) return probe;
+        }
+        return nullptr;
+    }
+
     // The positions of the probes the client holds.
     static std::vector<Point> probesOf(const TestClient &client)
     {
@@ -342,7 +353,9 @@ INSTANTIATE_TEST_SUITE_P(GameType, GameTypeCommanderTest, ::testing::ValuesIn(Co
 // Two players of one team on the commander's map: each sees its own
 // surroundings whole and the other's as team mates show them, and what the
 // team shows follows a ship that gains the Sensor where it stands and one
-// that moves.
+// that moves. A probe left behind goes once it changes (until then its
+// ghost has nothing to send and is not looked at again), and one the team
+// still shows keeps its ghost through changes.
 TEST_F(GameTypeLoopback, CommanderMapsOfOneTeamFollowTheirShipsChanges)
 {
     host();
@@ -354,9 +367,9 @@ TEST_F(GameTypeLoopback, CommanderMapsOfOneTeamFollowTheirShipsChanges)
     Ship *shipA = giveShip("A", Point(0, 0));
     Ship *shipC = giveShip("C", Point(5000, 0));
     const Point bulletByA(100, 0), itemByA(0, 100), bulletByC(5100, 0), itemFar(-20000, 100);
-    addProbe(bulletByA, TypeNumber::Bullet);
+    ScopeProbe *bulletProbeA = addProbe(bulletByA, TypeNumber::Bullet);
     addProbe(itemByA, TypeNumber::TestItem);
-    addProbe(bulletByC, TypeNumber::Bullet);
+    ScopeProbe *bulletProbeC = addProbe(bulletByC, TypeNumber::Bullet);
     addProbe(itemFar, TypeNumber::TestItem);
     a.getConnection()->c2sRequestCommanderMap();
     c.getConnection()->c2sRequestCommanderMap();
@@ -369,6 +382,13 @@ TEST_F(GameTypeLoopback, CommanderMapsOfOneTeamFollowTheirShipsChanges)
     shipC->setPos(Point(-20000, 0));
     expectProbes(a, {{bulletByC, false}, {itemFar, true}});
     expectProbes(c, {{itemFar, true}, {bulletByA, true}});
+
+    const ScopeProbe *ghostOfBulletByA = probeAt(c, bulletByA);
+    bulletProbeC->markDirty(MoveItem::PositionMask);
+    bulletProbeA->markDirty(MoveItem::PositionMask);
+    EXPECT_TRUE(pump(WaitMs, [&] { return !holds(c, bulletByC); }));
+    settle();
+    EXPECT_EQ(probeAt(c, bulletByA), ghostOfBulletByA);
 }
 
 struct SpyBugCase

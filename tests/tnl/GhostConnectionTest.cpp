@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 using namespace GhostTest;
 
@@ -239,6 +242,44 @@ TEST_F(GhostConnectionTest, NetworkConnectionsLeaveLocalOnlyAndUnghostableObject
     addObject()->setFlags(0);
     ASSERT_TRUE(pair.flush());
     EXPECT_EQ(pair.server.recordCount(), 0);
+}
+
+// A set of objects given as scope-id bits is marked whole when the
+// connection has a record of every one, and not at all otherwise, so that
+// the caller can make the new records one by one in its own order.
+TEST_F(GhostConnectionTest, ASetOfScopeIdsIsMarkedOnlyWhenEveryObjectHasARecord)
+{
+    GhostTestObject *a = addObject(), *b = addObject();
+    ASSERT_TRUE(pair.flush());
+    GhostTestObject *unseen = addObject();
+    unseen->inScope = false;
+    const auto setOf = [](std::initializer_list<GhostTestObject *> objects)
+    {
+        std::vector<U64> bits;
+        for (GhostTestObject *object : objects)
+        {
+            const U32 id = GhostConnection::scopeIdOf(object);
+            bits.resize(std::max(bits.size(), size_t(id / 64 + 1)), 0);
+            bits[id / 64] |= U64(1) << (id % 64);
+        }
+        return bits;
+    };
+    // Changed objects are judged: the set keeps them.
+    scope.idBits = setOf({a, b});
+    a->inScope = b->inScope = false;
+    a->moveTo(1, 1);
+    b->moveTo(1, 1);
+    ASSERT_TRUE(pair.flush());
+    EXPECT_TRUE(scope.idBitsMarked);
+    EXPECT_NE(ghostOf(a), nullptr);
+    EXPECT_NE(ghostOf(b), nullptr);
+
+    scope.idBits = setOf({a, unseen});
+    a->moveTo(2, 2);
+    ASSERT_TRUE(pair.flush());
+    EXPECT_FALSE(scope.idBitsMarked);
+    EXPECT_EQ(ghostOf(a), nullptr);
+    EXPECT_EQ(pair.server.recordOf(unseen), nullptr);
 }
 
 TEST_F(GhostConnectionTest, WithSizeDebuggingBothSectionsCarryTheirMarkers)

@@ -106,6 +106,7 @@ void GhostTestScope::scopeQuery(GhostConnection *connection)
 {
     for (GhostTestObject *object : world)
         if (object->inScope) connection->markInScope(object);
+    if (!idBits.empty()) idBitsMarked = connection->markRecordedInScope(idBits.data(), idBits.size());
 }
 
 void GhostTestConnection::onConnectionEstablished()

@@ -71,6 +71,9 @@ class GhostTestScope : public NetObject
   public:
     void scopeQuery(GhostConnection *connection) override;
     std::vector<RefPtr<GhostTestObject>> world;
+    // Marked as a whole after the world when not empty, by scope-id bits.
+    std::vector<U64> idBits;
+    bool idBitsMarked = false; // the last pass's answer
 };
 
 class GhostTestConnection : public GhostConnection
