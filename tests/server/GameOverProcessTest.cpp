@@ -87,11 +87,22 @@ TEST_F(GameOverProcessTest, ThreePhaserKillsWinTheGameAndTheNextLevelFollows)
         move.fire = own && target;
         return move;
     };
-    // B nudges now and then, which ends the protection of each new ship.
-    b.moveScript = [](U32 index)
+    // B nudges now and then, which ends the protection of each new ship. A
+    // new ship stays still for its first moves, so that where the test first
+    // sees it is where it spawned, however many moves a loaded machine let
+    // pass before the test looks.
+    b.moveScript = [&b, current = static_cast<Ship *>(nullptr), moves = 0u](U32) mutable
     {
         Move move;
-        move.set(0, index % 40 < 2 ? 0.3f : 0.0f, 0);
+        Ship *own = controlledShip(b);
+        if (!own || own->hasExploded()) return move;
+        if (own != current)
+        {
+            current = own;
+            moves = 0;
+        }
+        moves++;
+        move.set(0, moves > 50 && moves % 40 < 2 ? 0.3f : 0.0f, 0);
         return move;
     };
 
