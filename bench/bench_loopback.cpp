@@ -185,11 +185,13 @@ struct EnetHostDeleter
 };
 using EnetHostPtr = std::unique_ptr<ENetHost, EnetHostDeleter>;
 
-// Serves the host's events; counts received packets.
+// Serves the host's events; counts received packets. One service pass
+// sends and receives; the events it queued are then taken without another
+// pass (a second pass would only ask the socket again).
 void serviceEnet(ENetHost *host, ENetPeer **peer, U64 &received)
 {
     ENetEvent event;
-    while (enet_host_service(host, &event, 0) > 0)
+    for (int found = enet_host_service(host, &event, 0); found > 0; found = enet_host_check_events(host, &event))
     {
         if (event.type == ENET_EVENT_TYPE_CONNECT) *peer = event.peer;
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -208,11 +210,12 @@ void sendEnet(ENetPeer *peer)
 
 void BM_EnetLoopback(benchmark::State &state)
 {
+    // Both ends bound to the loopback address, as the packet layer's are.
     ENetAddress bindAddress{};
     enet_address_set_host(&bindAddress, "127.0.0.1");
     bindAddress.port = 0;
     EnetHostPtr server(enet_host_create(&bindAddress, 1, 1, 0, 0));
-    EnetHostPtr client(enet_host_create(nullptr, 1, 1, 0, 0));
+    EnetHostPtr client(enet_host_create(&bindAddress, 1, 1, 0, 0));
     if (!server || !client)
     {
         state.SkipWithError("no ENet host");

@@ -73,11 +73,19 @@ Address NetInterface::getLocalAddress() const
 void NetInterface::checkIncomingPackets()
 {
     mCurrentTime = getRealMilliseconds();
-    PacketStream stream;
     Address address;
-    for (U32 count = 0; count < MaxDatagramsPerPass && stream.recvFrom(mSocket, &address, count > 0) == NoError;
+    U8 *bytes = nullptr;
+    U32 length = 0;
+    // Each datagram is read where the socket received it.
+    for (U32 count = 0;
+         count < MaxDatagramsPerPass && mSocket.receiveInPlace(&address, &bytes, &length, count > 0) == NoError;
          count++)
-        processPacket(address, &stream);
+    {
+        mReceiveStream.setBuffer(bytes, length);
+        mReceiveStream.setMaxSizes(length, 0);
+        mReceiveStream.reset();
+        processPacket(address, &mReceiveStream);
+    }
 }
 
 void NetInterface::processPacket(const Address &address, BitStream *stream)

@@ -29,6 +29,7 @@
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlAddressTable.h"
 #include "tnl/tnlAsymmetricKey.h"
+#include "tnl/tnlBitStream.h"
 #include "tnl/tnlCertificate.h"
 #include "tnl/tnlClientPuzzle.h"
 #include "tnl/tnlIdentityToken.h"
@@ -42,7 +43,6 @@
 namespace TNL
 {
 
-class BitStream;
 class PacketStream;
 struct ConnectionParameters;
 
@@ -281,6 +281,8 @@ class NetInterface : public Object
     RefPtr<Certificate> mCertificate;
     ClientPuzzles mPuzzleManager;
     Socket mSocket;
+    // The receive pass's view of the datagram being dispatched.
+    BitStream mReceiveStream{nullptr, 0};
     U32 mCurrentTime = 0;
     bool mRequiresKeyExchange = false;
     U32 mLastTimeoutCheckTime = 0;

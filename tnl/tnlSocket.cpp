@@ -97,13 +97,15 @@ NetError readDatagramRecord(BitStream &stream, Address *from, U8 *buffer, U32 bu
 } // namespace
 
 // One system call takes up to Count waiting datagrams; a batch that came
-// short found the queue empty.
+// short found the queue empty. The headers are set up once: a receive only
+// changes the name lengths of the datagrams it took.
 struct Socket::ReceiveBatch
 {
     static constexpr U32 Count = 16;
     static constexpr U32 SlotBytes = PacketStream::MaxPacketSize;
 
     U8 bytes[Count][SlotBytes];
+    U8 replay[SlotBytes];
     sockaddr_in from[Count];
     iovec slots[Count];
     mmsghdr headers[Count];
@@ -111,7 +113,7 @@ struct Socket::ReceiveBatch
     U32 next = 0;
     bool emptiedQueue = false;
 
-    S32 fill(int handle)
+    ReceiveBatch()
     {
         for (U32 i = 0; i < Count; i++)
         {
@@ -122,6 +124,12 @@ struct Socket::ReceiveBatch
             headers[i].msg_hdr.msg_iov = &slots[i];
             headers[i].msg_hdr.msg_iovlen = 1;
         }
+    }
+
+    S32 fill(int handle)
+    {
+        for (U32 i = 0; i < received; i++)
+            headers[i].msg_hdr.msg_namelen = sizeof(from[i]);
         next = 0;
         // Waits as a plain receive would for the first, never for the rest.
         int count = ::recvmmsg(handle, headers, Count, MSG_WAITFORONE, nullptr);
@@ -271,56 +279,92 @@ NetError Socket::sendto(const Address &address, const U8 *bytes, U32 length)
     return wouldBlock(errno) ? WouldBlock : UnknownError;
 }
 
-NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass)
+Socket::ReceiveBatch &Socket::batch()
+{
+    if (!mBatch) mBatch = std::make_unique<ReceiveBatch>();
+    return *mBatch;
+}
+
+template <class Receive>
+NetError Socket::journaledReceive(Address *address, U8 *replayBuffer, U32 replaySize, U8 **bytes, U32 *length,
+                                  Receive &&receive)
 {
     if (BitStream *replay = Journal::beginReadBlock(JournalToken::SocketRecvFrom))
     {
-        NetError result = readDatagramRecord(*replay, address, buffer, bufferSize, bytesRead);
+        NetError result = readDatagramRecord(*replay, address, replayBuffer, replaySize, length);
+        *bytes = replayBuffer;
         if (Journal::endReadBlock()) return result;
     }
 
-    NetError result = receiveDatagram(address, buffer, bufferSize, bytesRead, continuingPass);
+    NetError result = receive();
     if (BitStream *record = Journal::beginWriteBlock(JournalToken::SocketRecvFrom))
     {
-        writeDatagramRecord(*record, result, *address, buffer, *bytesRead);
+        writeDatagramRecord(*record, result, *address, *bytes, *length);
         Journal::endWriteBlock();
     }
     return result;
+}
+
+NetError Socket::recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass)
+{
+    U8 *bytes = buffer;
+    return journaledReceive(address, buffer, bufferSize, &bytes, bytesRead,
+                            [&] { return receiveDatagram(address, buffer, bufferSize, bytesRead, continuingPass); });
+}
+
+NetError Socket::receiveInPlace(Address *address, U8 **bytes, U32 *length, bool continuingPass)
+{
+    ReceiveBatch &slots = batch();
+    *bytes = slots.replay;
+    return journaledReceive(address, slots.replay, ReceiveBatch::SlotBytes, bytes, length,
+                            [&] { return takeFromBatch(address, bytes, length, continuingPass); });
 }
 
 NetError Socket::receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass)
 {
     *bytesRead = 0;
     if (!hasSystemSocket()) return WouldBlock;
-    if (!mBatch) mBatch = std::make_unique<ReceiveBatch>();
-    ReceiveBatch &batch = *mBatch;
-    if (batch.next == batch.received)
+    ReceiveBatch &slots = batch();
+    // A buffer wider than a slot could take more of a long datagram.
+    if (slots.next == slots.received && bufferSize > ReceiveBatch::SlotBytes &&
+        !(continuingPass && slots.emptiedQueue))
     {
-        if (continuingPass && batch.emptiedQueue)
+        slots.emptiedQueue = false;
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof(from);
+        ssize_t received =
+            ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (received < 0) return WouldBlock;
+        *address = fromSockaddr(from, mTransport);
+        *bytesRead = U32(received);
+        return NoError;
+    }
+    U8 *bytes = nullptr;
+    U32 length = 0;
+    if (takeFromBatch(address, &bytes, &length, continuingPass) != NoError) return WouldBlock;
+    *bytesRead = std::min(length, bufferSize);
+    std::memcpy(buffer, bytes, *bytesRead);
+    return NoError;
+}
+
+NetError Socket::takeFromBatch(Address *address, U8 **bytes, U32 *length, bool continuingPass)
+{
+    *length = 0;
+    if (!hasSystemSocket()) return WouldBlock;
+    ReceiveBatch &slots = batch();
+    if (slots.next == slots.received)
+    {
+        if (continuingPass && slots.emptiedQueue)
         {
-            batch.emptiedQueue = false;
+            slots.emptiedQueue = false;
             return WouldBlock;
         }
-        // A buffer wider than a slot could take more of a long datagram.
-        if (bufferSize > ReceiveBatch::SlotBytes)
-        {
-            batch.emptiedQueue = false;
-            sockaddr_in from{};
-            socklen_t fromLength = sizeof(from);
-            ssize_t received =
-                ::recvfrom(mHandle, buffer, bufferSize, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
-            if (received < 0) return WouldBlock;
-            *address = fromSockaddr(from, mTransport);
-            *bytesRead = U32(received);
-            return NoError;
-        }
-        if (batch.fill(mHandle) <= 0) return WouldBlock;
+        if (slots.fill(mHandle) <= 0) return WouldBlock;
     }
-    const U32 i = batch.next++;
-    const U32 length = std::min(batch.headers[i].msg_len, bufferSize);
-    std::memcpy(buffer, batch.bytes[i], length);
-    *address = fromSockaddr(batch.from[i], mTransport);
-    *bytesRead = length;
+    const U32 i = slots.next++;
+    *bytes = slots.bytes[i];
+    *length = std::min(slots.headers[i].msg_len, ReceiveBatch::SlotBytes);
+    *address = fromSockaddr(slots.from[i], mTransport);
     return NoError;
 }
 

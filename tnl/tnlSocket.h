@@ -70,6 +70,10 @@ class Socket
     // the call after the batch's last datagram answers WouldBlock without
     // asking the system again.
     NetError recvfrom(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass = false);
+    // The same, and journaled the same, without a copy: *bytes points at
+    // the datagram (at most 1500 bytes) inside the socket's own batch,
+    // writable, and stays valid until the next receive on this socket.
+    NetError receiveInPlace(Address *address, U8 **bytes, U32 *length, bool continuingPass = false);
 
     // The address the system reports the socket bound to (the wildcard
     // with port 0 when closed).
@@ -95,8 +99,16 @@ class Socket
     // has ended: such a socket then acts as closed.
     bool hasSystemSocket() const;
     NetError receiveDatagram(Address *address, U8 *buffer, U32 bufferSize, U32 *bytesRead, bool continuingPass);
+    // The next datagram of the batch, taking a new batch when it is used up.
+    NetError takeFromBatch(Address *address, U8 **bytes, U32 *length, bool continuingPass);
+    // One journaled receive: played back into replayBuffer (records longer
+    // than replaySize are damaged), else receive() runs and is recorded.
+    template <class Receive>
+    NetError journaledReceive(Address *address, U8 *replayBuffer, U32 replaySize, U8 **bytes, U32 *length,
+                              Receive &&receive);
 
     struct ReceiveBatch;
+    ReceiveBatch &batch();
 
     S32 mHandle = InvalidHandle;
     std::unique_ptr<ReceiveBatch> mBatch;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,8 +69,9 @@ struct Session
     U16 boundPort = 0;
 };
 
-// Two loopback sockets: one datagram from a to b, received by polling.
-Session runSession()
+// Two loopback sockets: one datagram from a to b, received by polling,
+// copied out or read where the socket holds it.
+Session runSession(bool inPlace = false)
 {
     Session session;
     session.milliseconds = getRealMilliseconds();
@@ -90,7 +93,14 @@ Session runSession()
     U32 length = 0;
     for (U32 attempt = 0; attempt < ReceiveAttempts; attempt++)
     {
-        session.receiveResult = b.recvfrom(&from, buffer, sizeof(buffer), &length);
+        if (inPlace)
+        {
+            U8 *bytes = nullptr;
+            session.receiveResult = b.receiveInPlace(&from, &bytes, &length);
+            if (session.receiveResult == NoError) std::memcpy(buffer, bytes, std::min<U32>(length, sizeof(buffer)));
+        }
+        else
+            session.receiveResult = b.recvfrom(&from, buffer, sizeof(buffer), &length);
         if (session.receiveResult != WouldBlock) break;
         session.emptyPolls++;
         platformSleep(1);
@@ -156,6 +166,34 @@ TEST(Journal, RecordedRunPlaysBackWithoutTheNetwork)
     // Playback made no real socket: nothing is bound.
     EXPECT_EQ(played.boundPort, 0);
     EXPECT_TRUE(fatal.lines.empty());
+}
+
+// A receive read in place makes the same record as a copying one: each
+// plays back the other's.
+TEST(Journal, InPlaceAndCopyingReceivesShareTheirRecords)
+{
+    for (bool recordInPlace : {true, false})
+    {
+        SCOPED_TRACE(recordInPlace ? "recorded in place" : "recorded copying");
+        std::string path = journalPath("in_place.journal");
+        Session recorded;
+        {
+            TestJournal journal;
+            ASSERT_TRUE(journal.record(path.c_str()));
+            journal.entry([&] { recorded = runSession(recordInPlace); });
+        }
+        ASSERT_EQ(recorded.receiveResult, NoError);
+        LogCapture fatal(LogFatalError);
+        Session played;
+        {
+            TestJournal journal;
+            ASSERT_TRUE(journal.load(path.c_str()));
+            journal.entry([&] { played = runSession(!recordInPlace); });
+            EXPECT_EQ(Journal::getMode(), Journal::Playback);
+        }
+        expectSameRecordedValues(played, recorded);
+        EXPECT_TRUE(fatal.lines.empty());
+    }
 }
 
 TEST(Journal, FileHoldsBitCountThenRecordsWithNoHeaders)

@@ -131,6 +131,44 @@ TEST(Socket, DatagramsComeWholeAndInOrderAcrossReceiveBatches)
     EXPECT_EQ(std::memcmp(into.data(), big.data(), big.size()), 0);
 }
 
+// Reading in place and copying out take from the same batches, so mixed
+// in one pass they keep the order; in place, a datagram longer than a
+// packet is cut to one.
+TEST(Socket, InPlaceReceivesKeepOrderWithCopyingOnes)
+{
+    constexpr U32 Count = 20;
+    Socket a(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+    Socket b(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+    std::vector<U8> sent(3000);
+    for (size_t i = 0; i < sent.size(); i++)
+        sent[i] = U8(i * 13 + 1);
+    for (U32 i = 1; i <= Count; i++)
+        ASSERT_EQ(a.sendto(b.getBoundAddress(), sent.data(), i), NoError);
+    ASSERT_EQ(a.sendto(b.getBoundAddress(), sent.data(), U32(sent.size())), NoError);
+
+    U8 buffer[DatagramBufferBytes];
+    Address from;
+    U32 length = 0;
+    U32 received = 0;
+    for (U32 waited = 0; received <= Count && waited < WaitLimitMs; waited += PollStepMs)
+    {
+        for (bool more = false;; more = true)
+        {
+            U8 *bytes = buffer;
+            NetError result = received % 2 == 0 ? b.receiveInPlace(&from, &bytes, &length, more)
+                                                : b.recvfrom(&from, buffer, sizeof(buffer), &length, more);
+            if (result != NoError) break;
+            received++;
+            const U32 expected = received <= Count ? received : DatagramBufferBytes;
+            ASSERT_EQ(length, expected);
+            EXPECT_EQ(std::memcmp(bytes, sent.data(), length), 0);
+            EXPECT_TRUE(from == a.getBoundAddress());
+        }
+        platformSleep(PollStepMs);
+    }
+    EXPECT_EQ(received, Count + 1);
+}
+
 TEST(Socket, CreationLogsEachStep)
 {
     LogCapture log(LogUDP | LogError);
