@@ -73,6 +73,9 @@ Address NetInterface::getLocalAddress() const
 void NetInterface::checkIncomingPackets()
 {
     mCurrentTime = getRealMilliseconds();
+    // Answers sent during the pass (acknowledged pings, handshake replies)
+    // leave together at its end.
+    Socket::SendHold hold(mSocket);
     Address address;
     U8 *bytes = nullptr;
     U32 length = 0;
@@ -149,6 +152,8 @@ void NetInterface::handleInfoPacket(const Address &, U8, BitStream *) {}
 void NetInterface::processConnections()
 {
     mCurrentTime = getRealMilliseconds();
+    // Every datagram of the tick leaves at its end, in the order sent.
+    Socket::SendHold hold(mSocket);
     mPuzzleManager.tick(mCurrentTime);
     processDelayedPackets();
     // Dirty objects hand their bits to every ghost record before the packets go.

@@ -139,6 +139,39 @@ struct Socket::ReceiveBatch
     }
 };
 
+// Datagrams queued while sends are held, in the order sent.
+struct Socket::SendBatch
+{
+    static constexpr U32 Count = 16;
+    static constexpr U32 SlotBytes = PacketStream::MaxPacketSize;
+
+    U8 bytes[Count][SlotBytes];
+    sockaddr_in to[Count];
+    iovec slots[Count];
+    mmsghdr headers[Count];
+    U32 queued = 0;
+
+    SendBatch()
+    {
+        for (U32 i = 0; i < Count; i++)
+        {
+            headers[i] = {};
+            headers[i].msg_hdr.msg_name = &to[i];
+            headers[i].msg_hdr.msg_namelen = sizeof(to[i]);
+            headers[i].msg_hdr.msg_iov = &slots[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+
+    void add(const sockaddr_in &address, const U8 *data, U32 length)
+    {
+        std::memcpy(bytes[queued], data, length);
+        slots[queued] = {bytes[queued], length};
+        to[queued] = address;
+        queued++;
+    }
+};
+
 Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBufferSize, bool acceptsBroadcast,
                bool nonBlocking)
     : mTransport(bindAddress.transport)
@@ -159,6 +192,7 @@ Socket::Socket(const Address &bindAddress, U32 sendBufferSize, U32 receiveBuffer
 
 Socket::~Socket()
 {
+    if (mSendBatch && hasSystemSocket()) flushSends();
     if (Journal::beginReadBlock(JournalToken::SocketDestruct)) Journal::endReadBlock();
     closeHandle();
 }
@@ -273,10 +307,50 @@ NetError Socket::sendto(const Address &address, const U8 *bytes, U32 length)
     if (!hasSystemSocket()) return UnknownError;
 
     sockaddr_in remote = toSockaddr(address);
+    if (mSendHoldDepth > 0)
+    {
+        if (!mSendBatch) mSendBatch = std::make_unique<SendBatch>();
+        if (length <= SendBatch::SlotBytes)
+        {
+            mSendBatch->add(remote, bytes, length);
+            if (mSendBatch->queued == SendBatch::Count) flushSends();
+            return NoError;
+        }
+        // Too long for a slot: what was queued goes first.
+        flushSends();
+    }
     if (::sendto(mHandle, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&remote),
                  sizeof(remote)) >= 0)
         return NoError;
     return wouldBlock(errno) ? WouldBlock : UnknownError;
+}
+
+void Socket::holdSends()
+{
+    mSendHoldDepth++;
+}
+
+void Socket::releaseSends()
+{
+    if (mSendHoldDepth > 0 && --mSendHoldDepth == 0 && mSendBatch && hasSystemSocket()) flushSends();
+}
+
+void Socket::flushSends()
+{
+    SendBatch &pending = *mSendBatch;
+    // One datagram alone costs less as a plain send.
+    if (pending.queued == 1)
+        ::sendto(mHandle, pending.bytes[0], pending.slots[0].iov_len, MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr *>(&pending.to[0]), sizeof(pending.to[0]));
+    for (U32 sent = 0; pending.queued > 1 && sent < pending.queued;)
+    {
+        int count = ::sendmmsg(mHandle, pending.headers + sent, pending.queued - sent, MSG_NOSIGNAL);
+        if (count > 0)
+            sent += U32(count);
+        else if (errno != EINTR)
+            sent++;
+    }
+    pending.queued = 0;
 }
 
 Socket::ReceiveBatch &Socket::batch()

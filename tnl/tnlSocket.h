@@ -58,8 +58,28 @@ class Socket
     virtual NetError send(const U8 *bytes, U32 length);
 
     // One datagram. InvalidPacketProtocol when the address's transport is
-    // not the socket's; UnknownError on a closed socket.
+    // not the socket's; UnknownError on a closed socket. While sends are
+    // held, a datagram of up to 1500 bytes is only queued (NoError): a
+    // failure of its later send is not reported.
     NetError sendto(const Address &address, const U8 *bytes, U32 length);
+
+    // Between holdSends and the matching releaseSends (they nest), the
+    // datagrams sent are queued and leave in the order they were sent, many
+    // in one system call; the queue also goes whenever it fills.
+    void holdSends();
+    void releaseSends();
+    // Holds the sends for its lifetime.
+    class SendHold
+    {
+      public:
+        explicit SendHold(Socket &socket) : mSocket(socket) { socket.holdSends(); }
+        ~SendHold() { mSocket.releaseSends(); }
+        SendHold(const SendHold &) = delete;
+        SendHold &operator=(const SendHold &) = delete;
+
+      private:
+        Socket &mSocket;
+    };
 
     // NoError with the sender and the length when a datagram was waiting;
     // WouldBlock otherwise (any receive failure counts as nothing waiting).
@@ -109,9 +129,15 @@ class Socket
 
     struct ReceiveBatch;
     ReceiveBatch &batch();
+    struct SendBatch;
+    // Sends the queued datagrams, in order; one that fails is dropped as a
+    // failed sendto would be.
+    void flushSends();
 
     S32 mHandle = InvalidHandle;
     std::unique_ptr<ReceiveBatch> mBatch;
+    std::unique_ptr<SendBatch> mSendBatch;
+    U32 mSendHoldDepth = 0;
     U16 mTransport = IPProtocol;
     bool mFromJournal = false;
 };

@@ -169,6 +169,70 @@ TEST(Socket, InPlaceReceivesKeepOrderWithCopyingOnes)
     EXPECT_EQ(received, Count + 1);
 }
 
+// Held sends stay queued until the last release, then arrive in the order
+// sent: more than one queue's worth, with one datagram too long for a slot
+// among them (it goes after what was queued before it).
+TEST(Socket, HeldSendsLeaveInOrderAtTheLastRelease)
+{
+    constexpr U32 Count = 40;
+    constexpr U32 LongIndex = 25;
+    constexpr U32 LongBytes = 3000;
+    Socket a(loopback(), GameSocketBufferBytes, GameSocketReceiveBufferBytes, false, true);
+    Socket b(loopback(), GameSocketBufferBytes, GameSocketReceiveBufferBytes, false, true);
+    std::vector<U8> sent(LongBytes);
+    for (size_t i = 0; i < sent.size(); i++)
+        sent[i] = U8(i * 5 + 3);
+    auto lengthOf = [](U32 index) { return index == LongIndex ? LongBytes : index + 1; };
+
+    std::vector<U8> into(4096);
+    Address from;
+    U32 length = 0;
+    {
+        Socket::SendHold outer(a);
+        {
+            Socket::SendHold inner(a);
+            for (U32 i = 0; i < Count / 2; i++)
+                ASSERT_EQ(a.sendto(b.getBoundAddress(), sent.data(), lengthOf(i)), NoError);
+        }
+        for (U32 i = Count / 2; i < Count; i++)
+            ASSERT_EQ(a.sendto(b.getBoundAddress(), sent.data(), lengthOf(i)), NoError);
+    }
+
+    U32 received = 0;
+    for (U32 waited = 0; received < Count && waited < WaitLimitMs; waited += PollStepMs)
+    {
+        for (bool more = false;
+             b.recvfrom(&from, into.data(), U32(into.size()), &length, more) == NoError; more = true)
+        {
+            ASSERT_EQ(length, lengthOf(received));
+            EXPECT_EQ(std::memcmp(into.data(), sent.data(), length), 0);
+            EXPECT_TRUE(from == a.getBoundAddress());
+            received++;
+        }
+        platformSleep(PollStepMs);
+    }
+    EXPECT_EQ(received, Count);
+}
+
+// Nothing leaves while held, short of a full queue.
+TEST(Socket, HeldSendsWaitForTheRelease)
+{
+    Socket a(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+    Socket b(loopback(), GameSocketBufferBytes, GameSocketBufferBytes, false, true);
+    const U8 note[] = "held";
+    U8 buffer[DatagramBufferBytes];
+    Address from;
+    U32 length = 0;
+    {
+        Socket::SendHold hold(a);
+        ASSERT_EQ(a.sendto(b.getBoundAddress(), note, sizeof(note)), NoError);
+        // A loopback datagram is queued at the receiver before sendto returns.
+        EXPECT_EQ(b.recvfrom(&from, buffer, sizeof(buffer), &length), WouldBlock);
+    }
+    ASSERT_EQ(receiveWithin(b, from, buffer, sizeof(buffer), length), NoError);
+    EXPECT_EQ(length, sizeof(note));
+}
+
 TEST(Socket, CreationLogsEachStep)
 {
     LogCapture log(LogUDP | LogError);
