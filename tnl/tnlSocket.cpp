@@ -104,14 +104,15 @@ struct Socket::ReceiveBatch
     static constexpr U32 Count = 16;
     static constexpr U32 SlotBytes = PacketStream::MaxPacketSize;
 
-    U8 bytes[Count][SlotBytes];
-    U8 replay[SlotBytes];
+    // The small per-datagram parts first, so that they share few pages.
+    mmsghdr headers[Count];
     sockaddr_in from[Count];
     iovec slots[Count];
-    mmsghdr headers[Count];
     U32 received = 0;
     U32 next = 0;
     bool emptiedQueue = false;
+    U8 bytes[Count][SlotBytes];
+    U8 replay[SlotBytes];
 
     ReceiveBatch()
     {
@@ -145,11 +146,11 @@ struct Socket::SendBatch
     static constexpr U32 Count = 16;
     static constexpr U32 SlotBytes = PacketStream::MaxPacketSize;
 
-    U8 bytes[Count][SlotBytes];
+    mmsghdr headers[Count];
     sockaddr_in to[Count];
     iovec slots[Count];
-    mmsghdr headers[Count];
     U32 queued = 0;
+    U8 bytes[Count][SlotBytes];
 
     SendBatch()
     {
