@@ -32,15 +32,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/resource.h>
 
 using namespace Vyn;
 
@@ -438,13 +441,26 @@ void runGridAllocations(benchmark::State &state, Level level)
     state.counters["allocs_per_1000_ops"] = 1000.0 * F64(allocations) / F64(ops);
 }
 
-// Each query's own time in the thread's CPU clock: on a shared machine a
-// wall clock would time the scheduler's pauses as well.
-F64 threadCpuMicros()
+// Each query timed by the steady clock, read without a system call in tens
+// of nanoseconds (the thread's CPU clock costs a call of about a
+// microsecond, a fair part of a query); the scheduler's pauses are found by
+// the switch count below and those queries left out.
+F64 steadyMicros()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return F64(now.tv_sec) * 1e6 + F64(now.tv_nsec) * 1e-3;
+    return F64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count()) *
+           1e-3;
+}
+
+// Context switches and page faults of the thread so far: a query the
+// scheduler paused is timed with another program's run, so those are left
+// out of the spread and counted.
+S64 threadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return S64(usage.ru_nvcsw) + S64(usage.ru_nivcsw) + S64(usage.ru_minflt) + S64(usage.ru_majflt);
 }
 
 // Between every QueriesPerTick queries a tenth of the objects move a tick's
@@ -452,26 +468,46 @@ F64 threadCpuMicros()
 constexpr S32 SpikeQueries = 10000;
 constexpr S32 QueriesPerTick = 10;
 
+// The spread is of work, not of the machine: the same run of queries, from
+// the same start, is made SpreadReplays times, and each query counts with
+// its fastest time. A query slowed by its own work (a relayout step, a cell
+// growing) is slow in every replay; one slowed by an interrupt or another
+// program's use of the core, in one.
+constexpr S32 SpreadReplays = 3;
+
 void runGridQuerySpread(benchmark::State &state, Level level)
 {
-    Scenario s = makeScenario(level.size, ScopeBox);
-    GridWorld world(s);
-    std::vector<F64> times(SpikeQueries);
-    F64 ratio = 0, median = 0, slowest = 0;
+    constexpr F64 Paused = std::numeric_limits<F64>::infinity();
+    std::vector<F64> fastest(SpikeQueries);
+    F64 ratio = 0, median = 0, slowest = 0, slowestOnce = 0;
     for (auto _ : state)
     {
-        for (S32 q = 0; q < SpikeQueries; q++)
+        std::fill(fastest.begin(), fastest.end(), Paused);
+        for (S32 replay = 0; replay < SpreadReplays; replay++)
         {
-            if (q % QueriesPerTick == 0)
+            Scenario s = makeScenario(level.size, ScopeBox);
+            GridWorld world(s);
+            F64 slowestHere = 0;
+            for (S32 q = 0; q < SpikeQueries; q++)
             {
-                s.tick();
-                world.updateSome(s, size_t(q / QueriesPerTick) % 10, 10);
+                if (q % QueriesPerTick == 0)
+                {
+                    s.tick();
+                    world.updateSome(s, size_t(q / QueriesPerTick) % 10, 10);
+                }
+                const S64 switchesBefore = threadSwitches();
+                const F64 start = steadyMicros();
+                benchmark::DoNotOptimize(world.query(s.queries[size_t(q)]));
+                const F64 time = steadyMicros() - start;
+                if (threadSwitches() != switchesBefore) continue;
+                fastest[size_t(q)] = std::min(fastest[size_t(q)], time);
+                slowestHere = std::max(slowestHere, time);
             }
-            const F64 start = threadCpuMicros();
-            benchmark::DoNotOptimize(world.query(s.queries[size_t(q)]));
-            times[size_t(q)] = threadCpuMicros() - start;
+            if (replay == 0) slowestOnce = slowestHere;
         }
-        std::vector<F64> sorted = times;
+        std::vector<F64> sorted;
+        for (F64 time : fastest)
+            if (time != Paused) sorted.push_back(time);
         std::sort(sorted.begin(), sorted.end());
         median = sorted[sorted.size() / 2];
         slowest = sorted.back();
@@ -480,6 +516,7 @@ void runGridQuerySpread(benchmark::State &state, Level level)
     state.counters["slowest_over_median"] = ratio;
     state.counters["median_us"] = median;
     state.counters["slowest_us"] = slowest;
+    state.counters["slowest_once_us"] = slowestOnce;
 }
 
 // ---- Registration and the summary ----
@@ -565,9 +602,10 @@ void printSummary(const MedianTable &report)
         std::printf("  %-11s %.3f allocations per 1,000 operations\n", level.name,
                     report.median(std::string("Allocations/") + level.name + "/Grid allocs_per_1000_ops"));
         const std::string spread = std::string("QuerySpread/") + level.name + "/Grid ";
-        std::printf("  %-11s slowest / median query %.1f (%.2f us / %.2f us)\n", level.name,
-                    report.median(spread + "slowest_over_median"), report.median(spread + "slowest_us"),
-                    report.median(spread + "median_us"));
+        std::printf("  %-11s slowest / median query %.1f (%.2f us / %.2f us, each query's fastest of %d replays; "
+                    "slowest of one run %.2f us)\n",
+                    level.name, report.median(spread + "slowest_over_median"), report.median(spread + "slowest_us"),
+                    report.median(spread + "median_us"), SpreadReplays, report.median(spread + "slowest_once_us"));
     }
 
     std::printf("\nGrid time / R-tree time, ratio of medians (below 1: the grid is faster)\n");

@@ -387,9 +387,52 @@ void GridIndex::unplace(Slot slot)
         for (S32 y = cells.minY; y <= cells.maxY; y++)
         {
             CellRef cell = cellAt(x, y);
-            if (x == cells.minX && y == cells.minY) cell.segment->eraseFirst(cell.sub, slot);
-            cell.segment->eraseEntry(cell.sub, slot, SlotMask);
+            if (x == cells.minX && y == cells.minY) cell.segment->eraseFirst(cell.sub, findFirst(cell, slot));
+            cell.segment->eraseEntry(cell.sub, findEntry(cell, slot));
         }
+}
+
+namespace
+{
+// The word among count whose masked bits are value; it must be there.
+U32 *findMasked(U32 *words, size_t count, U32 value, U32 mask)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four at a time: cells of a crowded level hold a hundred entries.
+    const __m128i wanted = _mm_set1_epi32(S32(value)), masks = _mm_set1_epi32(S32(mask));
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(words + k)), masks);
+        const S32 hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
+        if (hits) return words + k + size_t(__builtin_ctz(U32(hits)));
+    }
+#endif
+    while ((words[k] & mask) != value)
+        k++;
+    return words + k;
+}
+} // namespace
+
+U32 *GridIndex::findEntry(const CellRef &cell, Slot slot) const
+{
+    return findMasked(cell.segment->entries(cell.sub), cell.segment->entryCount(cell.sub), slot, SlotMask);
+}
+
+U32 *GridIndex::findFirst(const CellRef &cell, Slot slot) const
+{
+    return findMasked(cell.segment->firsts(cell.sub), cell.segment->firstCount(cell.sub), slot, ~0u);
+}
+
+void GridIndex::findWords(Slot slot, SlotWords &out) const
+{
+    out.count = 0;
+    if (mPlaces[slot] != InCells) return;
+    const IntRect cells = cellRange(mExtents[slot]);
+    for (S32 x = cells.minX; x <= cells.maxX; x++)
+        for (S32 y = cells.minY; y <= cells.maxY; y++)
+            out.words[out.count++] = findEntry(cellAt(x, y), slot);
+    out.words[out.count++] = findFirst(cellAt(cells.minX, cells.minY), slot);
 }
 
 void GridIndex::clear()
@@ -467,38 +510,20 @@ void GridIndex::relayoutSome()
     }
 }
 
-void GridIndex::renameSlot(Slot owner, Slot from, Slot to)
-{
-    if (mPlaces[owner] == InWideList)
-    {
-        mWide[mWidePositions[owner]] = to;
-        return;
-    }
-    if (mPlaces[owner] != InCells) return;
-    const IntRect cells = cellRange(mExtents[owner]);
-    for (S32 x = cells.minX; x <= cells.maxX; x++)
-        for (S32 y = cells.minY; y <= cells.maxY; y++)
-        {
-            CellRef cell = cellAt(x, y);
-            U32 *entry = cell.segment->entries(cell.sub);
-            while ((*entry & SlotMask) != from)
-                entry++;
-            *entry = to | (*entry & ~SlotMask);
-            if (x == cells.minX && y == cells.minY) *std::find(cell.segment->firsts(cell.sub),
-                                                             cell.segment->firsts(cell.sub) +
-                                                                 cell.segment->firstCount(cell.sub),
-                                                             from) = to;
-        }
-}
-
 // Exchanges the numbers of a live slot and another, live or free.
 void GridIndex::swapSlots(Slot live, Slot other)
 {
     if (live == other) return;
-    constexpr Slot Passing = SlotMask; // no object's: objects number fewer
-    renameSlot(live, live, Passing);
-    renameSlot(other, other, live);
-    renameSlot(live, Passing, other);
+    // Both found before either is renamed: the searches read the numbers.
+    SlotWords liveWords, otherWords;
+    findWords(live, liveWords);
+    findWords(other, otherWords);
+    for (U32 k = 0; k < liveWords.count; k++)
+        *liveWords.words[k] = other | (*liveWords.words[k] & ~SlotMask);
+    for (U32 k = 0; k < otherWords.count; k++)
+        *otherWords.words[k] = live | (*otherWords.words[k] & ~SlotMask);
+    if (mPlaces[live] == InWideList) mWide[mWidePositions[live]] = other;
+    if (mPlaces[other] == InWideList) mWide[mWidePositions[other]] = live;
     std::swap(mExtents[live], mExtents[other]);
     std::swap(mObjects[live], mObjects[other]);
     std::swap(mStamps[live], mStamps[other]);

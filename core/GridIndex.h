@@ -78,7 +78,7 @@ class GridIndex
     // are this many objects and filings since the last time pass half of
     // them; each query renumbers up to RelayoutStepsPerQuery of them.
     static constexpr S32 RelayoutMinObjects = 1024;
-    static constexpr S32 RelayoutStepsPerQuery = 32;
+    static constexpr S32 RelayoutStepsPerQuery = 8;
 
     GridIndex();
     GridIndex(const GridIndex &) = delete;
@@ -229,8 +229,19 @@ class GridIndex
     void growTable(const IntRect &wanted);
     CellRef cellAt(S32 cellX, S32 cellY) const;
     void untype(U8 typeNumber);
+    // A filed slot's entry in a cell of its range, and its first in its
+    // first cell.
+    U32 *findEntry(const CellRef &cell, Slot slot) const;
+    U32 *findFirst(const CellRef &cell, Slot slot) const;
+    // The words of the cells that hold a slot filed there: an entry per cell
+    // of its range, then its first.
+    struct SlotWords
+    {
+        U32 *words[NarrowMaxCells * NarrowMaxCells + 1];
+        U32 count = 0;
+    };
+    void findWords(Slot slot, SlotWords &out) const;
     void relayoutSome();
-    void renameSlot(Slot owner, Slot from, Slot to);
     void swapSlots(Slot live, Slot other);
 
     // Walk position of a filing in the walk of query range q, or -1 when the

@@ -95,21 +95,17 @@ void GridSegment::grow(S32 entryCell, S32 firstCell, U32 extraFirsts)
     layOut(takeBlock(sizeClass), U8(sizeClass + 1), entryCell, firstCell, extraFirsts);
 }
 
-void GridSegment::eraseEntry(S32 cell, U32 slot, U32 slotMask)
+void GridSegment::eraseEntry(S32 cell, U32 *entry)
 {
     U32 *first = entries(cell);
-    U32 *last = first + mEntryCount[cell];
-    U32 *found = std::find_if(first, last, [slot, slotMask](U32 e) { return (e & slotMask) == slot; });
-    std::copy_backward(first, found, found + 1); // the newer ones move up, keeping their order
+    std::copy_backward(first, entry, entry + 1); // the newer ones move up, keeping their order
     if (--mEntryCount[cell] == 0) mWords[FirstStarts + cell] = 0;
 }
 
-void GridSegment::eraseFirst(S32 cell, U32 slot)
+void GridSegment::eraseFirst(S32 cell, U32 *first)
 {
-    U32 *first = firsts(cell);
-    U32 *last = first + mFirstCount[cell];
-    U32 *found = std::find(first, last, slot);
-    std::copy(found + 1, last, found);
+    U32 *last = firsts(cell) + mFirstCount[cell];
+    std::copy(first + 1, last, first);
     mFirstCount[cell]--;
 }
 

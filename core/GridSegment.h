@@ -71,10 +71,10 @@ class alignas(64) GridSegment
         if (mWords[cell] + mFirstCount[cell] >= mWords[cell + 1]) grow(-1, cell, 1);
         mWords[mWords[cell] + mFirstCount[cell]++] = first;
     }
-    // Removes the cell's entry whose masked word is slot.
-    void eraseEntry(S32 cell, U32 slot, U32 slotMask);
-    // Removes the cell's first that is slot.
-    void eraseFirst(S32 cell, U32 slot);
+    // Removes an entry of the cell, as entries() points to it.
+    void eraseEntry(S32 cell, U32 *entry);
+    // Removes a first of the cell, as firsts() points to it.
+    void eraseFirst(S32 cell, U32 *first);
 
     // Copies a whole cell into an empty one.
     void copyCell(S32 cell, const GridSegment &from, S32 fromCell);
