@@ -1,7 +1,6 @@
 #include "tnl/tnlBitStream.h"
 
 #include "tnl/tnlAssert.h"
-#include "tnl/tnlHuffmanStringProcessor.h"
 
 #include <algorithm>
 #include <bit>
@@ -58,13 +57,15 @@ void BitStream::updateFastEnds()
     // A field's first byte at most 8 before the end: it starts at bit
     // 8 x (size - 8) + 7 at the latest, so it ends by 8 x size - 56.
     const U64 byteWordBits = mBufSize >= sizeof(U64) ? U64(mBufSize) * BitsPerByte - 56 : 0;
-    mFastWriteEnd = U32(std::min<U64>(mMaxWriteBitNum, wordBits));
+    mWordWriteEnd = U32(std::min<U64>(mMaxWriteBitNum, wordBits));
+    mFastWriteEnd = mOwnsMemory || mData == mPrivateBytes ? mWordWriteEnd : 0;
     mFastWordReadEnd = U32(std::min<U64>(mMaxReadBitNum, wordBits));
     mFastReadEnd = U32(std::min<U64>(mMaxReadBitNum, byteWordBits));
 }
 
 bool BitStream::resize(U32 newSize)
 {
+    dropPendingWord();
     bool grown = ByteBuffer::resize(newSize);
     updateFastEnds();
     return grown;
@@ -72,12 +73,14 @@ bool BitStream::resize(U32 newSize)
 
 void BitStream::takeOwnership()
 {
+    dropPendingWord();
     ByteBuffer::takeOwnership();
     updateFastEnds();
 }
 
 void BitStream::clearStreamState()
 {
+    dropPendingWord();
     mBitNum = 0;
     mError = false;
     mStringTable = nullptr;
@@ -91,6 +94,8 @@ void BitStream::reset()
 
 void BitStream::setBuffer(U8 *data, U32 size)
 {
+    // The old bytes may be gone or, when they are the new ones, replaced.
+    forgetPendingWord();
     releaseMemory();
     mData = data;
     mBufSize = size;
@@ -127,6 +132,29 @@ bool BitStream::reserveWrite(U32 bitCount)
 bool BitStream::canRead(U32 bitCount) const
 {
     return U64(mBitNum) + bitCount <= mMaxReadBitNum;
+}
+
+void BitStream::startWordAtPosition()
+{
+    storePendingWord();
+    const U32 shift = mBitNum & 63;
+    mWriteWord = shift ? loadWord(mData + (mBitNum >> 6) * sizeof(U64)) & lowBits(shift) : 0;
+    mWriteEnd = mBitNum;
+}
+
+void BitStream::putBitsSlow(U64 value, U32 bitCount)
+{
+    if (U64(mBitNum) + bitCount <= mWordWriteEnd)
+    {
+        startWordAtPosition();
+        putBits(value, bitCount);
+        if (mFastWriteEnd < mWordWriteEnd) dropPendingWord(); // someone else may read the bytes
+    }
+    else
+    {
+        dropPendingWord();
+        putBitsByBytes(value, bitCount);
+    }
 }
 
 void BitStream::putBitsByBytes(U64 value, U32 bitCount)
@@ -173,16 +201,17 @@ bool BitStream::writeBits(U32 bitCount, const void *bits)
     if ((mBitNum & 7) == 0)
     {
         // Aligned whole bytes need no shifting.
+        dropPendingWord();
         std::memcpy(mData + (mBitNum >> 3), source, wholeBytes);
         mBitNum += wholeBytes * BitsPerByte;
     }
     else
     {
         for (U32 i = 0; i < wholeBytes; i++)
-            wordsFitWrite(BitsPerByte) ? putBits(source[i], BitsPerByte) : putBitsByBytes(source[i], BitsPerByte);
+            wordsFitWrite(BitsPerByte) ? putBits(source[i], BitsPerByte) : putBitsSlow(source[i], BitsPerByte);
     }
     if (U32 tail = bitCount % BitsPerByte)
-        wordsFitWrite(tail) ? putBits(source[wholeBytes], tail) : putBitsByBytes(source[wholeBytes], tail);
+        wordsFitWrite(tail) ? putBits(source[wholeBytes], tail) : putBitsSlow(source[wholeBytes], tail);
     return true;
 }
 
@@ -214,7 +243,7 @@ bool BitStream::readBits(U32 bitCount, void *bits)
 bool BitStream::writeFlagSlow(bool value)
 {
     if (!reserveWrite(1)) return false;
-    wordsFitWrite(1) ? putBits(value, 1) : putBitsByBytes(value, 1);
+    putBitsSlow(value, 1);
     return value;
 }
 
@@ -227,7 +256,7 @@ bool BitStream::readBool(bool *value)
 void BitStream::writeInt64Slow(U64 value, U8 bitCount)
 {
     if (!bitCount || !reserveWrite(bitCount)) return;
-    wordsFitWrite(bitCount) ? putBits(value, bitCount) : putBitsByBytes(value, bitCount);
+    putBitsSlow(value, bitCount);
 }
 
 U64 BitStream::readBitsOfField(U32 bitCount)
@@ -251,30 +280,6 @@ BitStream::SlowRead BitStream::readSlow(U8 bitCount)
 }
 
 // ---- strings and buffers -------------------------------------------------
-
-void BitStream::writeString(const char *text, U8 maxLength)
-{
-    if (!text) text = "";
-    U32 limit = std::min<U32>(maxLength, MaxWireStringLength);
-
-    U32 shared = 0;
-    while (shared < limit && text[shared] && text[shared] == mStringBuffer[shared])
-        shared++;
-
-    // Copy only up to the NUL: the comparison above never looks past it.
-    U32 length = shared + U32(strnlen(text + shared, limit - shared));
-    std::memcpy(mStringBuffer + shared, text + shared, length - shared);
-    mStringBuffer[length] = 0;
-    mStringBuffer[limit] = 0;
-
-    if (writeFlag(shared >= MinStringPrefixLength))
-    {
-        writeInt(shared, StringPrefixLengthBitCount);
-        HuffmanStringProcessor::writeHuffBuffer(*this, text + shared, limit - shared);
-    }
-    else
-        HuffmanStringProcessor::writeHuffBuffer(*this, text, limit);
-}
 
 void BitStream::writeStringTableEntry(const StringTableEntry &entry)
 {
@@ -323,6 +328,7 @@ bool BitStream::readByteBuffer(ByteBuffer *buffer)
 PacketStream::PacketStream(U32 readableBytes)
     : BitStream(mPacketBuffer, std::min(readableBytes, MaxPacketSize), MaxPacketSize)
 {
+    setPrivateBytes(mPacketBuffer);
 }
 
 } // namespace TNL

@@ -95,10 +95,28 @@ class BitStream : public ByteBuffer
     bool resize(U32 newSize);
     void takeOwnership();
 
+    // The bytes with every written bit in them. The writable one may be
+    // changed by the caller, so written bits are not kept back after it.
+    U8 *getBuffer()
+    {
+        dropPendingWord();
+        return mData;
+    }
+    const U8 *getBuffer() const
+    {
+        storePendingWord();
+        return mData;
+    }
+
     // The next bit to read or write. Callers save and restore it to roll
     // back a write or to re-read.
     U32 getBitPosition() const { return mBitNum; }
-    void setBitPosition(U32 bitPosition) { mBitNum = bitPosition; }
+    void setBitPosition(U32 bitPosition)
+    {
+        // Bits written before the new position may be written or read again.
+        if (bitPosition < mWriteEnd) dropPendingWord();
+        mBitNum = bitPosition;
+    }
     // Bytes touched so far: (position + 7) / 8.
     U32 getBytePosition() const { return (mBitNum + 7) >> 3; }
 
@@ -256,26 +274,43 @@ class BitStream : public ByteBuffer
     void writeClassId(U32 classId, U32 classType, U32 classGroup);
     S32 readClassId(U32 classType, U32 classGroup);
 
+  protected:
+    // Bytes that the stream alone holds though it does not own them.
+    void setPrivateBytes(const U8 *bytes)
+    {
+        mPrivateBytes = bytes;
+        updateFastEnds();
+    }
+
   private:
     void clearStreamState();
     // Room for bitCount more bits at the position, growing when it can.
     bool reserveWrite(U32 bitCount);
     bool canRead(U32 bitCount) const;
 
-    // Written fields go through the buffer's 64-bit words (little-endian, at
-    // offsets that are multiples of 8 from the start), at most two per
-    // field, so that each load is served by the previous field's store. A
-    // read of up to SingleLoadBitCount bits loads the 8 bytes from the field's
-    // first byte instead, which needs no second load. A field of bitCount (1
-    // to 64) bits goes that way when it ends by the fast end, which keeps it
-    // inside the limit and those bytes inside the buffer; the rest goes the
-    // slow way, byte by byte near the end or growing the buffer.
-    bool wordsFitWrite(U32 bitCount) const { return U64(mBitNum) + bitCount <= mFastWriteEnd; }
+    // Written fields gather in the pending word, the buffer's 64-bit word
+    // (little-endian, at offsets that are multiples of 8 from the start)
+    // that holds mWriteEnd: its bits below mWriteEnd are in mWriteWord, not
+    // yet in the buffer, and the word is stored once it is full, or merged
+    // into the buffer's bits above mWriteEnd when the bytes are asked for or
+    // the position goes back. A write at mWriteEnd that ends by the fast end
+    // takes that way. Only a buffer no one else holds keeps bits pending: in
+    // a wrapped one every field is in the bytes as soon as it is written.
+    // A read of up to SingleLoadBitCount bits loads the 8 bytes from the
+    // field's first byte, which needs no second load; reads lie at or past
+    // mWriteEnd, so they never need the pending bits. A field of bitCount (1
+    // to 64) bits goes the fast way when it ends by the fast end, which
+    // keeps it inside the limit and those bytes inside the buffer; the rest
+    // goes the slow way, byte by byte near the end or growing the buffer.
+    bool wordsFitWrite(U32 bitCount) const
+    {
+        return mBitNum == mWriteEnd && U64(mWriteEnd) + bitCount <= mFastWriteEnd;
+    }
     bool wordsFitRead(U32 bitCount) const
     {
         return U64(mBitNum) + bitCount <= (bitCount <= SingleLoadBitCount ? mFastReadEnd : mFastWordReadEnd);
     }
-    // Sets the fast ends from the limits and the buffer's size.
+    // Sets the fast ends from the limits, the buffer's size and its owner.
     void updateFastEnds();
     static U64 lowBits(U32 bitCount) { return ~U64(0) >> (64 - bitCount); } // bitCount 1 to 64
     static U64 loadWord(const U8 *bytes)
@@ -290,21 +325,46 @@ class BitStream : public ByteBuffer
         if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
         std::memcpy(bytes, &word, sizeof(word));
     }
-    // The field's bits replace those of the words; callers checked wordsFitWrite.
+    // Adds the field to the pending word; callers checked wordsFitWrite.
     void putBits(U64 value, U32 bitCount)
     {
-        const U32 position = mBitNum;
-        mBitNum = position + bitCount;
-        U8 *word = mData + (position >> 6) * sizeof(U64);
+        const U32 position = mWriteEnd;
         const U32 shift = position & 63;
-        const U64 mask = lowBits(bitCount);
-        value &= mask;
-        storeWord(word, (loadWord(word) & ~(mask << shift)) | (value << shift));
-        if (shift + bitCount > 64)
+        value &= lowBits(bitCount);
+        U64 word = mWriteWord | (value << shift);
+        mBitNum = mWriteEnd = position + bitCount;
+        if (shift + bitCount >= 64)
         {
-            const U32 done = 64 - shift;
-            storeWord(word + sizeof(U64), (loadWord(word + sizeof(U64)) & ~(mask >> done)) | (value >> done));
+            storeWord(mData + (position >> 6) * sizeof(U64), word);
+            word = shift ? value >> (64 - shift) : 0;
         }
+        mWriteWord = word;
+    }
+    // A write fitting the words from a position that is not mWriteEnd, or
+    // one that does not fit them.
+    void putBitsSlow(U64 value, U32 bitCount);
+    // Makes the word holding the position pending, storing the old one.
+    void startWordAtPosition();
+    // Merges the pending bits into the buffer; they stay pending.
+    void storePendingWord() const
+    {
+        if (const U32 shift = mWriteEnd & 63)
+        {
+            U8 *word = mData + (mWriteEnd >> 6) * sizeof(U64);
+            storeWord(word, (loadWord(word) & ~lowBits(shift)) | mWriteWord);
+        }
+    }
+    // Stores the pending bits and leaves none pending.
+    void dropPendingWord()
+    {
+        storePendingWord();
+        forgetPendingWord();
+    }
+    // For a buffer whose bytes were replaced.
+    void forgetPendingWord()
+    {
+        mWriteWord = 0;
+        mWriteEnd = 0;
     }
     // Reads the field and moves past it; callers checked wordsFitRead.
     U64 takeBits(U32 bitCount)
@@ -339,12 +399,16 @@ class BitStream : public ByteBuffer
     SlowRead readSlow(U8 bitCount);
 
     U32 mBitNum = 0;
+    U32 mWriteEnd = 0;  // end of the pending bits, at most mBitNum
+    U64 mWriteWord = 0; // the pending bits; zero from bit (mWriteEnd mod 64) up
     bool mError = false;
     U32 mMaxReadBitNum = 0;
     U32 mMaxWriteBitNum = 0;
-    U32 mFastWriteEnd = 0;    // whole words, within the writable limit
+    U32 mFastWriteEnd = 0;    // whole words, within the writable limit, of a buffer the stream alone holds
+    U32 mWordWriteEnd = 0;    // whole words, within the writable limit
     U32 mFastReadEnd = 0;     // 8 bytes from a field's first byte, within the readable limit
     U32 mFastWordReadEnd = 0; // whole words, within the readable limit
+    const U8 *mPrivateBytes = nullptr;
     // Per-connection string cache; null until a connection attaches it.
     StringTableTranslator *mStringTable = nullptr;
     // The last string written or read, for prefix sharing.

@@ -273,6 +273,53 @@ const HuffLeaf &leafOf(U8 byteValue)
     return gTables.leaves[byteValue];
 }
 
+// Appends each character's bits, (code, length) from codeOf, to the
+// pending word, written whenever the next would not fit.
+template <typename CodeOf>
+[[gnu::always_inline]] inline void writeCodes(BitStream &stream, const char *text, U32 length, U64 pending,
+                                              U32 pendingBits, CodeOf codeOf)
+{
+    for (U32 i = 0; i < length; i++)
+    {
+        const auto [code, codeLength] = codeOf(U8(text[i]));
+        if (pendingBits + codeLength > MaxInt64BitCount)
+        {
+            stream.writeInt64(pending, U8(pendingBits));
+            pending = 0;
+            pendingBits = 0;
+        }
+        pending |= U64(code) << pendingBits;
+        pendingBits += codeLength;
+    }
+    stream.writeInt64(pending, U8(pendingBits));
+}
+
+// leadBits bits of lead (a prefix header, or nothing), then the flag, the
+// length and the text, coded when that is shorter. The header goes out in
+// the same word as the first codes.
+[[gnu::always_inline]] inline void writeText(BitStream &stream, const char *text, U32 length, U32 lead, U32 leadBits)
+{
+    ensureTablesBuilt();
+    U32 codedBits = 0;
+    for (U32 i = 0; i < length; i++)
+        codedBits += gTables.leaves[U8(text[i])].codeLength;
+    const bool coded = codedBits < length * BitsPerByte;
+
+    const U64 header = lead | U64(coded) << leadBits | U64(length) << (leadBits + 1);
+    const U32 headerBits = leadBits + 1 + HuffmanStringProcessor::LengthBitCount;
+    struct Code
+    {
+        U32 bits, length;
+    };
+    if (coded)
+        writeCodes(stream, text, length, header, headerBits, [](U8 byteValue) {
+            const HuffLeaf &leaf = gTables.leaves[byteValue];
+            return Code{leaf.code, leaf.codeLength};
+        });
+    else
+        writeCodes(stream, text, length, header, headerBits, [](U8 byteValue) { return Code{byteValue, BitsPerByte}; });
+}
+
 } // namespace
 
 void HuffmanStringProcessor::buildTables()
@@ -317,45 +364,8 @@ U32 HuffmanStringProcessor::getCodeLength(U8 byteValue)
 
 bool HuffmanStringProcessor::writeHuffBuffer(BitStream &stream, const char *text, U32 maxLength)
 {
-    if (!text)
-    {
-        stream.writeFlag(false);
-        stream.writeInt(0, LengthBitCount);
-        return true;
-    }
-    ensureBuilt();
-
-    U32 length = U32(strnlen(text, std::min(maxLength, MaxStringLength)));
-    U32 codedBits = 0;
-    for (U32 i = 0; i < length; i++)
-        codedBits += leafOf(U8(text[i])).codeLength;
-
-    if (codedBits >= length * BitsPerByte)
-    {
-        stream.writeFlag(false);
-        stream.writeInt(length, LengthBitCount);
-        stream.writeBits(length * BitsPerByte, text);
-        return true;
-    }
-
-    stream.writeFlag(true);
-    stream.writeInt(length, LengthBitCount);
-    // Codes gathered into one word, written whenever the next would not fit.
-    U64 pending = 0;
-    U32 pendingBits = 0;
-    for (U32 i = 0; i < length; i++)
-    {
-        const HuffLeaf &leaf = leafOf(U8(text[i]));
-        if (pendingBits + leaf.codeLength > MaxInt64BitCount)
-        {
-            stream.writeInt64(pending, U8(pendingBits));
-            pending = 0;
-            pendingBits = 0;
-        }
-        pending |= U64(leaf.code) << pendingBits;
-        pendingBits += leaf.codeLength;
-    }
-    stream.writeInt64(pending, U8(pendingBits));
+    if (!text) text = "";
+    writeText(stream, text, U32(strnlen(text, std::min(maxLength, MaxStringLength))), 0, 0);
     return true;
 }
 
@@ -366,7 +376,29 @@ bool HuffmanStringProcessor::readHuffBuffer(BitStream &stream, char *destination
 
 
 // ---- strings on a bit stream ----
-// This BitStream member lives with the decoder it inlines.
+// These BitStream members live with the coder they inline.
+
+void BitStream::writeString(const char *text, U8 maxLength)
+{
+    if (!text) text = "";
+    U32 limit = std::min<U32>(maxLength, MaxWireStringLength);
+
+    U32 shared = 0;
+    while (shared < limit && text[shared] && text[shared] == mStringBuffer[shared])
+        shared++;
+
+    // Copy only up to the NUL: the comparison above never looks past it.
+    U32 length = shared + U32(strnlen(text + shared, limit - shared));
+    std::memcpy(mStringBuffer + shared, text + shared, length - shared);
+    mStringBuffer[length] = 0;
+    mStringBuffer[limit] = 0;
+
+    // The prefix flag, and its length when set, lead the text's header.
+    if (shared >= MinStringPrefixLength)
+        writeText(*this, text + shared, length - shared, 1 | shared << 1, 1 + StringPrefixLengthBitCount);
+    else
+        writeText(*this, text, length, 0, 1);
+}
 
 void BitStream::readString(char destination[StringBufferSize])
 {
