@@ -513,3 +513,54 @@ TEST(CeilLog2, BitsThatHoldZeroToNMinusOne)
     EXPECT_EQ(rangedU32BitCount(0, 4), 3u);
     EXPECT_EQ(rangedU32BitCount(0, 999), 10u);
 }
+
+// A stream on its own buffer holds written bits back in a word; a wrapped
+// buffer gets each field at once. Rewinds, patches, reads and growth in the
+// middle of writing must leave the same bytes in both.
+TEST(BitStreamWire, HeldBackBitsMatchWrittenThroughOnes)
+{
+    const std::vector<std::function<U32(BitStream &)>> steps = {
+        [](BitStream &s) { return s.writeInt(0x2A, 7), 0u; },
+        [](BitStream &s) { return s.writeInt64(0x0123456789ABCDEFull, 61), 0u; },
+        [](BitStream &s) { return s.writeString("patched later"), 0u; },
+        [](BitStream &s) {
+            const U32 end = s.getBitPosition();
+            s.setBitPosition(3);
+            s.writeInt(0x0A, 5); // a header patched afterwards
+            s.setBitPosition(end);
+            return 0u;
+        },
+        [](BitStream &s) {
+            const U32 end = s.getBitPosition();
+            s.setBitPosition(2);
+            const U32 read = s.readInt(20);
+            s.setBitPosition(end);
+            return read;
+        },
+        [](BitStream &s) { return U32(s.writeFlag(true)); },
+        [](BitStream &s) {
+            const U8 raw[3] = {0x11, 0x22, 0x33};
+            return U32(s.writeBits(21, raw));
+        },
+        [](BitStream &s) { return s.writeInt(0x3FF, 10), 0u; },
+    };
+    std::vector<U8> wrapped(4 * BitStream::DefaultBufferSize, 0x5A);
+    BitStream through(wrapped.data(), U32(wrapped.size()));
+    BitStream held;
+    std::memset(held.getBuffer(), 0x5A, held.getBufferSize());
+    // Past the first buffer, so the owned one grows.
+    while (held.getBytePosition() < BitStream::DefaultBufferSize + 100)
+        for (const auto &step : steps)
+        {
+            ASSERT_EQ(step(held), step(through));
+            ASSERT_EQ(held.getBitPosition(), through.getBitPosition());
+        }
+    ASSERT_TRUE(held.isValid());
+    ASSERT_TRUE(through.isValid());
+    const U32 bytes = held.getBytePosition();
+    ASSERT_GT(bytes, BitStream::DefaultBufferSize);
+    EXPECT_EQ(std::memcmp(held.getBuffer(), wrapped.data(), bytes - 1), 0);
+    // The wrapped buffer keeps the fill past the end; the grown one has zeros there.
+    const U8 lastMask = U8((1u << ((held.getBitPosition() - 1) % 8 + 1)) - 1);
+    EXPECT_EQ(held.getBuffer()[bytes - 1] & lastMask, wrapped[bytes - 1] & lastMask);
+}
