@@ -387,9 +387,11 @@ void BitStream::writeString(const char *text, U8 maxLength)
     while (shared < limit && text[shared] && text[shared] == mStringBuffer[shared])
         shared++;
 
-    // Copy only up to the NUL: the comparison above never looks past it.
-    U32 length = shared + U32(strnlen(text + shared, limit - shared));
-    std::memcpy(mStringBuffer + shared, text + shared, length - shared);
+    // Copied only up to the NUL: the comparison above never looks past it.
+    // Strings are short, so a plain loop beats two library calls.
+    U32 length = shared;
+    for (; length < limit && text[length]; length++)
+        mStringBuffer[length] = text[length];
     mStringBuffer[length] = 0;
     mStringBuffer[limit] = 0;
 
