@@ -452,11 +452,45 @@ void drawFilledSector(const Point &center, F32 radius, F32 startAngle, F32 endAn
     drawVertexArray(gPoints, setArcSteps(center, radius, startAngle, endAngle), GL_TRIANGLE_FAN);
 }
 
-void drawDashedArc(const Point &center, F32 radius, F32 span, S32 count, F32 gap, F32 startAngle)
+namespace
+{
+// Dashes and rings go out as one list of segments, in the order their strips
+// were drawn one by one: with smoothed lines each draw costs the renderer a
+// fixed setup far above that of its few vertices.
+std::vector<F32> gSegments;
+
+void addArcSegments(const Point &center, F32 radius, F32 startAngle, F32 endAngle)
+{
+    const S32 count = setArcPoints(center, radius, startAngle, endAngle);
+    for (S32 i = 1; i < count; i++)
+        gSegments.insert(gSegments.end(), {gPoints[2 * i - 2], gPoints[2 * i - 1], gPoints[2 * i], gPoints[2 * i + 1]});
+}
+
+void addDashedArcSegments(const Point &center, F32 radius, F32 span, S32 count, F32 gap, F32 startAngle)
 {
     for (S32 i = 0; i < count; i++)
-        drawArc(center, radius, startAngle + F32(i) * span / F32(count),
-                startAngle + F32(i + 1) * span / F32(count) - gap);
+        addArcSegments(center, radius, startAngle + F32(i) * span / F32(count),
+                       startAngle + F32(i + 1) * span / F32(count) - gap);
+}
+
+void addRadialSegment(const Point &center, F32 innerRadius, F32 outerRadius, F32 angle)
+{
+    const F32 c = std::cos(angle), s = std::sin(angle);
+    gSegments.insert(gSegments.end(), {center.x + innerRadius * c, center.y + innerRadius * s,
+                                       center.x + outerRadius * c, center.y + outerRadius * s});
+}
+
+void drawSegments()
+{
+    drawVertexArray(gSegments.data(), S32(gSegments.size() / 2), GL_LINES);
+    gSegments.clear();
+}
+} // namespace
+
+void drawDashedArc(const Point &center, F32 radius, F32 span, S32 count, F32 gap, F32 startAngle)
+{
+    addDashedArcSegments(center, radius, span, count, gap, startAngle);
+    drawSegments();
 }
 
 void drawDashedCircle(const Point &center, F32 radius, S32 count, F32 gap, F32 startAngle)
@@ -466,30 +500,30 @@ void drawDashedCircle(const Point &center, F32 radius, S32 count, F32 gap, F32 s
 
 void drawRadialSegment(const Point &center, F32 innerRadius, F32 outerRadius, F32 angle)
 {
-    const F32 c = std::cos(angle), s = std::sin(angle);
-    const F32 vertices[] = {center.x + innerRadius * c, center.y + innerRadius * s,
-                            center.x + outerRadius * c, center.y + outerRadius * s};
-    drawVertexArray(vertices, 2, GL_LINE_STRIP);
+    addRadialSegment(center, innerRadius, outerRadius, angle);
+    drawSegments();
 }
 
 void drawRadialSegments(const Point &center, F32 innerRadius, F32 outerRadius, F32 span, S32 count,
                         F32 startAngle)
 {
     for (S32 i = 0; i < count; i++)
-        drawRadialSegment(center, innerRadius, outerRadius, startAngle + F32(i) * span / F32(count));
+        addRadialSegment(center, innerRadius, outerRadius, startAngle + F32(i) * span / F32(count));
+    drawSegments();
 }
 
 void drawSegmentedRing(const Point &center, F32 innerRadius, F32 outerRadius, S32 count, F32 gap,
                        F32 startAngle)
 {
-    drawDashedCircle(center, innerRadius, count, gap, startAngle);
-    drawDashedCircle(center, outerRadius, count, gap, startAngle);
+    addDashedArcSegments(center, innerRadius, FloatTau, count, gap, startAngle);
+    addDashedArcSegments(center, outerRadius, FloatTau, count, gap, startAngle);
     for (S32 i = 0; i < count; i++)
     {
         const F32 dashStart = startAngle + F32(i) * FloatTau / F32(count);
-        drawRadialSegment(center, innerRadius, outerRadius, dashStart);
-        drawRadialSegment(center, innerRadius, outerRadius, dashStart - gap);
+        addRadialSegment(center, innerRadius, outerRadius, dashStart);
+        addRadialSegment(center, innerRadius, outerRadius, dashStart - gap);
     }
+    drawSegments();
 }
 
 void drawEllipse(const Point &center, F32 xRadius, F32 yRadius, F32 angle, U32 mode)

@@ -111,6 +111,21 @@ void drawFlagShape(const Color &color, const Color *mastColor, F32 alpha)
     drawVertexArray(FlagMast, 2, GL_LINES);
 }
 
+// A bullet star turned by degrees about its centre, as glRotatef turns it:
+// both stars of a shot then go out in one draw instead of one each.
+void addTurnedLoop(LineBatch &batch, const S16 *shape, F32 degrees)
+{
+    const F32 radians = F32(F64(degrees) * M_PI / 180.0);
+    const F32 c = std::cos(radians), s = std::sin(radians);
+    Point points[ProjectileShapePointCount];
+    for (S32 i = 0; i < ProjectileShapePointCount; i++)
+    {
+        const F32 x = shape[2 * i], y = shape[2 * i + 1];
+        points[i] = Point(c * x - s * y, s * x + c * y);
+    }
+    batch.addLoop(points, ProjectileShapePointCount);
+}
+
 } // namespace
 
 // ---- Shots ----
@@ -120,16 +135,12 @@ void renderProjectile(const Point &pos, const ProjectileLook &look, U32 time)
     glPushMatrix();
     glTranslate(pos);
     glScale(look.scale);
-
-    glPushMatrix();
-    glRotatef(F32(time % 720) * 0.5f, 0, 0, 1);
-    glColor(look.color1);
-    drawVertexArray(InnerProjectileShape, ProjectileShapePointCount, GL_LINE_LOOP);
-    glPopMatrix();
-
-    glRotatef(180 - F32(time % 360), 0, 0, 1);
-    glColor(look.color2);
-    drawVertexArray(OuterProjectileShape, ProjectileShapePointCount, GL_LINE_LOOP);
+    static LineBatch batch;
+    batch.setColor(look.color1);
+    addTurnedLoop(batch, InnerProjectileShape, F32(time % 720) * 0.5f);
+    batch.setColor(look.color2);
+    addTurnedLoop(batch, OuterProjectileShape, 180 - F32(time % 360));
+    batch.draw();
     glPopMatrix();
 }
 
