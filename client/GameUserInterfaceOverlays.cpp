@@ -28,6 +28,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace Vyn
 {
@@ -223,10 +224,20 @@ void GameUserInterface::renderScopedAreas(const Vector<DatabaseObject *> &list, 
     // The areas are opaque and of one colour, so their union drawn once, in
     // pieces that do not overlap, gives the same pixels as each drawn in
     // turn, and team mates close together do not fill the screen many times.
+    // At alpha 1 blending gives the colour itself, so the renderer is spared
+    // reading back what lies beneath; the pieces go out as the triangles of
+    // their fans, in one draw.
     pieces.clear();
     const Vector<Rect> &drawn = appendDisjointUnion(areas, pieces) ? pieces : areas;
+    static std::vector<F32> triangles;
+    triangles.clear();
     for (const Rect &r : drawn)
-        drawFilledRect(r.min.x, r.min.y, r.max.x, r.max.y);
+        triangles.insert(triangles.end(), {r.min.x, r.min.y, r.max.x, r.min.y, r.max.x, r.max.y, //
+                                           r.min.x, r.min.y, r.max.x, r.max.y, r.min.x, r.max.y});
+    const bool blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    drawVertexArray(triangles.data(), S32(triangles.size() / 2), GL_TRIANGLES);
+    if (blending) glEnable(GL_BLEND);
 }
 
 void GameUserInterface::renderSpyBugRanges(const Ship *ship) const
