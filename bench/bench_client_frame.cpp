@@ -12,6 +12,7 @@
 // steps between frames are left out of the timing. Each figure is the
 // median of the repetitions, which run interleaved; the ratios are of
 // those medians, and each frame's share of a 16.7 ms (60 Hz) frame is given.
+#include "ClientScene.h"
 #include "MedianTable.h"
 #include "WindowBench.h"
 
@@ -20,10 +21,7 @@
 #include "client/GameUserInterface.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/ui/UIManager.h"
-#include "config/FolderManager.h"
 #include "config/GameSettings.h"
-#include "config/IniFile.h"
-#include "core/ScreenInfo.h"
 #include "game/MainLoop.h"
 #include "game/objects/ObjType.h"
 #include "game/ship/Ship.h"
@@ -41,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -78,12 +75,8 @@ Move circlingAndFiring(U32 index)
     return move;
 }
 
-struct Scene
+struct Scene : ClientScene
 {
-    std::string folder;
-    CIniFile ini{""};
-    ScreenInfo screen;
-    std::shared_ptr<GameSettings> settings;
     std::unique_ptr<ServerGame> server;
     std::unique_ptr<ClientGame> game;
     std::vector<std::unique_ptr<TestClient>> clients;
@@ -95,26 +88,12 @@ struct Scene
         if (game) game->closeConnectionToGameServer();
         game.reset();
         server.reset();
-        if (settings) VideoSystem::shutdown(settings.get());
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
 
     bool openWindow()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return false;
-        folder = pattern;
-        std::ofstream(folder + "/melee.level") << Level;
-        settings = std::make_shared<GameSettings>(ini);
-        *GameSettings::getFolderManager() =
-            FolderManager(folder, "", "", "", folder, folder, folder, "", folder, "", VANTREL_FONTS_DIR);
-        settings->readCmdLineParams({"-maxplayers", std::to_string(PlayerCount)});
-        settings->onFinishedLoading();
-        GameSettings::getFolderManager()->setLevelDir(folder);
-        settings->getIniSettings().oldDisplayMode = DISPLAY_MODE_UNKNOWN;
-        VideoSystem::setScreenInfo(&screen);
-        if (!VideoSystem::initVideo()) return false;
+        const auto writeLevel = [](const std::string &dir) { std::ofstream(dir + "/melee.level") << Level; };
+        if (!openVideo({"-maxplayers", std::to_string(PlayerCount)}, writeLevel)) return false;
         settings->getIniSettings().settings.setVal<DisplayMode>("WindowMode", DISPLAY_MODE_FULL_SCREEN_STRETCHED);
         VideoSystem::applyDisplayMode(settings.get(), false, false);
         return true;

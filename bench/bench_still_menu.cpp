@@ -10,6 +10,7 @@
 // the loop's own pacing from the frames a still menu leaves undrawn. Each
 // figure is the median of the repetitions, which run interleaved; the ratios
 // are of those medians.
+#include "ClientScene.h"
 #include "MedianTable.h"
 #include "WindowBench.h"
 
@@ -17,10 +18,7 @@
 #include "client/ClientRoad.h"
 #include "client/MainMenuUserInterface.h"
 #include "client/ui/UIManager.h"
-#include "config/FolderManager.h"
 #include "config/GameSettings.h"
-#include "config/IniFile.h"
-#include "core/ScreenInfo.h"
 #include "game/MainLoop.h"
 #include "media/VideoSystem.h"
 
@@ -32,7 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -73,12 +70,8 @@ class CountingWindow : public ClientWindow
     bool drawEveryFrame = false;
 };
 
-struct Scene
+struct Scene : ClientScene
 {
-    std::string folder;
-    CIniFile ini{""};
-    ScreenInfo screen;
-    std::shared_ptr<GameSettings> settings;
     std::unique_ptr<ClientGame> game;
     CountingWindow window;
 
@@ -86,23 +79,11 @@ struct Scene
     {
         gClientGames.clear();
         game.reset();
-        if (settings) VideoSystem::shutdown(settings.get());
-        std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
 
     bool open()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return false;
-        folder = pattern;
-        settings = std::make_shared<GameSettings>(ini);
-        *GameSettings::getFolderManager() =
-            FolderManager(folder, "", "", "", folder, folder, folder, "", folder, "", VANTREL_FONTS_DIR);
-        settings->onFinishedLoading();
-        settings->getIniSettings().oldDisplayMode = DISPLAY_MODE_UNKNOWN;
-        VideoSystem::setScreenInfo(&screen);
-        if (!VideoSystem::initVideo()) return false;
+        if (!openVideo()) return false;
         setMode(DISPLAY_MODE_WINDOWED);
         game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
         game->getUIManager()->activate<MainMenuUserInterface>();

@@ -383,9 +383,13 @@ void StatsDatabaseWriter::writePlayer(Statements &statements, S64 gameId, S64 te
         onRowInserted("stats_player_shots");
     }
 
+    // One row reused: GCC 12 at -O3 takes a two-value list's string parts
+    // for uninitialised.
+    std::vector<SqlValue> loadoutRow{playerId, S64(0)};
     for (U32 code : player.loadoutCodes)
     {
-        statements.loadout.insert({playerId, S64(code)});
+        loadoutRow[1] = S64(code);
+        statements.loadout.insert(loadoutRow);
         onRowInserted("stats_player_loadout");
     }
 }
