@@ -31,22 +31,33 @@ const char *const BadPasswordText = "Incorrect password";
 const char *const FolderErrorText = "Error resolving folder";
 const char *const WriteErrorText = "Problem writing to file";
 
+// Data connections alive in the process. While there are none, stepping the
+// senders need not look at a server's game connections, every tick.
+U32 gDataConnectionCount = 0;
+
 } // namespace
 
 // ---- DataConnection ----
 
 TNL_IMPLEMENT_NETCONNECTION(DataConnection, true);
 
-DataConnection::DataConnection() = default;
+DataConnection::DataConnection()
+{
+    gDataConnectionCount++;
+}
 
 DataConnection::DataConnection(DataAction action, const std::string &passwordHash,
                                const std::string &fileName, ResourceKind kind, const FolderManager *folders)
     : mAction(action), mResourceKind(kind), mFileName(fileName), mPasswordHash(passwordHash),
       mFolders(folders)
 {
+    gDataConnectionCount++;
 }
 
-DataConnection::~DataConnection() = default;
+DataConnection::~DataConnection()
+{
+    gDataConnectionCount--;
+}
 
 const FolderManager &DataConnection::folders() const
 {
@@ -238,6 +249,7 @@ TNL_IMPLEMENT_RPC(DataConnection, s2rCommandComplete, (TransferStatus status), (
 
 void stepDataSenders(NetInterface &netInterface)
 {
+    if (gDataConnectionCount == 0) return;
     const Vector<RefPtr<NetConnection>> &connections = netInterface.getConnectionList();
     for (S32 i = 0; i < connections.size(); i++)
         if (auto *connection = dynamic_cast<DataConnection *>(connections[i].getPointer()))

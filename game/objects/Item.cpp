@@ -1,6 +1,7 @@
 #include "game/objects/Item.h"
 
 #include "core/Colors.h"
+#include "game/objects/KeptCast.h"
 #include "game/objects/PointCompressor.h"
 #include "media/RenderUtils.h"
 #include "tnl/tnlBitStream.h"
@@ -27,7 +28,9 @@ constexpr F32 LuaMadeRadius = 1.0f;
 
 void writeConnectionPoint(TNL::GhostConnection *connection, const Point &point, TNL::BitStream *stream)
 {
-    if (PointCompressor *compressor = dynamic_cast<PointCompressor *>(connection))
+    // Every point of a packet goes through here on the same connection.
+    static KeptCast<PointCompressor, TNL::GhostConnection> compressorOf;
+    if (PointCompressor *compressor = compressorOf(connection))
         compressor->writeCompressedPoint(point, stream);
     else
         point.write(stream);
@@ -35,7 +38,8 @@ void writeConnectionPoint(TNL::GhostConnection *connection, const Point &point, 
 
 void readConnectionPoint(TNL::GhostConnection *connection, Point &point, TNL::BitStream *stream)
 {
-    if (PointCompressor *compressor = dynamic_cast<PointCompressor *>(connection))
+    static KeptCast<PointCompressor, TNL::GhostConnection> compressorOf;
+    if (PointCompressor *compressor = compressorOf(connection))
         compressor->readCompressedPoint(point, stream);
     else
         point.read(stream);

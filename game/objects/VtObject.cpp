@@ -4,6 +4,7 @@
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
 #include "core/SharedConstants.h"
+#include "game/objects/KeptCast.h"
 #include "game/objects/ObjType.h"
 #include "media/RenderUtils.h"
 #include "tnl/tnlBitStream.h"
@@ -207,8 +208,10 @@ bool VtObject::onGhostAdded(TNL::GhostConnection *connection)
 
 F32 VtObject::updatePriority(NetObject *scopeObject, U32 updateMask, U32 updateSkips)
 {
+    // Every ghost of a connection's packet is asked with the same scope object.
+    static KeptCast<const VtObject, TNL::NetObject> viewerOf;
     F32 priority = 0;
-    if (const VtObject *viewer = dynamic_cast<const VtObject *>(scopeObject))
+    if (const VtObject *viewer = viewerOf(scopeObject))
     {
         const Point centre = viewer->getExtent().getCenter();
         const Rect extent = getExtent();

@@ -9,6 +9,7 @@
 #include "game/ControlObjectConnection.h"
 #include "game/Game.h"
 #include "game/GameTypeFace.h"
+#include "game/objects/KeptCast.h"
 #include "game/objects/MountableItem.h"
 #include "game/objects/PointCompressor.h"
 #include "tnl/tnlBitStream.h"
@@ -28,7 +29,9 @@ constexpr U32 SpawnTeleportEffect = 1;
 // The connection's own control object: it predicts this ship itself.
 bool isControlledThrough(TNL::GhostConnection *connection, const VtObject *object)
 {
-    const ControlObjectConnection *control = dynamic_cast<const ControlObjectConnection *>(connection);
+    // Asked for every ship a packet writes, on the same connection.
+    static KeptCast<const ControlObjectConnection, TNL::GhostConnection> controlOf;
+    const ControlObjectConnection *control = controlOf(connection);
     return control && control->getControlObject() == object;
 }
 } // namespace
