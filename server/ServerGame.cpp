@@ -483,11 +483,15 @@ void ServerGame::updateConnections(U32 timeDelta)
 void ServerGame::idleObjects(U32 timeDelta)
 {
     // Weak copies: an object's idle may end another (or itself).
-    TNL::Vector<SafePtr<VtObject>> objects;
-    for (DatabaseObject *object : *getGameObjDatabase()->getObjectList())
-        objects.push_back(static_cast<VtObject *>(object)); // the game holds only game objects
+    const Vector<DatabaseObject *> &list = *getGameObjDatabase()->getObjectList();
+    // Sized in room kept from the last step: a safe pointer moved by a
+    // growing vector has to watch its object anew.
+    std::vector<SafePtr<VtObject>> &objects = mIdlingObjects;
+    objects.resize(size_t(list.size()));
+    for (S32 i = 0; i < list.size(); i++)
+        objects[size_t(i)] = static_cast<VtObject *>(list[i]); // the game holds only game objects
     // From the last added to the first.
-    for (S32 i = objects.size() - 1; i >= 0; i--)
+    for (size_t i = objects.size(); i-- > 0;)
     {
         VtObject *object = objects[i];
         if (!object || object->isDeleted()) continue; // waiting on the delete list
@@ -496,6 +500,7 @@ void ServerGame::idleObjects(U32 timeDelta)
         object->setCurrentMove(move);
         object->idle(IdlePathServer);
     }
+    objects.clear(); // nothing stays watched between steps
 }
 
 // ---- Levels ----
