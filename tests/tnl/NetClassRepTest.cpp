@@ -285,22 +285,39 @@ TEST_F(NetClassRepTest, LogBitUsageReportsOnlyClassesWithData)
         NetClassRep::logBitUsage();
         return gNetBaseLog.lines;
     };
+    const std::string header = "Net Class Bit Usage (i.e. how much data did we transmit?):\n";
+    const std::string nothingSent = "No net class data was transmitted\n";
+    // Earlier tests of this process may have left totals on other classes:
+    // the closing line shows exactly when no class line does.
     std::vector<std::string> before = logged();
-    const std::vector<std::string> nothingSent = {
-        "Net Class Bit Usage (i.e. how much data did we transmit?):\n",
-        "No net class data was transmitted\n"};
-    EXPECT_EQ(before, nothingSent);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.front(), header);
+    const bool anyClassData = std::any_of(before.begin() + 1, before.end(), [&](const std::string &line)
+                                          { return line.find(") - Count: ") != std::string::npos; });
+    if (anyClassData)
+        EXPECT_EQ(std::find(before.begin(), before.end(), nothingSent), before.end());
+    else
+        EXPECT_EQ(before, (std::vector<std::string>{header, nothingSent}));
 
+    // Zed's totals from here on, whatever it held before.
+    const U32 initialCount = gRecordZed.getInitialUpdateCount() + 2;
+    const U32 initialBits = gRecordZed.getInitialUpdateBits() + 31;
+    const U32 partialCount = gRecordZed.getPartialUpdateCount() + 1;
+    const U32 partialBits = gRecordZed.getPartialUpdateBits() + 7;
     gRecordZed.addInitialUpdate(10);
     gRecordZed.addInitialUpdate(21);
     gRecordZed.addPartialUpdate(7);
+    auto line = [](const char *kind, U32 count, U32 total)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "Zed (%s) - Count: %u   Total: %u   Avg Size: %g\n", kind, count, total,
+                      F64(total) / F64(count));
+        return std::string(text);
+    };
     std::vector<std::string> after = logged();
-    EXPECT_NE(
-        std::find(after.begin(), after.end(), "Zed (Initialized) - Count: 2   Total: 31   Avg Size: 15.5\n"),
-        after.end());
-    EXPECT_NE(std::find(after.begin(), after.end(), "Zed (Updated) - Count: 1   Total: 7   Avg Size: 7\n"),
-              after.end());
-    EXPECT_EQ(std::find(after.begin(), after.end(), "No net class data was transmitted\n"), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), line("Initialized", initialCount, initialBits)), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), line("Updated", partialCount, partialBits)), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), nothingSent), after.end());
 }
 
 TEST(NetClassRepDeathTest, CreatingBeforeInitializeIsFatal)
