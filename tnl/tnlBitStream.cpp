@@ -240,23 +240,17 @@ bool BitStream::readBits(U32 bitCount, void *bits)
     return true;
 }
 
-bool BitStream::writeFlagSlow(bool value)
-{
-    if (!reserveWrite(1)) return false;
-    putBitsSlow(value, 1);
-    return value;
-}
-
 bool BitStream::readBool(bool *value)
 {
     *value = readFlag();
     return !mError;
 }
 
-void BitStream::writeInt64Slow(U64 value, U8 bitCount)
+BitStream::SlowWrite BitStream::writeSlowState(U64 value, U8 bitCount)
 {
-    if (!bitCount || !reserveWrite(bitCount)) return;
-    putBitsSlow(value, bitCount);
+    const bool written = bitCount && reserveWrite(bitCount);
+    if (written) putBitsSlow(value, bitCount);
+    return {mWriteWord, mFastWriteEnd, written};
 }
 
 U64 BitStream::readBitsOfField(U32 bitCount)
@@ -267,16 +261,12 @@ U64 BitStream::readBitsOfField(U32 bitCount)
     return value;
 }
 
-BitStream::SlowRead BitStream::readSlow(U8 bitCount)
+BitStream::SlowRead BitStream::readSlow(U8 bitCount) const
 {
-    if (bitCount == 0) return {0, mBitNum};
-    if (!canRead(bitCount))
-    {
-        mError = true;
-        return {0, mBitNum};
-    }
-    U64 value = readBitsOfField(bitCount);
-    return {value, mBitNum};
+    if (bitCount == 0) return {0, mBitNum, false};
+    if (!canRead(bitCount)) return {0, mBitNum, true};
+    // The fast way did not fit, so the field lies near the buffer's end.
+    return {getBitsByBytes(bitCount), mBitNum + bitCount, false};
 }
 
 // ---- strings and buffers -------------------------------------------------

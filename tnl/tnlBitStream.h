@@ -138,7 +138,7 @@ class BitStream : public ByteBuffer
     bool writeFlag(bool value)
     {
         if (!wordsFitWrite(1)) [[unlikely]]
-            return writeFlagSlow(value);
+            return writeSlow(value, 1) && value;
         putBits(value, 1);
         return value;
     }
@@ -176,17 +176,19 @@ class BitStream : public ByteBuffer
         if (bitCount && wordsFitWrite(bitCount)) [[likely]]
             putBits(value, bitCount);
         else
-            writeInt64Slow(value, bitCount);
+            writeSlow(value, bitCount);
     }
     U64 readInt64(U8 bitCount)
     {
         TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
         if (bitCount && wordsFitRead(bitCount)) [[likely]]
             return takeBits(bitCount);
-        // The position stored here, not in the call, keeps it in a register
-        // from one inlined field to the next.
+        // The slow way only reads the stream and the outcome is stored here,
+        // so the buffer, position and ends stay in registers from one
+        // inlined field to the next.
         const SlowRead slow = readSlow(bitCount);
         mBitNum = slow.position;
+        if (slow.failed) mError = true;
         return slow.value;
     }
 
@@ -387,16 +389,33 @@ class BitStream : public ByteBuffer
     // The same fields at any position inside the limits, byte by byte.
     void putBitsByBytes(U64 value, U32 bitCount);
     U64 getBitsByBytes(U32 bitCount) const;
-    bool writeFlagSlow(bool value);
-    void writeInt64Slow(U64 value, U8 bitCount);
-    // A field that is empty, runs past the limit (setting the error) or
-    // lies near the buffer's end, and the position after it.
+    // A field that is empty, does not fit the words or could not be written
+    // (false). The pending word and the fast end, which it may change, are
+    // stored here from what it gives back, so that the next inlined field
+    // finds them in registers rather than reloading them.
+    bool writeSlow(U64 value, U8 bitCount)
+    {
+        const SlowWrite slow = writeSlowState(value, bitCount);
+        mWriteWord = slow.word;
+        mFastWriteEnd = slow.fastWriteEnd;
+        return slow.written;
+    }
+    struct SlowWrite
+    {
+        U64 word;
+        U32 fastWriteEnd;
+        bool written;
+    };
+    SlowWrite writeSlowState(U64 value, U8 bitCount);
+    // A field that is empty, runs past the limit (failed: the error is to
+    // be set) or lies near the buffer's end, and the position after it.
     struct SlowRead
     {
         U64 value;
         U32 position;
+        bool failed;
     };
-    SlowRead readSlow(U8 bitCount);
+    [[gnu::pure]] SlowRead readSlow(U8 bitCount) const;
 
     U32 mBitNum = 0;
     U32 mWriteEnd = 0;  // end of the pending bits, at most mBitNum

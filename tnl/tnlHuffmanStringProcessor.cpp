@@ -183,6 +183,10 @@ void buildLookup()
 [[gnu::always_inline]] inline bool decodeCodes(BitStream &stream, char *destination, char *copy, U32 count)
 {
     constexpr U32 WordBits = SingleLoadBitCount;
+    // The tables in locals: the characters' stores could alias them.
+    const U16 *const lookup = gTables.lookup.data();
+    const U16 *const second = gTables.second.data();
+    const U64 secondMask = (U64(1) << gTables.secondBits) - 1;
     const U32 end = stream.getMaxReadBitPosition();
     U32 position = stream.getBitPosition();
     U32 i = 0;
@@ -194,10 +198,8 @@ void buildLookup()
         U32 have = take;
         while (i < count)
         {
-            U16 entry = gTables.lookup[bits & (LookupSize - 1)];
-            if (entry & LookupSecondBit)
-                entry = gTables.second[(entry & ~LookupSecondBit) +
-                                       ((bits >> LookupBits) & ((1u << gTables.secondBits) - 1))];
+            U16 entry = lookup[bits & (LookupSize - 1)];
+            if (entry & LookupSecondBit) entry = second[(entry & ~LookupSecondBit) + ((bits >> LookupBits) & secondMask)];
             // Bits past what the word holds read as 0, so a code longer
             // than those it holds shows as one: it is read again from a
             // fresh word, or runs past the limit.
