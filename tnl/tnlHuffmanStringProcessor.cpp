@@ -78,6 +78,10 @@ struct HuffTables
     U32 nodeCount = 0;
     std::array<U16, LookupSize> lookup;
     std::vector<U16> second;
+    // The code lengths of both tables' leaves again (0 elsewhere), loaded
+    // beside the entry so that the next code's bits wait on one load only.
+    std::array<U8, LookupSize> lookupLength;
+    std::vector<U8> secondLength;
     U32 secondBits = 0;
 
     U32 weightOf(S16 ref) const { return ref >= 0 ? nodes[ref].weight : leaves[U8(~ref)].weight; }
@@ -173,6 +177,12 @@ void buildLookup()
         fillLookup(node, LookupBits, gTables.secondBits, gTables.second.data() + start);
         entry = U16(LookupSecondBit | start);
     }
+    auto lengthOf = [](U16 entry) { return entry & LookupSecondBit ? U8(0) : U8(entry >> LookupLengthShift); };
+    for (U32 i = 0; i < LookupSize; i++)
+        gTables.lookupLength[i] = lengthOf(gTables.lookup[i]);
+    gTables.secondLength.resize(gTables.second.size());
+    for (size_t i = 0; i < gTables.second.size(); i++)
+        gTables.secondLength[i] = lengthOf(gTables.second[i]);
 }
 
 // Decodes count codes into destination. The stream is read a word at a
@@ -186,6 +196,8 @@ void buildLookup()
     // The tables in locals: the characters' stores could alias them.
     const U16 *const lookup = gTables.lookup.data();
     const U16 *const second = gTables.second.data();
+    const U8 *const lookupLength = gTables.lookupLength.data();
+    const U8 *const secondLength = gTables.secondLength.data();
     const U64 secondMask = (U64(1) << gTables.secondBits) - 1;
     const U32 end = stream.getMaxReadBitPosition();
     U32 position = stream.getBitPosition();
@@ -198,12 +210,18 @@ void buildLookup()
         U32 have = take;
         while (i < count)
         {
-            U16 entry = lookup[bits & (LookupSize - 1)];
-            if (entry & LookupSecondBit) entry = second[(entry & ~LookupSecondBit) + ((bits >> LookupBits) & secondMask)];
+            const size_t index = bits & (LookupSize - 1);
+            U16 entry = lookup[index];
+            U32 length = lookupLength[index];
+            if (entry & LookupSecondBit)
+            {
+                const size_t at = (entry & ~LookupSecondBit) + ((bits >> LookupBits) & secondMask);
+                entry = second[at];
+                length = secondLength[at];
+            }
             // Bits past what the word holds read as 0, so a code longer
             // than those it holds shows as one: it is read again from a
             // fresh word, or runs past the limit.
-            const U32 length = entry >> LookupLengthShift;
             if (length > have) break;
             const U8 byteValue = U8(entry);
             if (copy) copy[i] = char(byteValue);
