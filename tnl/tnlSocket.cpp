@@ -96,6 +96,22 @@ NetError readDatagramRecord(BitStream &stream, Address *from, U8 *buffer, U32 bu
 }
 } // namespace
 
+namespace
+{
+// Each header names its own address and its one slot.
+void pointHeaders(mmsghdr *headers, sockaddr_in *addresses, iovec *slots, U32 count)
+{
+    for (U32 i = 0; i < count; i++)
+    {
+        headers[i] = {};
+        headers[i].msg_hdr.msg_name = &addresses[i];
+        headers[i].msg_hdr.msg_namelen = sizeof(addresses[i]);
+        headers[i].msg_hdr.msg_iov = &slots[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+}
+} // namespace
+
 // One system call takes up to Count waiting datagrams; a batch that came
 // short found the queue empty. The headers are set up once: a receive only
 // changes the name lengths of the datagrams it took.
@@ -117,14 +133,8 @@ struct Socket::ReceiveBatch
     ReceiveBatch()
     {
         for (U32 i = 0; i < Count; i++)
-        {
             slots[i] = {bytes[i], SlotBytes};
-            headers[i] = {};
-            headers[i].msg_hdr.msg_name = &from[i];
-            headers[i].msg_hdr.msg_namelen = sizeof(from[i]);
-            headers[i].msg_hdr.msg_iov = &slots[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-        }
+        pointHeaders(headers, from, slots, Count);
     }
 
     S32 fill(int handle)
@@ -152,17 +162,7 @@ struct Socket::SendBatch
     U32 queued = 0;
     U8 bytes[Count][SlotBytes];
 
-    SendBatch()
-    {
-        for (U32 i = 0; i < Count; i++)
-        {
-            headers[i] = {};
-            headers[i].msg_hdr.msg_name = &to[i];
-            headers[i].msg_hdr.msg_namelen = sizeof(to[i]);
-            headers[i].msg_hdr.msg_iov = &slots[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-        }
-    }
+    SendBatch() { pointHeaders(headers, to, slots, Count); }
 
     void add(const sockaddr_in &address, const U8 *data, U32 length)
     {
