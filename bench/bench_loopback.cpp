@@ -5,9 +5,17 @@
 // packets as the nearest match to packets that are each acknowledged. The
 // packet layer paces by design, so what is compared is CPU time per data
 // packet (the send on one end plus the receive on the other, polling
-// included) and the round-trip time each library reports: each repetition,
-// the medians and the ratio of the medians, also with the CPU of the idle
-// tick loop taken off both; the repetitions run interleaved.
+// included) and the round-trip time each library reports.
+//
+// Both links run in the same ticks, one after the other, the first of them
+// taking turns from tick to tick, and the thread's CPU clock is read
+// between them: each library's CPU comes from the same seconds of the
+// machine as the other's (two links measured in turn, seconds apart, saw
+// the machine's load change between them), and the tick loop's own CPU (the
+// sleeps) is measured in those same ticks rather than in a run of its own.
+// Each repetition gives each library's CPU per packet without the loop and
+// with the whole loop's cost added, as a link ticked alone would pay it;
+// then the medians and the ratios of the medians.
 #include "MedianTable.h"
 
 #include "tnl/tnlBitStream.h"
@@ -37,25 +45,26 @@ constexpr U32 PayloadBytes = 48;        // what fits a 65-byte packet after the 
 constexpr U32 WarmUpMs = 500;
 constexpr U32 MeasureMs = 4000;
 constexpr U32 ConnectLimitMs = 10000;
+constexpr U32 ClockReadSamples = 20000;
 constexpr auto TickPeriod = std::chrono::milliseconds(1);
 constexpr U8 PayloadFill = 0x5C;
 
-struct LinkResult
-{
-    F64 cpuMicrosPerPacket = 0;
-    F64 roundTripMs = 0;      // as the library reports it
-    F64 ackMs = 0;            // measured from send to acknowledgement (packet layer only)
-    F64 packetsPerSecond = 0; // delivered, both directions
-};
-
-LinkResult gTnlResult;
-LinkResult gEnetResult;
-
-F64 processCpuMicros()
+// The calling thread's CPU time; its own cost is measured and taken off.
+F64 threadCpuMicros()
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return F64(now.tv_sec) * 1e6 + F64(now.tv_nsec) * 1e-3;
+}
+
+// The CPU one read of the clock adds to the span around it: each span
+// measured lies between two reads, so it holds one read's cost.
+F64 clockReadMicros()
+{
+    F64 first = threadCpuMicros();
+    for (U32 i = 1; i < ClockReadSamples; i++)
+        threadCpuMicros();
+    return (threadCpuMicros() - first) / ClockReadSamples;
 }
 
 // Runs tick() once per millisecond of wall time for the given span.
@@ -110,72 +119,50 @@ class BenchConnection : public NetConnection
 
 TNL_IMPLEMENT_NETCONNECTION(BenchConnection, true);
 
-void BM_TnlLoopback(benchmark::State &state)
+// Two packet-layer interfaces on loopback with one connection between them.
+class TnlLink
 {
-    Address loopback(IPProtocol, Address::Localhost, 0);
-    NetInterface server(loopback);
-    NetInterface client(loopback);
-    RefPtr<BenchConnection> clientSide = new BenchConnection;
-    clientSide->connect(&client, server.getLocalAddress());
-    auto pump = [&]
-    {
-        server.checkIncomingPackets();
-        server.processConnections();
-        client.checkIncomingPackets();
-        client.processConnections();
-    };
-    U32 start = getRealMilliseconds();
-    while ((!clientSide->isConnectionToServer() || server.getConnectionList().empty()) &&
-           getRealMilliseconds() - start < ConnectLimitMs)
-    {
-        pump();
-        platformSleep(1);
-    }
-    if (server.getConnectionList().empty())
-    {
-        state.SkipWithError("no connection");
-        return;
-    }
-    auto *serverSide = static_cast<BenchConnection *>(server.getConnectionList()[0].getPointer());
-    clientSide->setFixedRates(FastestPeriodMs, FastestPeriodMs, FastestBandwidth, FastestBandwidth);
-    serverSide->setFixedRates(FastestPeriodMs, FastestPeriodMs, FastestBandwidth, FastestBandwidth);
-    runTicks(WarmUpMs, pump);
+  public:
+    TnlLink() : mServer(localhost()), mClient(localhost()), mClientSide(new BenchConnection) {}
 
-    for (auto _ : state)
+    bool open()
     {
-        U64 receivedBefore = clientSide->received + serverSide->received;
-        F64 cpuBefore = processCpuMicros();
-        runTicks(MeasureMs, pump);
-        F64 cpu = processCpuMicros() - cpuBefore;
-        U64 packets = clientSide->received + serverSide->received - receivedBefore;
-        gTnlResult.cpuMicrosPerPacket = cpu / F64(packets);
-        gTnlResult.roundTripMs = clientSide->getRoundTripTime();
-        gTnlResult.packetsPerSecond = F64(packets) * 1000.0 / MeasureMs;
+        mClientSide->connect(&mClient, mServer.getLocalAddress());
+        U32 start = getRealMilliseconds();
+        while ((!mClientSide->isConnectionToServer() || mServer.getConnectionList().empty()) &&
+               getRealMilliseconds() - start < ConnectLimitMs)
+        {
+            tick();
+            platformSleep(1);
+        }
+        if (mServer.getConnectionList().empty()) return false;
+        mServerSide = static_cast<BenchConnection *>(mServer.getConnectionList()[0].getPointer());
+        mClientSide->setFixedRates(FastestPeriodMs, FastestPeriodMs, FastestBandwidth, FastestBandwidth);
+        mServerSide->setFixedRates(FastestPeriodMs, FastestPeriodMs, FastestBandwidth, FastestBandwidth);
+        return true;
     }
-    gTnlResult.ackMs = F64(clientSide->ackMillisTotal) / F64(clientSide->ackedCount);
-    state.counters["ack_ms"] = gTnlResult.ackMs;
-    state.counters["cpu_us/packet"] = gTnlResult.cpuMicrosPerPacket;
-    state.counters["rtt_ms"] = gTnlResult.roundTripMs;
-    state.counters["packets/s"] = gTnlResult.packetsPerSecond;
-    state.counters["packet_bytes"] = clientSide->getPacketSendSize();
-}
-BENCHMARK(BM_TnlLoopback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The tick loop alone, with nothing to do: its CPU per tick is taken off
-// both libraries' figures, so that the loop's own cost (the sleeps) does not
-// draw the ratio towards 1.
-void BM_IdleTicks(benchmark::State &state)
-{
-    F64 cpuPerTick = 0;
-    for (auto _ : state)
+    void tick()
     {
-        F64 cpuBefore = processCpuMicros();
-        runTicks(MeasureMs, [] {});
-        cpuPerTick = (processCpuMicros() - cpuBefore) / MeasureMs;
+        mServer.checkIncomingPackets();
+        mServer.processConnections();
+        mClient.checkIncomingPackets();
+        mClient.processConnections();
     }
-    state.counters["cpu_us/tick"] = cpuPerTick;
-}
-BENCHMARK(BM_IdleTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+    U64 received() const { return mClientSide->received + (mServerSide ? mServerSide->received : 0); }
+    F64 roundTripMs() const { return mClientSide->getRoundTripTime(); }
+    F64 ackMs() const { return F64(mClientSide->ackMillisTotal) / F64(mClientSide->ackedCount); }
+    U32 packetBytes() const { return mClientSide->getPacketSendSize(); }
+
+  private:
+    static Address localhost() { return Address(IPProtocol, Address::Localhost, 0); }
+
+    NetInterface mServer;
+    NetInterface mClient;
+    RefPtr<BenchConnection> mClientSide;
+    BenchConnection *mServerSide = nullptr;
+};
 
 // ---- the reference peer ----------------------------------------------------
 
@@ -185,113 +172,178 @@ struct EnetHostDeleter
 };
 using EnetHostPtr = std::unique_ptr<ENetHost, EnetHostDeleter>;
 
-// Serves the host's events; counts received packets. One service pass
-// sends and receives; the events it queued are then taken without another
-// pass (a second pass would only ask the socket again).
-void serviceEnet(ENetHost *host, ENetPeer **peer, U64 &received)
+// Two ENet hosts on loopback with one peer between them, one reliable
+// packet each way per tick, the packet layer's rate.
+class EnetLink
 {
-    ENetEvent event;
-    for (int found = enet_host_service(host, &event, 0); found > 0; found = enet_host_check_events(host, &event))
+  public:
+    ~EnetLink()
     {
-        if (event.type == ENET_EVENT_TYPE_CONNECT) *peer = event.peer;
-        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+        if (mClientPeer) enet_peer_disconnect_now(mClientPeer, 0);
+    }
+
+    bool open()
+    {
+        // Both ends bound to the loopback address, as the packet layer's are.
+        ENetAddress bindAddress{};
+        enet_address_set_host(&bindAddress, "127.0.0.1");
+        bindAddress.port = 0;
+        mServer.reset(enet_host_create(&bindAddress, 1, 1, 0, 0));
+        mClient.reset(enet_host_create(&bindAddress, 1, 1, 0, 0));
+        if (!mServer || !mClient) return false;
+        ENetAddress serverAddress{};
+        enet_socket_get_address(mServer->socket, &serverAddress);
+        enet_address_set_host(&serverAddress, "127.0.0.1");
+        mClientPeer = enet_host_connect(mClient.get(), &serverAddress, 1, 0);
+        U32 start = getRealMilliseconds();
+        while ((!mServerPeer || !mConnectedClient) && getRealMilliseconds() - start < ConnectLimitMs)
         {
-            received++;
-            enet_packet_destroy(event.packet);
+            service();
+            platformSleep(1);
+        }
+        return mServerPeer && mConnectedClient;
+    }
+
+    void tick()
+    {
+        send(mClientPeer);
+        send(mServerPeer);
+        service();
+    }
+
+    U64 received() const { return mServerReceived + mClientReceived; }
+    F64 roundTripMs() const { return F64(mClientPeer->roundTripTime); }
+
+  private:
+    void service()
+    {
+        serviceHost(mServer.get(), &mServerPeer, mServerReceived);
+        serviceHost(mClient.get(), &mConnectedClient, mClientReceived);
+    }
+
+    // Serves the host's events; counts received packets. One service pass
+    // sends and receives; the events it queued are then taken without another
+    // pass (a second pass would only ask the socket again).
+    static void serviceHost(ENetHost *host, ENetPeer **peer, U64 &received)
+    {
+        ENetEvent event;
+        for (int found = enet_host_service(host, &event, 0); found > 0;
+             found = enet_host_check_events(host, &event))
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) *peer = event.peer;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                received++;
+                enet_packet_destroy(event.packet);
+            }
         }
     }
-}
 
-void sendEnet(ENetPeer *peer)
-{
-    static const std::vector<U8> payload(PayloadBytes, PayloadFill);
-    enet_peer_send(peer, 0, enet_packet_create(payload.data(), PayloadBytes, ENET_PACKET_FLAG_RELIABLE));
-}
-
-void BM_EnetLoopback(benchmark::State &state)
-{
-    // Both ends bound to the loopback address, as the packet layer's are.
-    ENetAddress bindAddress{};
-    enet_address_set_host(&bindAddress, "127.0.0.1");
-    bindAddress.port = 0;
-    EnetHostPtr server(enet_host_create(&bindAddress, 1, 1, 0, 0));
-    EnetHostPtr client(enet_host_create(&bindAddress, 1, 1, 0, 0));
-    if (!server || !client)
+    static void send(ENetPeer *peer)
     {
-        state.SkipWithError("no ENet host");
+        static const std::vector<U8> payload(PayloadBytes, PayloadFill);
+        enet_peer_send(peer, 0, enet_packet_create(payload.data(), PayloadBytes, ENET_PACKET_FLAG_RELIABLE));
+    }
+
+    EnetHostPtr mServer;
+    EnetHostPtr mClient;
+    ENetPeer *mClientPeer = nullptr;
+    ENetPeer *mServerPeer = nullptr;
+    ENetPeer *mConnectedClient = nullptr;
+    U64 mServerReceived = 0;
+    U64 mClientReceived = 0;
+};
+
+// CPU spent in each part of the ticks of one measured span.
+struct TickCpu
+{
+    F64 tnl = 0;
+    F64 enet = 0;
+    F64 loop = 0; // between the end of one tick's links and the start of the next's
+    U64 ticks = 0;
+};
+
+void BM_Loopback(benchmark::State &state)
+{
+    TnlLink tnl;
+    EnetLink enet;
+    if (!tnl.open() || !enet.open())
+    {
+        state.SkipWithError("no connection");
         return;
     }
-    ENetAddress serverAddress{};
-    enet_socket_get_address(server->socket, &serverAddress);
-    enet_address_set_host(&serverAddress, "127.0.0.1");
-    ENetPeer *clientPeer = enet_host_connect(client.get(), &serverAddress, 1, 0);
-    ENetPeer *serverPeer = nullptr;
-    ENetPeer *connectedClient = nullptr;
-    U64 serverReceived = 0, clientReceived = 0;
-    auto service = [&]
-    {
-        serviceEnet(server.get(), &serverPeer, serverReceived);
-        serviceEnet(client.get(), &connectedClient, clientReceived);
-    };
-    U32 start = getRealMilliseconds();
-    while ((!serverPeer || !connectedClient) && getRealMilliseconds() - start < ConnectLimitMs)
-    {
-        service();
-        platformSleep(1);
-    }
-    if (!serverPeer || !connectedClient)
-    {
-        state.SkipWithError("no ENet connection");
-        return;
-    }
-    // One packet each way per tick, the packet layer's rate.
+
+    TickCpu cpu;
+    F64 tickEnd = threadCpuMicros();
     auto tick = [&]
     {
-        sendEnet(clientPeer);
-        sendEnet(serverPeer);
-        service();
+        // Whichever goes first pays for waking from the sleep: they take turns.
+        const bool tnlFirst = cpu.ticks % 2 == 0;
+        const F64 start = threadCpuMicros();
+        if (tnlFirst)
+            tnl.tick();
+        else
+            enet.tick();
+        const F64 middle = threadCpuMicros();
+        if (tnlFirst)
+            enet.tick();
+        else
+            tnl.tick();
+        const F64 end = threadCpuMicros();
+        (tnlFirst ? cpu.tnl : cpu.enet) += middle - start;
+        (tnlFirst ? cpu.enet : cpu.tnl) += end - middle;
+        cpu.loop += start - tickEnd;
+        tickEnd = end;
+        cpu.ticks++;
     };
     runTicks(WarmUpMs, tick);
 
     for (auto _ : state)
     {
-        U64 receivedBefore = serverReceived + clientReceived;
-        F64 cpuBefore = processCpuMicros();
+        const F64 readCost = clockReadMicros();
+        const U64 tnlBefore = tnl.received(), enetBefore = enet.received();
+        cpu = TickCpu{};
+        tickEnd = threadCpuMicros();
         runTicks(MeasureMs, tick);
-        F64 cpu = processCpuMicros() - cpuBefore;
-        U64 packets = serverReceived + clientReceived - receivedBefore;
-        gEnetResult.cpuMicrosPerPacket = cpu / F64(packets);
-        gEnetResult.roundTripMs = F64(clientPeer->roundTripTime);
-        gEnetResult.packetsPerSecond = F64(packets) * 1000.0 / MeasureMs;
+        const F64 ticks = F64(cpu.ticks);
+        const F64 tnlPackets = F64(tnl.received() - tnlBefore);
+        const F64 enetPackets = F64(enet.received() - enetBefore);
+        const F64 loopPerTick = (cpu.loop - ticks * readCost) / ticks;
+        const F64 tnlOwn = (cpu.tnl - ticks * readCost) / tnlPackets;
+        const F64 enetOwn = (cpu.enet - ticks * readCost) / enetPackets;
+        state.counters["tnl_cpu_us/packet"] = tnlOwn;
+        state.counters["enet_cpu_us/packet"] = enetOwn;
+        // As a link ticked alone pays it: the whole loop's cost over its packets of a tick.
+        state.counters["tnl_raw_cpu_us/packet"] = tnlOwn + loopPerTick * ticks / tnlPackets;
+        state.counters["enet_raw_cpu_us/packet"] = enetOwn + loopPerTick * ticks / enetPackets;
+        state.counters["loop_cpu_us/tick"] = loopPerTick;
+        state.counters["clock_read_us"] = readCost;
+        state.counters["tnl_packets/s"] = tnlPackets * 1000.0 / MeasureMs;
+        state.counters["enet_packets/s"] = enetPackets * 1000.0 / MeasureMs;
+        state.counters["tnl_rtt_ms"] = tnl.roundTripMs();
+        state.counters["enet_rtt_ms"] = enet.roundTripMs();
     }
-    state.counters["cpu_us/packet"] = gEnetResult.cpuMicrosPerPacket;
-    state.counters["rtt_ms"] = gEnetResult.roundTripMs;
-    state.counters["packets/s"] = gEnetResult.packetsPerSecond;
-    enet_peer_disconnect_now(clientPeer, 0);
+    state.counters["tnl_ack_ms"] = tnl.ackMs();
+    state.counters["tnl_packet_bytes"] = tnl.packetBytes();
 }
-BENCHMARK(BM_EnetLoopback)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Loopback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Each figure per repetition with its median, then the ratio of the medians.
+// Each figure per repetition with its median, then the ratios of the medians.
 void printSummary(const MedianTable &table)
 {
-    const std::string tnl = "BM_TnlLoopback ", enet = "BM_EnetLoopback ";
+    const std::string bench = "BM_Loopback ";
     std::printf("\nPer repetition, then the median\n");
-    for (const char *counter : {"cpu_us/packet", "rtt_ms", "ack_ms", "packets/s"})
-        for (const std::string &name : {tnl, enet})
-            table.printSamples(name + counter, name + counter, 1, counter);
-    table.printSamples("BM_IdleTicks cpu_us/tick", "BM_IdleTicks cpu_us/tick", 1, "cpu_us/tick");
+    for (const char *counter :
+         {"tnl_cpu_us/packet", "enet_cpu_us/packet", "tnl_raw_cpu_us/packet", "enet_raw_cpu_us/packet",
+          "loop_cpu_us/tick", "clock_read_us", "tnl_packets/s", "enet_packets/s", "tnl_rtt_ms", "enet_rtt_ms",
+          "tnl_ack_ms"})
+        table.printSamples(counter, bench + counter, 1, counter);
     std::printf("\nPacket layer / ENet, ratio of medians (below 1: the packet layer costs less)\n");
-    table.printRatio("CPU per delivered packet", tnl + "cpu_us/packet", enet + "cpu_us/packet");
-    // Less the idle loop's share: its CPU per tick over the packets of a tick.
-    const F64 idlePerTick = table.median("BM_IdleTicks cpu_us/tick");
-    auto withoutLoop = [&](const std::string &name)
-    { return table.median(name + "cpu_us/packet") - idlePerTick * 1000.0 / table.median(name + "packets/s"); };
-    const F64 tnlOwn = withoutLoop(tnl), enetOwn = withoutLoop(enet);
-    std::printf("  idle tick loop: %.3f us per tick; without it, %.3f against %.3f us per packet\n", idlePerTick,
-                tnlOwn, enetOwn);
-    std::printf("  %-44s %.3f\n", "CPU per delivered packet, loop taken off", tnlOwn / enetOwn);
-    table.printRatio("round-trip time", tnl + "rtt_ms", enet + "rtt_ms");
-    table.printRatio("delivered packets/s", tnl + "packets/s", enet + "packets/s");
+    table.printRatio("CPU per delivered packet", bench + "tnl_raw_cpu_us/packet", bench + "enet_raw_cpu_us/packet");
+    table.printRatio("CPU per delivered packet, loop taken off", bench + "tnl_cpu_us/packet",
+                     bench + "enet_cpu_us/packet");
+    table.printRatio("round-trip time", bench + "tnl_rtt_ms", bench + "enet_rtt_ms");
+    table.printRatio("delivered packets/s", bench + "tnl_packets/s", bench + "enet_packets/s");
 }
 
 } // namespace
