@@ -7,9 +7,9 @@
 // packet (the send on one end plus the receive on the other, polling
 // included) and the round-trip time each library reports.
 //
-// Both links run in the same ticks, one after the other, the first of them
-// taking turns from tick to tick, and the thread's CPU clock is read
-// between them: each library's CPU comes from the same seconds of the
+// Both links, and a floor of bare system calls (FloorLink), run in the same
+// ticks, one after the other, the first of them taking turns from tick to
+// tick, and the thread's CPU clock is read between them: each library's CPU comes from the same seconds of the
 // machine as the other's (two links measured in turn, seconds apart, saw
 // the machine's load change between them), and the tick loop's own CPU (the
 // sleeps) is measured in those same ticks rather than in a run of its own.
@@ -25,6 +25,12 @@
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -254,11 +260,95 @@ class EnetLink
     U64 mClientReceived = 0;
 };
 
+// ---- the floor ---------------------------------------------------------------
+
+// The system calls alone: two loopback sockets that each tick trade one
+// 65-byte datagram each way, by one sendto and one recvmmsg per datagram
+// (the fewest a datagram sent and read there can cost), with no protocol.
+// What a library costs above this is its own; this over ENet's cost is the
+// lowest ratio any library that sends and reads each packet so could reach.
+class FloorLink
+{
+  public:
+    static constexpr U32 Slots = 16;
+    static constexpr U32 DatagramBytes = 65;
+
+    ~FloorLink()
+    {
+        for (const End &end : mEnds)
+            if (end.handle >= 0) ::close(end.handle);
+    }
+
+    bool open()
+    {
+        for (End &end : mEnds)
+        {
+            end.handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            end.address.sin_family = AF_INET;
+            end.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(end.address);
+            if (end.handle < 0 || ::bind(end.handle, reinterpret_cast<sockaddr *>(&end.address), length) != 0 ||
+                ::getsockname(end.handle, reinterpret_cast<sockaddr *>(&end.address), &length) != 0 ||
+                ::fcntl(end.handle, F_SETFL, O_NONBLOCK) != 0)
+                return false;
+            for (U32 i = 0; i < Slots; i++)
+            {
+                end.slots[i] = {end.bytes[i], sizeof(end.bytes[i])};
+                end.headers[i].msg_hdr.msg_name = &end.from[i];
+                end.headers[i].msg_hdr.msg_iov = &end.slots[i];
+                end.headers[i].msg_hdr.msg_iovlen = 1;
+            }
+        }
+        return true;
+    }
+
+    // In the packet layer's order: each end reads what waits, then sends.
+    void tick()
+    {
+        receive(mEnds[0]);
+        send(mEnds[0], mEnds[1]);
+        receive(mEnds[1]);
+        send(mEnds[1], mEnds[0]);
+    }
+
+    U64 received() const { return mReceived; }
+
+  private:
+    struct End
+    {
+        int handle = -1;
+        sockaddr_in address{};
+        mmsghdr headers[Slots]{};
+        sockaddr_in from[Slots]{};
+        iovec slots[Slots]{};
+        U8 bytes[Slots][1500]{};
+    };
+
+    void receive(End &end)
+    {
+        for (mmsghdr &header : end.headers)
+            header.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        int count = ::recvmmsg(end.handle, end.headers, Slots, MSG_WAITFORONE, nullptr);
+        if (count > 0) mReceived += U64(count);
+    }
+
+    static void send(const End &from, const End &to)
+    {
+        static const std::vector<U8> datagram(DatagramBytes, PayloadFill);
+        ::sendto(from.handle, datagram.data(), DatagramBytes, MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr *>(&to.address), sizeof(to.address));
+    }
+
+    End mEnds[2];
+    U64 mReceived = 0;
+};
+
 // CPU spent in each part of the ticks of one measured span.
 struct TickCpu
 {
     F64 tnl = 0;
     F64 enet = 0;
+    F64 floor = 0;
     F64 loop = 0; // between the end of one tick's links and the start of the next's
     U64 ticks = 0;
 };
@@ -267,7 +357,8 @@ void BM_Loopback(benchmark::State &state)
 {
     TnlLink tnl;
     EnetLink enet;
-    if (!tnl.open() || !enet.open())
+    FloorLink floor;
+    if (!tnl.open() || !enet.open() || !floor.open())
     {
         state.SkipWithError("no connection");
         return;
@@ -275,25 +366,32 @@ void BM_Loopback(benchmark::State &state)
 
     TickCpu cpu;
     F64 tickEnd = threadCpuMicros();
+    // Whichever goes first pays for waking from the sleep: they take turns.
     auto tick = [&]
     {
-        // Whichever goes first pays for waking from the sleep: they take turns.
-        const bool tnlFirst = cpu.ticks % 2 == 0;
         const F64 start = threadCpuMicros();
-        if (tnlFirst)
-            tnl.tick();
-        else
-            enet.tick();
-        const F64 middle = threadCpuMicros();
-        if (tnlFirst)
-            enet.tick();
-        else
-            tnl.tick();
-        const F64 end = threadCpuMicros();
-        (tnlFirst ? cpu.tnl : cpu.enet) += middle - start;
-        (tnlFirst ? cpu.enet : cpu.tnl) += end - middle;
+        F64 last = start;
+        for (U64 turn = 0; turn < 3; turn++)
+        {
+            switch ((cpu.ticks + turn) % 3)
+            {
+            case 0:
+                tnl.tick();
+                break;
+            case 1:
+                enet.tick();
+                break;
+            default:
+                floor.tick();
+                break;
+            }
+            const F64 now = threadCpuMicros();
+            F64 *part[] = {&cpu.tnl, &cpu.enet, &cpu.floor};
+            *part[(cpu.ticks + turn) % 3] += now - last;
+            last = now;
+        }
         cpu.loop += start - tickEnd;
-        tickEnd = end;
+        tickEnd = last;
         cpu.ticks++;
     };
     runTicks(WarmUpMs, tick);
@@ -301,18 +399,20 @@ void BM_Loopback(benchmark::State &state)
     for (auto _ : state)
     {
         const F64 readCost = clockReadMicros();
-        const U64 tnlBefore = tnl.received(), enetBefore = enet.received();
+        const U64 tnlBefore = tnl.received(), enetBefore = enet.received(), floorBefore = floor.received();
         cpu = TickCpu{};
         tickEnd = threadCpuMicros();
         runTicks(MeasureMs, tick);
         const F64 ticks = F64(cpu.ticks);
         const F64 tnlPackets = F64(tnl.received() - tnlBefore);
         const F64 enetPackets = F64(enet.received() - enetBefore);
+        const F64 floorPackets = F64(floor.received() - floorBefore);
         const F64 loopPerTick = (cpu.loop - ticks * readCost) / ticks;
         const F64 tnlOwn = (cpu.tnl - ticks * readCost) / tnlPackets;
         const F64 enetOwn = (cpu.enet - ticks * readCost) / enetPackets;
         state.counters["tnl_cpu_us/packet"] = tnlOwn;
         state.counters["enet_cpu_us/packet"] = enetOwn;
+        state.counters["floor_cpu_us/packet"] = (cpu.floor - ticks * readCost) / floorPackets;
         // As a link ticked alone pays it: the whole loop's cost over its packets of a tick.
         state.counters["tnl_raw_cpu_us/packet"] = tnlOwn + loopPerTick * ticks / tnlPackets;
         state.counters["enet_raw_cpu_us/packet"] = enetOwn + loopPerTick * ticks / enetPackets;
@@ -320,6 +420,7 @@ void BM_Loopback(benchmark::State &state)
         state.counters["clock_read_us"] = readCost;
         state.counters["tnl_packets/s"] = tnlPackets * 1000.0 / MeasureMs;
         state.counters["enet_packets/s"] = enetPackets * 1000.0 / MeasureMs;
+        state.counters["floor_packets/s"] = floorPackets * 1000.0 / MeasureMs;
         state.counters["tnl_rtt_ms"] = tnl.roundTripMs();
         state.counters["enet_rtt_ms"] = enet.roundTripMs();
     }
@@ -334,14 +435,20 @@ void printSummary(const MedianTable &table)
     const std::string bench = "BM_Loopback ";
     std::printf("\nPer repetition, then the median\n");
     for (const char *counter :
-         {"tnl_cpu_us/packet", "enet_cpu_us/packet", "tnl_raw_cpu_us/packet", "enet_raw_cpu_us/packet",
-          "loop_cpu_us/tick", "clock_read_us", "tnl_packets/s", "enet_packets/s", "tnl_rtt_ms", "enet_rtt_ms",
-          "tnl_ack_ms"})
+         {"tnl_cpu_us/packet", "enet_cpu_us/packet", "floor_cpu_us/packet", "tnl_raw_cpu_us/packet",
+          "enet_raw_cpu_us/packet", "loop_cpu_us/tick", "clock_read_us", "tnl_packets/s", "enet_packets/s",
+          "floor_packets/s", "tnl_rtt_ms", "enet_rtt_ms", "tnl_ack_ms"})
         table.printSamples(counter, bench + counter, 1, counter);
     std::printf("\nPacket layer / ENet, ratio of medians (below 1: the packet layer costs less)\n");
     table.printRatio("CPU per delivered packet", bench + "tnl_raw_cpu_us/packet", bench + "enet_raw_cpu_us/packet");
     table.printRatio("CPU per delivered packet, loop taken off", bench + "tnl_cpu_us/packet",
                      bench + "enet_cpu_us/packet");
+    table.printRatio("system-call floor / ENet, loop taken off", bench + "floor_cpu_us/packet",
+                     bench + "enet_cpu_us/packet");
+    const F64 floorCpu = table.median(bench + "floor_cpu_us/packet");
+    std::printf("  above the floor: %.3f against %.3f us per packet\n",
+                table.median(bench + "tnl_cpu_us/packet") - floorCpu,
+                table.median(bench + "enet_cpu_us/packet") - floorCpu);
     table.printRatio("round-trip time", bench + "tnl_rtt_ms", bench + "enet_rtt_ms");
     table.printRatio("delivered packets/s", bench + "tnl_packets/s", bench + "enet_packets/s");
 }
