@@ -7,21 +7,30 @@
 // packet (the send on one end plus the receive on the other, polling
 // included) and the round-trip time each library reports.
 //
-// Both links, and a floor of bare system calls (FloorLink), run in the same
-// ticks, one after the other, the first of them taking turns from tick to
-// tick, and the thread's CPU clock is read between them: each library's CPU comes from the same seconds of the
-// machine as the other's (two links measured in turn, seconds apart, saw
-// the machine's load change between them), and the tick loop's own CPU (the
-// sleeps) is measured in those same ticks rather than in a run of its own.
-// Each repetition gives each library's CPU per packet without the loop and
-// with the whole loop's cost added, as a link ticked alone would pay it;
-// then the medians and the ratios of the medians.
+// Both links run in the same ticks, one after the other in an order drawn
+// anew each tick, and the thread's CPU clock is read between them: each
+// library's CPU comes from the same seconds of the machine as the other's
+// (two links measured in turn, seconds apart, saw the machine's load change
+// between them), and the tick loop's own CPU (the sleeps) is measured in
+// those same ticks rather than in a run of its own. Each repetition gives
+// each library's CPU per packet without the loop and with the whole loop's
+// cost added, as a link ticked alone would pay it; then the medians and the
+// ratios of the medians. A second run adds, in the same ticks, a floor of
+// bare system calls (FloorLink) and the same trade through the packet
+// layer's sockets (SocketFloorLink), so each library's cost above the calls
+// it makes shows.
+//
+// Each link pays a roughly fixed price for finding the core cold after the
+// sleep, and that price is larger when the tick holds less work or the
+// machine is quiet: it moves the cheaper library's ratio most, which is why
+// the ratio with the floors beside (more work a tick) is lower than alone.
 #include "MedianTable.h"
 
 #include "tnl/tnlBitStream.h"
 #include "tnl/tnlNetConnection.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
+#include "tnl/tnlSocket.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -32,10 +41,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -52,6 +63,7 @@ constexpr U32 WarmUpMs = 500;
 constexpr U32 MeasureMs = 4000;
 constexpr U32 ConnectLimitMs = 10000;
 constexpr U32 ClockReadSamples = 20000;
+constexpr U32 TickOrderSeed = 72;
 constexpr auto TickPeriod = std::chrono::milliseconds(1);
 constexpr U8 PayloadFill = 0x5C;
 
@@ -343,51 +355,129 @@ class FloorLink
     U64 mReceived = 0;
 };
 
+// The same trade through the packet layer's own sockets, as its interface
+// uses them (sends held through each end's turn, reads until nothing
+// waits), with no protocol: the socket layer's cost over the bare calls.
+class SocketFloorLink
+{
+  public:
+    SocketFloorLink()
+        : mEnds{{localhost(), GameSocketBufferBytes, GameSocketReceiveBufferBytes, true, true},
+                {localhost(), GameSocketBufferBytes, GameSocketReceiveBufferBytes, true, true}}
+    {
+    }
+
+    bool open()
+    {
+        for (U32 i = 0; i < 2; i++)
+            mAddresses[i] = mEnds[i].getBoundAddress();
+        return mEnds[0].isValid() && mEnds[1].isValid();
+    }
+
+    void tick()
+    {
+        for (U32 i = 0; i < 2; i++)
+        {
+            Socket::SendHold hold(mEnds[i]);
+            Address from;
+            U8 *bytes = nullptr;
+            U32 length = 0;
+            for (U32 count = 0; mEnds[i].receiveInPlace(&from, &bytes, &length, count > 0) == NoError; count++)
+                mReceived++;
+            static const std::vector<U8> datagram(FloorLink::DatagramBytes, PayloadFill);
+            mEnds[i].sendto(mAddresses[1 - i], datagram.data(), FloorLink::DatagramBytes);
+        }
+    }
+
+    U64 received() const { return mReceived; }
+
+  private:
+    static Address localhost() { return Address(IPProtocol, Address::Localhost, 0); }
+
+    Socket mEnds[2];
+    Address mAddresses[2];
+    U64 mReceived = 0;
+};
+
 // CPU spent in each part of the ticks of one measured span.
+enum Part : U32
+{
+    TnlPart,
+    EnetPart,
+    FloorPart,
+    SocketFloorPart,
+    PartCount,
+};
+
 struct TickCpu
 {
-    F64 tnl = 0;
-    F64 enet = 0;
-    F64 floor = 0;
+    F64 parts[PartCount] = {};
     F64 loop = 0; // between the end of one tick's links and the start of the next's
     U64 ticks = 0;
 };
 
+// Argument 0: the two libraries alone; 1: the two floors beside them, in the
+// same ticks. The floors' own work cools the caches for the others, so the
+// libraries' ratio is taken from the run without them.
 void BM_Loopback(benchmark::State &state)
 {
+    const bool withFloors = state.range(0) != 0;
+    const U32 partCount = withFloors ? PartCount : FloorPart;
     TnlLink tnl;
     EnetLink enet;
     FloorLink floor;
-    if (!tnl.open() || !enet.open() || !floor.open())
+    SocketFloorLink socketFloor;
+    if (!tnl.open() || !enet.open() || !floor.open() || !socketFloor.open())
     {
         state.SkipWithError("no connection");
         return;
     }
+    auto received = [&](U32 part) -> U64
+    {
+        switch (part)
+        {
+        case TnlPart:
+            return tnl.received();
+        case EnetPart:
+            return enet.received();
+        case FloorPart:
+            return floor.received();
+        default:
+            return socketFloor.received();
+        }
+    };
 
     TickCpu cpu;
     F64 tickEnd = threadCpuMicros();
-    // Whichever goes first pays for waking from the sleep: they take turns.
+    // Whichever goes first pays for waking from the sleep, and each warms
+    // the system's paths for the next: the order is drawn anew every tick.
+    std::minstd_rand orderDraw(TickOrderSeed);
+    U32 order[PartCount] = {TnlPart, EnetPart, FloorPart, SocketFloorPart};
     auto tick = [&]
     {
+        std::shuffle(order, order + partCount, orderDraw);
         const F64 start = threadCpuMicros();
         F64 last = start;
-        for (U64 turn = 0; turn < 3; turn++)
+        for (U32 turn = 0; turn < partCount; turn++)
         {
-            switch ((cpu.ticks + turn) % 3)
+            const U32 part = order[turn];
+            switch (part)
             {
-            case 0:
+            case TnlPart:
                 tnl.tick();
                 break;
-            case 1:
+            case EnetPart:
                 enet.tick();
                 break;
-            default:
+            case FloorPart:
                 floor.tick();
+                break;
+            default:
+                socketFloor.tick();
                 break;
             }
             const F64 now = threadCpuMicros();
-            F64 *part[] = {&cpu.tnl, &cpu.enet, &cpu.floor};
-            *part[(cpu.ticks + turn) % 3] += now - last;
+            cpu.parts[part] += now - last;
             last = now;
         }
         cpu.loop += start - tickEnd;
@@ -396,61 +486,68 @@ void BM_Loopback(benchmark::State &state)
     };
     runTicks(WarmUpMs, tick);
 
+    static const char *const names[PartCount] = {"tnl", "enet", "floor", "socket_floor"};
     for (auto _ : state)
     {
         const F64 readCost = clockReadMicros();
-        const U64 tnlBefore = tnl.received(), enetBefore = enet.received(), floorBefore = floor.received();
+        U64 before[PartCount];
+        for (U32 part = 0; part < partCount; part++)
+            before[part] = received(part);
         cpu = TickCpu{};
         tickEnd = threadCpuMicros();
         runTicks(MeasureMs, tick);
         const F64 ticks = F64(cpu.ticks);
-        const F64 tnlPackets = F64(tnl.received() - tnlBefore);
-        const F64 enetPackets = F64(enet.received() - enetBefore);
-        const F64 floorPackets = F64(floor.received() - floorBefore);
         const F64 loopPerTick = (cpu.loop - ticks * readCost) / ticks;
-        const F64 tnlOwn = (cpu.tnl - ticks * readCost) / tnlPackets;
-        const F64 enetOwn = (cpu.enet - ticks * readCost) / enetPackets;
-        state.counters["tnl_cpu_us/packet"] = tnlOwn;
-        state.counters["enet_cpu_us/packet"] = enetOwn;
-        state.counters["floor_cpu_us/packet"] = (cpu.floor - ticks * readCost) / floorPackets;
-        // As a link ticked alone pays it: the whole loop's cost over its packets of a tick.
-        state.counters["tnl_raw_cpu_us/packet"] = tnlOwn + loopPerTick * ticks / tnlPackets;
-        state.counters["enet_raw_cpu_us/packet"] = enetOwn + loopPerTick * ticks / enetPackets;
         state.counters["loop_cpu_us/tick"] = loopPerTick;
         state.counters["clock_read_us"] = readCost;
-        state.counters["tnl_packets/s"] = tnlPackets * 1000.0 / MeasureMs;
-        state.counters["enet_packets/s"] = enetPackets * 1000.0 / MeasureMs;
-        state.counters["floor_packets/s"] = floorPackets * 1000.0 / MeasureMs;
+        for (U32 part = 0; part < partCount; part++)
+        {
+            const F64 packets = F64(received(part) - before[part]);
+            const F64 own = (cpu.parts[part] - ticks * readCost) / packets;
+            const std::string name = names[part];
+            state.counters[name + "_cpu_us/packet"] = own;
+            // As a link ticked alone pays it: the whole loop's cost over its packets of a tick.
+            state.counters[name + "_raw_cpu_us/packet"] = own + loopPerTick * ticks / packets;
+            state.counters[name + "_packets/s"] = packets * 1000.0 / MeasureMs;
+        }
         state.counters["tnl_rtt_ms"] = tnl.roundTripMs();
         state.counters["enet_rtt_ms"] = enet.roundTripMs();
     }
     state.counters["tnl_ack_ms"] = tnl.ackMs();
     state.counters["tnl_packet_bytes"] = tnl.packetBytes();
 }
-BENCHMARK(BM_Loopback)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Loopback)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Each figure per repetition with its median, then the ratios of the medians.
 void printSummary(const MedianTable &table)
 {
-    const std::string bench = "BM_Loopback ";
-    std::printf("\nPer repetition, then the median\n");
-    for (const char *counter :
-         {"tnl_cpu_us/packet", "enet_cpu_us/packet", "floor_cpu_us/packet", "tnl_raw_cpu_us/packet",
-          "enet_raw_cpu_us/packet", "loop_cpu_us/tick", "clock_read_us", "tnl_packets/s", "enet_packets/s",
-          "floor_packets/s", "tnl_rtt_ms", "enet_rtt_ms", "tnl_ack_ms"})
-        table.printSamples(counter, bench + counter, 1, counter);
+    const std::string alone = "BM_Loopback/0 ", floors = "BM_Loopback/1 ";
+    for (const std::string &bench : {alone, floors})
+    {
+        std::printf("\n%s: per repetition, then the median\n", bench.c_str());
+        for (const char *counter :
+             {"tnl_cpu_us/packet", "enet_cpu_us/packet", "floor_cpu_us/packet", "socket_floor_cpu_us/packet",
+              "tnl_raw_cpu_us/packet", "enet_raw_cpu_us/packet", "loop_cpu_us/tick", "clock_read_us",
+              "tnl_packets/s", "enet_packets/s", "floor_packets/s", "socket_floor_packets/s", "tnl_rtt_ms",
+              "enet_rtt_ms", "tnl_ack_ms"})
+            table.printSamples(counter, bench + counter, 1, counter);
+    }
     std::printf("\nPacket layer / ENet, ratio of medians (below 1: the packet layer costs less)\n");
-    table.printRatio("CPU per delivered packet", bench + "tnl_raw_cpu_us/packet", bench + "enet_raw_cpu_us/packet");
-    table.printRatio("CPU per delivered packet, loop taken off", bench + "tnl_cpu_us/packet",
-                     bench + "enet_cpu_us/packet");
-    table.printRatio("system-call floor / ENet, loop taken off", bench + "floor_cpu_us/packet",
-                     bench + "enet_cpu_us/packet");
-    const F64 floorCpu = table.median(bench + "floor_cpu_us/packet");
-    std::printf("  above the floor: %.3f against %.3f us per packet\n",
-                table.median(bench + "tnl_cpu_us/packet") - floorCpu,
-                table.median(bench + "enet_cpu_us/packet") - floorCpu);
-    table.printRatio("round-trip time", bench + "tnl_rtt_ms", bench + "enet_rtt_ms");
-    table.printRatio("delivered packets/s", bench + "tnl_packets/s", bench + "enet_packets/s");
+    table.printRatio("CPU per delivered packet", alone + "tnl_raw_cpu_us/packet", alone + "enet_raw_cpu_us/packet");
+    table.printRatio("CPU per delivered packet, loop taken off", alone + "tnl_cpu_us/packet",
+                     alone + "enet_cpu_us/packet");
+    table.printRatio("round-trip time", alone + "tnl_rtt_ms", alone + "enet_rtt_ms");
+    table.printRatio("delivered packets/s", alone + "tnl_packets/s", alone + "enet_packets/s");
+    std::printf("\nWith the floors beside them, loop taken off, ratio of medians to ENet\n");
+    for (const char *name : {"tnl", "floor", "socket_floor"})
+        table.printRatio(std::string(name) + " / ENet", floors + name + "_cpu_us/packet",
+                         floors + "enet_cpu_us/packet");
+    const F64 floorCpu = table.median(floors + "floor_cpu_us/packet");
+    if (floorCpu > 0)
+        std::printf("  above the bare calls: %.3f against %.3f us per packet, the socket layer %.3f of it\n",
+                    table.median(floors + "tnl_cpu_us/packet") - floorCpu,
+                    table.median(floors + "enet_cpu_us/packet") - floorCpu,
+                    table.median(floors + "socket_floor_cpu_us/packet") - floorCpu);
 }
 
 } // namespace
