@@ -85,6 +85,12 @@ F64 clockReadMicros()
     return (threadCpuMicros() - first) / ClockReadSamples;
 }
 
+// The loopback address with a port the system picks, where every link binds.
+Address localhost()
+{
+    return Address(IPProtocol, Address::Localhost, 0);
+}
+
 // Runs tick() once per millisecond of wall time for the given span.
 template <class Tick> void runTicks(U32 spanMs, Tick tick)
 {
@@ -174,8 +180,6 @@ class TnlLink
     U32 packetBytes() const { return mClientSide->getPacketSendSize(); }
 
   private:
-    static Address localhost() { return Address(IPProtocol, Address::Localhost, 0); }
-
     NetInterface mServer;
     NetInterface mClient;
     RefPtr<BenchConnection> mClientSide;
@@ -299,7 +303,8 @@ class FloorLink
             end.address.sin_family = AF_INET;
             end.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             socklen_t length = sizeof(end.address);
-            if (end.handle < 0 || ::bind(end.handle, reinterpret_cast<sockaddr *>(&end.address), length) != 0 ||
+            if (end.handle < 0 ||
+                ::bind(end.handle, reinterpret_cast<sockaddr *>(&end.address), length) != 0 ||
                 ::getsockname(end.handle, reinterpret_cast<sockaddr *>(&end.address), &length) != 0 ||
                 ::fcntl(end.handle, F_SETFL, O_NONBLOCK) != 0)
                 return false;
@@ -382,7 +387,8 @@ class SocketFloorLink
             Address from;
             U8 *bytes = nullptr;
             U32 length = 0;
-            for (U32 count = 0; mEnds[i].receiveInPlace(&from, &bytes, &length, count > 0) == NoError; count++)
+            for (U32 count = 0; mEnds[i].receiveInPlace(&from, &bytes, &length, count > 0) == NoError;
+                 count++)
                 mReceived++;
             static const std::vector<U8> datagram(FloorLink::DatagramBytes, PayloadFill);
             mEnds[i].sendto(mAddresses[1 - i], datagram.data(), FloorLink::DatagramBytes);
@@ -392,8 +398,6 @@ class SocketFloorLink
     U64 received() const { return mReceived; }
 
   private:
-    static Address localhost() { return Address(IPProtocol, Address::Localhost, 0); }
-
     Socket mEnds[2];
     Address mAddresses[2];
     U64 mReceived = 0;
@@ -533,7 +537,8 @@ void printSummary(const MedianTable &table)
             table.printSamples(counter, bench + counter, 1, counter);
     }
     std::printf("\nPacket layer / ENet, ratio of medians (below 1: the packet layer costs less)\n");
-    table.printRatio("CPU per delivered packet", alone + "tnl_raw_cpu_us/packet", alone + "enet_raw_cpu_us/packet");
+    table.printRatio("CPU per delivered packet", alone + "tnl_raw_cpu_us/packet",
+                     alone + "enet_raw_cpu_us/packet");
     table.printRatio("CPU per delivered packet, loop taken off", alone + "tnl_cpu_us/packet",
                      alone + "enet_cpu_us/packet");
     table.printRatio("round-trip time", alone + "tnl_rtt_ms", alone + "enet_rtt_ms");
