@@ -61,6 +61,8 @@ void BitStream::updateFastEnds()
     mFastWriteEnd = mOwnsMemory || mData == mPrivateBytes ? mWordWriteEnd : 0;
     mFastWordReadEnd = U32(std::min<U64>(mMaxReadBitNum, wordBits));
     mFastReadEnd = U32(std::min<U64>(mMaxReadBitNum, byteWordBits));
+    mReadGatherMask = mOwnsMemory || mData == mPrivateBytes ? ~0u : 0u;
+    dropReadBits();
 }
 
 bool BitStream::resize(U32 newSize)
@@ -81,6 +83,7 @@ void BitStream::takeOwnership()
 void BitStream::clearStreamState()
 {
     dropPendingWord();
+    dropReadBits();
     mBitNum = 0;
     mError = false;
     mStringTable = nullptr;
@@ -174,16 +177,15 @@ void BitStream::putBitsByBytes(U64 value, U32 bitCount)
     }
 }
 
-U64 BitStream::getBitsByBytes(U32 bitCount) const
+U64 BitStream::getBitsByBytes(const U8 *data, U32 position, U32 bitCount)
 {
-    U32 position = mBitNum;
     U64 value = 0;
     U32 done = 0;
     while (done < bitCount)
     {
         U32 shift = position & 7;
         U32 count = std::min(BitsPerByte - shift, bitCount - done);
-        U64 bits = (mData[position >> 3] >> shift) & lowBits(count);
+        U64 bits = (data[position >> 3] >> shift) & lowBits(count);
         value |= bits << done;
         position += count;
         done += count;
@@ -191,10 +193,17 @@ U64 BitStream::getBitsByBytes(U32 bitCount) const
     return value;
 }
 
+BitStream::Gathered BitStream::gatherNearEnd(const U8 *data, U32 position, U32 end)
+{
+    const U32 bits = position < end ? std::min(end - position, SingleLoadBitCount) : 0;
+    return {getBitsByBytes(data, position, bits), bits};
+}
+
 bool BitStream::writeBits(U32 bitCount, const void *bits)
 {
     if (bitCount == 0) return true;
     if (!reserveWrite(bitCount)) return false;
+    dropReadBits();
 
     const U8 *source = static_cast<const U8 *>(bits);
     U32 wholeBytes = bitCount / BitsPerByte;
@@ -228,15 +237,17 @@ bool BitStream::readBits(U32 bitCount, void *bits)
     U32 wholeBytes = bitCount / BitsPerByte;
     if ((mBitNum & 7) == 0)
     {
+        dropReadBits();
         std::memcpy(destination, mData + (mBitNum >> 3), wholeBytes);
         mBitNum += wholeBytes * BitsPerByte;
     }
     else
     {
+        // Inside the limit, so none of these fails.
         for (U32 i = 0; i < wholeBytes; i++)
-            destination[i] = U8(readBitsOfField(BitsPerByte));
+            destination[i] = U8(readInt64(BitsPerByte));
     }
-    if (U32 tail = bitCount % BitsPerByte) destination[wholeBytes] = U8(readBitsOfField(tail));
+    if (U32 tail = bitCount % BitsPerByte) destination[wholeBytes] = U8(readInt64(U8(tail)));
     return true;
 }
 
@@ -248,25 +259,27 @@ bool BitStream::readBool(bool *value)
 
 BitStream::SlowWrite BitStream::writeSlowState(U64 value, U8 bitCount)
 {
+    dropReadBits();
     const bool written = bitCount && reserveWrite(bitCount);
     if (written) putBitsSlow(value, bitCount);
     return {mWriteWord, mFastWriteEnd, written};
-}
-
-U64 BitStream::readBitsOfField(U32 bitCount)
-{
-    if (wordsFitRead(bitCount)) return takeBits(bitCount);
-    U64 value = getBitsByBytes(bitCount);
-    mBitNum += bitCount;
-    return value;
 }
 
 BitStream::SlowRead BitStream::readSlow(U8 bitCount) const
 {
     if (bitCount == 0) return {0, mBitNum, false};
     if (!canRead(bitCount)) return {0, mBitNum, true};
-    // The fast way did not fit, so the field lies near the buffer's end.
-    return {getBitsByBytes(bitCount), mBitNum + bitCount, false};
+    // Past a single load: one or two whole words.
+    if (wordsFitRead(bitCount))
+    {
+        const U8 *word = mData + (mBitNum >> 6) * sizeof(U64);
+        const U32 shift = mBitNum & 63;
+        U64 value = loadWord(word) >> shift;
+        if (shift + bitCount > 64) value |= loadWord(word + sizeof(U64)) << (64 - shift);
+        return {value & lowBits(bitCount), mBitNum + bitCount, false};
+    }
+    // The field lies near the buffer's end.
+    return {getBitsByBytes(mData, mBitNum, bitCount), mBitNum + bitCount, false};
 }
 
 // ---- strings and buffers -------------------------------------------------

@@ -17,6 +17,7 @@
 #include "tnl/tnlStringTable.h"
 #include "tnl/tnlTypes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -100,6 +101,7 @@ class BitStream : public ByteBuffer
     U8 *getBuffer()
     {
         dropPendingWord();
+        dropReadBits();
         return mData;
     }
     const U8 *getBuffer() const
@@ -115,6 +117,7 @@ class BitStream : public ByteBuffer
     {
         // Bits written before the new position may be written or read again.
         if (bitPosition < mWriteEnd) dropPendingWord();
+        dropReadBits();
         mBitNum = bitPosition;
     }
     // Bytes touched so far: (position + 7) / 8.
@@ -181,13 +184,23 @@ class BitStream : public ByteBuffer
     U64 readInt64(U8 bitCount)
     {
         TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
-        if (bitCount && wordsFitRead(bitCount)) [[likely]]
-            return takeBits(bitCount);
+        // 1 to mReadBits bits: a mask and a shift of the gathered ones.
+        if (U32(bitCount) - 1 < mReadBits) [[likely]]
+        {
+            const U64 value = mReadWord & lowBits(bitCount);
+            mReadWord >>= bitCount;
+            mReadBits -= bitCount;
+            mBitNum += bitCount;
+            return value;
+        }
+        if (bitCount && bitCount <= SingleLoadBitCount && U64(mBitNum) + bitCount <= mFastReadEnd) [[likely]]
+            return gatherAndTake(bitCount);
         // The slow way only reads the stream and the outcome is stored here,
         // so the buffer, position and ends stay in registers from one
         // inlined field to the next.
         const SlowRead slow = readSlow(bitCount);
         mBitNum = slow.position;
+        mReadBits = 0;
         if (slow.failed) mError = true;
         return slow.value;
     }
@@ -241,6 +254,16 @@ class BitStream : public ByteBuffer
     // A prefix plus remainder over 255 characters sets the error flag.
     void readString(char destination[StringBufferSize]);
 
+    // Decodes count characters into destination and, when not null, copy:
+    // each from the next bits, where decode(bits) gives {byte value, code
+    // length}, a length of 1 to maxCodeBits (at most SingleLoadBitCount).
+    // Bits past the readable limit may be anything, so a code that does not
+    // end by the limit shows as one: the stream then reads to the limit,
+    // sets the error flag, leaves a NUL where that character would have
+    // gone and returns false.
+    template <typename Decode>
+    [[gnu::always_inline]] bool readCodes(U32 count, U32 maxCodeBits, char *destination, char *copy, Decode decode);
+
     // The entry's text as a string of at most 255 characters; on reading the
     // text goes into the shared string table (case-sensitive). With a
     // connection string table attached, that table's slot form instead.
@@ -286,6 +309,7 @@ class BitStream : public ByteBuffer
 
   private:
     void clearStreamState();
+    void dropReadBits() { mReadBits = 0; }
     // Room for bitCount more bits at the position, growing when it can.
     bool reserveWrite(U32 bitCount);
     bool canRead(U32 bitCount) const;
@@ -304,6 +328,16 @@ class BitStream : public ByteBuffer
     // to 64) bits goes the fast way when it ends by the fast end, which
     // keeps it inside the limit and those bytes inside the buffer; the rest
     // goes the slow way, byte by byte near the end or growing the buffer.
+    //
+    // Read fields come from the gathered word: mReadWord holds the mReadBits
+    // bits from the position up, all inside the readable limit, loaded at
+    // once from the bytes, so that fields read one after another are a mask
+    // and a shift each. A change of position, of limits or of the bytes
+    // drops them. Writes never meet gathered bits: bits are gathered only by
+    // a read that moves past mWriteEnd, so the next write takes the slow
+    // way, which drops them. As with writes, only a buffer no one else
+    // holds keeps bits gathered from one call to the next: a wrapped one is
+    // read from its bytes at every field.
     bool wordsFitWrite(U32 bitCount) const
     {
         return mBitNum == mWriteEnd && U64(mWriteEnd) + bitCount <= mFastWriteEnd;
@@ -311,6 +345,35 @@ class BitStream : public ByteBuffer
     bool wordsFitRead(U32 bitCount) const
     {
         return U64(mBitNum) + bitCount <= (bitCount <= SingleLoadBitCount ? mFastReadEnd : mFastWordReadEnd);
+    }
+    // The bits from position up to the readable limit, at most 64 and at
+    // least SingleLoadBitCount where the limit allows; fastEnd is
+    // mFastReadEnd, end the readable limit.
+    struct Gathered
+    {
+        U64 word;
+        U32 bits;
+    };
+    static Gathered gatherAt(const U8 *data, U32 position, U32 fastEnd, U32 end)
+    {
+        if (position < fastEnd) [[likely]]
+        {
+            const U32 shift = position & 7;
+            return {loadWord(data + (position >> 3)) >> shift, std::min(64 - shift, end - position)};
+        }
+        return gatherNearEnd(data, position, end);
+    }
+    static Gathered gatherNearEnd(const U8 *data, U32 position, U32 end);
+    // Reads a field of 1 to SingleLoadBitCount bits that ends by
+    // mFastReadEnd, gathering the bits after it.
+    U64 gatherAndTake(U32 bitCount)
+    {
+        const U32 position = mBitNum;
+        const Gathered gathered = gatherAt(mData, position, mFastReadEnd, mMaxReadBitNum);
+        mReadWord = gathered.word >> bitCount;
+        mReadBits = (gathered.bits - bitCount) & mReadGatherMask;
+        mBitNum = position + bitCount;
+        return gathered.word & lowBits(bitCount);
     }
     // Sets the fast ends from the limits, the buffer's size and its owner.
     void updateFastEnds();
@@ -368,27 +431,13 @@ class BitStream : public ByteBuffer
         mWriteWord = 0;
         mWriteEnd = 0;
     }
-    // Reads the field and moves past it; callers checked wordsFitRead.
-    U64 takeBits(U32 bitCount)
-    {
-        const U32 position = mBitNum;
-        mBitNum = position + bitCount;
-        if (bitCount <= SingleLoadBitCount) return (loadWord(mData + (position >> 3)) >> (position & 7)) & lowBits(bitCount);
-        const U8 *word = mData + (position >> 6) * sizeof(U64);
-        const U32 shift = position & 63;
-        U64 value = loadWord(word) >> shift;
-        if (shift + bitCount > 64) value |= loadWord(word + sizeof(U64)) << (64 - shift);
-        return value & lowBits(bitCount);
-    }
     // The largest value of the float forms' integers, in double precision
     // like their arithmetic.
     static F64 unsignedFloatScale(U8 bitCount) { return bitCount ? F64(lowBits(bitCount)) : 0; }
     static F64 signedFloatScale(U8 bitCount) { return bitCount > 1 ? F64(lowBits(bitCount - 1U)) : 0; }
-    // Moves past a field inside the readable limit, by words where they fit.
-    U64 readBitsOfField(U32 bitCount);
     // The same fields at any position inside the limits, byte by byte.
     void putBitsByBytes(U64 value, U32 bitCount);
-    U64 getBitsByBytes(U32 bitCount) const;
+    static U64 getBitsByBytes(const U8 *data, U32 position, U32 bitCount);
     // A field that is empty, does not fit the words or could not be written
     // (false). The pending word and the fast end, which it may change, are
     // stored here from what it gives back, so that the next inlined field
@@ -427,6 +476,9 @@ class BitStream : public ByteBuffer
     U32 mWordWriteEnd = 0;    // whole words, within the writable limit
     U32 mFastReadEnd = 0;     // 8 bytes from a field's first byte, within the readable limit
     U32 mFastWordReadEnd = 0; // whole words, within the readable limit
+    U64 mReadWord = 0;        // the gathered bits, from the position up
+    U32 mReadBits = 0;        // how many, at most 63
+    U32 mReadGatherMask = 0;  // all ones for a buffer the stream alone holds, else 0
     const U8 *mPrivateBytes = nullptr;
     // Per-connection string cache; null until a connection attaches it.
     StringTableTranslator *mStringTable = nullptr;
@@ -455,5 +507,46 @@ class PacketStream : public BitStream
   private:
     U8 mPacketBuffer[MaxPacketSize] = {};
 };
+
+template <typename Decode>
+[[gnu::always_inline]] inline bool BitStream::readCodes(U32 count, U32 maxCodeBits, char *destination, char *copy,
+                                                         Decode decode)
+{
+    // The state in locals: the characters' stores could alias the stream.
+    const U8 *const data = mData;
+    const U32 fastEnd = mFastReadEnd;
+    const U32 end = mMaxReadBitNum;
+    U32 position = mBitNum;
+    U64 word = mReadWord;
+    U32 bits = mReadBits;
+    for (U32 i = 0; i < count; i++)
+    {
+        if (bits < maxCodeBits)
+        {
+            const Gathered gathered = gatherAt(data, position, fastEnd, end);
+            word = gathered.word;
+            bits = gathered.bits;
+        }
+        const auto [byteValue, length] = decode(word);
+        if (length > bits) [[unlikely]]
+        {
+            mBitNum = end;
+            mReadBits = 0;
+            mError = true;
+            destination[i] = 0;
+            if (copy) copy[i] = 0;
+            return false;
+        }
+        if (copy) copy[i] = char(byteValue);
+        destination[i] = char(byteValue);
+        word >>= length;
+        bits -= length;
+        position += length;
+    }
+    mBitNum = position;
+    mReadWord = word;
+    mReadBits = bits & mReadGatherMask;
+    return true;
+}
 
 } // namespace TNL

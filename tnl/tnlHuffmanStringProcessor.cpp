@@ -185,62 +185,32 @@ void buildLookup()
         gTables.secondLength[i] = lengthOf(gTables.second[i]);
 }
 
-// Decodes count codes into destination. The stream is read a word at a
-// time and the codes taken from it by lookups; one that does not fit what is
-// left of the word is read again from a fresh one. A code that runs past the
-// readable limit reads to the limit, sets the error and leaves a NUL where
-// it would have gone, as reading bit by bit would.
+// Decodes count codes into destination (and copy), as readCodes does.
 [[gnu::always_inline]] inline bool decodeCodes(BitStream &stream, char *destination, char *copy, U32 count)
 {
-    constexpr U32 WordBits = SingleLoadBitCount;
     // The tables in locals: the characters' stores could alias them.
     const U16 *const lookup = gTables.lookup.data();
     const U16 *const second = gTables.second.data();
     const U8 *const lookupLength = gTables.lookupLength.data();
     const U8 *const secondLength = gTables.secondLength.data();
     const U64 secondMask = (U64(1) << gTables.secondBits) - 1;
-    const U32 end = stream.getMaxReadBitPosition();
-    U32 position = stream.getBitPosition();
-    U32 i = 0;
-    while (i < count)
+    struct Decoded
     {
-        const U32 take = std::min(end - position, WordBits);
-        stream.setBitPosition(position);
-        U64 bits = stream.readInt64(U8(take));
-        U32 have = take;
-        while (i < count)
+        U8 byteValue;
+        U32 length;
+    };
+    return stream.readCodes(count, LookupBits + gTables.secondBits, destination, copy, [=](U64 bits) {
+        const size_t index = bits & (LookupSize - 1);
+        U16 entry = lookup[index];
+        U32 length = lookupLength[index];
+        if (entry & LookupSecondBit)
         {
-            const size_t index = bits & (LookupSize - 1);
-            U16 entry = lookup[index];
-            U32 length = lookupLength[index];
-            if (entry & LookupSecondBit)
-            {
-                const size_t at = (entry & ~LookupSecondBit) + ((bits >> LookupBits) & secondMask);
-                entry = second[at];
-                length = secondLength[at];
-            }
-            // Bits past what the word holds read as 0, so a code longer
-            // than those it holds shows as one: it is read again from a
-            // fresh word, or runs past the limit.
-            if (length > have) break;
-            const U8 byteValue = U8(entry);
-            if (copy) copy[i] = char(byteValue);
-            destination[i++] = char(byteValue);
-            bits >>= length; // codes are shorter than the 64-bit word
-            have -= length;
-            position += length;
+            const size_t at = (entry & ~LookupSecondBit) + ((bits >> LookupBits) & secondMask);
+            entry = second[at];
+            length = secondLength[at];
         }
-        if (i < count && take < WordBits)
-        {
-            stream.setBitPosition(end);
-            stream.setError();
-            destination[i] = 0;
-            if (copy) copy[i] = 0;
-            return false;
-        }
-    }
-    stream.setBitPosition(position);
-    return true;
+        return Decoded{U8(entry), length};
+    });
 }
 
 void ensureTablesBuilt()
@@ -264,8 +234,18 @@ void ensureTablesBuilt()
 
     if (!coded)
     {
-        if (!stream.readBits(length * BitsPerByte, destination)) return false;
-        if (copy) std::memcpy(copy, destination, length);
+        // Raw bytes are all read or none.
+        if (U64(stream.getBitPosition()) + length * BitsPerByte > stream.getMaxReadBitPosition())
+        {
+            stream.setError();
+            return false;
+        }
+        struct Raw
+        {
+            U8 byteValue;
+            U32 length;
+        };
+        stream.readCodes(length, BitsPerByte, destination, copy, [](U64 bits) { return Raw{U8(bits), BitsPerByte}; });
     }
     else if (!decodeCodes(stream, destination, copy, length))
         return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -563,4 +564,127 @@ TEST(BitStreamWire, HeldBackBitsMatchWrittenThroughOnes)
     // The wrapped buffer keeps the fill past the end; the grown one has zeros there.
     const U8 lastMask = U8((1u << ((held.getBitPosition() - 1) % 8 + 1)) - 1);
     EXPECT_EQ(held.getBuffer()[bytes - 1] & lastMask, wrapped[bytes - 1] & lastMask);
+}
+
+// A stream on its own buffer gathers read bits ahead in a word; a wrapped
+// buffer is read from its bytes at every field. Rewinds, re-reads, patches,
+// bytes changed through getBuffer() and reads past the end must read the
+// same in both.
+TEST(BitStreamWire, GatheredReadsMatchReadsFromTheBytes)
+{
+    const char *names[] = {"Bob the bold", "Zap", "kitty", "Bob the bolder", ""};
+    const auto writeRecords = [&](BitStream &s) {
+        for (U32 i = 0; s.getBytePosition() < 1200; i++)
+        {
+            s.writeString(names[i % 5]);
+            s.writeInt(i * 37 % 8192, 13);
+            s.writeString(names[(i + 2) % 5]);
+            s.writeFlag(i % 3 == 0);
+        }
+    };
+    const auto textValue = [](const char *text) {
+        U64 value = std::strlen(text);
+        for (const char *c = text; *c; c++)
+            value = value * 131 + U8(*c);
+        return value;
+    };
+    const std::vector<std::function<U64(BitStream &)>> steps = {
+        [&](BitStream &s) {
+            char text[StringBufferSize];
+            s.readString(text);
+            return textValue(text);
+        },
+        [](BitStream &s) { return U64(s.readInt(13)); },
+        [&](BitStream &s) {
+            char text[StringBufferSize];
+            s.readString(text);
+            return textValue(text);
+        },
+        [](BitStream &s) { return U64(s.readFlag()); },
+        [](BitStream &s) { // the rest of the steps leave the position as they found it
+            const U32 at = s.getBitPosition();
+            const U64 value = s.readInt64(61) ^ s.readInt64(64) ^ s.readInt(0);
+            s.setBitPosition(at);
+            return value;
+        },
+        [](BitStream &s) {
+            const U32 at = s.getBitPosition();
+            const U32 old = s.readInt(9);
+            s.setBitPosition(at);
+            s.writeInt(~old, 9);
+            s.setBitPosition(at);
+            const U64 patched = s.readInt(9);
+            s.setBitPosition(at);
+            s.writeInt(old, 9);
+            s.setBitPosition(at);
+            return patched;
+        },
+        [](BitStream &s) {
+            const U32 at = s.getBitPosition();
+            s.setBitPosition(at + 5);
+            const U32 old = s.readInt(4);
+            s.setBitPosition(at);
+            U64 value = s.readInt(5);
+            s.writeInt(0x9, 4); // right after a read, over bits it gathered
+            value |= U64(s.readInt(6)) << 5;
+            s.setBitPosition(at + 5);
+            s.writeInt(old, 4);
+            s.setBitPosition(at);
+            return value;
+        },
+        [](BitStream &s) {
+            const U32 at = s.getBitPosition();
+            const U64 first = s.readInt(3);
+            const U32 byte = std::min((at + 3) / 8 + 1, s.getBufferSize() - 1);
+            s.getBuffer()[byte] ^= 0xFF; // bits already gathered by the last read
+            const U64 value = first | U64(s.readInt(20)) << 3;
+            s.getBuffer()[byte] ^= 0xFF;
+            s.setBitPosition(at);
+            return value;
+        },
+        [](BitStream &s) {
+            const U32 at = s.getBitPosition();
+            U8 raw[3] = {};
+            const bool read = s.readBits(21, raw);
+            s.setBitPosition(at);
+            return U64(read) | U64(raw[0]) << 8 | U64(raw[1]) << 16 | U64(raw[2]) << 24;
+        },
+    };
+    const auto check = [&](BitStream &held) {
+        writeRecords(held);
+        const U32 readable = held.getBitPosition() - 37; // the last record runs past the end
+        std::vector<U8> wrapped(held.getBuffer(), held.getBuffer() + held.getBufferSize());
+        BitStream through(wrapped.data(), U32(wrapped.size()));
+        for (BitStream *s : {&held, &through})
+        {
+            s->reset();
+            s->setMaxBitSizes(readable, s->getBufferSize() * 8);
+        }
+        U32 errors = 0;
+        for (U32 round = 0; errors < 3; round++)
+        {
+            ASSERT_LT(round, 2000u);
+            for (const auto &step : steps)
+            {
+                ASSERT_EQ(step(held), step(through)) << "round " << round;
+                ASSERT_EQ(held.getBitPosition(), through.getBitPosition()) << "round " << round;
+                ASSERT_EQ(held.isValid(), through.isValid()) << "round " << round;
+            }
+            if (!held.isValid())
+            {
+                // Go on from a little before the failed read.
+                errors++;
+                for (BitStream *s : {&held, &through})
+                {
+                    s->clearError();
+                    s->setBitPosition(s->getBitPosition() - 40 * errors);
+                }
+            }
+        }
+        EXPECT_EQ(std::memcmp(held.getBuffer(), wrapped.data(), wrapped.size()), 0);
+    };
+    BitStream owned;
+    check(owned);
+    PacketStream packet;
+    check(packet);
 }
