@@ -201,9 +201,9 @@ BitStream::Gathered BitStream::gatherNearEnd(const U8 *data, U32 position, U32 e
 
 bool BitStream::writeBits(U32 bitCount, const void *bits)
 {
+    dropReadBits();
     if (bitCount == 0) return true;
     if (!reserveWrite(bitCount)) return false;
-    dropReadBits();
 
     const U8 *source = static_cast<const U8 *>(bits);
     U32 wholeBytes = bitCount / BitsPerByte;
@@ -226,6 +226,7 @@ bool BitStream::writeBits(U32 bitCount, const void *bits)
 
 bool BitStream::readBits(U32 bitCount, void *bits)
 {
+    dropReadBits();
     if (bitCount == 0) return true;
     if (!canRead(bitCount))
     {
@@ -237,7 +238,6 @@ bool BitStream::readBits(U32 bitCount, void *bits)
     U32 wholeBytes = bitCount / BitsPerByte;
     if ((mBitNum & 7) == 0)
     {
-        dropReadBits();
         std::memcpy(destination, mData + (mBitNum >> 3), wholeBytes);
         mBitNum += wholeBytes * BitsPerByte;
     }
@@ -305,6 +305,7 @@ StringTableEntry BitStream::readStringTableEntry()
 
 bool BitStream::writeByteBuffer(const ByteBuffer *buffer)
 {
+    dropReadBits();
     U32 size = buffer->getBufferSize();
     if (size > MaxWireByteBufferSize) return false;
     if (!reserveWrite(ByteBufferSizeBitCount + size * BitsPerByte)) return false;

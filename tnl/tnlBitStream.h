@@ -112,16 +112,16 @@ class BitStream : public ByteBuffer
 
     // The next bit to read or write. Callers save and restore it to roll
     // back a write or to re-read.
-    U32 getBitPosition() const { return mBitNum; }
+    U32 getBitPosition() const { return mBitNum - mReadBits; }
     void setBitPosition(U32 bitPosition)
     {
         // Bits written before the new position may be written or read again.
         if (bitPosition < mWriteEnd) dropPendingWord();
-        dropReadBits();
+        mReadBits = 0;
         mBitNum = bitPosition;
     }
     // Bytes touched so far: (position + 7) / 8.
-    U32 getBytePosition() const { return (mBitNum + 7) >> 3; }
+    U32 getBytePosition() const { return (getBitPosition() + 7) >> 3; }
 
     // False once a read passed the end or a write could not grow the buffer.
     bool isValid() const { return !mError; }
@@ -190,17 +190,18 @@ class BitStream : public ByteBuffer
             const U64 value = mReadWord & lowBits(bitCount);
             mReadWord >>= bitCount;
             mReadBits -= bitCount;
-            mBitNum += bitCount;
             return value;
         }
-        if (bitCount && bitCount <= SingleLoadBitCount && U64(mBitNum) + bitCount <= mFastReadEnd) [[likely]]
+        if (bitCount && bitCount <= SingleLoadBitCount && U64(mBitNum - mReadBits) + bitCount <= mFastReadEnd)
+            [[likely]]
             return gatherAndTake(bitCount);
         // The slow way only reads the stream and the outcome is stored here,
         // so the buffer, position and ends stay in registers from one
         // inlined field to the next.
+        dropReadBits();
         const SlowRead slow = readSlow(bitCount);
         mBitNum = slow.position;
-        mReadBits = 0;
+        mReadWord = 0;
         if (slow.failed) mError = true;
         return slow.value;
     }
@@ -309,7 +310,12 @@ class BitStream : public ByteBuffer
 
   private:
     void clearStreamState();
-    void dropReadBits() { mReadBits = 0; }
+    // Forgets the gathered bits, the position staying where it is.
+    void dropReadBits()
+    {
+        mBitNum -= mReadBits;
+        mReadBits = 0;
+    }
     // Room for bitCount more bits at the position, growing when it can.
     bool reserveWrite(U32 bitCount);
     bool canRead(U32 bitCount) const;
@@ -332,8 +338,11 @@ class BitStream : public ByteBuffer
     // Read fields come from the gathered word: mReadWord holds the mReadBits
     // bits from the position up, all inside the readable limit, loaded at
     // once from the bytes, so that fields read one after another are a mask
-    // and a shift each. A change of position, of limits or of the bytes
-    // drops them. Writes never meet gathered bits: bits are gathered only by
+    // and a shift each. While bits are gathered mBitNum is where they end,
+    // the position being mBitNum - mReadBits, so taking a field changes only
+    // the word and the count. A change of position, of limits or of the
+    // bytes drops them, and so does every slow step before it looks at
+    // mBitNum. Writes never meet gathered bits: bits are gathered only by
     // a read that moves past mWriteEnd, so the next write takes the slow
     // way, which drops them. As with writes, only a buffer no one else
     // holds keeps bits gathered from one call to the next: a wrapped one is
@@ -368,11 +377,12 @@ class BitStream : public ByteBuffer
     // mFastReadEnd, gathering the bits after it.
     U64 gatherAndTake(U32 bitCount)
     {
-        const U32 position = mBitNum;
+        const U32 position = mBitNum - mReadBits;
         const Gathered gathered = gatherAt(mData, position, mFastReadEnd, mMaxReadBitNum);
+        const U32 kept = (gathered.bits - bitCount) & mReadGatherMask;
         mReadWord = gathered.word >> bitCount;
-        mReadBits = (gathered.bits - bitCount) & mReadGatherMask;
-        mBitNum = position + bitCount;
+        mReadBits = kept;
+        mBitNum = position + bitCount + kept;
         return gathered.word & lowBits(bitCount);
     }
     // Sets the fast ends from the limits, the buffer's size and its owner.
@@ -466,8 +476,8 @@ class BitStream : public ByteBuffer
     };
     [[gnu::pure]] SlowRead readSlow(U8 bitCount) const;
 
-    U32 mBitNum = 0;
-    U32 mWriteEnd = 0;  // end of the pending bits, at most mBitNum
+    U32 mBitNum = 0;    // the position, or while bits are gathered where they end
+    U32 mWriteEnd = 0;  // end of the pending bits, at most the position
     U64 mWriteWord = 0; // the pending bits; zero from bit (mWriteEnd mod 64) up
     bool mError = false;
     U32 mMaxReadBitNum = 0;
@@ -516,7 +526,7 @@ template <typename Decode>
     const U8 *const data = mData;
     const U32 fastEnd = mFastReadEnd;
     const U32 end = mMaxReadBitNum;
-    U32 position = mBitNum;
+    U32 position = mBitNum - mReadBits;
     U64 word = mReadWord;
     U32 bits = mReadBits;
     for (U32 i = 0; i < count; i++)
@@ -543,9 +553,10 @@ template <typename Decode>
         bits -= length;
         position += length;
     }
-    mBitNum = position;
+    bits &= mReadGatherMask;
+    mBitNum = position + bits;
     mReadWord = word;
-    mReadBits = bits & mReadGatherMask;
+    mReadBits = bits;
     return true;
 }
 

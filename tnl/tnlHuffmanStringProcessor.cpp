@@ -407,7 +407,7 @@ void BitStream::readString(char destination[StringBufferSize])
     // The text goes to both at once: copying it after would read back bytes
     // still on their way to memory.
     constexpr U32 HeaderBits = 1 + 1 + HuffmanStringProcessor::LengthBitCount; // no prefix, then the text's
-    const U32 start = mBitNum;
+    const U32 start = getBitPosition();
     U32 header = 0;
     // Both headers at one go where they fit and the first says no prefix.
     if (!mError && U64(start) + HeaderBits <= mMaxReadBitNum && !((header = readInt(HeaderBits)) & 1))
