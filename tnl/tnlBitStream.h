@@ -112,12 +112,12 @@ class BitStream : public ByteBuffer
 
     // The next bit to read or write. Callers save and restore it to roll
     // back a write or to re-read.
-    U32 getBitPosition() const { return mBitNum - mReadBits; }
+    U32 getBitPosition() const { return mBitNum - gatheredBits(); }
     void setBitPosition(U32 bitPosition)
     {
         // Bits written before the new position may be written or read again.
         if (bitPosition < mWriteEnd) dropPendingWord();
-        mReadBits = 0;
+        mReadWord = NoGatheredBits;
         mBitNum = bitPosition;
     }
     // Bytes touched so far: (position + 7) / 8.
@@ -184,15 +184,18 @@ class BitStream : public ByteBuffer
     U64 readInt64(U8 bitCount)
     {
         TNLAssert(bitCount <= MaxInt64BitCount, "bitCount must be at most 64");
-        // 1 to mReadBits bits: a mask and a shift of the gathered ones.
-        if (U32(bitCount) - 1 < mReadBits) [[likely]]
+        // Up to the gathered bits: a shift, which also tells that the marker
+        // above them is still there, and a mask.
+        if (bitCount < MaxInt64BitCount) [[likely]]
         {
-            const U64 value = mReadWord & lowBits(bitCount);
-            mReadWord >>= bitCount;
-            mReadBits -= bitCount;
-            return value;
+            if (const U64 rest = mReadWord >> bitCount) [[likely]]
+            {
+                const U64 value = mReadWord & ((U64(1) << bitCount) - 1);
+                mReadWord = rest;
+                return value;
+            }
         }
-        if (bitCount && bitCount <= SingleLoadBitCount && U64(mBitNum - mReadBits) + bitCount <= mFastReadEnd)
+        if (bitCount && bitCount <= SingleLoadBitCount && U64(getBitPosition()) + bitCount <= mFastReadEnd)
             [[likely]]
             return gatherAndTake(bitCount);
         // The slow way only reads the stream and the outcome is stored here,
@@ -201,7 +204,7 @@ class BitStream : public ByteBuffer
         dropReadBits();
         const SlowRead slow = readSlow(bitCount);
         mBitNum = slow.position;
-        mReadWord = 0;
+        mReadWord = NoGatheredBits;
         if (slow.failed) mError = true;
         return slow.value;
     }
@@ -310,11 +313,16 @@ class BitStream : public ByteBuffer
 
   private:
     void clearStreamState();
+    // The marker alone: no bits gathered.
+    static constexpr U64 NoGatheredBits = 1;
+    U32 gatheredBits() const { return U32(std::bit_width(mReadWord)) - 1; }
+    // The low bits (at most 63) of word below their marker.
+    static U64 withMarker(U64 word, U32 bits) { return (word & ((U64(1) << bits) - 1)) | U64(1) << bits; }
     // Forgets the gathered bits, the position staying where it is.
     void dropReadBits()
     {
-        mBitNum -= mReadBits;
-        mReadBits = 0;
+        mBitNum -= gatheredBits();
+        mReadWord = NoGatheredBits;
     }
     // Room for bitCount more bits at the position, growing when it can.
     bool reserveWrite(U32 bitCount);
@@ -335,12 +343,13 @@ class BitStream : public ByteBuffer
     // keeps it inside the limit and those bytes inside the buffer; the rest
     // goes the slow way, byte by byte near the end or growing the buffer.
     //
-    // Read fields come from the gathered word: mReadWord holds the mReadBits
-    // bits from the position up, all inside the readable limit, loaded at
-    // once from the bytes, so that fields read one after another are a mask
-    // and a shift each. While bits are gathered mBitNum is where they end,
-    // the position being mBitNum - mReadBits, so taking a field changes only
-    // the word and the count. A change of position, of limits or of the
+    // Read fields come from the gathered word: mReadWord holds the gathered
+    // bits, those from the position up, all inside the readable limit,
+    // loaded at once from the bytes, and a marker bit above them (at most
+    // bit 63), so that fields read one after another are a shift and a mask
+    // each, the shift telling whether the field was gathered. While bits
+    // are gathered mBitNum is where they end, the position being mBitNum
+    // less their count, so taking a field changes only the word. A change of position, of limits or of the
     // bytes drops them, and so does every slow step before it looks at
     // mBitNum. Writes never meet gathered bits: bits are gathered only by
     // a read that moves past mWriteEnd, so the next write takes the slow
@@ -377,11 +386,10 @@ class BitStream : public ByteBuffer
     // mFastReadEnd, gathering the bits after it.
     U64 gatherAndTake(U32 bitCount)
     {
-        const U32 position = mBitNum - mReadBits;
+        const U32 position = getBitPosition();
         const Gathered gathered = gatherAt(mData, position, mFastReadEnd, mMaxReadBitNum);
         const U32 kept = (gathered.bits - bitCount) & mReadGatherMask;
-        mReadWord = gathered.word >> bitCount;
-        mReadBits = kept;
+        mReadWord = withMarker(gathered.word >> bitCount, kept);
         mBitNum = position + bitCount + kept;
         return gathered.word & lowBits(bitCount);
     }
@@ -486,8 +494,7 @@ class BitStream : public ByteBuffer
     U32 mWordWriteEnd = 0;    // whole words, within the writable limit
     U32 mFastReadEnd = 0;     // 8 bytes from a field's first byte, within the readable limit
     U32 mFastWordReadEnd = 0; // whole words, within the readable limit
-    U64 mReadWord = 0;        // the gathered bits, from the position up
-    U32 mReadBits = 0;        // how many, at most 63
+    U64 mReadWord = NoGatheredBits; // the gathered bits, from the position up, and the marker
     U32 mReadGatherMask = 0;  // all ones for a buffer the stream alone holds, else 0
     const U8 *mPrivateBytes = nullptr;
     // Per-connection string cache; null until a connection attaches it.
@@ -526,9 +533,9 @@ template <typename Decode>
     const U8 *const data = mData;
     const U32 fastEnd = mFastReadEnd;
     const U32 end = mMaxReadBitNum;
-    U32 position = mBitNum - mReadBits;
-    U64 word = mReadWord;
-    U32 bits = mReadBits;
+    U32 bits = gatheredBits();
+    U32 position = mBitNum - bits;
+    U64 word = mReadWord; // the marker above them may be anything to the codes
     for (U32 i = 0; i < count; i++)
     {
         if (bits < maxCodeBits)
@@ -541,7 +548,7 @@ template <typename Decode>
         if (length > bits) [[unlikely]]
         {
             mBitNum = end;
-            mReadBits = 0;
+            mReadWord = NoGatheredBits;
             mError = true;
             destination[i] = 0;
             if (copy) copy[i] = 0;
@@ -555,8 +562,7 @@ template <typename Decode>
     }
     bits &= mReadGatherMask;
     mBitNum = position + bits;
-    mReadWord = word;
-    mReadBits = bits;
+    mReadWord = withMarker(word, bits);
     return true;
 }
 
