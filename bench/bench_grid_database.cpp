@@ -11,7 +11,8 @@
 // rebuilt). Beside the queries: one tick of moves, adding 10,000 objects, and
 // removing and re-adding 1,000 of 10,000 objects (with a read of the object
 // list after, so that any deferred work is paid for). Adding runs as well on
-// the grid database as it was before its rewrite (OldGridDatabase.h). Every
+// the grid database as it was before its rewrite (OldGridDatabase.h), alone
+// and with the removal that ends each object's life in the index. Every
 // figure is printed per repetition with its median, and each comparison as a
 // ratio of medians; the repetitions run interleaved.
 //
@@ -356,6 +357,44 @@ void runOldGridAdds(benchmark::State &state, Level level)
     state.counters["s/add"] = perItem(ObjectCount);
 }
 
+// An object's whole life in the index: added, then removed (newest first),
+// both timed, in the new grid and the old one.
+void runGridAddRemoves(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    GridDatabase db;
+    std::vector<BenchBox *> boxes;
+    for (const Rect &r : s.objects)
+        boxes.push_back(new BenchBox(r));
+    for (auto _ : state)
+    {
+        for (BenchBox *box : boxes)
+            db.addToDatabase(box);
+        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
+            db.removeFromDatabase(*i, false);
+    }
+    for (BenchBox *box : boxes)
+        db.addToDatabase(box); // the database deletes them
+    state.counters["s/life"] = perItem(ObjectCount);
+}
+
+void runOldGridAddRemoves(benchmark::State &state, Level level)
+{
+    Scenario s = makeScenario(level.size, ScopeBox);
+    OldGrid::OldGridDatabase db;
+    std::vector<std::unique_ptr<OldGrid::Object>> boxes;
+    for (const Rect &r : s.objects)
+        boxes.push_back(std::make_unique<OldGrid::Object>(r));
+    for (auto _ : state)
+    {
+        for (const auto &box : boxes)
+            db.addToDatabase(box.get());
+        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
+            db.removeFromDatabase(i->get());
+    }
+    state.counters["s/life"] = perItem(ObjectCount);
+}
+
 void runRTreeAdds(benchmark::State &state, Level level)
 {
     Scenario s = makeScenario(level.size, ScopeBox);
@@ -554,6 +593,10 @@ void registerAll()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Add" + suffix + "/OldGrid").c_str(), runOldGridAdds, level)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("AddRemove" + suffix + "/Grid").c_str(), runGridAddRemoves, level)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("AddRemove" + suffix + "/OldGrid").c_str(), runOldGridAddRemoves, level)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Add" + suffix + "/RTreeInserted").c_str(), runRTreeAdds, level)
             ->Unit(benchmark::kMicrosecond);
     }
@@ -592,6 +635,12 @@ void printSummary(const MedianTable &report)
                 std::string name = std::string(figure) + "/" + level.name + "/" + impl;
                 report.printSamples(name, name + " s/" + (figure[0] == 'M' ? "move" : "add"), Nano, "ns");
             }
+    for (Level level : {GridLevel, WideLevel})
+        for (const char *impl : {"Grid", "OldGrid"})
+        {
+            std::string name = std::string("AddRemove/") + level.name + "/" + impl;
+            report.printSamples(name, name + " s/life", Nano, "ns/life");
+        }
     report.printSamples("RemoveReadd/Level4096/Grid", "RemoveReadd/Level4096/Grid s/pair", Nano, "ns/pair");
 
     std::printf("\nThe grid's heap allocations per 1,000 moves, removals and additions after warm-up (goal 0), "
@@ -631,6 +680,11 @@ void printSummary(const MedianTable &report)
     {
         const std::string base = std::string("Add/") + level.name;
         report.printRatio(base + " vs OldGrid", base + "/Grid s/add", base + "/OldGrid s/add");
+    }
+    for (Level level : {GridLevel, WideLevel})
+    {
+        const std::string base = std::string("AddRemove/") + level.name;
+        report.printRatio(base + " vs OldGrid", base + "/Grid s/life", base + "/OldGrid s/life");
     }
 }
 
