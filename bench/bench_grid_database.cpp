@@ -317,7 +317,9 @@ void runMoves(benchmark::State &state, Level level, Args... args)
     state.counters["s/move"] = perItem(ObjectCount);
 }
 
-void runGridAdds(benchmark::State &state, Level level)
+// Adds alone, or an object's whole life in the index (added, then removed
+// newest first, both timed).
+void runGridAdds(benchmark::State &state, Level level, bool timeRemovals)
 {
     Scenario s = makeScenario(level.size, ScopeBox);
     GridDatabase db;
@@ -328,18 +330,18 @@ void runGridAdds(benchmark::State &state, Level level)
     {
         for (BenchBox *box : boxes)
             db.addToDatabase(box);
-        state.PauseTiming();
+        if (!timeRemovals) state.PauseTiming();
         for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
             db.removeFromDatabase(*i, false);
-        state.ResumeTiming();
+        if (!timeRemovals) state.ResumeTiming();
     }
     for (BenchBox *box : boxes)
         db.addToDatabase(box); // the database deletes them
-    state.counters["s/add"] = perItem(ObjectCount);
+    state.counters[timeRemovals ? "s/life" : "s/add"] = perItem(ObjectCount);
 }
 
-// The same adds into the grid database as it was before its rewrite.
-void runOldGridAdds(benchmark::State &state, Level level)
+// The same into the grid database as it was before its rewrite.
+void runOldGridAdds(benchmark::State &state, Level level, bool timeRemovals)
 {
     Scenario s = makeScenario(level.size, ScopeBox);
     OldGrid::OldGridDatabase db;
@@ -350,49 +352,17 @@ void runOldGridAdds(benchmark::State &state, Level level)
     {
         for (const auto &box : boxes)
             db.addToDatabase(box.get());
+        if (timeRemovals)
+        {
+            for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
+                db.removeFromDatabase(i->get());
+            continue;
+        }
         state.PauseTiming();
         db.removeAll();
         state.ResumeTiming();
     }
-    state.counters["s/add"] = perItem(ObjectCount);
-}
-
-// An object's whole life in the index: added, then removed (newest first),
-// both timed, in the new grid and the old one.
-void runGridAddRemoves(benchmark::State &state, Level level)
-{
-    Scenario s = makeScenario(level.size, ScopeBox);
-    GridDatabase db;
-    std::vector<BenchBox *> boxes;
-    for (const Rect &r : s.objects)
-        boxes.push_back(new BenchBox(r));
-    for (auto _ : state)
-    {
-        for (BenchBox *box : boxes)
-            db.addToDatabase(box);
-        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
-            db.removeFromDatabase(*i, false);
-    }
-    for (BenchBox *box : boxes)
-        db.addToDatabase(box); // the database deletes them
-    state.counters["s/life"] = perItem(ObjectCount);
-}
-
-void runOldGridAddRemoves(benchmark::State &state, Level level)
-{
-    Scenario s = makeScenario(level.size, ScopeBox);
-    OldGrid::OldGridDatabase db;
-    std::vector<std::unique_ptr<OldGrid::Object>> boxes;
-    for (const Rect &r : s.objects)
-        boxes.push_back(std::make_unique<OldGrid::Object>(r));
-    for (auto _ : state)
-    {
-        for (const auto &box : boxes)
-            db.addToDatabase(box.get());
-        for (auto i = boxes.rbegin(); i != boxes.rend(); ++i)
-            db.removeFromDatabase(i->get());
-    }
-    state.counters["s/life"] = perItem(ObjectCount);
+    state.counters[timeRemovals ? "s/life" : "s/add"] = perItem(ObjectCount);
 }
 
 void runRTreeAdds(benchmark::State &state, Level level)
@@ -589,13 +559,13 @@ void registerAll()
         benchmark::RegisterBenchmark(("Move" + suffix + "/RTreeInserted").c_str(), runMoves<RTreeWorld, bool>,
                                      level, false)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Add" + suffix + "/Grid").c_str(), runGridAdds, level)
+        benchmark::RegisterBenchmark(("Add" + suffix + "/Grid").c_str(), runGridAdds, level, false)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Add" + suffix + "/OldGrid").c_str(), runOldGridAdds, level)
+        benchmark::RegisterBenchmark(("Add" + suffix + "/OldGrid").c_str(), runOldGridAdds, level, false)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("AddRemove" + suffix + "/Grid").c_str(), runGridAddRemoves, level)
+        benchmark::RegisterBenchmark(("AddRemove" + suffix + "/Grid").c_str(), runGridAdds, level, true)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("AddRemove" + suffix + "/OldGrid").c_str(), runOldGridAddRemoves, level)
+        benchmark::RegisterBenchmark(("AddRemove" + suffix + "/OldGrid").c_str(), runOldGridAdds, level, true)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Add" + suffix + "/RTreeInserted").c_str(), runRTreeAdds, level)
             ->Unit(benchmark::kMicrosecond);
