@@ -204,7 +204,6 @@ class BitStream : public ByteBuffer
         dropReadBits();
         const SlowRead slow = readSlow(bitCount);
         mBitNum = slow.position;
-        mReadWord = NoGatheredBits;
         if (slow.failed) mError = true;
         return slow.value;
     }
@@ -349,13 +348,13 @@ class BitStream : public ByteBuffer
     // bit 63), so that fields read one after another are a shift and a mask
     // each, the shift telling whether the field was gathered. While bits
     // are gathered mBitNum is where they end, the position being mBitNum
-    // less their count, so taking a field changes only the word. A change of position, of limits or of the
-    // bytes drops them, and so does every slow step before it looks at
-    // mBitNum. Writes never meet gathered bits: bits are gathered only by
-    // a read that moves past mWriteEnd, so the next write takes the slow
-    // way, which drops them. As with writes, only a buffer no one else
-    // holds keeps bits gathered from one call to the next: a wrapped one is
-    // read from its bytes at every field.
+    // less their count, so taking a field changes only the word. A change
+    // of position, of limits or of the bytes drops them, and so does every
+    // slow step before it looks at mBitNum. Writes never meet gathered
+    // bits: bits are gathered only by a read that moves past mWriteEnd, so
+    // the next write takes the slow way, which drops them. As with writes,
+    // only a buffer no one else holds keeps bits gathered from one call to
+    // the next: a wrapped one is read from its bytes at every field.
     bool wordsFitWrite(U32 bitCount) const
     {
         return mBitNum == mWriteEnd && U64(mWriteEnd) + bitCount <= mFastWriteEnd;

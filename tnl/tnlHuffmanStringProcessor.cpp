@@ -185,6 +185,13 @@ void buildLookup()
         gTables.secondLength[i] = lengthOf(gTables.second[i]);
 }
 
+// A character read by readCodes and the bits its code took.
+struct Decoded
+{
+    U8 byteValue;
+    U32 length;
+};
+
 // Decodes count codes into destination (and copy), as readCodes does.
 [[gnu::always_inline]] inline bool decodeCodes(BitStream &stream, char *destination, char *copy, U32 count)
 {
@@ -194,11 +201,6 @@ void buildLookup()
     const U8 *const lookupLength = gTables.lookupLength.data();
     const U8 *const secondLength = gTables.secondLength.data();
     const U64 secondMask = (U64(1) << gTables.secondBits) - 1;
-    struct Decoded
-    {
-        U8 byteValue;
-        U32 length;
-    };
     return stream.readCodes(count, LookupBits + gTables.secondBits, destination, copy, [=](U64 bits) {
         const size_t index = bits & (LookupSize - 1);
         U16 entry = lookup[index];
@@ -240,12 +242,8 @@ void ensureTablesBuilt()
             stream.setError();
             return false;
         }
-        struct Raw
-        {
-            U8 byteValue;
-            U32 length;
-        };
-        stream.readCodes(length, BitsPerByte, destination, copy, [](U64 bits) { return Raw{U8(bits), BitsPerByte}; });
+        stream.readCodes(length, BitsPerByte, destination, copy,
+                         [](U64 bits) { return Decoded{U8(bits), BitsPerByte}; });
     }
     else if (!decodeCodes(stream, destination, copy, length))
         return false;
