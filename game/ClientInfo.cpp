@@ -4,6 +4,7 @@
 
 #include "game/Game.h"
 #include "game/GameConnection.h"
+#include "game/GameTypeFace.h"
 #include "game/objects/ShipFace.h"
 
 namespace Vyn
@@ -99,6 +100,9 @@ bool ClientInfo::isLoadoutValid(const LoadoutTracker &loadout, bool engineerAllo
 void ClientInfo::requestLoadout(const LoadoutTracker &loadout)
 {
     if (loadout.isValid()) mOnDeckLoadout = loadout;
+    // Every caller alike (the network request, scripts, robots): a ship in
+    // a loadout zone that serves it takes the loadout at once.
+    if (GameTypeFace *gameType = mGame ? mGame->getGameType() : nullptr) gameType->clientRequestLoadout(this);
 }
 
 void ClientInfo::resetLoadout(bool keepRequest)

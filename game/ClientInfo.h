@@ -137,7 +137,9 @@ class ClientInfo : public TNL::Object
     // Turret weapon, and the Engineer module only where engineering is
     // allowed. Checks the numbers before reading any table with them.
     static bool isLoadoutValid(const LoadoutTracker &loadout, bool engineerAllowed);
-    // A valid loadout (module slot 0 set) goes on deck.
+    // A valid loadout (module slot 0 set) goes on deck; then the game type
+    // applies the on-deck loadout at once when the ship stands in a loadout
+    // zone of its own team or a neutral one.
     void requestLoadout(const LoadoutTracker &loadout);
     // The on-deck loadout becomes the default one and the previous one is
     // forgotten; with keepRequest the old on-deck loadout is asked for again.

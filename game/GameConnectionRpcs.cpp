@@ -338,10 +338,7 @@ TNL_IMPLEMENT_RPC(GameConnection, c2sRequestLoadout, (Vector<U8> bytes), (bytes)
     // Bytes of any length or value give at worst the reset loadout, which
     // is not valid and is not taken.
     if (!mClientInfo) return;
-    const LoadoutTracker loadout(bytes);
-    mClientInfo->requestLoadout(loadout);
-    if (GameTypeFace *gameType = mServerGame ? mServerGame->getGame().getGameType() : nullptr)
-        gameType->clientRequestLoadout(mClientInfo, loadout);
+    mClientInfo->requestLoadout(LoadoutTracker(bytes));
 }
 
 TNL_IMPLEMENT_RPC(GameConnection, s2cDisplayMessageESI,

@@ -32,7 +32,6 @@ using TNL::U32;
 class ClientInfo;
 class Game;
 class GridDatabase;
-class LoadoutTracker;
 class MountableItem;
 class MoveObject;
 class Ship;
@@ -83,8 +82,9 @@ class GameTypeFace : public TNL::NetObject
     virtual void updateShipLoadout(VtObject *ship) = 0;
     // Server: a ship touched a zone that reports touches (a goal zone).
     virtual void shipTouchZone(Ship *ship, VtObject *zone) = 0;
-    // Server: the player asked for the loadout (it is already on deck).
-    virtual void clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout) = 0;
+    // The player asked for a loadout (a valid one is already on deck): a
+    // ship in a loadout zone of its team or a neutral one takes it now.
+    virtual void clientRequestLoadout(ClientInfo *player) = 0;
     // Server: the player gained the role its record now holds; every
     // client is told.
     virtual void announceRoleChange(ClientInfo *player) = 0;

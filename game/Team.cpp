@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/LuaPlayerInfo.h"
 #include "game/MainLoop.h"
+#include "game/RobotFace.h"
 #include "tnl/tnlLog.h"
 
 #include <algorithm>
@@ -100,6 +101,8 @@ S32 Team::lua_getScore(lua_State *L)
 
 S32 Team::lua_getPlayerCount(lua_State *L)
 {
+    // The stored counts are stale once a player leaves or switches teams.
+    if (gServerGame) gServerGame->getGame().countTeamPlayers();
     return pushIntResult(L, mPlayerCount);
 }
 
@@ -107,13 +110,19 @@ S32 Team::lua_getPlayers(lua_State *L)
 {
     lua_newtable(L);
     if (!gServerGame) return 1;
+    const Game &game = gServerGame->getGame();
     S32 position = 1;
-    for (const RefPtr<ClientInfo> &client : gServerGame->getGame().getClientInfos())
-        if (client->getTeamIndex() == getTeamIndex() && !client->isRobot())
-        {
-            pushPlayerInfoResult(L, client->getPlayerInfo());
-            lua_rawseti(L, -2, position++);
-        }
+    auto add = [&](ClientInfo *client) {
+        if (!client || client->getTeamIndex() != getTeamIndex()) return;
+        pushPlayerInfoResult(L, client->getPlayerInfo());
+        lua_rawseti(L, -2, position++);
+    };
+    // Humans in client-list order, then robots in robot-list order; a
+    // robot's own record in the client list is not listed a second time.
+    for (const RefPtr<ClientInfo> &client : game.getClientInfos())
+        if (!client->isRobot()) add(client.getPointer());
+    for (S32 i = 0; i < game.getRobotListSize(); i++)
+        add(game.getBot(i)->getRobotClientInfo());
     return 1;
 }
 

@@ -85,8 +85,10 @@ class Team : public AbstractTeam
     S32 lua_getIndex(lua_State *L);
     S32 lua_getName(lua_State *L);
     S32 lua_getScore(lua_State *L);
+    // The humans on this team, the server game's teams recounted first.
     S32 lua_getPlayerCount(lua_State *L);
-    // The server game's players on this team, in client-list order.
+    // The server game's humans on this team in client-list order, then its
+    // robots on this team in robot-list order; empty without a server game.
     S32 lua_getPlayers(lua_State *L);
 
     S32 getScore() const { return mScore; }

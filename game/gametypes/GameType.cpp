@@ -411,7 +411,7 @@ void GameType::updateShipLoadout(VtObject *object)
         player->updateLoadout(true, mEngineerEnabled, false);
 }
 
-void GameType::clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout)
+void GameType::clientRequestLoadout(ClientInfo *player)
 {
     Ship *ship = player->getShip<Ship>();
     if (!ship) return;

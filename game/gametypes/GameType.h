@@ -264,7 +264,7 @@ class GameType : public GameTypeFace
     void updateShipLoadout(VtObject *ship) override;
     // Applied now when the player's ship is in a loadout zone of its team or
     // a neutral one; otherwise it waits on deck.
-    void clientRequestLoadout(ClientInfo *player, const LoadoutTracker &loadout) override;
+    void clientRequestLoadout(ClientInfo *player) override;
     // Server: the item's visibility per team is worked out every tick.
     void addItemOfInterest(VtObject *item);
     // The team mask of a kept item of interest; 0 when it is not kept.

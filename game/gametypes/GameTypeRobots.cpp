@@ -199,6 +199,8 @@ void GameType::balanceRobots()
             mGame->deleteBotFromTeam(i);
     }
 
+    // A level that refuses robots gets none from balancing either.
+    if (!mBotsAllowed) return;
     mGame->countTeamPlayers();
     const S32 players = mGame->getPlayerCount() + mGame->getBotCount();
     // Never past MaxBots or the robot cap, whatever the target.

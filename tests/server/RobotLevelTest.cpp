@@ -1,9 +1,12 @@
 // Robots in a server game in this process, stepped by a fixed 33 ms clock:
 // their level lines and add-robot words, names, script errors and runaway
 // scripts, the Lua methods' edge cases, the searches for navigation zones,
-// waypoints over the zones with the game type's shared path cache, and the
-// default robot's grace for an enemy just respawned.
+// waypoints over the zones with the game type's shared path cache, the
+// default robot's grace for an enemy just respawned, the teams' lists of
+// humans and robots, and the balancing that a level refusing robots skips.
 #include "config/GameSettings.h"
+#include "game/ClientInfo.h"
+#include "game/MainLoop.h"
 #include "core/GridDatabase.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
@@ -24,6 +27,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Vyn;
 
@@ -86,6 +91,7 @@ class RobotLevelTest : public ScriptTestFolder
 
     void TearDown() override
     {
+        gServerGame = nullptr;
         mServer.reset();
         ScriptTestFolder::TearDown();
     }
@@ -251,6 +257,47 @@ TEST_F(RobotLevelTest, ScriptsListRobotsAmongThePlayersInRobotListOrder)
     EXPECT_EQ(eval(robot(0), "(function() " + names + " end)()"), "Bea Al ");
 }
 
+TEST_F(RobotLevelTest, TeamsListHumansThenRobotsAndRecountBeforeCounting)
+{
+    ServerGame &game = host(WalledRoom);
+    gServerGame = &game; // teams answer for the process's server game
+    GameType *gameType = game.getGameType<GameType>();
+    ASSERT_EQ(gameType->addRobot(words({"0", "probe", "Bea"})), "");
+    ASSERT_EQ(gameType->addRobot(words({"1", "probe", "Al"})), "");
+    ASSERT_EQ(gameType->addRobot(words({"0", "probe", "Cy"})), "");
+    step(1);
+    // Humans without a connection, as far as the teams are concerned.
+    ClientInfo *hu = new FullClientInfo(&game, nullptr, StringTableEntry("Hu"), false);
+    ClientInfo *ann = new FullClientInfo(&game, nullptr, StringTableEntry("Ann"), false);
+    game.addToClientList(hu);
+    game.addToClientList(ann);
+    hu->setTeamIndex(0);
+    ann->setTeamIndex(1);
+
+    const auto names = [](S32 team) {
+        return "(function() local n = '' for _, p in ipairs(vt:getGameInfo():getTeam(" + std::to_string(team) +
+               "):getPlayers()) do n = n .. p:getName() .. ' ' end return n end)()";
+    };
+    const auto count = [](S32 team) { return "vt:getGameInfo():getTeam(" + std::to_string(team) + "):getPlayerCount()"; };
+    struct Read
+    {
+        std::string expression;
+        const char *expected;
+    };
+    const std::vector<Read> before = {
+        {names(1), "Hu Bea Cy "}, {names(2), "Ann Al "}, {count(1), "1"}, {count(2), "1"}};
+    for (const Read &c : before)
+        EXPECT_EQ(eval(robot(0), c.expression), c.expected) << c.expression;
+
+    // Ann switches and Hu leaves: each count is made afresh.
+    ann->setTeamIndex(0);
+    game.removeFromClientList(hu);
+    const std::vector<Read> after = {
+        {names(1), "Ann Bea Cy "}, {names(2), "Al "}, {count(1), "1"}, {count(2), "0"}};
+    for (const Read &c : after)
+        EXPECT_EQ(eval(robot(0), c.expression), c.expected) << c.expression;
+}
+
 TEST_F(RobotLevelTest, ScriptErrorsAndRunawayScriptsEndOnlyThatRobot)
 {
     writeText("robots/broken.bot", "function main( end\n");
@@ -337,6 +384,39 @@ TEST_F(RobotLevelTest, MethodEdgeCases)
     EXPECT_EQ(warnings.lines.size(), 1u);
 }
 
+TEST_F(RobotLevelTest, LoadoutsAScriptAsksForApplyAtOnceInALoadoutZoneOfTheShipsTeam)
+{
+    // Team 0's spawn stands in a loadout zone of team 0; team 1's in none.
+    host(std::string(WalledRoom) + "LoadoutZone 0 -600 -600 -400 -600 -400 -400 -600 -400\n",
+         "Robot 0 probe.bot In\nRobot 1 probe.bot Out\n");
+    step(1);
+    Robot *in = robotNamed("In");
+    Robot *out = robotNamed("Out");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    const std::string loadout = "table.concat(bot:getLoadout(), ' ')";
+    const std::string fresh = "1 0 7 12 10";
+    ASSERT_EQ(eval(in, loadout), fresh);
+
+    struct Call
+    {
+        const char *code;
+        const char *inZone; // the ship's loadout afterwards
+    };
+    const Call calls[] = {
+        {"bot:setLoadout(Module.Armor, Module.Sensor, Weapon.Bouncer, Weapon.Triple, Weapon.Seeker)", "6 2 8 9 11"},
+        {"bot:setLoadoutWeapon(1, Weapon.Burst)", "6 2 10 9 11"},
+        {"bot:setLoadoutModule(2, Module.Repair)", "6 3 10 9 11"},
+    };
+    for (const Call &c : calls)
+    {
+        EXPECT_EQ(runIn(in, c.code), "") << c.code;
+        EXPECT_EQ(eval(in, loadout), c.inZone) << c.code;
+        EXPECT_EQ(runIn(out, c.code), "") << c.code;
+        EXPECT_EQ(eval(out, loadout), fresh) << c.code << ": outside a zone it waits for the next spawn";
+    }
+}
+
 TEST_F(RobotLevelTest, SearchesForTypeTwelveReturnTheNavigationZones)
 {
     host(WalledRoom, "Robot 0 probe.bot Near\n");
@@ -411,6 +491,22 @@ TEST_F(RobotLevelTest, BalancingFillsAndTrimsTeams)
     gameType->balanceRobots();
     EXPECT_EQ(perTeam(0), 1);
     EXPECT_EQ(perTeam(1), 1);
+}
+
+TEST_F(RobotLevelTest, BalancingAddsNoRobotToALevelThatRefusesThem)
+{
+    std::string level = WalledRoom;
+    level.insert(level.find("Team Blue"), "Specials NoBots\n");
+    ServerGame &game = host(level, "Robot 0 probe.bot A\nRobot 0 probe.bot B\nRobot 0 probe.bot C\n");
+    ASSERT_FALSE(game.getGameType<GameType>()->areBotsAllowed());
+    ASSERT_EQ(game.getRobotListSize(), 3);
+    game.getSettings()->getIniSettings().minBalancedPlayers = 6;
+    game.getGameType<GameType>()->balanceRobots();
+    EXPECT_EQ(game.getRobotListSize(), 3) << "three of the level's own, none added";
+    // Trimming still evens out the level's own.
+    game.getSettings()->getIniSettings().minBalancedPlayers = 2;
+    game.getGameType<GameType>()->balanceRobots();
+    EXPECT_EQ(game.getRobotListSize(), 1);
 }
 
 TEST_F(RobotLevelTest, OneTeamMakesTeammatesEnemies)

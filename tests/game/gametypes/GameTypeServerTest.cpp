@@ -126,8 +126,6 @@ TEST_F(GameTypeServer, ALoadoutZoneAppliesTheLoadoutOnDeckAndARequestOutsideOneW
     Ship *ship = addShip(player, 0, Point(0, 0));
     const LoadoutTracker requested(SensorLoadout);
     player->requestLoadout(requested);
-
-    gameType->clientRequestLoadout(player, requested);
     EXPECT_FALSE(ship->isLoadoutSameAs(requested));
     game.updateShipLoadout(ship);
     EXPECT_TRUE(ship->isLoadoutSameAs(requested));

@@ -1,6 +1,7 @@
-// What speed zones and engineered teleporters do in a server game: the push
-// with and without snapping (a wall in the way stops the snap), the arrow
-// turning with game time, and a teleporter's damage and repair.
+// What speed zones, engineered teleporters and loadout zones do in a server
+// game: the push with and without snapping (a wall in the way stops the
+// snap), the arrow turning with game time, a teleporter's damage and
+// repair, and a loadout asked for in a zone that serves the ship.
 #include "core/GridDatabase.h"
 #include "game/gametypes/GameType.h"
 #include "game/items/SpeedZone.h"
@@ -8,6 +9,7 @@
 #include "game/objects/Barrier.h"
 #include "game/objects/TestItem.h"
 #include "tests/game/TestGame.h"
+#include "tests/game/items/PlayerShip.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,44 @@ TEST(TeleporterDamage, HitsCountHalfAndRepairsInFullOnlyWhenEngineered)
     teleporter->damageObject(&hit);
     EXPECT_TRUE(teleporter->isDestroyed());
     EXPECT_EQ(teleporter->getHealth(), 0.0f);
+}
+
+struct LoadoutRequestCase
+{
+    const char *title;
+    Point pos;
+    const char *loadout;
+    bool appliedAtOnce;
+};
+
+TEST(LoadoutRequest, AShipInAZoneOfItsTeamOrANeutralOneTakesTheLoadoutAtOnce)
+{
+    const LoadoutRequestCase cases[] = {
+        {"own team's zone", Point(50, 50), "Sensor, Shield, Phaser, Mine, Burst", true},
+        {"neutral zone", Point(250, 50), "Sensor, Shield, Phaser, Mine, Burst", true},
+        {"the other team's zone", Point(450, 50), "Sensor, Shield, Phaser, Mine, Burst", false},
+        {"outside every zone", Point(650, 50), "Sensor, Shield, Phaser, Mine, Burst", false},
+        {"own zone, a loadout no ship may fly", Point(50, 50), "Sensor, Shield, Turret, Mine, Burst", false},
+    };
+    for (const LoadoutRequestCase &c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        TestGame game;
+        game.parseLevelText("LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nTeam Red 1 0 0\n"
+                            "LoadoutZone 0 0 0 100 0 100 100 0 100\n"
+                            "LoadoutZone -1 200 0 300 0 300 100 200 100\n"
+                            "LoadoutZone 1 400 0 500 0 500 100 400 100\n",
+                            game.getGameObjDatabase(), "t.level");
+        Ship *ship = addPlayerShip(game, "Pilot", 0, c.pos);
+        const LoadoutTracker before = ship->getLoadout();
+        const LoadoutTracker requested(c.loadout);
+        ship->getClientInfo()->requestLoadout(requested);
+        EXPECT_EQ(ship->isLoadoutSameAs(requested), c.appliedAtOnce);
+        if (!c.appliedAtOnce)
+        {
+            EXPECT_EQ(ship->getLoadout(), before);
+        }
+    }
 }
 
 } // namespace
