@@ -248,8 +248,6 @@ void GameType::idle(IdlePath path, U32 timeDelta)
 
 void GameType::idleServer(U32 timeDelta)
 {
-    // Subscriptions made during the frame listen from the next Tick on.
-    mGame->raiseScriptEvent([](ScriptEventSink &sink) { sink.applyPendingSubscriptions(); });
     updateItemsOfInterest();
     const bool pingTick = mPingTimer.update(timeDelta);
     if (pingTick) mPingTimer.reset();
@@ -267,6 +265,9 @@ void GameType::idleServer(U32 timeDelta)
         markDirty(ClockMask);
         mClockSyncTimer.reset();
     }
+    // After the players' step and the balancing, so that what their
+    // handlers subscribed to listens from the next frame's Tick on.
+    mGame->raiseScriptEvent([](ScriptEventSink &sink) { sink.applyPendingSubscriptions(); });
 
     // The clock ends the game; a grace window keeps a long-gone end time
     // (a wrapped clock) from ending a new one.

@@ -1,12 +1,15 @@
 // A script on a real level in a server game: it finds the level's walls and
 // asteroids, moves and removes items, adds a wall of its own and cannot
 // change it afterwards; points that are not finite and walls past the
-// script's bound are refused.
+// script's bound are refused; what a handler of the players' step
+// subscribes to listens from the next frame on.
 
+#include "game/ClientInfo.h"
 #include "game/objects/Asteroid.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
 #include "server/LevelSource.h"
+#include "scripting/EventManager.h"
 #include "server/ServerGame.h"
 #include "tests/scripting/ScriptTestFolder.h"
 
@@ -165,6 +168,41 @@ TEST_F(ScriptOnLevelTest, SettersRefusePointsThatAreNotFiniteAndWallsArePastTheS
     ASSERT_FALSE(errors.lines.empty());
     EXPECT_NE(errors.lines[0].find(ScriptWallsMessage), std::string::npos) << errors.lines[0];
     EXPECT_EQ(countOfType(server->getGameObjDatabase(), TypeNumber::WallItem), wallsBefore + 3);
+}
+
+TEST_F(ScriptOnLevelTest, ASubscriptionMadeInThePlayersStepHearsTheNextFramesTick)
+{
+    writeText("levels/spawn.level", "LevelFormat 2\nGameType 10 8\nTeam Blue 0 0 1\nSpawn 0 0 0\n");
+    auto settings = std::make_shared<GameSettings>();
+    auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"spawn.level"}, path("levels"));
+    ServerGame server(TNL::Address("IP:127.0.0.1:0"), settings, source, false, true);
+    ASSERT_TRUE(server.loadCurrentLevel());
+
+    TestRunner runner;
+    runner.setGame(&server, server.getGameObjDatabase());
+    runner.setScriptContext(LevelgenContext);
+    ASSERT_TRUE(runText(runner, "function main() vt:subscribe(Event.ShipSpawned) end\n"
+                                "function onShipSpawned(ship) vt:subscribe(Event.Tick) end\n"
+                                "function onTick() ticks = (ticks or 0) + 1 end\n"));
+    EventManager::get()->applyPendingSubscriptions();
+
+    // A player whose respawn falls due in the game type's players' step.
+    ClientInfo *pilot = new FullClientInfo(&server, nullptr, StringTableEntry("Pilot"), false);
+    server.addToClientList(pilot);
+    pilot->setTeamIndex(0);
+    pilot->getRespawnTimer().reset(1000);
+    constexpr U32 FrameMs = 33; // the robots' tick, so each frame raises Tick
+    const auto frame = [&] {
+        server.leaveSuspension();
+        server.idle(FrameMs);
+    };
+    for (S32 i = 0; i < 100 && !pilot->getShip<VtObject>(); i++)
+        frame();
+    ASSERT_NE(pilot->getShip<VtObject>(), nullptr);
+    EXPECT_EQ(globalOf(runner, "ticks"), "nil");
+
+    frame();
+    EXPECT_EQ(globalOf(runner, "ticks"), "1") << "the frame after the spawn";
 }
 
 } // namespace
