@@ -106,7 +106,9 @@ bool RabbitGameType::processArguments(S32 argc, const char **argv, Game *game)
     if (rate < 1) return false;
     // A word that is no number would read as 0 s, and the flag would never
     // come home by itself.
-    mFlagReturnTime = startsWithDigit(argv[2]) ? Vyn::stoi(argv[2]) * 1000 : DefaultFlagReturnTimeMs;
+    mFlagReturnTime = startsWithDigit(argv[2])
+                          ? std::min(Vyn::stoi(argv[2]), MaxFlagReturnTimeSeconds) * 1000
+                          : DefaultFlagReturnTimeMs;
     setPointEarnRate(rate);
     return true;
 }

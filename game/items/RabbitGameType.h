@@ -12,6 +12,8 @@
 #include "game/gametypes/GameType.h"
 #include "tnl/tnlNetBase.h"
 
+#include <limits>
+
 namespace Vyn
 {
 
@@ -27,6 +29,9 @@ class RabbitGameType : public GameType
     static constexpr U32 TeamGameStartHelpItem = 48;
     static constexpr S32 RabbitWinningScore = 100;
     static constexpr S32 DefaultFlagReturnTimeMs = 30000;
+    // The longest return time a level line gives (whole seconds whose
+    // milliseconds fit the timer); a longer one is held at it.
+    static constexpr S32 MaxFlagReturnTimeSeconds = std::numeric_limits<S32>::max() / 1000;
     static constexpr S32 DefaultPointEarnIntervalMs = 5000; // 12 points per minute
     static constexpr S32 LevelArgCount = 4;
     // The editor's bound on the return time (seconds) and the rate.

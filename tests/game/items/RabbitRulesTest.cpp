@@ -64,6 +64,10 @@ TEST_F(RabbitRules, TheLevelLineTakesExactlyFourWords)
         // carrot would never come home.
         {"10 100 soon 12", true, 30000, 5000},
         {"8 50 -10 7", true, 30000, 8571},
+        // Past what the millisecond timer holds, the longest time it does.
+        {"10 100 2147483 12", true, 2147483000, 5000},
+        {"10 100 2147484 12", true, 2147483000, 5000},
+        {"10 100 99999999999999 12", true, 2147483000, 5000},
     };
     for (const LineCase &c : cases)
     {
@@ -75,6 +79,9 @@ TEST_F(RabbitRules, TheLevelLineTakesExactlyFourWords)
         EXPECT_EQ(fresh.getPointEarnInterval(), c.intervalMs);
     }
     EXPECT_EQ(rabbit->toLevelCode(), "RabbitGameType 10 100 30 12");
+    RabbitGameType longest;
+    ASSERT_TRUE(processWords(longest, "10 100 99999999999999 12", &game));
+    EXPECT_EQ(longest.toLevelCode(), "RabbitGameType 10 100 2147483 12");
 }
 
 TEST_F(RabbitRules, TheRabbitScoresEveryIntervalAndADroppedCarrotGoesHomeAfterTheReturnTime)
