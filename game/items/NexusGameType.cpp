@@ -111,6 +111,7 @@ bool NexusGameType::processArguments(S32 argc, const char **argv, Game *game)
         if (winningScore >= 1) setWinningScore(winningScore);
     }
     mNexusChangeTime = mNexusClosedTime;
+    mScheduleKnown = true;
     return true;
 }
 
@@ -253,16 +254,16 @@ void NexusGameType::returnFlagsToNexus(Ship *ship, NexusZone *zone)
     FlagItem *item = carriedFlag(ship);
     if (!item) return;
     const S32 flags = item->getFlagCount();
-    // The delivery that wins the game is announced too.
-    const bool wasOver = isGameOver();
+    ClientInfo *player = ship->getClientInfo();
+    // Announced before the score counts, so that a delivery that wins the
+    // game comes before the winner.
+    if (flags > 0 && player && !isGameOver())
+        s2cNexusMessage(FlagsReturnedMessage, player->getName(), U32(flags),
+                        U32(getEventPoints(TeamScore, ReturnFlagsToNexus, flags)));
     updateScore(ship, ReturnFlagsToNexus, flags);
 
-    ClientInfo *player = ship->getClientInfo();
     if (flags > 0 && player)
     {
-        if (!wasOver)
-            s2cNexusMessage(FlagsReturnedMessage, player->getName(), U32(flags),
-                            U32(getEventPoints(TeamScore, ReturnFlagsToNexus, flags)));
         if (zone) zone->s2cFlagsReturned();
         if (earnsTwentyFiveFlagsBadge(player, flags)) awardBadge(TwentyFiveFlagsBadge, player->getName());
     }
@@ -356,6 +357,7 @@ TNL_IMPLEMENT_NETOBJECT_RPC(NexusGameType, s2cSetNexusTimer, (S32 nextChangeTime
 {
     mNexusChangeTime = nextChangeTime;
     mNexusIsOpen = isOpen;
+    mScheduleKnown = true;
 }
 
 TNL_IMPLEMENT_NETOBJECT_RPC(NexusGameType, s2cSendNexusTimes, (S32 nexusClosedTime, S32 nexusOpenTime),
@@ -453,6 +455,7 @@ void NexusGameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
 
 std::string NexusGameType::getTimerLine() const
 {
+    if (!mScheduleKnown) return "";
     if (mNexusIsOpen && mNexusOpenTime == 0) return "Nexus never closes";
     if (!mNexusIsOpen && mNexusClosedTime == 0) return "Nexus never opens";
     const S32 left = std::max(getNexusTimeLeft(), 0);

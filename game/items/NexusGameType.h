@@ -118,7 +118,9 @@ class NexusGameType : public GameType
     // the Nexus's state; TimerLineHeight whether drawn or not.
     S32 renderTimeLeftSpecial(S32 x, S32 y, bool draw) const override;
     // When the Nexus changes next, or that it never does; empty once the
-    // game is over with a change still to come.
+    // game is over with a change still to come, and on a client until the
+    // server's schedule has arrived (a new level's game type starts without
+    // one).
     std::string getTimerLine() const;
 
     // ---- The schedule (ms on the game clock) ----
@@ -172,6 +174,8 @@ class NexusGameType : public GameType
     S32 mNexusOpenTime = DefaultOpenTimeMs;
     S32 mNexusChangeTime = 0;
     bool mNexusIsOpen = false;
+    // The schedule came from the level line (server) or s2cSetNexusTimer.
+    bool mScheduleKnown = false;
     TNL::Vector<YardSaleWaypoint> mYardSaleWaypoints;
     TNL::Vector<TNL::SafePtr<NexusZone>> mNexusZones;
 };

@@ -3,7 +3,8 @@
 // open and close the Nexus on the schedule at the same clock values with no
 // event sent; a dead ship's flags are spilled and collected, a yard sale
 // and a death with 300 flags leave their loose flags, a late joiner gets
-// the schedule, and a ship waiting in the Nexus delivers as it opens.
+// the schedule, and a ship waiting in the Nexus delivers as it opens, the
+// winning delivery announced before the winner.
 //
 // Bounds: each wait has its own limit of at most 60 s.
 #include "game/items/FlagItem.h"
@@ -258,6 +259,21 @@ TEST_F(NexusLoopback, TheScheduleRunsEverywhereAndSpilledFlagsAreCollectedAndDel
         EXPECT_EQ(client->countLines("s2cSetNexusTimer"), 1u);
         EXPECT_EQ(client->countLines("s2cSendNexusTimes"), 1u);
     }
+
+    // Those 100 points won the game: every client hears of the delivery
+    // before the winner.
+    const char *const winnerLine = "wins the game!";
+    const auto firstLineWith = [](const TestClient &client, const std::string &text) {
+        for (size_t i = 0; i < client.lines.size(); i++)
+            if (client.lines[i].find(text) != std::string::npos) return i;
+        return client.lines.size();
+    };
+    ASSERT_TRUE(pump(WaitLimitMs, [&] {
+        return a.hasLineWith(winnerLine) && b.hasLineWith(winnerLine) && c.hasLineWith(winnerLine);
+    }));
+    for (TestClient *client : {&a, &b, &c})
+        EXPECT_LT(firstLineWith(*client, DeliveryLine), firstLineWith(*client, winnerLine))
+            << client->getLocalClientInfo()->getName().getString();
 }
 
 } // namespace

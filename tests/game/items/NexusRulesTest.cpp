@@ -314,6 +314,14 @@ TEST_F(NexusRules, TheTimerLineSaysWhenTheNexusChangesNext)
         EXPECT_EQ(fresh.getTimerLine(), c.line) << c.words[0] << " " << c.words[1] << " after " << c.runMs;
         EXPECT_EQ(fresh.renderTimeLeftSpecial(700, 500, false), NexusGameType::TimerLineHeight);
     }
+    // A client's game type of a new level has no schedule until the
+    // server's arrives: it shows no line, rather than a change due now.
+    NexusGameType arriving;
+    arriving.addToGame(&game, game.getGameObjDatabase());
+    EXPECT_EQ(arriving.getTimerLine(), "");
+    arriving.s2cSetNexusTimer_handler(60000, false);
+    EXPECT_EQ(arriving.getTimerLine(), "Nexus opens: 01:00");
+
     nexus->addToGame(&game, game.getGameObjDatabase());
     nexus->s2cSetGameOver_handler(true);
     EXPECT_EQ(nexus->getTimerLine(), ""); // a change still to come is not shown
