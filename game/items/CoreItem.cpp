@@ -300,6 +300,8 @@ void CoreItem::idle(IdlePath path)
 
 void CoreItem::idleClient(U32 timeDelta)
 {
+    // A destroyed core explodes and, until it is deleted, still beats and
+    // sparks from its dead panels.
     if (mDestroyed)
     {
         if (mExplosionTimer.getCurrent() != 0) mExplosionTimer.update(timeDelta);
@@ -308,7 +310,6 @@ void CoreItem::idleClient(U32 timeDelta)
             emitNextExplosion();
             mExplosionTimer.reset(ExplosionIntervalMs, ExplosionIntervalMs);
         }
-        return;
     }
     if (mHeartbeatTimer.update(timeDelta))
     {

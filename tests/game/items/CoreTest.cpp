@@ -1,7 +1,8 @@
 // The core game on a server game without clients: level lines, the panel
 // a shot wears down as the core turns, repair within reach of a living
 // panel, own-team fire, destruction ending the game, and the update's
-// 4-bit panel values.
+// 4-bit panel values; and a client's copy of a destroyed core, which beats
+// and sparks until it goes.
 #include "game/ClientInfo.h"
 #include "game/Team.h"
 #include "game/items/CoreGameType.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace Vyn;
 
@@ -159,6 +164,77 @@ TEST_F(CoreRules, TheScoreRequestsDoNotApply)
     EXPECT_EQ(core->getWinningScore(), 0);
     EXPECT_EQ(teamScore(0), 1);
     EXPECT_EQ(teamScore(1), 1);
+}
+
+// A client game that keeps what its objects play and throw.
+class CoreClientGame : public TestGame
+{
+  public:
+    CoreClientGame() : TestGame(false) {}
+    void playSoundEffect(U32 profile, const Point &pos, const Point &vel, F32 gain) override
+    {
+        sounds.push_back(profile);
+    }
+    void emitSpark(const Point &pos, const Point &vel, const Color &color, U32 lifetimeMs, S32 kind) override
+    {
+        sparks++;
+    }
+    std::vector<U32> sounds;
+    S32 sparks = 0;
+};
+
+TEST_F(CoreRules, AClientsDestroyedCoreStillBeatsAndSparksFromItsDeadPanelsUntilItGoes)
+{
+    CoreClientGame client;
+    client.addTeamLine("Blue");
+    client.addTeamLine("Red", "1", "0", "0");
+    CoreItem *ghost = new CoreItem();
+    ghost->markAsGhost();
+    ghost->addToGame(&client, client.getGameObjDatabase());
+    const auto send = [&](U32 mask) {
+        TNL::BitStream stream;
+        blueCore->writeUpdate(nullptr, mask, &stream);
+        stream.setBitPosition(0);
+        ghost->readUpdate(nullptr, &stream);
+    };
+    const auto tick = [&](U32 ms) {
+        Move move = ghost->getCurrentMove();
+        move.time = ms;
+        ghost->setCurrentMove(move);
+        ghost->idle(IdlePathClientRemote);
+    };
+    send(0xFFFFFFFF);
+
+    Ship *red = addShip("Red", 1, Point(500, 0));
+    for (S32 panel = 0; panel < CoreItem::PanelCount; panel++)
+        shoot(blueCore, red, F32(panel) * 36 + 18, 4);
+    ASSERT_TRUE(blueCore->isDestroyed());
+    send(CoreItem::DestroyedMask);
+    ASSERT_TRUE(ghost->isDestroyed());
+
+    // Its heartbeat runs on: within one full-health period it beats, and
+    // with no health left every 500 ms after that.
+    const auto beats = [&] {
+        return std::count(client.sounds.begin(), client.sounds.end(), CoreItem::SoundHeartbeat);
+    };
+    for (U32 t = 0; t < CoreItem::HeartbeatFullMs; t += 100)
+        tick(100);
+    EXPECT_EQ(beats(), 1);
+    for (U32 t = 0; t < CoreItem::HeartbeatMinMs; t += 100)
+        tick(100);
+    EXPECT_EQ(beats(), 2);
+    EXPECT_EQ(std::count(client.sounds.begin(), client.sounds.end(), CoreItem::SoundExplode), CoreItem::ExplosionCount);
+
+    // Sparks come in a window of each 100 ms of the real clock: ten at a
+    // time, one from each dead panel. Ticks until they came, within 5 s.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (client.sparks == 0 && std::chrono::steady_clock::now() < giveUp)
+    {
+        tick(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(client.sparks % CoreItem::PanelCount, 0);
+    EXPECT_GT(client.sparks, 0);
 }
 
 TEST(CoreLines, FormsAndRefusals)
