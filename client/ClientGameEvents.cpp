@@ -494,8 +494,10 @@ void ClientGame::openTeamMenuOrSwitchTeams()
         showTeamMenu(mUIManager, mClientInfo->getName().getString());
         return;
     }
+    // Without a ship there is no team to leave: the menu stays.
     VtObject *controlled = getControlObject();
-    if (controlled) changeOwnTeam(1 - controlled->getTeam());
+    if (!controlled) return;
+    changeOwnTeam(1 - controlled->getTeam());
     mUIManager->reactivateGameUserInterface();
 }
 

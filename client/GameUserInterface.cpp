@@ -766,7 +766,8 @@ void GameUserInterface::dropItem()
     Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
     auto *type = clientGame ? dynamic_cast<GameType *>(clientGame->getGameType()) : nullptr;
     if (!ship || !type || !clientGame->getConnectionToServerGame()) return;
-    if (ship->getMountedItemCount() > 0)
+    // The game type knows what counts: an empty Nexus counter does not.
+    if (type->isCarryingItems(ship))
         type->c2sDropItem();
     else
         displayErrorMessage("You don't have any items to drop!");

@@ -1,12 +1,17 @@
 // A client game joining the server game of its own process, as a hosting
-// player does: no socket, the play screen at once, the host its owner.
+// player does: no socket, the play screen at once, the host its owner; the
+// drop key in a Nexus game with an empty counter, and the team-switch row
+// of a player without a ship.
 #include "tests/server/ServerLoopback.h"
 
 #include "client/ClientGame.h"
+#include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "config/SavedPasswords.h"
 #include "core/Md5Wrapper.h"
+#include "game/gametypes/GameType.h"
+#include "game/ship/Ship.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,60 @@ TEST_F(ClientGameLocal, PasswordCommandsSaveOnlyHashesAndEmptyOnesForgetOrRefuse
         game->changeServerParam(param.kind, {"command"});
         EXPECT_EQ(lastMessage(*game), param.refusal);
     }
+}
+
+class ClientGameLocalLevel : public ClientGameLocal
+{
+  protected:
+    // Hosts the level and joins it, until the player's ship has arrived.
+    void joinLevel(const std::string &level)
+    {
+        writeText(levels()[0].first, level);
+        host();
+        settings->setLoginCredentials("Host", "", false);
+        game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+        game->joinLocalGame(server->getNetInterface());
+        ASSERT_TRUE(pumpWithGame([&] {
+            GameType *gameType = game->getGameType<GameType>();
+            return gameType && !gameType->isBetweenLevels() && game->getLocalPlayerShip();
+        }));
+    }
+
+    bool shows(const std::string &text) const
+    {
+        for (const ChatMessageDisplayer::Line &line : game->getGameUserInterface()->getMessageArea().getLines())
+            if (line.text == text) return true;
+        return false;
+    }
+};
+
+TEST_F(ClientGameLocalLevel, TheDropKeyWithAnEmptyNexusCounterSaysThereIsNothingToDrop)
+{
+    joinLevel("LevelFormat 2\nNexusGameType 10 1 15 100\nTeam Blue 0 0 1\nSpawn 0 0 0\n");
+    if (HasFatalFailure()) return;
+    // The ship's counter has arrived, holding no flag.
+    ASSERT_TRUE(pumpWithGame([&] { return game->getLocalPlayerShip()->getMountedItemCount() == 1; }));
+    game->getGameUserInterface()->dropItem();
+    EXPECT_TRUE(shows("You don't have any items to drop!"));
+}
+
+TEST_F(ClientGameLocalLevel, SwitchTeamsWithTwoTeamsAndNoShipStaysInTheMenu)
+{
+    joinLevel("LevelFormat 2\nCTFGameType 10 8\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn 0 -300 0\nSpawn 1 300 0\n");
+    if (HasFatalFailure()) return;
+    ClientInfo *player = server->getClientInfo(0);
+    const S32 team = player->getTeamIndex();
+    removeSpawnedShip(player);
+    ASSERT_TRUE(pumpWithGame([&] { return game->getControlObject() == nullptr; }));
+
+    UIManager *manager = game->getUIManager();
+    manager->activate<GameMenuUserInterface>();
+    auto *menu = manager->getScreen<GameMenuUserInterface>();
+    ASSERT_EQ(menu->getMenuItem(2)->getLabel(), "SWITCH TEAMS");
+    menu->onKeyDown(KEY_S);
+    EXPECT_EQ(manager->getCurrentScreen(), menu);
+    pumpGames({server.get(), game.get()}, QuietMs, [] { return false; });
+    EXPECT_EQ(player->getTeamIndex(), team);
 }
 
 } // namespace
