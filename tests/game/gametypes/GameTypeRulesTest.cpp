@@ -3,6 +3,7 @@
 // names of the game types, and the winning score of the level line.
 #include "game/ClientGameHooks.h"
 #include "game/ScriptEvents.h"
+#include "game/Team.h"
 #include "game/gametypes/GameType.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/TestItem.h"
@@ -97,6 +98,36 @@ TEST_F(GameTypeRules, WithoutTeamsEveryApplicableEventReachesScriptsEvenWithoutP
     EXPECT_EQ(recorder.events,
               (std::vector<ScoreEventRecorder::Event>{{0, 0, pilot}, {-1, 0, nullptr}, {1, 0, pilot}}));
     EXPECT_EQ(pilot->getScore(), 1);
+}
+
+// What a team's ScoreChanged handler would read of the team's score.
+class TeamScoreReader : public ScriptEventSink
+{
+  public:
+    explicit TeamScoreReader(const Game &game) : mGame(game) {}
+    void fireEvent(ScriptEvent, VtObject *, VtObject *) override {}
+    void fireScoreEvent(S32 change, S32 teamIndex, ClientInfo *player) override
+    {
+        scores.push_back(static_cast<Team *>(mGame.getTeam(teamIndex))->getScore());
+    }
+    std::vector<S32> scores;
+
+  private:
+    const Game &mGame;
+};
+
+TEST_F(GameTypeRules, InATeamGameScoreChangedHandlersReadTheNewTeamScore)
+{
+    makeGame(2);
+    TeamScoreReader reader(game);
+    game.setScriptEventSink(&reader);
+    ClientInfo *pilot = game.addPlayer("Pilot");
+    pilot->setTeamIndex(1);
+    gameType->scorePlayerEvent(pilot, KillEnemy, 0); // +1
+    gameType->scorePlayerEvent(pilot, KillEnemy, 0); // +1
+    gameType->scoreTeamEvent(1, KillSelf, 0);        // -1
+    game.setScriptEventSink(nullptr);
+    EXPECT_EQ(reader.scores, (std::vector<S32>{1, 2, 1}));
 }
 
 TEST_F(GameTypeRules, TheBasePointsOfEveryEvent)
