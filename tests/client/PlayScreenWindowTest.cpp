@@ -184,6 +184,36 @@ TEST_F(PlayScreenWindow, TheCommanderMapZoomsOutToTheWholeLevelAndBack)
     EXPECT_FALSE(play()->isShowingCommanderMap());
 }
 
+// Most stars are (0.8, 0.8, 1); halfway through the zoom they show at half
+// their brightness over the black sky, and none at full (the scoped area
+// of the ship covers most of them, the strip beside it shows some).
+TEST_F(PlayScreenWindow, StarsFadeAsTheCommanderMapZoomsOut)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    play()->getLevelInfoDisplayer().close();
+    play()->idle(UI::SlideAnimationMs);
+    const auto near = [](const U8 *p, S32 r, S32 g, S32 b) {
+        return std::abs(p[0] - r) <= 1 && std::abs(p[1] - g) <= 1 && std::abs(p[2] - b) <= 1;
+    };
+    const auto full = [&](const U8 *p) { return near(p, 204, 204, 255); };
+    const auto half = [&](const U8 *p) { return near(p, 102, 102, 128); };
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image normal = readWindow();
+    EXPECT_GT(countPixels(normal, full), 20u);
+
+    press(BINDING_SHOWCMDRMAP, SDL_KEYDOWN);
+    press(BINDING_SHOWCMDRMAP, SDL_KEYUP);
+    play()->idle(CommanderMapZoomMs / 2);
+    ASSERT_NEAR(play()->getCommanderZoomFraction(), 0.5f, 0.01f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image map = readWindow();
+    EXPECT_GT(countPixels(map, half), 5u);
+    EXPECT_EQ(countPixels(map, full), 0u);
+}
+
 TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
 {
     mSettings->getIniSettings().settings.setVal<RelAbs>("ControlMode", RelAbs::Absolute);
