@@ -184,10 +184,21 @@ TEST_F(PlayScreenWindow, TheCommanderMapZoomsOutToTheWholeLevelAndBack)
     EXPECT_FALSE(play()->isShowingCommanderMap());
 }
 
+// A level far wider than the ship's view: halfway through the zoom the
+// map shows much sky beside the ship's scoped area.
+class WideLevelWindow : public PlayScreenWindow
+{
+  protected:
+    const char *levelText() const override
+    {
+        return "LevelFormat 2\nGameType 10 8\nLevelName Wide\nTeam Blue 0 0 1\n"
+               "BarrierMaker 50 -3000 -2000 3000 -2000\nBarrierMaker 50 -3000 2000 3000 2000\nSpawn 0 0 0\n";
+    }
+};
+
 // Most stars are (0.8, 0.8, 1); halfway through the zoom they show at half
-// their brightness over the black sky, and none at full (the scoped area
-// of the ship covers most of them, the strip beside it shows some).
-TEST_F(PlayScreenWindow, StarsFadeAsTheCommanderMapZoomsOut)
+// their brightness over the black sky, and none at full.
+TEST_F(WideLevelWindow, StarsFadeAsTheCommanderMapZoomsOut)
 {
     joinAndSpawn();
     if (HasFatalFailure()) return;
@@ -210,7 +221,7 @@ TEST_F(PlayScreenWindow, StarsFadeAsTheCommanderMapZoomsOut)
     glClear(GL_COLOR_BUFFER_BIT);
     drawFrame();
     const Image map = readWindow();
-    EXPECT_GT(countPixels(map, half), 5u);
+    EXPECT_GT(countPixels(map, half), 50u);
     EXPECT_EQ(countPixels(map, full), 0u);
 }
 
