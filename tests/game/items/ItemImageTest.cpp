@@ -1,11 +1,13 @@
 // Level items and game-type colours drawn by their own render operations in
 // a real window: a rabbit game's orange carrot and the red or green ships
-// around the rabbit as the local player sees them.
+// around the rabbit as the local player sees them, and the asteroid spawn's
+// marker in play fading its asteroid in before a spawn.
 #include "CanvasFonts.h"
 #include "TestWindow.h"
 
 #include "game/ClientGameHooks.h"
 #include "game/items/RabbitGameType.h"
+#include "game/items/Spawn.h"
 #include "tests/game/items/FlagGameFixture.h"
 
 #include <GL/gl.h>
@@ -147,5 +149,58 @@ INSTANTIATE_TEST_SUITE_P(
                       RabbitCase{"WithoutALocalShipAllAreGreen", false, ViewerNone, Green, Green, Green},
                       RabbitCase{"ATeamGameKeepsTeamColours", true, ViewerHunter, Blue, Blue, Magenta}),
     [](const ::testing::TestParamInfo<RabbitCase> &info) { return std::string(info.param.name); });
+
+// ---- Asteroid spawn ----
+
+// Lit pixels of the square of half size `reach` round the world point.
+S32 litNear(const Image &image, const Point &world, S32 reach)
+{
+    return (2 * reach + 1) * (2 * reach + 1) - countNear(image, world, reach, Rgb{0, 0, 0});
+}
+
+struct SpawnCase
+{
+    S32 msLeft;
+    S32 asteroidGreen; // 0: no asteroid
+};
+
+// The asteroid (design 2 at a tenth of its size) lies within 9 units of
+// the spawn, the two outlines (green at 0.5) 11 units out and beyond.
+TEST(AsteroidSpawnMarker, InLayerMinusOneTheOutlineAlwaysTheAsteroidOverTheLast4096Ms)
+{
+    TestWindow window(CanvasWidth, CanvasHeight);
+    ASSERT_TRUE(window.isOpen()) << window.error();
+    const SpawnCase cases[] = {{30000, 0}, {4097, 0}, {4096, 0}, {3072, 64}, {1024, 191}, {0, 255}};
+    for (const SpawnCase &c : cases)
+    {
+        SCOPED_TRACE(c.msLeft);
+        TestGame game;
+        auto *spawn = new AsteroidSpawn(Point(0, 0), 30);
+        spawn->addToGame(&game, game.getGameObjDatabase());
+        spawn->s2cSetTimeUntilSpawn_handler(c.msLeft);
+
+        window.clear();
+        glPushMatrix();
+        glTranslatef(Origin.x, Origin.y, 0);
+        spawn->render(0);
+        spawn->render(1);
+        glPopMatrix();
+        EXPECT_EQ(countLitPixels(window.readPixels()), 0);
+
+        renderAll(game);
+        const Image image = window.readPixels();
+        const S32 asteroid = litNear(image, Point(0, 0), 9);
+        EXPECT_GE(countLitPixels(image) - asteroid, 60);
+        EXPECT_EQ(countNear(image, Point(0, 0), 20, Rgb{0, 128, 0}, 2) + asteroid, litNear(image, Point(0, 0), 20));
+        if (c.asteroidGreen)
+        {
+            EXPECT_GE(asteroid, 20);
+            // (where the loop's ends meet, a pixel is drawn twice)
+            EXPECT_GE(countNear(image, Point(0, 0), 9, Rgb{0, c.asteroidGreen, 0}, 2), asteroid - 2);
+        }
+        else
+            EXPECT_EQ(asteroid, 0);
+    }
+}
 
 } // namespace
