@@ -1,13 +1,16 @@
 // Level items and game-type colours drawn by their own render operations in
 // a real window: a rabbit game's orange carrot and the red or green ships
-// around the rabbit as the local player sees them, and the asteroid spawn's
-// marker in play fading its asteroid in before a spawn.
+// around the rabbit as the local player sees them, the asteroid spawn's
+// marker in play fading its asteroid in before a spawn, and the Nexus
+// zone's dock picture without its symbol.
 #include "CanvasFonts.h"
 #include "TestWindow.h"
 
 #include "game/ClientGameHooks.h"
+#include "game/items/NexusZone.h"
 #include "game/items/RabbitGameType.h"
 #include "game/items/Spawn.h"
+#include "media/render/ZoneRenderers.h"
 #include "tests/game/items/FlagGameFixture.h"
 
 #include <GL/gl.h>
@@ -201,6 +204,38 @@ TEST(AsteroidSpawnMarker, InLayerMinusOneTheOutlineAlwaysTheAsteroidOverTheLast4
         else
             EXPECT_EQ(asteroid, 0);
     }
+}
+
+// ---- Nexus zone ----
+
+// A closed Nexus zone 200 units square: in play its symbol shows in the
+// full closed colour, the dock picture has only the darker fill and outline.
+TEST(NexusZoneDock, ThePictureIsTheZoneWithoutItsSymbol)
+{
+    TestWindow window(CanvasWidth, CanvasHeight);
+    ASSERT_TRUE(window.isOpen()) << window.error();
+    TestGame game;
+    auto nexus = readLevelLine<NexusZone>("NexusZone -100 -100 100 -100 100 100 -100 100", &game);
+    ASSERT_NE(nexus, nullptr);
+    NexusZone *zone = nexus.release();
+    zone->addToGame(&game, game.getGameObjDatabase());
+    const Color closed = getNexusColor(false, 0);
+    const Rgb symbol{S32(closed.r * 255 + 0.5f), S32(closed.g * 255 + 0.5f), S32(closed.b * 255 + 0.5f)};
+    const Rgb fill{S32(closed.r * 127.5f + 0.5f), S32(closed.g * 127.5f + 0.5f), S32(closed.b * 127.5f + 0.5f)};
+
+    renderAll(game);
+    Image image = window.readPixels();
+    EXPECT_GE(countNear(image, Point(0, 0), 40, symbol), 20);
+    EXPECT_GE(countNear(image, Point(50, 50), 10, fill), 400);
+
+    window.clear();
+    glPushMatrix();
+    glTranslatef(Origin.x, Origin.y, 0);
+    zone->renderDock();
+    glPopMatrix();
+    image = window.readPixels();
+    EXPECT_EQ(countNear(image, Point(0, 0), 40, symbol), 0);
+    EXPECT_GE(countNear(image, Point(0, 0), 10, fill), 400);
 }
 
 } // namespace
