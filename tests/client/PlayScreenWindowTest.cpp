@@ -63,15 +63,8 @@ class PlayScreenWindow : public ClientWindowFixture
     {
         ClientWindowFixture::SetUp();
         if (HasFatalFailure()) return;
-        std::ofstream(scratchDir() + "/box.level") << levelText();
-        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
-        GameSettings::getFolderManager()->setLevelDir(scratchDir());
-        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"box.level"}, scratchDir());
-        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), shared, source, false, false);
-        server->setHostingPhase(LoadingLevels);
-        while (server->getHostingPhase() == LoadingLevels)
-            server->loadNextLevelInfo();
-        ASSERT_TRUE(server->startHosting());
+        server = hostLevel("box.level", levelText());
+        ASSERT_NE(server, nullptr);
     }
 
     void TearDown() override
