@@ -337,6 +337,12 @@ void ClientGame::emitBurst(const Point &pos, const Point &scale, const Color &co
     getGameUserInterface()->getFxManager().emitBurst(pos, scale, color1, color2);
 }
 
+void ClientGame::emitDebrisChunk(const TNL::Vector<Point> &shape, const Color &color, const Point &pos,
+                                 const Point &vel, S32 lifeMs, F32 angle, F32 rotationSpeed)
+{
+    getGameUserInterface()->getFxManager().emitDebrisChunk(shape, color, pos, vel, lifeMs, angle, rotationSpeed);
+}
+
 void ClientGame::emitTeleportInEffect(const Point &pos, U32 type)
 {
     getGameUserInterface()->getFxManager().emitTeleportInEffect(pos, type);

@@ -267,6 +267,8 @@ class ClientGame : public Game,
     void emitTeleportInEffect(const Point &pos, U32 type) override;
     void emitTextEffect(const std::string &text, const Color &color, const Point &pos) override;
     void emitBurst(const Point &pos, const Point &scale, const Color &color1, const Color &color2) override;
+    void emitDebrisChunk(const TNL::Vector<Point> &shape, const Color &color, const Point &pos, const Point &vel,
+                         S32 lifeMs, F32 angle, F32 rotationSpeed) override;
     void updateModuleSounds(const VtObject *ship, const Point &pos, const Point &vel,
                             const LoadoutTracker &loadout) override;
     bool isShowingShipCoordinates() const override;

@@ -61,18 +61,27 @@ std::string inputModeText(const GameSettings *settings)
     return "Joystick " + std::to_string(InputCodeManager::getSelectedJoystickIndex() + 1);
 }
 
-// Texts drawn one after another, each in its colour, centred as a whole.
-void drawCenteredRun(S32 y, S32 size, const std::vector<std::pair<Color, std::string>> &parts)
+using ColoredTexts = std::vector<std::pair<Color, std::string>>;
+
+// Texts drawn one after another, each in its colour, centred as a whole on
+// centreX.
+void drawRunCenteredAt(S32 centreX, S32 y, S32 size, const ColoredTexts &parts)
 {
     S32 width = 0;
     for (const auto &part : parts)
         width += getStringWidth(size, part.second.c_str());
-    S32 x = (canvasWidth() - width) / 2;
+    S32 x = (2 * centreX - width) / 2;
     for (const auto &part : parts)
     {
         glColor(part.first);
         x += drawStringAndGetWidth(x, y, size, part.second.c_str());
     }
+}
+
+// Centred on the canvas.
+void drawCenteredRun(S32 y, S32 size, const ColoredTexts &parts)
+{
+    drawRunCenteredAt(canvasWidth() / 2, y, size, parts);
 }
 
 // The folders of page 2, read once per process.
@@ -429,7 +438,8 @@ void DiagnosticUserInterface::renderHostingPage() const
     drawCenteredStringPair2Colf(h + 42, 16, false, "Server PW:", "%s",
                                 maskedPassword(settings->getServerPassword(), "None needed to play").c_str());
 
-    drawCenteredRun(h + 84, 16, {{White, "Max Players: "}, {Yellow, std::to_string(settings->getMaxPlayers())}});
+    drawRunCenteredAt(getTwoColumnCenterX(false), h + 84, 16,
+                      {{White, "Max Players: "}, {Yellow, std::to_string(settings->getMaxPlayers())}});
 
     auto *clientGame = dynamic_cast<ClientGame *>(getGame());
     const GameConnection *connection = clientGame ? clientGame->getConnectionToServerGame() : nullptr;
@@ -447,7 +457,9 @@ void DiagnosticUserInterface::renderHostingPage() const
     else
         drawCenteredStringPair2Colf(y, 16, false, "Sim. Send Lag/Pkt. Loss:", "%dms/%2.0f%%",
                                     S32(settings->getSimulatedLag()), double(settings->getSimulatedLoss() * 100));
-    y += 42;
+
+    // The level list starts at one place whichever lag pairs were drawn.
+    y = h + 147;
 
     std::string levels = "Levels: ";
     const auto *host = gServerGame ? dynamic_cast<const ServerConnectionOwner *>(gServerGame) : nullptr;

@@ -946,10 +946,8 @@ void GameUserInterface::renderCommander()
 
     const F32 z = getCommanderZoomFraction();
     if (z < 0.95f)
-    {
-        glColor4f(1, 1, 1, 1 - z);
-        renderStarField(mStars.data(), mStarColors.data(), S32(StarCount), centre, halfSize.x * 2, halfSize.y * 2);
-    }
+        renderStarField(mStars.data(), mStarColors.data(), S32(StarCount), centre, halfSize.x * 2, halfSize.y * 2,
+                        1 - z);
 
     // Projectiles show on the map only to a ship with the Sensor module.
     Ship *ship = clientGame->getLocalPlayerShip();

@@ -77,6 +77,12 @@ Color Game::getTeamColor(S32 teamIndex) const
     return mActiveTeamManager->getTeamColor(teamIndex);
 }
 
+Color Game::getObjectColor(const VtObject *object) const
+{
+    const GameTypeFace *gameType = getGameType();
+    return gameType ? gameType->getObjectColor(object) : ObjectHost::getObjectColor(object);
+}
+
 void Game::onConnectedToMaster()
 {
     mSettings->saveMasterAddressListInIni();

@@ -109,6 +109,8 @@ class Game : public ObjectHost, public LuaAddTarget
     // A game that sends and stores no statistics; none is today.
     virtual bool isExcludedFromStats() const { return false; }
     Color getTeamColor(S32 teamIndex) const override;
+    // The game type's colour for the object; its team's without a game type.
+    Color getObjectColor(const VtObject *object) const override;
     // Keeps the order of the master list that worked.
     virtual void onConnectedToMaster();
     virtual S32 getBotCount() const { return 0; }

@@ -11,6 +11,7 @@
 // its connection owns. Main thread only.
 #pragma once
 
+#include "core/Color.h"
 #include "core/Point.h"
 #include "game/objects/Move.h"
 #include "tnl/tnlNetObject.h"
@@ -69,6 +70,9 @@ class GameTypeFace : public TNL::NetObject
     virtual void onShipKilled(ClientInfo *victim, Ship *ship, VtObject *damager) = 0;
     // The game has more than one team.
     virtual bool isTeamGame() const = 0;
+    // The colour the object is drawn in (by default its team's; some game
+    // types colour ships by their part in the game).
+    virtual Color getObjectColor(const VtObject *object) const = 0;
     virtual bool levelHasLoadoutZone() const = 0;
     // The per-tick step of the game's idle, on the server (IdlePathServer)
     // or on a client (IdlePathClientRemote), with the tick's ms.

@@ -352,7 +352,7 @@ class GameType : public GameTypeFace
     void releaseFlags(const Point &pos, const Point &vel, S32 count) override {}
     void onTouchdown(S32 team) override {}
     // The colour objects of the game are drawn in: their team's.
-    virtual Color getObjectColor(const VtObject *object) const;
+    Color getObjectColor(const VtObject *object) const override;
 
     // ---- Client: the game type on the play screen (GameTypeRender.cpp) ----
     // Each frame, in canvas units: the heads-up display every game type

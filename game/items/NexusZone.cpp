@@ -151,7 +151,7 @@ void NexusZone::renderEditor(F32 scale, bool snappingToWallCorners)
 
 void NexusZone::renderDock()
 {
-    renderNexus(*getOutline(), *getFill(), getCentroid(), getLabelAngle(), false, 0);
+    renderNexusZoneShape(*getOutline(), *getFill(), false, 0);
 }
 
 } // namespace Vyn

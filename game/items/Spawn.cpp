@@ -333,6 +333,12 @@ void Spawn::renderDock()
     renderEditor(1, false);
 }
 
+void AsteroidSpawn::render(S32 layerIndex)
+{
+    if (layerIndex != MarkerLayer) return;
+    renderAsteroidSpawn(getPos(), timeLeftOf(mTimer));
+}
+
 void AsteroidSpawn::renderEditor(F32 scale, bool snappingToWallCorners)
 {
     renderAsteroidSpawnMarker(getPos(), 1 / scale);

@@ -121,6 +121,7 @@ class AsteroidSpawn : public ItemSpawn
 
   public:
     static constexpr U32 PositionMask = TNL::BIT(2);
+    static constexpr S32 MarkerLayer = -1;
 
     explicit AsteroidSpawn(const Point &pos = Point(0, 0), S32 spawnTimeSeconds = 30);
     // Lua: (), (point) or (point, spawn time).
@@ -136,6 +137,10 @@ class AsteroidSpawn : public ItemSpawn
     {
         return "Periodically spawns a new asteroid.";
     }
+    // In play, under everything else (layer -1): the marker's outline, and
+    // its asteroid fading in over the last 4096 ms before a spawn.
+    using ItemSpawn::render;
+    void render(S32 layerIndex) override;
     void renderEditor(F32 scale, bool snappingToWallCorners) override;
     void renderDock() override;
     S32 getDefaultSpawnTime() const override { return 30; }

@@ -38,6 +38,9 @@ class ObjectHost
     // The database of the level's objects; never null.
     virtual GridDatabase *getGameObjDatabase() const = 0;
     virtual Color getTeamColor(S32 teamIndex) const = 0;
+    // The colour the object is drawn in: the one the game's rules give it;
+    // by default its team's.
+    virtual Color getObjectColor(const VtObject *object) const;
     // The settings the game runs with; null for a stand-in without any.
     virtual GameSettings *getSettings() const { return nullptr; }
 

@@ -281,7 +281,7 @@ void VtObject::setTeam(S32 team)
 
 Color VtObject::getColor() const
 {
-    return mGame ? mGame->getTeamColor(mTeam) : Color();
+    return mGame ? mGame->getObjectColor(this) : Color();
 }
 
 void VtObject::assignNewSerialNumber()

@@ -119,9 +119,11 @@ void SpyBug::renderEditor(F32 scale, bool snappingToWallCorners)
     renderSpyBug(getPos(), getColor(), true, true);
 }
 
+// On a disc of the team colour; the letter is darker for neutral and
+// hostile ones.
 void SpyBug::renderDock()
 {
-    renderDockLetterIcon(getPos(), 'S');
+    renderDockLetterIcon(getPos(), 'S', getColor(), Color(getTeam() < 0 ? DockLetterGreyNoTeam : ItemGrey));
 }
 
 } // namespace Vyn

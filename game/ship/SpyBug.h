@@ -27,6 +27,8 @@ class SpyBug : public Burst
     // Words of a level line after the class word: team, x, y.
     static constexpr S32 LevelWordCount = 3;
     static constexpr U32 SfxDeploy = 16;
+    // The grey of the dock icon's letter for a neutral or hostile spy bug.
+    static constexpr F32 DockLetterGreyNoTeam = 0.5f;
 
     // A level's spy bug: at (0, 0), neutral.
     SpyBug();

@@ -174,11 +174,25 @@ void writeShotFlags(const VtObject *shot, bool exploded, bool firstUpdate, TNL::
     stream->writeFlag(firstUpdate && getAgeMs(shot) < FreshShotMs);
 }
 
-void renderDockLetterIcon(const Point &pos, char letter)
+namespace
+{
+void renderDockRingAndLetter(const Point &pos, char letter, const Color &letterColor)
 {
     const Color grey(ItemGrey);
     drawCircle(pos, DockIconRadius, &grey);
-    renderLetter(letter, pos, grey, 1);
+    renderLetter(letter, pos, letterColor, 1);
+}
+} // namespace
+
+void renderDockLetterIcon(const Point &pos, char letter)
+{
+    renderDockRingAndLetter(pos, letter, Color(ItemGrey));
+}
+
+void renderDockLetterIcon(const Point &pos, char letter, const Color &fillColor, const Color &letterColor)
+{
+    drawFilledCircle(pos, DockIconRadius, &fillColor);
+    renderDockRingAndLetter(pos, letter, letterColor);
 }
 
 } // namespace Vyn

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/Color.h"
 #include "core/Point.h"
 #include "game/objects/WeaponInfo.h"
 #include "tnl/tnlVector.h"
@@ -117,8 +118,11 @@ void retireExplodedShot(VtObject *shot);
 // Client: the blast effect of the size at position, and the explosion sound
 // at soundPos.
 void showShotBlast(const VtObject *shot, const Point &position, F32 size, const Point &soundPos);
-// The editor's dock icon of mines and spy bugs: a grey ring round a letter.
+// The editor's dock icon of mines and spy bugs: a grey ring round a grey
+// letter; the second form puts a disc of the fill colour under the ring and
+// gives the letter its own colour.
 void renderDockLetterIcon(const Point &pos, char letter);
+void renderDockLetterIcon(const Point &pos, char letter, const Color &fillColor, const Color &letterColor);
 // What grenades and seekers write after their moving-item section: the
 // exploded flag, then whether this is a first update within FreshShotMs of
 // the launch.

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Vyn
 {
@@ -261,17 +262,35 @@ StarTileRange getStarTileRange(const Point &viewCentre, F32 viewWidth, F32 viewH
 }
 
 void renderStarField(const F32 *starPoints, const F32 *starColors, S32 starCount, const Point &viewCentre,
-                     F32 viewWidth, F32 viewHeight)
+                     F32 viewWidth, F32 viewHeight, F32 opacity)
 {
     const StarTileRange range = getStarTileRange(viewCentre, viewWidth, viewHeight);
     if (range.lastX < range.firstX || range.lastY < range.firstY || starCount <= 0) return;
+    if (!(opacity > 0)) return;
 
-    glDisable(GL_BLEND);
+    const bool opaque = opacity >= 1;
+    // The faded colours, four floats a star; drawing is on the main thread only.
+    static std::vector<F32> fadedColors;
+    if (!opaque)
+    {
+        fadedColors.resize(size_t(starCount) * 4);
+        for (S32 i = 0; i < starCount; i++)
+        {
+            for (S32 c = 0; c < 3; c++)
+                fadedColors[size_t(i) * 4 + size_t(c)] = starColors[i * 3 + c];
+            fadedColors[size_t(i) * 4 + 3] = opacity;
+        }
+    }
+
+    if (opaque) glDisable(GL_BLEND);
     glPointSize(1);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, starPoints);
-    glColorPointer(3, GL_FLOAT, 0, starColors);
+    if (opaque)
+        glColorPointer(3, GL_FLOAT, 0, starColors);
+    else
+        glColorPointer(4, GL_FLOAT, 0, fadedColors.data());
     for (S32 i = range.firstX; i <= range.lastX; i++)
         for (S32 j = range.firstY; j <= range.lastY; j++)
         {

@@ -59,7 +59,10 @@ struct StarTileRange
 
 StarTileRange getStarTileRange(const Point &viewCentre, F32 viewWidth, F32 viewHeight);
 // starPoints holds 2 floats a star (in tile units, 0 .. 1), starColors 3.
+// At full opacity the stars replace what lies under them; below it they
+// blend over it with that alpha (the commander map fades them out), and
+// at 0 nothing is drawn.
 void renderStarField(const F32 *starPoints, const F32 *starColors, S32 starCount, const Point &viewCentre,
-                     F32 viewWidth, F32 viewHeight);
+                     F32 viewWidth, F32 viewHeight, F32 opacity = 1);
 
 } // namespace Vyn

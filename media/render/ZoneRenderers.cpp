@@ -124,12 +124,16 @@ Color getNexusColor(bool open, F32 glow)
 void renderNexus(const Vector<Point> &outline, const Vector<Point> &fill, const Point &centre, F32 angle,
                  bool open, F32 glow)
 {
-    const Color nexusColor = getNexusColor(open, glow);
-    const F32 g2 = glow * glow;
-    const Color fillColor = nexusColor * (g2 + (1 - g2) * 0.5f);
-    renderPolygon(fill, outline, fillColor, fillColor * 0.7f, 1);
-    glColor(nexusColor);
+    renderNexusZoneShape(outline, fill, open, glow);
+    glColor(getNexusColor(open, glow));
     renderNexusSymbol(centre, NexusSymbolSize, angle);
+}
+
+void renderNexusZoneShape(const Vector<Point> &outline, const Vector<Point> &fill, bool open, F32 glow)
+{
+    const F32 g2 = glow * glow;
+    const Color fillColor = getNexusColor(open, glow) * (g2 + (1 - g2) * 0.5f);
+    renderPolygon(fill, outline, fillColor, fillColor * 0.7f, 1);
 }
 
 void renderNexusSymbol(const Point &centre, F32 size, F32 angle)

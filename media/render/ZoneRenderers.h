@@ -51,6 +51,8 @@ void renderGoalZoneSimple(const Color &color, const Vector<Point> &outline, cons
 void renderGoalSymbol(const Point &centre, F32 size, F32 angle);
 void renderNexus(const Vector<Point> &outline, const Vector<Point> &fill, const Point &centre, F32 angle,
                  bool open, F32 glow);
+// The zone of renderNexus without its symbol (the editor's dock).
+void renderNexusZoneShape(const Vector<Point> &outline, const Vector<Point> &fill, bool open, F32 glow);
 // The colour a Nexus shows: open ones glow towards yellow, closed ones are burnt orange.
 Color getNexusColor(bool open, F32 glow);
 void renderNexusSymbol(const Point &centre, F32 size, F32 angle);

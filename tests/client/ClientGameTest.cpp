@@ -443,6 +443,22 @@ TEST(ClientEffects, AShipExplosionThrowsSparksAndANewLevelClearsThem)
     EXPECT_FALSE(game->getGameUserInterface()->isLevelLoading());
 }
 
+// A core's dead panel throws its debris through the client game into the
+// play screen's effects.
+TEST(ClientEffects, DebrisChunksReachThePlayScreen)
+{
+    std::unique_ptr<ClientGame> game = makeClientGame("A");
+    ClientGameHooks &hooks = *game;
+    const FxManager &fx = game->getGameUserInterface()->getFxManager();
+    TNL::Vector<Point> shape;
+    for (const Point &p : {Point(-4, -4), Point(4, 0), Point(-4, 4)})
+        shape.push_back(p);
+    hooks.emitDebrisChunk(shape, Color(1, 0, 0), Point(10, 20), Point(5, 0), 800, 0.5f, 2);
+    ASSERT_EQ(fx.getDebrisChunks().size(), 1u);
+    EXPECT_EQ(fx.getDebrisChunks()[0].color, Color(1, 0, 0));
+    EXPECT_EQ(fx.getDebrisChunks()[0].points.size(), 3);
+}
+
 } // namespace
 
 namespace

@@ -10,13 +10,17 @@
 #include "client/ClientGame.h"
 #include "client/ui/TextEntryUserInterface.h"
 #include "client/ui/UIManager.h"
+#include "config/FolderManager.h"
 #include "config/InputCodeManager.h"
 #include "media/Event.h"
+#include "server/LevelSource.h"
+#include "server/ServerGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +94,22 @@ class ClientWindowFixture : public VideoWindowFixture
     {
         game->getUIManager()->renderCurrentScreen();
         presentFrame();
+    }
+    // A server game of this process over the fixture's settings, hosting the
+    // one level of the text, written as fileName into the scratch folder;
+    // null when hosting does not start.
+    std::unique_ptr<ServerGame> hostLevel(const std::string &fileName, const std::string &levelText)
+    {
+        std::ofstream(scratchDir() + "/" + fileName) << levelText;
+        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
+        GameSettings::getFolderManager()->setLevelDir(scratchDir());
+        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{fileName}, scratchDir());
+        auto server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), shared, source, false, false);
+        server->setHostingPhase(LoadingLevels);
+        while (server->getHostingPhase() == LoadingLevels)
+            server->loadNextLevelInfo();
+        if (!server->startHosting()) return nullptr;
+        return server;
     }
 
     std::unique_ptr<ClientGame> game;

@@ -9,7 +9,9 @@
 #include "client/ui/UserInterface.h"
 #include "config/InputCodeManager.h"
 #include "media/Joystick.h"
+#include "media/TextLayout.h"
 #include "support/TextDrawRecorder.h"
+#include "tests/game/support/TestClient.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -130,6 +132,72 @@ TEST_F(DiagnosticWindow, PlayingPageTellsOfNoJoystickThenShowsAVirtualOnesAxes)
     SDL_JoystickClose(joystick);
     SDL_JoystickDetachVirtual(device);
     Joystick::shutdownJoystick();
+}
+
+// Page 3 while this client plays on a server of this process: the lag
+// pairs of the connection take two rows, and the level list still starts
+// where it does with one; "Max Players:" is centred in the right half.
+class DiagnosticHostingWindow : public DiagnosticWindow
+{
+  protected:
+    void SetUp() override
+    {
+        DiagnosticWindow::SetUp();
+        if (HasFatalFailure()) return;
+        server = hostLevel("box.level", "LevelFormat 2\nGameType 10 8\nLevelName Box\nTeam Blue 0 0 1\nSpawn 0 0 0\n");
+        ASSERT_NE(server, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (game) game->closeConnectionToGameServer();
+        game.reset();
+        server.reset();
+        DiagnosticWindow::TearDown();
+    }
+
+    // The hosting page's texts: the screen opened over the current one, then
+    // two pages on.
+    std::unique_ptr<TextDrawRecorder> drawHostingPage()
+    {
+        game->getUIManager()->activate<DiagnosticUserInterface>();
+        for (S32 page = 1; page < DiagnosticPageCount; page++)
+            tapKey(diagnosticsKey());
+        EXPECT_EQ(screen()->getCurrentPage(), DiagnosticPageCount - 1);
+        return drawPage();
+    }
+
+    static const DrawnText *startingWith(const TextDrawRecorder &recorder, const std::string &prefix)
+    {
+        for (const DrawnText &text : recorder.drawn)
+            if (text.text.rfind(prefix, 0) == 0) return &text;
+        return nullptr;
+    }
+
+    std::unique_ptr<ServerGame> server;
+};
+
+TEST_F(DiagnosticHostingWindow, TheLevelListKeepsItsPlaceWhenConnectedAndMaxPlayersSitsInTheRightHalf)
+{
+    auto recorder = drawHostingPage();
+    const DrawnText *alone = startingWith(*recorder, "Levels: ");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(recorder->find("Sim. Rcv. Lag/Pkt. Loss:"), nullptr);
+    const F32 aloneY = alone->y;
+
+    const DrawnText *label = recorder->find("Max Players: ");
+    ASSERT_NE(label, nullptr);
+    const std::string count = std::to_string(mSettings->getMaxPlayers());
+    const F32 width = getStringWidth(16.0f, "Max Players: ") + getStringWidth(16.0f, count.c_str());
+    EXPECT_NEAR(label->x + width / 2, getTwoColumnCenterX(false), 1);
+
+    game->joinLocalGame(server->getNetInterface());
+    ASSERT_TRUE(pumpGames({server.get(), game.get()}, 20000, [&] { return game->isConnectedToServer(); }));
+    recorder = drawHostingPage();
+    EXPECT_NE(recorder->find("Sim. Rcv. Lag/Pkt. Loss:"), nullptr);
+    const DrawnText *connected = startingWith(*recorder, "Levels: ");
+    ASSERT_NE(connected, nullptr);
+    EXPECT_EQ(connected->y, aloneY);
 }
 
 } // namespace

@@ -63,15 +63,8 @@ class PlayScreenWindow : public ClientWindowFixture
     {
         ClientWindowFixture::SetUp();
         if (HasFatalFailure()) return;
-        std::ofstream(scratchDir() + "/box.level") << levelText();
-        std::shared_ptr<GameSettings> shared(mSettings.get(), [](GameSettings *) {});
-        GameSettings::getFolderManager()->setLevelDir(scratchDir());
-        auto source = std::make_shared<FolderLevelSource>(std::vector<std::string>{"box.level"}, scratchDir());
-        server = std::make_unique<ServerGame>(TNL::Address("IP:127.0.0.1:0"), shared, source, false, false);
-        server->setHostingPhase(LoadingLevels);
-        while (server->getHostingPhase() == LoadingLevels)
-            server->loadNextLevelInfo();
-        ASSERT_TRUE(server->startHosting());
+        server = hostLevel("box.level", levelText());
+        ASSERT_NE(server, nullptr);
     }
 
     void TearDown() override
@@ -182,6 +175,47 @@ TEST_F(PlayScreenWindow, TheCommanderMapZoomsOutToTheWholeLevelAndBack)
     press(BINDING_SHOWCMDRMAP, SDL_KEYUP);
     play()->idle(CommanderMapZoomMs);
     EXPECT_FALSE(play()->isShowingCommanderMap());
+}
+
+// A level far wider than the ship's view: halfway through the zoom the
+// map shows much sky beside the ship's scoped area.
+class WideLevelWindow : public PlayScreenWindow
+{
+  protected:
+    const char *levelText() const override
+    {
+        return "LevelFormat 2\nGameType 10 8\nLevelName Wide\nTeam Blue 0 0 1\n"
+               "BarrierMaker 50 -3000 -2000 3000 -2000\nBarrierMaker 50 -3000 2000 3000 2000\nSpawn 0 0 0\n";
+    }
+};
+
+// Most stars are (0.8, 0.8, 1); halfway through the zoom they show at half
+// their brightness over the black sky, and none at full.
+TEST_F(WideLevelWindow, StarsFadeAsTheCommanderMapZoomsOut)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    play()->getLevelInfoDisplayer().close();
+    play()->idle(UI::SlideAnimationMs);
+    const auto near = [](const U8 *p, S32 r, S32 g, S32 b) {
+        return std::abs(p[0] - r) <= 1 && std::abs(p[1] - g) <= 1 && std::abs(p[2] - b) <= 1;
+    };
+    const auto full = [&](const U8 *p) { return near(p, 204, 204, 255); };
+    const auto half = [&](const U8 *p) { return near(p, 102, 102, 128); };
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image normal = readWindow();
+    EXPECT_GT(countPixels(normal, full), 20u);
+
+    press(BINDING_SHOWCMDRMAP, SDL_KEYDOWN);
+    press(BINDING_SHOWCMDRMAP, SDL_KEYUP);
+    play()->idle(CommanderMapZoomMs / 2);
+    ASSERT_NEAR(play()->getCommanderZoomFraction(), 0.5f, 0.01f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image map = readWindow();
+    EXPECT_GT(countPixels(map, half), 50u);
+    EXPECT_EQ(countPixels(map, full), 0u);
 }
 
 TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)

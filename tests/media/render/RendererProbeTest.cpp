@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace Vyn;
 using namespace Vyn::TestSupport;
@@ -108,6 +109,48 @@ TEST_F(RendererProbe, NoStarsWhenTheViewIs20000Wide)
     glPopMatrix();
     EXPECT_GT(countLitPixels(pixels()), 0);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+// One orange star a tile, seen one canvas unit to a world unit: the star of
+// tile 0 lands at (102, 102). Below full opacity it blends over what lies
+// beneath; at full opacity it replaces it; at 0 (or a bad value) nothing.
+TEST_F(RendererProbe, StarsFadeWithTheirOpacity)
+{
+    struct Case
+    {
+        F32 opacity;
+        F32 background; // grey
+        std::optional<Rgb> star;
+    };
+    const Case cases[] = {
+        {1, 0, Rgb{255, 128, 0}},      {0.5f, 0, Rgb{128, 64, 0}}, {0.25f, 0.4f, Rgb{140, 108, 77}},
+        {1, 0.4f, Rgb{255, 128, 0}},   {0, 0.4f, std::nullopt},    {-1, 0, std::nullopt},
+        {std::nanf(""), 0, std::nullopt},
+    };
+    const F32 star[] = {0.1f, 0.1f};
+    const F32 orange[] = {1, 0.5f, 0};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << " over grey " << c.background);
+        window().clear();
+        glColor(Color(c.background));
+        drawFilledRect(0.0f, 0.0f, 800.0f, 600.0f);
+        renderStarField(star, orange, 1, Point(0, 0), 800, 600, c.opacity);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        const Image image = pixels();
+        const U8 grey = U8(std::lround(c.background * 255));
+        S32 changed = 0;
+        for (S32 y = 0; y < image.height; y++)
+            for (S32 x = 0; x < image.width; x++)
+                changed += !near(at(image, x, y), {grey, grey, grey}, 1);
+        if (c.star)
+        {
+            EXPECT_TRUE(anyNear(image, 102, 102, *c.star, 3, 1));
+            EXPECT_EQ(changed, 1); // the other tiles lie off the canvas
+        }
+        else
+            EXPECT_EQ(changed, 0);
+    }
 }
 
 TEST_F(RendererProbe, ANavigationZoneShowsItsIdText)

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Vyn::TestSupport
 {
@@ -54,6 +55,19 @@ S32 countLitPixels(const Image &image, U8 threshold)
     for (S32 y = 0; y < image.height; y++)
         for (S32 x = 0; x < image.width; x++)
             count += isLit(image.pixel(x, y), threshold);
+    return count;
+}
+
+S32 countPixelsNear(const Image &image, S32 x, S32 y, S32 reach, S32 r, S32 g, S32 b, S32 tolerance)
+{
+    const auto close = [tolerance](U8 channel, S32 wanted) { return std::abs(S32(channel) - wanted) <= tolerance; };
+    S32 count = 0;
+    for (S32 py = std::max(0, y - reach); py <= std::min(image.height - 1, y + reach); py++)
+        for (S32 px = std::max(0, x - reach); px <= std::min(image.width - 1, x + reach); px++)
+        {
+            const U8 *p = image.pixel(px, py);
+            count += close(p[0], r) && close(p[1], g) && close(p[2], b);
+        }
     return count;
 }
 

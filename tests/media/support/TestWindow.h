@@ -39,6 +39,9 @@ LitBox findLitBox(const Image &image, U8 threshold = 0);
 // Pixels with every colour channel at or above the threshold.
 S32 countWhitePixels(const Image &image, U8 threshold = 250);
 S32 countLitPixels(const Image &image, U8 threshold = 0);
+// Pixels of the square of half size `reach` round (x, y), clipped to the
+// image, whose channels each lie within tolerance of (r, g, b).
+S32 countPixelsNear(const Image &image, S32 x, S32 y, S32 reach, S32 r, S32 g, S32 b, S32 tolerance = 8);
 
 // The back buffer of the current context as drawn so far, width by height
 // from its bottom-left corner.
