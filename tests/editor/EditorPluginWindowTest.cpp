@@ -266,6 +266,25 @@ TEST_F(EditorPluginWindow, HelpHasFourPagesAndAFifthWithAPluginBinding)
         five.render(); // the wall appears, its third vertex moves
 }
 
+TEST_F(EditorPluginWindow, EveryHelpPageDrawsItsKeyCapsAndNoUnknownSymbol)
+{
+    using Help = EditorInstructionsUserInterface;
+    game->getSettings()->getPluginBindings().assign({{"Ctrl+;", "rocks.lua", "Rocks"}});
+    Help help(game.get());
+    help.onActivate();
+    ASSERT_EQ(help.getPageCount(), 5);
+    for (S32 page = 0; page < help.getPageCount(); page++, help.nextPage())
+    {
+        TextDrawRecorder recorder;
+        help.render();
+        EXPECT_FALSE(anyDrawnContains(recorder, "Unknown Symbol")) << Help::getPageTitle(page);
+        if (page == 2)
+        {
+            EXPECT_NE(recorder.find("\\"), nullptr) << "the split key's cap";
+        }
+    }
+}
+
 TEST(EditorHelpAnimation, TheWallIsDrawnVertexByVertex)
 {
     using Help = EditorInstructionsUserInterface;
