@@ -167,13 +167,31 @@ TEST_F(EditorMouse, CtrlDragCopiesAndOneUndoRemovesTheCopy)
     EXPECT_EQ(objectsOf(TypeNumber::ShipSpawn).size(), 1u);
 }
 
-TEST_F(EditorMouse, ReleaseOverTheDockDeletesTheDraggedObjects)
+TEST_F(EditorMouse, ReleaseOverTheItemDockDeletesTheDraggedObjectsAndOverThePluginListDropsThem)
 {
-    drag(Point(-300, -300), Point(760, 300));
-    EXPECT_TRUE(objectsOf(TypeNumber::ShipSpawn).empty());
-    EXPECT_EQ(editor.model.getLevelErrors(), std::vector<std::string>{"ERROR: Need spawn point for team 1"});
-    editor.model.undoLastChange();
-    EXPECT_EQ(objectsOf(TypeNumber::ShipSpawn).size(), 1u);
+    using Mode = EditorModel::DockMode;
+    for (Mode mode : {Mode::Items, Mode::Plugins})
+    {
+        SCOPED_TRACE(mode == Mode::Items ? "items" : "plugins");
+        editor.model.setDockMode(mode);
+        drag(Point(-300, -300), Point(760, 300));
+        const std::vector<VtObject *> spawns = objectsOf(TypeNumber::ShipSpawn);
+        if (mode == Mode::Items)
+        {
+            EXPECT_TRUE(spawns.empty());
+            EXPECT_EQ(editor.model.getLevelErrors(), std::vector<std::string>{"ERROR: Need spawn point for team 1"});
+        }
+        else
+        {
+            ASSERT_EQ(spawns.size(), 1u);
+            EXPECT_EQ(spawns[0]->getPos(), Point(760, 300)); // not snapped over the dock
+            EXPECT_TRUE(editor.model.getLevelErrors().empty());
+        }
+        EXPECT_TRUE(editor.model.getNeedsSave());
+        editor.model.undoLastChange();
+        ASSERT_EQ(objectsOf(TypeNumber::ShipSpawn).size(), 1u);
+        EXPECT_EQ(objectsOf(TypeNumber::ShipSpawn)[0]->getPos(), Point(-300, -300));
+    }
 }
 
 TEST_F(EditorMouse, RubberBandSelectsWholeObjectsOnlyAndKeepsTheSelection)

@@ -334,6 +334,24 @@ TEST_F(EditorPluginWindow, TheEditorsKeysReachPluginsGeneratorAndHelp)
     EXPECT_TRUE(isCurrent<EditorInstructionsUserInterface>());
 }
 
+TEST_F(EditorPluginWindow, TheDockIsFilledByWhatItShows)
+{
+    const struct
+    {
+        bool pluginList;
+        U8 r, g, b; // the fill at 0.7 over the black background
+    } cases[] = {{false, 54, 0, 0}, {true, 0, 0, 71}, {false, 54, 0, 0}};
+    moveMouse(Point(100, 100)); // off the dock, whose border would turn yellow
+    for (const auto &c : cases)
+    {
+        if (plugins().isDockShown() != c.pluginList) press(SDLK_F9);
+        ASSERT_EQ(plugins().isDockShown(), c.pluginList);
+        const S32 w = model().getCanvasWidth(), h = model().getCanvasHeight();
+        // Below the last template item and the plugin rows.
+        EXPECT_EQ(countNear(frame(), w - 35, h - 30, w - 25, h - 20, c.r, c.g, c.b), 100) << c.pluginList;
+    }
+}
+
 // Ctrl+Q saves a screenshot before any screen sees it: a plugin bound to it
 // gets no key, and the editor says what to do.
 TEST_F(EditorPluginWindow, APluginBoundToTheScreenshotKeyIsRefusedWithAMessage)
