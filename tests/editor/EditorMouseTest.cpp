@@ -143,6 +143,19 @@ TEST_F(EditorMouse, DragMovesTheSelectionAndOneUndoTakesItBack)
     EXPECT_FALSE(editor.model.canUndo());
 }
 
+TEST_F(EditorMouse, RedoFindsWhatLiesUnderTheMouse)
+{
+    drag(Point(-300, -300), Point(100, -300));
+    editor.model.undoLastChange();
+    EXPECT_EQ(editor.model.getHitItem(), nullptr);
+    editor.model.redoLastChange();
+    const std::vector<VtObject *> spawns = objectsOf(TypeNumber::ShipSpawn);
+    ASSERT_EQ(spawns.size(), 1u);
+    ASSERT_NE(spawns[0]->getPos(), Point(-300, -300)); // moved, near the mouse (snapped)
+    EXPECT_EQ(editor.model.getHitItem(), spawns[0]);
+    EXPECT_TRUE(spawns[0]->isLitUp());
+}
+
 TEST_F(EditorMouse, DragEndingWhereItBeganLeavesTheCounters)
 {
     const S32 current = editor.model.getUndoCurrent(), limit = editor.model.getRedoLimit();
