@@ -10,6 +10,8 @@
 #include "editor/EditorPlugins.h"
 #include "scripting/LuaState.h"
 
+#include <functional>
+
 using namespace Vyn;
 using namespace Vyn::TestSupport;
 
@@ -349,6 +351,44 @@ TEST_F(EditorPluginWindow, TheDockIsFilledByWhatItShows)
         const S32 w = model().getCanvasWidth(), h = model().getCanvasHeight();
         // Below the last template item and the plugin rows.
         EXPECT_EQ(countNear(frame(), w - 35, h - 30, w - 25, h - 20, c.r, c.g, c.b), 100) << c.pluginList;
+    }
+}
+
+TEST_F(EditorPluginWindow, ScriptsRunInTheEditorMayNameTheLevelsTeamsAfterEachEntry)
+{
+    writeFile(scratchDir() + "/gen.lua", "function main()\n"
+                                         "  local spawn = Spawn.new(point.new(0, 0))\n"
+                                         "  spawn:setTeam(1)\n"
+                                         "  vt:addItem(spawn)\n"
+                                         "end\n");
+    const struct
+    {
+        const char *entry;
+        std::function<void()> enter;
+    } cases[] = {
+        {"activation",
+         [&] {
+             manager().returnToPreviousScreen();
+             openEditorFromMainMenu("plugin_test");
+         }},
+        {"reactivation",
+         [&] {
+             manager().activate<ErrorMessageUserInterface>();
+             manager().returnToPreviousScreen();
+         }},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        game->clearAddTarget(); // as a test game that has ended leaves it
+        c.enter();
+        ASSERT_EQ(manager().getCurrentScreen(), editor());
+        EXPECT_EQ(Game::getAddTarget(), game.get());
+        ASSERT_TRUE(model().runLevelGenScript());
+        const Vector<DatabaseObject *> &made = *model().getLevelGenDatabase()->getObjectList();
+        ASSERT_EQ(made.size(), 1);
+        ASSERT_EQ(made[0]->getObjectTypeNumber(), TypeNumber::ShipSpawn);
+        EXPECT_EQ(static_cast<VtObject *>(made[0])->getTeam(), 0); // the first team
     }
 }
 
