@@ -163,22 +163,18 @@ void ClientGame::idle(U32 timeDelta)
         move.prepare();
 
         VtObject *controlled = getControlObject();
-        Vector<DatabaseObject *> objects;
-        getGameObjDatabase()->copyObjectList(objects);
-        for (S32 i = objects.size() - 1; i >= 0; i--)
-        {
-            VtObject *object = static_cast<VtObject *>(objects[i]); // a game holds only game objects
-            if (object == controlled)
+        idleEachObject([&](VtObject &object) {
+            if (&object == controlled)
             {
-                object->setCurrentMove(move);
-                object->idle(IdlePathClientControlled);
-                continue;
+                object.setCurrentMove(move);
+                object.idle(IdlePathClientControlled);
+                return;
             }
-            Move own = object->getCurrentMove();
+            Move own = object.getCurrentMove();
             own.time = std::min(timeDelta, MaxMoveTimeMs);
-            object->setCurrentMove(own);
-            object->idle(IdlePathClientRemote);
-        }
+            object.setCurrentMove(own);
+            object.idle(IdlePathClientRemote);
+        });
         if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathClientRemote, timeDelta);
         if (controlled) mUIManager->setListenerParams(controlled->getPos(), controlled->getVel());
         if (controlled && isShowingInGameHelp()) requestHelpForNearbyObjects(*controlled);

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vyn
 {
@@ -277,6 +278,10 @@ class Game : public ObjectHost, public LuaAddTarget
     // time is above delayMs; until then each call counts the delay down.
     void addToDeleteList(TNL::Object *object, U32 delayMs) override;
     void processDeleteList(U32 elapsedMs);
+    // Runs the step on each object of the game, from the last added to the
+    // first, skipping those waiting on the delete list. A step may end
+    // another object, or its own.
+    void idleEachObject(const std::function<void(VtObject &)> &step);
     // Every object of the database of the type (or passing the test) is
     // deleted at the next processDeleteList.
     void deleteObjects(U8 typeNumber);
@@ -423,6 +428,9 @@ class Game : public ObjectHost, public LuaAddTarget
     std::shared_ptr<GridDatabase> mGameObjDatabase;
     TNL::Vector<DeleteRef> mPendingDeleteObjects;
     TNL::Vector<SafePtr<TNL::Object>> mScopeAlwaysList;
+    // idleEachObject's weak copies of the objects, empty between steps; kept
+    // so that its room is not made anew every step.
+    std::vector<SafePtr<VtObject>> mIdlingObjects;
     RefPtr<GameNetInterface> mNetInterface;
     SafePtr<GameTypeFace> mGameType;
     std::shared_ptr<GameSettings> mSettings;

@@ -16,6 +16,8 @@
 #include "game/GameTypeFace.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/VtObject.h"
 #include "tests/game/support/VantrelProcess.h"
 #include "tnl/tnlNetBase.h"
 
@@ -375,6 +377,38 @@ TEST(ClientMoves, FramesOfFiveMsOrLessAreMergedIntoTheNextMoveSent)
     game->setGameSuspended(true);
     game->idle(20);
     EXPECT_EQ(connection->getPendingMoveCount(), 2);
+}
+
+// An object that counts its idle steps.
+class IdleCounter : public VtObject
+{
+  public:
+    IdleCounter()
+    {
+        setObjectTypeNumber(TypeNumber::TestItem);
+        setExtent(Rect(Point(-10, -10), Point(10, 10)));
+    }
+    void idle(IdlePath path) override { idles++; }
+    S32 idles = 0;
+};
+
+TEST(ClientMoves, ObjectsWaitingOnTheDeleteListTakeNoStep)
+{
+    std::unique_ptr<ClientGame> game = makeClientGame("Mover");
+    game->joinRemoteGame(TNL::Address("IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort())),
+                         false);
+    IdleCounter *live = new IdleCounter, *ending = new IdleCounter;
+    live->addToGame(game.get(), game->getGameObjDatabase());
+    ending->addToGame(game.get(), game->getGameObjDatabase());
+    game->idle(10);
+    EXPECT_EQ(live->idles, 1);
+    EXPECT_EQ(ending->idles, 1);
+
+    ending->deleteObject(1000); // still in the database for a second
+    game->idle(10);
+    EXPECT_EQ(live->idles, 2);
+    EXPECT_EQ(ending->idles, 1);
+    EXPECT_EQ(game->getDeleteListSize(), 1);
 }
 
 } // namespace
