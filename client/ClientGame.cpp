@@ -400,6 +400,8 @@ void ClientGame::onConnectedToMaster()
 {
     Game::onConnectedToMaster();
     mUIManager->onConnectedToMaster();
+    // The room's names come anew from this connection.
+    setPlayersInGlobalChat({});
     if (needsLevelRating()) requestLevelRating();
     TNL::logTyped(TNL::LogConnection, "Client established connection with Master Server");
 }
