@@ -357,7 +357,8 @@ void GameUserInterface::render()
         gameType->renderInterfaceOverlay(screen.getGameCanvasWidth(), screen.getGameCanvasHeight());
     else
         renderBasicInterfaceOverlay();
-    if (levelInfoShown) mLevelInfo.render(*clientGame);
+    // The panel covers the place of the input-mode alert.
+    if (levelInfoShown && mLevelInfo.render(*clientGame)) mInputModeAlertTimer.clear();
     renderLostConnectionMessage();
     renderShutdownMessage();
     renderConsole();

@@ -415,6 +415,13 @@ TEST_F(PlayScreenWindow, NoticesFadeAndObjectIdsShowOnRequest)
     EXPECT_TRUE(drawn(line("Input mode changed to Joystick")));
     play()->idle(InputModeChangeAlertMs);
     EXPECT_FALSE(drawn(line("Input mode changed to Joystick")));
+    // A frame that draws the level panel ends the alert.
+    play()->setInputModeChangeAlert(InputModeChangeAlertMs);
+    press(BINDING_MISSION, SDL_KEYDOWN);
+    drawFrame();
+    press(BINDING_MISSION, SDL_KEYUP);
+    play()->idle(UI::SlideAnimationMs);
+    EXPECT_FALSE(drawn(line("Input mode changed to Joystick")));
 
     const auto isId = [](const std::string &text) { return std::regex_match(text, std::regex("\\[-?[0-9]+\\]")); };
     EXPECT_FALSE(drawn(isId));
