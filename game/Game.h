@@ -306,6 +306,12 @@ class Game : public ObjectHost, public LuaAddTarget
     // Objects that joined this game; walls count twice.
     void incrementObjectsAdded() override { mObjectsAdded++; }
     U32 getObjectsAdded() const { return mObjectsAdded; }
+    // The count starts again with each level.
+    void resetObjectsAdded() { mObjectsAdded = 0; }
+    // Server: how many objects the current level's loading added, the total
+    // its clients' loading bars are measured against.
+    U32 getLevelObjectCount() const { return mLevelObjectCount; }
+    void setLevelObjectCount(U32 count) { mLevelObjectCount = count; }
     void computeWorldObjectExtents();
     Rect computeBarrierExtents() const;
     VisArea getScopeRange(bool hasSensor) const { return hasSensor ? ScopeRangeWithSensor : ScopeRange; }
@@ -416,6 +422,7 @@ class Game : public ObjectHost, public LuaAddTarget
     U32 mLevelDatabaseId = 0;
     bool mIsSuspended = false;
     U32 mObjectsAdded = 0;
+    U32 mLevelObjectCount = 0;
     ScriptEventSink *mScriptEventSink = nullptr;
 
   private:

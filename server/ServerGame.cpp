@@ -728,6 +728,8 @@ bool ServerGame::loadCurrentLevel()
 {
     resetLevelInfo();
     setLevelDatabaseId(0);
+    resetObjectsAdded();
+    setLevelObjectCount(0);
 
     mLevelHash = mLevelSource->loadLevelInto(mLevelIndex, this, getGameObjDatabase());
     const std::string description = mLevelSource->getSourceDescription(mLevelIndex);
@@ -750,6 +752,8 @@ bool ServerGame::loadCurrentLevel()
     if (getGameType<GameType>()->addDefaultTeamIfNone())
         TNL::logTyped(TNL::LogWarning, "Warning: Missing Team in %s", description.c_str());
     getGameType<GameType>()->onLevelLoaded();
+    // Shots and drops to come are no part of the level a joining client loads.
+    setLevelObjectCount(getObjectsAdded());
     return true;
 }
 
