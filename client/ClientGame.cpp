@@ -371,8 +371,7 @@ bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::strin
                                    GridDatabase *database, S32 id)
 {
     const bool wallLine = strcasecmp(argv[0], "BarrierMaker") == 0;
-    const bool deprecated = strcasecmp(argv[0], "BarrierMakerS") == 0;
-    const bool polyWall = deprecated || strcasecmp(argv[0], "PolyWall") == 0;
+    const bool polyWall = strcasecmp(argv[0], "BarrierMakerS") == 0 || strcasecmp(argv[0], "PolyWall") == 0;
     if (strcasecmp(argv[0], "Robot") == 0)
     {
         std::string line = argv[0];
@@ -382,9 +381,9 @@ bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::strin
         return true;
     }
     if ((!wallLine && !polyWall) || argc < 2) return wallLine || polyWall;
-    if (deprecated) TNL::logTyped(LogLevelError, "BarrierMakerS has been deprecated.  Please use PolyWall instead.");
 
-    // The wall reads the whole line, keyword included, as on the server.
+    // The wall reads the whole line, keyword included, as on the server (and
+    // says itself that the old keyword is deprecated).
     VtObject *wall = wallLine ? static_cast<VtObject *>(new WallItem) : new PolyWall;
     if (!wall->processArguments(argc, argv, this) || wall->getVertCount() < 2)
     {

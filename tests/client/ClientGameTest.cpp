@@ -19,10 +19,13 @@
 #include "game/objects/ObjType.h"
 #include "game/objects/VtObject.h"
 #include "tests/game/support/VantrelProcess.h"
+#include "tests/tnl/LogCapture.h"
 #include "tnl/tnlNetBase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -350,6 +353,20 @@ INSTANTIATE_TEST_SUITE_P(Table, PseudoItems,
                                            PseudoItemCase{"PolyWall 0 0", true, false},
                                            PseudoItemCase{"Robot r.bot 1", true, false},
                                            PseudoItemCase{"FlagItem 0 0 0", false, false}));
+
+TEST(PseudoItemLog, TheOldPolygonWallKeywordIsCalledDeprecatedOnce)
+{
+    LogCapture log(TNL::LogAllTypes);
+    std::unique_ptr<ClientGame> game = makeClientGame("Editor");
+    auto *gameType = dynamic_cast<GameTypeFace *>(TNL::NetClassRep::createByName("GameType"));
+    ASSERT_NE(gameType, nullptr);
+    gameType->addToGame(game.get(), game->getGameObjDatabase());
+    const char *argv[] = {"BarrierMakerS", "50", "0", "0", "100", "0", "100", "100"};
+    EXPECT_TRUE(game->processPseudoItem(S32(std::size(argv)), argv, "test.level", game->getGameObjDatabase(), 0));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "BarrierMakerS has been deprecated.  Please use PolyWall instead."),
+              1);
+}
 
 // ---- moves ----
 
