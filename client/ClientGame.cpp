@@ -163,22 +163,18 @@ void ClientGame::idle(U32 timeDelta)
         move.prepare();
 
         VtObject *controlled = getControlObject();
-        Vector<DatabaseObject *> objects;
-        getGameObjDatabase()->copyObjectList(objects);
-        for (S32 i = objects.size() - 1; i >= 0; i--)
-        {
-            VtObject *object = static_cast<VtObject *>(objects[i]); // a game holds only game objects
-            if (object == controlled)
+        idleEachObject([&](VtObject &object) {
+            if (&object == controlled)
             {
-                object->setCurrentMove(move);
-                object->idle(IdlePathClientControlled);
-                continue;
+                object.setCurrentMove(move);
+                object.idle(IdlePathClientControlled);
+                return;
             }
-            Move own = object->getCurrentMove();
+            Move own = object.getCurrentMove();
             own.time = std::min(timeDelta, MaxMoveTimeMs);
-            object->setCurrentMove(own);
-            object->idle(IdlePathClientRemote);
-        }
+            object.setCurrentMove(own);
+            object.idle(IdlePathClientRemote);
+        });
         if (GameTypeFace *gameType = getGameType()) gameType->idle(IdlePathClientRemote, timeDelta);
         if (controlled) mUIManager->setListenerParams(controlled->getPos(), controlled->getVel());
         if (controlled && isShowingInGameHelp()) requestHelpForNearbyObjects(*controlled);
@@ -381,8 +377,7 @@ bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::strin
                                    GridDatabase *database, S32 id)
 {
     const bool wallLine = strcasecmp(argv[0], "BarrierMaker") == 0;
-    const bool deprecated = strcasecmp(argv[0], "BarrierMakerS") == 0;
-    const bool polyWall = deprecated || strcasecmp(argv[0], "PolyWall") == 0;
+    const bool polyWall = strcasecmp(argv[0], "BarrierMakerS") == 0 || strcasecmp(argv[0], "PolyWall") == 0;
     if (strcasecmp(argv[0], "Robot") == 0)
     {
         std::string line = argv[0];
@@ -392,9 +387,9 @@ bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::strin
         return true;
     }
     if ((!wallLine && !polyWall) || argc < 2) return wallLine || polyWall;
-    if (deprecated) TNL::logTyped(LogLevelError, "BarrierMakerS has been deprecated.  Please use PolyWall instead.");
 
-    // The wall reads the whole line, keyword included, as on the server.
+    // The wall reads the whole line, keyword included, as on the server (and
+    // says itself that the old keyword is deprecated).
     VtObject *wall = wallLine ? static_cast<VtObject *>(new WallItem) : new PolyWall;
     if (!wall->processArguments(argc, argv, this) || wall->getVertCount() < 2)
     {
@@ -410,6 +405,8 @@ void ClientGame::onConnectedToMaster()
 {
     Game::onConnectedToMaster();
     mUIManager->onConnectedToMaster();
+    // The room's names come anew from this connection.
+    setPlayersInGlobalChat({});
     if (needsLevelRating()) requestLevelRating();
     TNL::logTyped(TNL::LogConnection, "Client established connection with Master Server");
 }

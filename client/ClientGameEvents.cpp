@@ -189,6 +189,8 @@ void ClientGame::onGameOver()
 
 void ClientGame::onLevelInfoReceived(bool engineerEnabled)
 {
+    // The loading bar measures this level's arrivals alone.
+    resetObjectsAdded();
     getGameUserInterface()->onLevelStarting(engineerEnabled);
 }
 

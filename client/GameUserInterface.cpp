@@ -18,6 +18,7 @@
 #include "game/objects/WeaponInfo.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
+#include "media/Cursor.h"
 #include "media/RenderUtils.h"
 #include "media/TextLayout.h"
 #include "media/VideoSystem.h"
@@ -214,6 +215,7 @@ void GameUserInterface::onActivate()
     setDisableShipKeyboardInput(false);
     mLevelInfoShownByKey = false;
     mLevelInfo.clearTimer();
+    Cursor::hideCursor();
     onMouseMoved();
     // The new level's walls bring their own edges once they have arrived.
     Barrier::clearRenderItems();
@@ -258,6 +260,7 @@ void GameUserInterface::onReactivate()
 {
     UserInterface::onReactivate();
     setDisableShipKeyboardInput(false);
+    Cursor::hideCursor(); // a menu may have shown it
     if (auto *clientGame = dynamic_cast<ClientGame *>(getGame()); clientGame && !mHelperManager.isHelperActive(ChatHelperType))
         clientGame->setBusy(false);
     clearModuleFlags();
@@ -354,7 +357,8 @@ void GameUserInterface::render()
         gameType->renderInterfaceOverlay(screen.getGameCanvasWidth(), screen.getGameCanvasHeight());
     else
         renderBasicInterfaceOverlay();
-    if (levelInfoShown) mLevelInfo.render(*clientGame);
+    // The panel covers the place of the input-mode alert.
+    if (levelInfoShown && mLevelInfo.render(*clientGame)) mInputModeAlertTimer.clear();
     renderLostConnectionMessage();
     renderShutdownMessage();
     renderConsole();
@@ -575,10 +579,8 @@ bool GameUserInterface::processLoadoutPresetKey(InputCode code)
         }
         if (checkInputCode(SaveKeys[i], code))
         {
-            // The loadout indicator's loadout is the ship's own.
-            auto *clientGame = dynamic_cast<ClientGame *>(getGame());
-            Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr;
-            saveLoadoutPreset(i, ship ? ship->getLoadout() : LoadoutTracker());
+            // The indicator keeps the last loadout shown while no ship flies.
+            saveLoadoutPreset(i, mLoadoutIndicator.getLoadout());
             return true;
         }
     }
@@ -811,6 +813,9 @@ void GameUserInterface::loadLoadoutPreset(S32 index)
 
 void GameUserInterface::saveLoadoutPreset(S32 index, const LoadoutTracker &loadout)
 {
+    // Before any loadout has arrived there is nothing to save, and the
+    // player's preset stays.
+    if (!loadout.isValid()) return;
     getSettings()->setLoadoutPreset(loadout.toString(), index);
     displaySuccessMessage("Current loadout saved as preset " + std::to_string(index + 1));
 }

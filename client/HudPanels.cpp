@@ -433,7 +433,11 @@ void LevelInfoDisplayer::renderGameTypePart(ClientGame &game, const GameType &ga
     widest = std::max(widest, getStringPairWidth(LineSize, "Score to Win:", winScore.c_str()));
 
     const S32 frameWidth = widest + 30;
-    const S32 left = width - frameWidth - S32(getSlideOffset());
+    const S32 left = width - frameWidth;
+    // Drawn at its place on the right edge and moved there, so that the frame
+    // keeps its right-edge form while it slides in.
+    glPushMatrix();
+    glTranslatef(-getSlideOffset(), 0, 0);
     UI::SlideOutWidget::renderSlideoutWidgetFrame(left, 275, frameWidth, lines == 1 ? 105 : 123, Colors::blue);
     const S32 centre = left + frameWidth / 2;
     drawCenteredStringPair(centre, 290, LineSize, Colors::white, Cyan, name.c_str(), shortName.c_str());
@@ -441,6 +445,7 @@ void LevelInfoDisplayer::renderGameTypePart(ClientGame &game, const GameType &ga
     for (S32 i = 0; i < std::min(S32(instructions.size()), 2); i++)
         drawCenteredString(centre, 318 + 18 * i, InstructionSize, instructions[i].c_str());
     drawCenteredStringPair(centre, lines == 1 ? 339 : 357, LineSize, Cyan, Red, "Score to Win:", winScore.c_str());
+    glPopMatrix();
 }
 
 namespace
@@ -465,10 +470,10 @@ S32 LevelInfoDisplayer::getBottom(ClientGame &game) const
     return std::max(0, topFrameHeight(*gameType) + S32(getSlideOffset()));
 }
 
-void LevelInfoDisplayer::render(ClientGame &game) const
+bool LevelInfoDisplayer::render(ClientGame &game) const
 {
     auto *gameType = game.getGameType<GameType>();
-    if (!gameType || (!isActivated() && !isAnimating())) return;
+    if (!gameType || (!isActivated() && !isAnimating())) return false;
     const S32 width = canvasWidth();
     const FontContextScope font(LevelInfoContext);
 
@@ -491,6 +496,7 @@ void LevelInfoDisplayer::render(ClientGame &game) const
     glPopMatrix();
 
     renderGameTypePart(game, *gameType);
+    return true;
 }
 
 } // namespace Vyn

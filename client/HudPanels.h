@@ -125,7 +125,8 @@ class LevelInfoDisplayer : public UI::SlideOutWidget
     void open(U32 displayMs);
     void close();
     void clearTimer() { mDisplayTimer.clear(); }
-    void render(ClientGame &game) const;
+    // False when nothing was drawn (the panel is in, or no game type).
+    bool render(ClientGame &game) const;
     // The lowest y of the top part as it is drawn now; 0 while it is in.
     S32 getBottom(ClientGame &game) const;
 

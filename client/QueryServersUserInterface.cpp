@@ -12,6 +12,7 @@
 #include "core/StringUtils.h"
 #include "game/GameNetInterface.h"
 #include "game/MasterServerConnection.h"
+#include "game/NameToAddressThread.h"
 #include "media/Cursor.h"
 #include "media/VideoSystem.h"
 #include "tnl/tnlPlatform.h"
@@ -112,6 +113,8 @@ QueryServersUserInterface::QueryServersUserInterface(UIClientGame *game)
     mButtons = {{"PREV", PrevButtonX, ButtonY, &QueryServersUserInterface::prevPage},
                 {"NEXT", width - NextButtonRight, ButtonY, &QueryServersUserInterface::nextPage}};
 }
+
+QueryServersUserInterface::~QueryServersUserInterface() = default;
 
 // ---- rows ----
 
@@ -415,6 +418,7 @@ void QueryServersUserInterface::idle(U32 timeDelta)
         sortServers();
         mNeedsSort = false;
     }
+    finishConnectLookup();
 }
 
 void QueryServersUserInterface::onActivate()
@@ -426,6 +430,7 @@ void QueryServersUserInterface::onActivate()
     mPage = 0;
     mHighlightedColumn = mSortColumn;
     setPlayersInGlobalChat({});
+    mConnectWanted.reset(); // a lookup still running is dropped when it ends
 }
 
 // ---- the table ----
@@ -692,12 +697,44 @@ void QueryServersUserInterface::addSystemLine(const std::string &text)
 void QueryServersUserInterface::issueConnect(const std::string &line)
 {
     const std::string rest = line.size() > size_t(ChatCommandPrefixLength) ? line.substr(ChatCommandPrefixLength) : "";
+    // Numbers and the named addresses need no lookup: they join at once. A
+    // host name may take the resolver long, so it never holds the frame.
     TNL::Address address;
-    if (!address.set(rest))
+    if (address.setWithoutLookup(rest))
+    {
+        mConnectWanted.reset();
+        connectTo(address);
+        return;
+    }
+    mConnectWanted = rest;
+    if (!mConnectLookup) startConnectLookup(rest);
+}
+
+void QueryServersUserInterface::startConnectLookup(const std::string &addressText)
+{
+    mConnectLookup = std::make_unique<NameToAddressThread>(addressText);
+    mConnectLookup->start();
+}
+
+void QueryServersUserInterface::finishConnectLookup()
+{
+    if (!mConnectLookup || !mConnectLookup->isDone()) return;
+    // Done: deleting it joins a thread that has already ended.
+    const std::unique_ptr<NameToAddressThread> lookup = std::move(mConnectLookup);
+    if (!mConnectWanted) return;
+    // A newer "/connect" came while this one ran: that one is wanted.
+    if (lookup->getAddressText() != *mConnectWanted) return startConnectLookup(*mConnectWanted);
+    mConnectWanted.reset();
+    if (!lookup->getAddress().isValid())
     {
         addSystemLine("INVALID ADDRESS");
         return;
     }
+    connectTo(lookup->getAddress());
+}
+
+void QueryServersUserInterface::connectTo(TNL::Address address)
+{
     if (address.port == 0) address.port = U16(DefaultGamePort);
     if (mClientGame) mClientGame->joinRemoteGame(address, false);
 }
@@ -726,15 +763,14 @@ void QueryServersUserInterface::issueChat()
     const Words words = parseString(line);
     const std::string first = words.empty() ? "" : words[0];
     if (first == "/connect")
-        issueConnect(line);
+        issueConnect(line); // the line stays for another try
     else if (first == "/mute")
-        issueMute(words);
-    else
     {
-        AbstractChat::issueChat();
-        return;
+        issueMute(words);
+        clearChat();
     }
-    clearChat();
+    else
+        AbstractChat::issueChat();
 }
 
 } // namespace Vyn

@@ -23,11 +23,15 @@
 #include "tnl/tnlVector.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Vyn
 {
+
+class NameToAddressThread;
 
 enum ServerRefState : U32
 {
@@ -119,6 +123,9 @@ class QueryServersUserInterface : public UserInterface, public AbstractChat
     using Clock = std::function<U32()>;
 
     explicit QueryServersUserInterface(UIClientGame *game);
+    ~QueryServersUserInterface() override;
+    // A "/connect" host name is being resolved.
+    bool isLookingUpAddress() const { return mConnectLookup != nullptr; }
 
     // ---- the screen ----
     void render() override;
@@ -206,7 +213,12 @@ class QueryServersUserInterface : public UserInterface, public AbstractChat
     void selectRow(S32 index);
     void moveToPage(S32 page);
     void addSystemLine(const std::string &text);
+    // "/connect": an address that needs a name lookup is resolved on a
+    // worker thread, and the idle step joins it once it is known.
     void issueConnect(const std::string &line);
+    void startConnectLookup(const std::string &addressText);
+    void finishConnectLookup();
+    void connectTo(TNL::Address address);
     void issueMute(const std::vector<std::string> &words);
     bool isOverDivider(S32 mouseY) const;
     void updateCursor(S32 mouseY) const;
@@ -251,6 +263,10 @@ class QueryServersUserInterface : public UserInterface, public AbstractChat
     bool mDraggingDivider = false;
     ServerRef mLastSelectedServer;
     std::vector<Button> mButtons;
+    std::unique_ptr<NameToAddressThread> mConnectLookup;
+    // The address text the player asked for last; none once it is joined,
+    // refused, or the screen was left.
+    std::optional<std::string> mConnectWanted;
 };
 
 } // namespace Vyn

@@ -104,7 +104,7 @@ const char *const WallBullets[] = {
     "[[BULLET]] Create walls with right mouse button; hold [[~]] to create line",
     "[[BULLET]] Finish wall by left-clicking mouse",
     "[[BULLET]] Drag and drop individual vertices or an entire wall",
-    "[[BULLET]] Split wall at selected vertex with [[\\\\]]",
+    "[[BULLET]] Split wall at selected vertex with [[\\]]",
     "[[BULLET]] Join contiguous wall segments, polywalls, or zones with [[J]]",
     "[[BULLET]] Change wall thickness with [[+]] & [[-]] (use [[Shift]] for smaller changes)",
 };
@@ -186,7 +186,11 @@ EditorInstructionsUserInterface::EditorInstructionsUserInterface(UIClientGame *g
         getUIManager() ? getUIManager()->findScreen(screenKeyOf<EditorUserInterface>()) : nullptr);
     if (editor)
         for (const PluginInfo &info : editor->getPlugins().getPluginInfos())
-            pluginSet.add(parsedLine(codes, "[[" + info.key + "]][[TAB_STOP:200]]" + info.description, White, Cyan));
+        {
+            // A plugin bound to no key has no cap to show.
+            const std::string cap = info.key.empty() ? "" : "[[" + info.key + "]]";
+            pluginSet.add(parsedLine(codes, cap + "[[TAB_STOP:200]]" + info.description, White, Cyan));
+        }
 }
 
 EditorInstructionsUserInterface::~EditorInstructionsUserInterface() = default;

@@ -292,6 +292,8 @@ void EditorModel::redoLastChange()
     onDatabaseChanged(levelDatabase.get());
     refreshWallSelection();
     validateLevel();
+    // The next click acts on what is under the mouse in the restored level.
+    updateHover();
 }
 
 void EditorModel::onDatabaseChanged(GridDatabase *database)

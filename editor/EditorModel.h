@@ -242,6 +242,10 @@ class EditorModel
     S32 getDockWidth() const { return dockWidth; }
     // The plugin dock is as wide as its rows.
     void setDockWidth(S32 width) { dockWidth = width; }
+    // What the dock shows: the template items or the plugin list.
+    enum class DockMode { Items, Plugins };
+    DockMode getDockMode() const { return dockMode; }
+    void setDockMode(DockMode mode) { dockMode = mode; }
     void findHoverDockItem();
     VtObject *getHoverDockItem() const;
     void clearHoverDockItem() { hoverDockItem = nullptr; }
@@ -365,6 +369,7 @@ class EditorModel
 
     S32 canvasWidth = 800, canvasHeight = 600;
     S32 dockWidth = DefaultDockWidth;
+    DockMode dockMode = DockMode::Items;
     F32 currentScale = EmptyLevelScale;
     Point viewOffset;
     Point mousePos;

@@ -448,7 +448,8 @@ void EditorModel::onFinishedDragging()
         draggingDockItem = nullptr;
         return;
     }
-    if (isMouseOverDock())
+    // Over the plugin list the objects are dropped where they are.
+    if (isMouseOverDock() && dockMode == DockMode::Items)
     {
         deleteSelected();
         onDatabaseChanged(levelDatabase.get());

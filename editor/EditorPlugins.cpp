@@ -213,10 +213,17 @@ void EditorPlugins::showCouldNotFindScriptMessage(const std::string &name, const
 
 // ---- The dock ----
 
+bool EditorPlugins::isDockShown() const
+{
+    return editor.getModel().getDockMode() == EditorModel::DockMode::Plugins;
+}
+
 void EditorPlugins::toggleDock()
 {
-    dockShown = !dockShown;
-    editor.getModel().setDockWidth(dockShown ? getPluginDockWidth() : EditorModel::DefaultDockWidth);
+    EditorModel &model = editor.getModel();
+    const bool show = !isDockShown();
+    model.setDockMode(show ? EditorModel::DockMode::Plugins : EditorModel::DockMode::Items);
+    model.setDockWidth(show ? getPluginDockWidth() : EditorModel::DefaultDockWidth);
 }
 
 S32 EditorPlugins::getPluginDockWidth() const

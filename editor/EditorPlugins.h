@@ -92,7 +92,7 @@ class EditorPlugins
 
     // ---- The plugin dock ----
 
-    bool isDockShown() const { return dockShown; }
+    bool isDockShown() const;
     // F9: the plugin dock and back; the dock width follows.
     void toggleDock();
     S32 getPluginDockWidth() const;
@@ -116,7 +116,6 @@ class EditorPlugins
     std::shared_ptr<EditorPlugin> runningPlugin;
     std::unique_ptr<PluginMenuUI> pluginMenu;
     bool menuIsForRunningPlugin = false;
-    bool dockShown = false;
     S32 pluginListTop = 0;
 };
 

@@ -33,6 +33,7 @@ namespace
 const Color PlainObjectColor(0.75f);
 const Color EditorWallFillColor(0.5f, 0.5f, 1);
 const Color ItemDockFillColor(0.3f, 0, 0);
+const Color PluginDockFillColor(0, 0, 0.4f);
 const Color PanelFillColor(0, 0.35f, 0);
 const Color ErrorRed(1, 0.5f, 0.5f);
 const Color PreviewBoxColor(0.5f, 0.5f, 1);
@@ -321,7 +322,8 @@ void EditorUserInterface::renderDock()
     const S32 width = model.getCanvasWidth(), height = model.getCanvasHeight();
     const Color &border = model.isMouseOverDock() ? Colors::yellow : Colors::white;
     drawFilledCutCornerBox(width - model.getDockWidth() - CanvasMargin, CanvasMargin, width - CanvasMargin,
-                           height - CanvasMargin, DockInset, ItemDockFillColor, BoxFillAlpha, border);
+                           height - CanvasMargin, DockInset,
+                           plugins->isDockShown() ? PluginDockFillColor : ItemDockFillColor, BoxFillAlpha, border);
     if (plugins->isDockShown()) return plugins->renderPluginDock();
     for (const std::shared_ptr<VtObject> &item : model.getDockItems())
     {

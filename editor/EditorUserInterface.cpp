@@ -93,6 +93,9 @@ void EditorUserInterface::syncCanvasSize()
 void EditorUserInterface::resetState()
 {
     heldKeys = HeldKeys();
+    // Scripts run here (generators, plugins) make objects for this game and
+    // may name its teams; a test game hosted meanwhile took that role.
+    clientGame()->setAddTarget();
     model.clearHoverDockItem();
     clientGame()->setActiveTeamManager(&model.getTeamManager());
     Cursor::showCursor();

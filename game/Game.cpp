@@ -383,6 +383,24 @@ void Game::addToDeleteList(TNL::Object *object, U32 delayMs)
     mPendingDeleteObjects.push_back(DeleteRef{SafePtr<TNL::Object>(object), delayMs});
 }
 
+void Game::idleEachObject(const std::function<void(VtObject &)> &step)
+{
+    // Weak copies: a step may end another object (or its own).
+    const Vector<DatabaseObject *> &list = *mGameObjDatabase->getObjectList();
+    // Sized in room kept from the last step: a safe pointer moved by a
+    // growing vector has to watch its object anew.
+    std::vector<SafePtr<VtObject>> &objects = mIdlingObjects;
+    objects.resize(size_t(list.size()));
+    for (S32 i = 0; i < list.size(); i++)
+        objects[size_t(i)] = static_cast<VtObject *>(list[i]); // the game holds only game objects
+    for (size_t i = objects.size(); i-- > 0;)
+    {
+        VtObject *object = objects[i];
+        if (object && !object->isDeleted()) step(*object);
+    }
+    objects.clear(); // nothing stays watched between steps
+}
+
 void Game::processDeleteList(U32 elapsedMs)
 {
     for (S32 i = 0; i < mPendingDeleteObjects.size();)

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vyn
 {
@@ -279,6 +280,10 @@ class Game : public ObjectHost, public LuaAddTarget
     // time is above delayMs; until then each call counts the delay down.
     void addToDeleteList(TNL::Object *object, U32 delayMs) override;
     void processDeleteList(U32 elapsedMs);
+    // Runs the step on each object of the game, from the last added to the
+    // first, skipping those waiting on the delete list. A step may end
+    // another object, or its own.
+    void idleEachObject(const std::function<void(VtObject &)> &step);
     // Every object of the database of the type (or passing the test) is
     // deleted at the next processDeleteList.
     void deleteObjects(U8 typeNumber);
@@ -303,6 +308,12 @@ class Game : public ObjectHost, public LuaAddTarget
     // Objects that joined this game; walls count twice.
     void incrementObjectsAdded() override { mObjectsAdded++; }
     U32 getObjectsAdded() const { return mObjectsAdded; }
+    // The count starts again with each level.
+    void resetObjectsAdded() { mObjectsAdded = 0; }
+    // Server: how many objects the current level's loading added, the total
+    // its clients' loading bars are measured against.
+    U32 getLevelObjectCount() const { return mLevelObjectCount; }
+    void setLevelObjectCount(U32 count) { mLevelObjectCount = count; }
     void computeWorldObjectExtents();
     Rect computeBarrierExtents() const;
     VisArea getScopeRange(bool hasSensor) const { return hasSensor ? ScopeRangeWithSensor : ScopeRange; }
@@ -413,6 +424,7 @@ class Game : public ObjectHost, public LuaAddTarget
     U32 mLevelDatabaseId = 0;
     bool mIsSuspended = false;
     U32 mObjectsAdded = 0;
+    U32 mLevelObjectCount = 0;
     ScriptEventSink *mScriptEventSink = nullptr;
 
   private:
@@ -425,6 +437,9 @@ class Game : public ObjectHost, public LuaAddTarget
     std::shared_ptr<GridDatabase> mGameObjDatabase;
     TNL::Vector<DeleteRef> mPendingDeleteObjects;
     TNL::Vector<SafePtr<TNL::Object>> mScopeAlwaysList;
+    // idleEachObject's weak copies of the objects, empty between steps; kept
+    // so that its room is not made anew every step.
+    std::vector<SafePtr<VtObject>> mIdlingObjects;
     RefPtr<GameNetInterface> mNetInterface;
     SafePtr<GameTypeFace> mGameType;
     std::shared_ptr<GameSettings> mSettings;

@@ -145,7 +145,10 @@ void GameConnection::initFields()
 GameConnection::~GameConnection()
 {
     const std::string peer = describePeer();
-    if (mClientInfo && !mClientInfo->isRobot())
+    // A hosting player's leave is logged once, by the server's end of the
+    // connection within the process.
+    const bool hostsOwnEnd = isLocal() && !isConnectionToClient();
+    if (mClientInfo && !mClientInfo->isRobot() && !hostsOwnEnd)
         TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" disconnected.", getRemoteAddress().toString(),
                       mClientInfo->getName().getString());
 

@@ -482,25 +482,12 @@ void ServerGame::updateConnections(U32 timeDelta)
 
 void ServerGame::idleObjects(U32 timeDelta)
 {
-    // Weak copies: an object's idle may end another (or itself).
-    const Vector<DatabaseObject *> &list = *getGameObjDatabase()->getObjectList();
-    // Sized in room kept from the last step: a safe pointer moved by a
-    // growing vector has to watch its object anew.
-    std::vector<SafePtr<VtObject>> &objects = mIdlingObjects;
-    objects.resize(size_t(list.size()));
-    for (S32 i = 0; i < list.size(); i++)
-        objects[size_t(i)] = static_cast<VtObject *>(list[i]); // the game holds only game objects
-    // From the last added to the first.
-    for (size_t i = objects.size(); i-- > 0;)
-    {
-        VtObject *object = objects[i];
-        if (!object || object->isDeleted()) continue; // waiting on the delete list
-        Move move = object->getCurrentMove();
+    idleEachObject([timeDelta](VtObject &object) {
+        Move move = object.getCurrentMove();
         move.time = timeDelta;
-        object->setCurrentMove(move);
-        object->idle(IdlePathServer);
-    }
-    objects.clear(); // nothing stays watched between steps
+        object.setCurrentMove(move);
+        object.idle(IdlePathServer);
+    });
 }
 
 // ---- Levels ----
@@ -741,6 +728,8 @@ bool ServerGame::loadCurrentLevel()
 {
     resetLevelInfo();
     setLevelDatabaseId(0);
+    resetObjectsAdded();
+    setLevelObjectCount(0);
 
     mLevelHash = mLevelSource->loadLevelInto(mLevelIndex, this, getGameObjDatabase());
     const std::string description = mLevelSource->getSourceDescription(mLevelIndex);
@@ -763,6 +752,8 @@ bool ServerGame::loadCurrentLevel()
     if (getGameType<GameType>()->addDefaultTeamIfNone())
         TNL::logTyped(TNL::LogWarning, "Warning: Missing Team in %s", description.c_str());
     getGameType<GameType>()->onLevelLoaded();
+    // Shots and drops to come are no part of the level a joining client loads.
+    setLevelObjectCount(getObjectsAdded());
     return true;
 }
 

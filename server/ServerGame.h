@@ -258,9 +258,6 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // once the step is over, not under the frames that caused it.
     bool mInWorldStep = false;
     bool mSwitchWhenStepEnds = false;
-    // idleObjects' weak copies of the objects, empty between steps; kept so
-    // that its room is not made anew every tick.
-    std::vector<TNL::SafePtr<VtObject>> mIdlingObjects;
     std::vector<LuaLevelGenerator *> mRunningGenerators; // owned
     std::vector<LuaLevelGenerator *> mGeneratorDeleteQueue;
     Timer mBotTickTimer;

@@ -132,7 +132,7 @@ void GameType::sendInitialSync(GameConnection *connection)
     TNL::NetObject::setRpcTargetConnection(connection);
 
     s2cSetLevelInfo(mLevelName, mLevelDescription, mWinningScore, mLevelCredits,
-                    S32(mGame->getObjectsAdded()), mLevelHasLoadoutZone, mEngineerEnabled,
+                    S32(mGame->getLevelObjectCount()), mLevelHasLoadoutZone, mEngineerEnabled,
                     mEngineerUnrestricted, mGame->getLevelDatabaseId());
     for (S32 i = 0; i < mGame->getTeamCount(); i++)
     {

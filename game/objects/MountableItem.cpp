@@ -115,8 +115,11 @@ void MountableItem::mountToShip(MoveObject *ship)
     markDirty(MountMask);
 
     if (!mGame) return;
+    // The help speaks to the player carrying it, not to those who watch.
     if (isGhost())
-        mGame->addInlineHelpItem(CarryingItemHelpItem);
+    {
+        if (face->isLocalPlayerShip()) mGame->addInlineHelpItem(CarryingItemHelpItem);
+    }
     else
         mGame->itemMounted(ship->getTeam());
 }
@@ -142,7 +145,7 @@ void MountableItem::dismount(DismountReason reason)
         mGame->itemDropped(carrier, this, reason);
         if (reason != DismountCarrierGone) mDropTimer.reset();
     }
-    else if (face && face->getMountedItemCount() == 0)
+    else if (face && face->isLocalPlayerShip() && face->getMountedItemCount() == 0)
         mGame->removeInlineHelpItem(CarryingItemHelpItem, false);
 }
 

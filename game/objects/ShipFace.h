@@ -40,6 +40,8 @@ class ShipFace
     // The spawn protection timer runs.
     virtual bool isSpawnShieldActive() const = 0;
     virtual bool hasExploded() const = 0;
+    // Client: the local player flies this ship.
+    virtual bool isLocalPlayerShip() const = 0;
 
     // ---- Player records and the connection's calls ----
 

@@ -169,6 +169,7 @@ class Ship : public MoveObject, public ShipFace
     F32 getSensorZoomFraction() const override { return 1 - mSensorZoomTimer.getFraction(); }
     // Whether the client's local player flies this ship.
     bool isLocalPlayerShip(const Game *game) const;
+    bool isLocalPlayerShip() const override { return isLocalPlayerShip(game()); }
 
     // The timers, for the rules of other objects and for tests.
     Timer &getSpawnShieldTimer() { return mSpawnShieldTimer; }

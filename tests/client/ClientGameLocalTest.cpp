@@ -12,10 +12,15 @@
 #include "core/Md5Wrapper.h"
 #include "game/gametypes/GameType.h"
 #include "game/ship/Ship.h"
+#include "tests/tnl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Vyn;
 
@@ -41,6 +46,7 @@ class ClientGameLocal : public ServerLoopback
 
 TEST_F(ClientGameLocal, TheHostJoinsItsOwnServerAsOwner)
 {
+    LogCapture log(TNL::LogConnection);
     host();
     settings->setLoginCredentials("Host", "", false);
     game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
@@ -56,6 +62,40 @@ TEST_F(ClientGameLocal, TheHostJoinsItsOwnServerAsOwner)
     game->closeConnectionToGameServer();
     EXPECT_TRUE(pumpWithGame([&] { return server->getClientCount() == 0; }));
     EXPECT_EQ(game->getClientCount(), 0);
+    // Both ends live in this process: the leave is logged once.
+    game.reset();
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string &line) { return line.find("client \"Host\" disconnected.") != line.npos; }),
+              1);
+}
+
+class ClientGameLevels : public ClientGameLocal
+{
+  protected:
+    std::vector<std::pair<std::string, std::string>> levels() const override { return twoLevelsOfTheSameObjects(); }
+
+    bool levelLoaded(const char *name)
+    {
+        auto *gameType = game->getGameType<GameType>();
+        return gameType && std::string(gameType->getLevelName().getString()) == name &&
+               !game->getGameUserInterface()->isLevelLoading();
+    }
+};
+
+// The loading bar of each level measures that level's arrivals alone.
+TEST_F(ClientGameLevels, TheCountOfObjectsAddedStartsAgainWithEachLevel)
+{
+    host();
+    settings->setLoginCredentials("Host", "", false);
+    game = std::make_unique<ClientGame>(TNL::Address("IP:127.0.0.1:0"), settings, new UIManager());
+    game->joinLocalGame(server->getNetInterface());
+    ASSERT_TRUE(pumpWithGame([&] { return levelLoaded("First"); }));
+    const U32 first = game->getObjectsAdded();
+    EXPECT_GT(first, 0u);
+
+    server->switchLevel(1);
+    ASSERT_TRUE(pumpWithGame([&] { return levelLoaded("Second"); }));
+    EXPECT_EQ(game->getObjectsAdded(), first);
 }
 
 } // namespace

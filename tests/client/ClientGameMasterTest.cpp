@@ -9,6 +9,7 @@
 
 #include "client/ChatCommandHandlers.h"
 
+#include "client/AbstractChat.h"
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/HighScoresUserInterface.h"
@@ -104,6 +105,14 @@ TEST_F(ClientGameMaster, TheTimeoutTextShowsOnceUntilTheMasterAnswers)
     EXPECT_FALSE(showsBox());
     game->onMasterConnectionEnded(TNL::NetConnection::CodeTimeout, "", false);
     EXPECT_TRUE(showsBox());
+}
+
+TEST_F(ClientGameMaster, EachConnectionStartsTheLobbyWithAnEmptyPlayerList)
+{
+    AbstractChat::setPlayersInGlobalChat({"Stale", "Gone"}); // from a connection before
+    game->setReadyToConnectToMaster(true);
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return game->isConnectedToMaster(); }));
+    EXPECT_TRUE(AbstractChat::getPlayersInGlobalChat().empty());
 }
 
 TEST_F(ClientGameMaster, RatingsCycleUpDownAndBackAndTheMasterIsTold)

@@ -16,11 +16,16 @@
 #include "game/GameTypeFace.h"
 #include "game/Team.h"
 #include "game/gametypes/GameType.h"
+#include "game/objects/ObjType.h"
+#include "game/objects/VtObject.h"
 #include "tests/game/support/VantrelProcess.h"
+#include "tests/tnl/LogCapture.h"
 #include "tnl/tnlNetBase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -349,6 +354,20 @@ INSTANTIATE_TEST_SUITE_P(Table, PseudoItems,
                                            PseudoItemCase{"Robot r.bot 1", true, false},
                                            PseudoItemCase{"FlagItem 0 0 0", false, false}));
 
+TEST(PseudoItemLog, TheOldPolygonWallKeywordIsCalledDeprecatedOnce)
+{
+    LogCapture log(TNL::LogAllTypes);
+    std::unique_ptr<ClientGame> game = makeClientGame("Editor");
+    auto *gameType = dynamic_cast<GameTypeFace *>(TNL::NetClassRep::createByName("GameType"));
+    ASSERT_NE(gameType, nullptr);
+    gameType->addToGame(game.get(), game->getGameObjDatabase());
+    const char *argv[] = {"BarrierMakerS", "50", "0", "0", "100", "0", "100", "100"};
+    EXPECT_TRUE(game->processPseudoItem(S32(std::size(argv)), argv, "test.level", game->getGameObjDatabase(), 0));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "BarrierMakerS has been deprecated.  Please use PolyWall instead."),
+              1);
+}
+
 // ---- moves ----
 
 TEST(ClientMoves, FramesOfFiveMsOrLessAreMergedIntoTheNextMoveSent)
@@ -375,6 +394,38 @@ TEST(ClientMoves, FramesOfFiveMsOrLessAreMergedIntoTheNextMoveSent)
     game->setGameSuspended(true);
     game->idle(20);
     EXPECT_EQ(connection->getPendingMoveCount(), 2);
+}
+
+// An object that counts its idle steps.
+class IdleCounter : public VtObject
+{
+  public:
+    IdleCounter()
+    {
+        setObjectTypeNumber(TypeNumber::TestItem);
+        setExtent(Rect(Point(-10, -10), Point(10, 10)));
+    }
+    void idle(IdlePath path) override { idles++; }
+    S32 idles = 0;
+};
+
+TEST(ClientMoves, ObjectsWaitingOnTheDeleteListTakeNoStep)
+{
+    std::unique_ptr<ClientGame> game = makeClientGame("Mover");
+    game->joinRemoteGame(TNL::Address("IP:127.0.0.1:" + std::to_string(VantrelProcess::freeLoopbackPort())),
+                         false);
+    IdleCounter *live = new IdleCounter, *ending = new IdleCounter;
+    live->addToGame(game.get(), game->getGameObjDatabase());
+    ending->addToGame(game.get(), game->getGameObjDatabase());
+    game->idle(10);
+    EXPECT_EQ(live->idles, 1);
+    EXPECT_EQ(ending->idles, 1);
+
+    ending->deleteObject(1000); // still in the database for a second
+    game->idle(10);
+    EXPECT_EQ(live->idles, 2);
+    EXPECT_EQ(ending->idles, 1);
+    EXPECT_EQ(game->getDeleteListSize(), 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
+#include "client/HudPanels.h"
 #include "client/MainMenuUserInterface.h"
 #include "config/FolderManager.h"
 #include "core/Colors.h"
@@ -324,6 +325,38 @@ TEST_F(HudWindow, TheLevelPanelShowsItsTextsAndTheRatings)
     play()->idle(LevelInfoDisplayMs);
     play()->idle(UI::SlideAnimationMs);
     EXPECT_EQ(first(drawRecorded(), "Score to Win:"), nullptr);
+}
+
+// The right part slides in from the right edge in its frame: four fifths of
+// the way in (half-way it is still beyond the canvas edge) it is framed as
+// when it is out.
+TEST_F(HudWindow, TheLevelPanelsRightPartKeepsItsFrameWhileItSlides)
+{
+    hostAndJoin(NoTeams, 0);
+    if (HasFatalFailure()) return;
+    LevelInfoDisplayer &panel = play()->getLevelInfoDisplayer();
+    panel.close();
+    play()->idle(UI::SlideAnimationMs);
+    panel.open(0);
+    const auto blueBorder = [this] {
+        fillCanvas(Color(0.0f, 0.0f, 0.0f));
+        drawFrame();
+        const Image image = readWindow();
+        S32 count = 0;
+        for (S32 y = 270; y < 390; y++) // the part's rows, right of the ship
+            for (S32 x = image.width * 3 / 4; x < image.width; x++)
+            {
+                const U8 *p = image.pixel(x, y);
+                count += p[2] > 200 && p[0] < 60 && p[1] < 60;
+            }
+        return count;
+    };
+    play()->idle(UI::SlideAnimationMs * 4 / 5);
+    ASSERT_TRUE(panel.isAnimating());
+    EXPECT_GT(blueBorder(), 40);
+    play()->idle(UI::SlideAnimationMs);
+    ASSERT_FALSE(panel.isAnimating());
+    EXPECT_GT(blueBorder(), 40);
 }
 
 // At a level start the panel is out: the messages move below it rather than

@@ -20,6 +20,7 @@
 #include "client/ui/OglConsoleWindow.h"
 #include "support/TextDrawRecorder.h"
 #include "config/FolderManager.h"
+#include "media/Cursor.h"
 #include "game/objects/Barrier.h"
 #include "game/objects/ObjType.h"
 #include "game/objects/ResourceItem.h"
@@ -396,6 +397,37 @@ TEST_F(PlayScreenWindow, PresetDropLevelInfoFpsAndRobotSteppingKeys)
     EXPECT_FALSE(drawnLine("STEP: Alt-], Ctrl-]"));
 }
 
+TEST_F(PlayScreenWindow, TheCursorHidesOnEachEntryAndAPresetSavesTheLoadoutTheStripShows)
+{
+    Cursor::showCursor();
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // The game menu shows the cursor for a mouse move; back in the game it hides.
+    tapKey(SDLK_ESCAPE);
+    ASSERT_NE(dynamic_cast<GameMenuUserInterface *>(game->getUIManager()->getCurrentScreen()), nullptr);
+    push(makeMouseMotion(100, 100));
+    pumpEvents();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    tapKey(SDLK_ESCAPE);
+    ASSERT_EQ(game->getUIManager()->getCurrentScreen(), play());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // Between lives the strip still shows the last loadout: Ctrl+2 saves it.
+    const std::string flown = game->getLocalPlayerShip()->getLoadout().toString();
+    mSettings->setLoadoutPreset(LoadoutTracker("Shield,Turbo,Phaser,Bouncer,Burst").toString(), 1);
+    ASSERT_NE(mSettings->getLoadoutPreset(1), flown);
+    server->getClientInfo(0)->getShip<VtObject>()->deleteObject();
+    ASSERT_TRUE(pump([&] { return game->getLocalPlayerShip() == nullptr; }));
+    tapWithModifier(SDLK_LCTRL, KMOD_LCTRL, SDLK_2);
+    EXPECT_EQ(mSettings->getLoadoutPreset(1), flown);
+
+    // Before any loadout has arrived there is nothing to save over a preset.
+    play()->saveLoadoutPreset(1, LoadoutTracker());
+    EXPECT_EQ(mSettings->getLoadoutPreset(1), flown);
+}
+
 TEST_F(PlayScreenWindow, NoticesFadeAndObjectIdsShowOnRequest)
 {
     joinAndSpawn();
@@ -416,6 +448,13 @@ TEST_F(PlayScreenWindow, NoticesFadeAndObjectIdsShowOnRequest)
     ASSERT_EQ(game->getUIManager()->getCurrentScreen(), play());
     EXPECT_TRUE(drawn(line("Input mode changed to Joystick")));
     play()->idle(InputModeChangeAlertMs);
+    EXPECT_FALSE(drawn(line("Input mode changed to Joystick")));
+    // A frame that draws the level panel ends the alert.
+    play()->setInputModeChangeAlert(InputModeChangeAlertMs);
+    press(BINDING_MISSION, SDL_KEYDOWN);
+    drawFrame();
+    press(BINDING_MISSION, SDL_KEYUP);
+    play()->idle(UI::SlideAnimationMs);
     EXPECT_FALSE(drawn(line("Input mode changed to Joystick")));
 
     const auto isId = [](const std::string &text) { return std::regex_match(text, std::regex("\\[-?[0-9]+\\]")); };

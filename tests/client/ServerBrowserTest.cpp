@@ -13,9 +13,11 @@
 #include "core/Colors.h"
 #include "core/ScreenInfo.h"
 #include "media/VideoSystem.h"
+#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ namespace
 
 constexpr U16 FirstQuietPort = 1; // loopback ports 1.. answer nothing
 constexpr U32 FrameMs = 50;
+// A lookup of a numeric name ends at once; this bounds a broken one.
+constexpr U32 LookupLimitMs = 20000;
 
 TNL::IPAddress loopback(U16 port)
 {
@@ -110,6 +114,19 @@ class ServerBrowser : public ::testing::Test
         for (char c : text)
             browser->onTextInput(c);
         browser->onKeyDown(KEY_ENTER);
+    }
+
+    // Idle steps until done, or false after the limit.
+    bool waitFor(const std::function<bool()> &done)
+    {
+        const U32 start = TNL::getRealMilliseconds();
+        while (!done())
+        {
+            if (TNL::getRealMilliseconds() - start > LookupLimitMs) return false;
+            step();
+            TNL::platformSleep(1);
+        }
+        return true;
     }
 
     std::string lastChatLine() const
@@ -399,27 +416,63 @@ TEST_F(ServerBrowser, ChatCommandsConnectAndMute)
         {"/connect 127.0.0.1", "", "IP:127.0.0.1:28000"},
         {"/connect 127.0.0.1:0", "", "IP:127.0.0.1:28000"},
         {"/connect IP:127.0.0.1:4321", "", "IP:127.0.0.1:4321"},
+        {"/connect localhost:4321", "", "IP:127.0.0.1:4321"},
+        // Not a dotted address: the system's resolver reads it, off the frame.
+        {"/connect 127.1:4321", "", "IP:127.0.0.1:4321"},
     };
     for (const Case &c : cases)
     {
+        SCOPED_TRACE(c.line);
         game->getUIManager()->activateScreen(browser);
         AbstractChat::setPlayersInGlobalChat({"Eve"}); // activation empties the room
         const U32 count = AbstractChat::getMessageCount();
         typeLine(c.line);
-        EXPECT_FALSE(browser->hasTextToSend()) << c.line;
+        // "/mute" empties the line; "/connect" leaves it for another try.
+        const bool connect = std::string(c.line).rfind("/connect", 0) == 0;
+        EXPECT_EQ(browser->hasTextToSend(), connect);
+        if (connect)
+        {
+            EXPECT_EQ(browser->getLineEditor().getString(), c.line);
+        }
+        browser->clearChat();
+        // A lookup answers in a later idle step.
+        EXPECT_TRUE(waitFor([&] {
+            return AbstractChat::getMessageCount() > count || game->getConnectionToServerGame() != nullptr;
+        }));
         if (*c.reply)
         {
-            ASSERT_EQ(AbstractChat::getMessageCount(), count + 1) << c.line;
-            EXPECT_EQ(lastChatLine(), c.reply) << c.line;
+            ASSERT_EQ(AbstractChat::getMessageCount(), count + 1);
+            EXPECT_EQ(lastChatLine(), c.reply);
             EXPECT_TRUE(AbstractChat::getMessage(count).isSystem);
             continue;
         }
-        EXPECT_EQ(AbstractChat::getMessageCount(), count) << c.line;
-        ASSERT_NE(game->getConnectionToServerGame(), nullptr) << c.line;
+        EXPECT_EQ(AbstractChat::getMessageCount(), count);
+        ASSERT_NE(game->getConnectionToServerGame(), nullptr);
         EXPECT_EQ(std::string(game->getConnectionToServerGame()->getRemoteAddress().toString()), c.target);
         game->closeConnectionToGameServer();
     }
     EXPECT_FALSE(game->isChatMuted("Eve"));
+}
+
+TEST_F(ServerBrowser, AConnectLookupIsDroppedWhenTheScreenIsLeftAndTheLatestOneIsJoined)
+{
+    // Left while the lookup runs: nothing is joined when it ends.
+    typeLine("/connect 127.1:4321");
+    browser->clearChat();
+    game->getUIManager()->activateScreen(browser); // as a return to the lobby does
+    const U32 count = AbstractChat::getMessageCount();
+    ASSERT_TRUE(waitFor([&] { return !browser->isLookingUpAddress(); }));
+    EXPECT_EQ(game->getConnectionToServerGame(), nullptr);
+    EXPECT_EQ(AbstractChat::getMessageCount(), count);
+
+    // Two in a row: the second is the one joined.
+    typeLine("/connect 127.1:4321");
+    browser->clearChat();
+    typeLine("/connect 127.2:4322");
+    ASSERT_TRUE(waitFor([&] { return game->getConnectionToServerGame() != nullptr; }));
+    EXPECT_EQ(std::string(game->getConnectionToServerGame()->getRemoteAddress().toString()), "IP:127.0.0.2:4322");
+    EXPECT_FALSE(browser->isLookingUpAddress()); // the first one joins nothing later
+    game->closeConnectionToGameServer();
 }
 
 } // namespace

@@ -143,6 +143,19 @@ TEST_F(EditorMouse, DragMovesTheSelectionAndOneUndoTakesItBack)
     EXPECT_FALSE(editor.model.canUndo());
 }
 
+TEST_F(EditorMouse, RedoFindsWhatLiesUnderTheMouse)
+{
+    drag(Point(-300, -300), Point(100, -300));
+    editor.model.undoLastChange();
+    EXPECT_EQ(editor.model.getHitItem(), nullptr);
+    editor.model.redoLastChange();
+    const std::vector<VtObject *> spawns = objectsOf(TypeNumber::ShipSpawn);
+    ASSERT_EQ(spawns.size(), 1u);
+    ASSERT_NE(spawns[0]->getPos(), Point(-300, -300)); // moved, near the mouse (snapped)
+    EXPECT_EQ(editor.model.getHitItem(), spawns[0]);
+    EXPECT_TRUE(spawns[0]->isLitUp());
+}
+
 TEST_F(EditorMouse, DragEndingWhereItBeganLeavesTheCounters)
 {
     const S32 current = editor.model.getUndoCurrent(), limit = editor.model.getRedoLimit();
@@ -167,13 +180,31 @@ TEST_F(EditorMouse, CtrlDragCopiesAndOneUndoRemovesTheCopy)
     EXPECT_EQ(objectsOf(TypeNumber::ShipSpawn).size(), 1u);
 }
 
-TEST_F(EditorMouse, ReleaseOverTheDockDeletesTheDraggedObjects)
+TEST_F(EditorMouse, ReleaseOverTheItemDockDeletesTheDraggedObjectsAndOverThePluginListDropsThem)
 {
-    drag(Point(-300, -300), Point(760, 300));
-    EXPECT_TRUE(objectsOf(TypeNumber::ShipSpawn).empty());
-    EXPECT_EQ(editor.model.getLevelErrors(), std::vector<std::string>{"ERROR: Need spawn point for team 1"});
-    editor.model.undoLastChange();
-    EXPECT_EQ(objectsOf(TypeNumber::ShipSpawn).size(), 1u);
+    using Mode = EditorModel::DockMode;
+    for (Mode mode : {Mode::Items, Mode::Plugins})
+    {
+        SCOPED_TRACE(mode == Mode::Items ? "items" : "plugins");
+        editor.model.setDockMode(mode);
+        drag(Point(-300, -300), Point(760, 300));
+        const std::vector<VtObject *> spawns = objectsOf(TypeNumber::ShipSpawn);
+        if (mode == Mode::Items)
+        {
+            EXPECT_TRUE(spawns.empty());
+            EXPECT_EQ(editor.model.getLevelErrors(), std::vector<std::string>{"ERROR: Need spawn point for team 1"});
+        }
+        else
+        {
+            ASSERT_EQ(spawns.size(), 1u);
+            EXPECT_EQ(spawns[0]->getPos(), Point(760, 300)); // not snapped over the dock
+            EXPECT_TRUE(editor.model.getLevelErrors().empty());
+        }
+        EXPECT_TRUE(editor.model.getNeedsSave());
+        editor.model.undoLastChange();
+        ASSERT_EQ(objectsOf(TypeNumber::ShipSpawn).size(), 1u);
+        EXPECT_EQ(objectsOf(TypeNumber::ShipSpawn)[0]->getPos(), Point(-300, -300));
+    }
 }
 
 TEST_F(EditorMouse, RubberBandSelectsWholeObjectsOnlyAndKeepsTheSelection)

@@ -10,6 +10,8 @@
 #include "editor/EditorPlugins.h"
 #include "scripting/LuaState.h"
 
+#include <functional>
+
 using namespace Vyn;
 using namespace Vyn::TestSupport;
 
@@ -266,6 +268,25 @@ TEST_F(EditorPluginWindow, HelpHasFourPagesAndAFifthWithAPluginBinding)
         five.render(); // the wall appears, its third vertex moves
 }
 
+TEST_F(EditorPluginWindow, EveryHelpPageDrawsItsKeyCapsAndNoUnknownSymbol)
+{
+    using Help = EditorInstructionsUserInterface;
+    game->getSettings()->getPluginBindings().assign({{"Ctrl+;", "rocks.lua", "Rocks"}});
+    Help help(game.get());
+    help.onActivate();
+    ASSERT_EQ(help.getPageCount(), 5);
+    for (S32 page = 0; page < help.getPageCount(); page++, help.nextPage())
+    {
+        TextDrawRecorder recorder;
+        help.render();
+        EXPECT_FALSE(anyDrawnContains(recorder, "Unknown Symbol")) << Help::getPageTitle(page);
+        if (page == 2)
+        {
+            EXPECT_NE(recorder.find("\\"), nullptr) << "the split key's cap";
+        }
+    }
+}
+
 TEST(EditorHelpAnimation, TheWallIsDrawnVertexByVertex)
 {
     using Help = EditorInstructionsUserInterface;
@@ -313,6 +334,62 @@ TEST_F(EditorPluginWindow, TheEditorsKeysReachPluginsGeneratorAndHelp)
 
     press(SDLK_F1);
     EXPECT_TRUE(isCurrent<EditorInstructionsUserInterface>());
+}
+
+TEST_F(EditorPluginWindow, TheDockIsFilledByWhatItShows)
+{
+    const struct
+    {
+        bool pluginList;
+        U8 r, g, b; // the fill at 0.7 over the black background
+    } cases[] = {{false, 54, 0, 0}, {true, 0, 0, 71}, {false, 54, 0, 0}};
+    moveMouse(Point(100, 100)); // off the dock, whose border would turn yellow
+    for (const auto &c : cases)
+    {
+        if (plugins().isDockShown() != c.pluginList) press(SDLK_F9);
+        ASSERT_EQ(plugins().isDockShown(), c.pluginList);
+        const S32 w = model().getCanvasWidth(), h = model().getCanvasHeight();
+        // Below the last template item and the plugin rows.
+        EXPECT_EQ(countNear(frame(), w - 35, h - 30, w - 25, h - 20, c.r, c.g, c.b), 100) << c.pluginList;
+    }
+}
+
+TEST_F(EditorPluginWindow, ScriptsRunInTheEditorMayNameTheLevelsTeamsAfterEachEntry)
+{
+    writeFile(scratchDir() + "/gen.lua", "function main()\n"
+                                         "  local spawn = Spawn.new(point.new(0, 0))\n"
+                                         "  spawn:setTeam(1)\n"
+                                         "  vt:addItem(spawn)\n"
+                                         "end\n");
+    const struct
+    {
+        const char *entry;
+        std::function<void()> enter;
+    } cases[] = {
+        {"activation",
+         [&] {
+             manager().returnToPreviousScreen();
+             openEditorFromMainMenu("plugin_test");
+         }},
+        {"reactivation",
+         [&] {
+             manager().activate<ErrorMessageUserInterface>();
+             manager().returnToPreviousScreen();
+         }},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        game->clearAddTarget(); // as a test game that has ended leaves it
+        c.enter();
+        ASSERT_EQ(manager().getCurrentScreen(), editor());
+        EXPECT_EQ(Game::getAddTarget(), game.get());
+        ASSERT_TRUE(model().runLevelGenScript());
+        const Vector<DatabaseObject *> &made = *model().getLevelGenDatabase()->getObjectList();
+        ASSERT_EQ(made.size(), 1);
+        ASSERT_EQ(made[0]->getObjectTypeNumber(), TypeNumber::ShipSpawn);
+        EXPECT_EQ(static_cast<VtObject *>(made[0])->getTeam(), 0); // the first team
+    }
 }
 
 // Ctrl+Q saves a screenshot before any screen sees it: a plugin bound to it

@@ -46,11 +46,11 @@ TEST_F(GameTypeProcessTest, TheSecondPlayerIsBroughtUpToDateAndTheFirstHearsOfIt
 
     const std::vector<std::string> &events = b.gameTypeEvents;
     ASSERT_FALSE(events.empty());
-    // The level's object count: its three walls, each counted twice, their
-    // three barriers, and the ships of A and B.
+    // The level's object count: its three walls, each counted twice, and
+    // their three barriers; the ships of A and B came later.
     EXPECT_EQ(events,
               (std::vector<std::string>{
-                  "s2cSetLevelInfo \"Twin Halls\" \"\" 8 \"\" 11 0 0 0 0",
+                  "s2cSetLevelInfo \"Twin Halls\" \"\" 8 \"\" 9 0 0 0 0",
                   "s2cAddTeam \"Blue\" 0 0 1 0 1",
                   "s2cAddTeam \"Red\" 1 0 0 0 0",
                   "s2cSendFlagPossessionStatus 0",

@@ -253,10 +253,10 @@ TEST_F(LuaFacesProcessTest, AGeneratorBuildsShotsAndEngineeredItemsThatPlayersSe
     startServer({{"weapons.level", WeaponsLevel}, {"weapons.levelgen", WeaponsScript}},
                 {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR}, "");
     TestClient &client = join("Ann");
-    // Without its generator the level counts 8 with Ann's ship in; the
-    // generator adds 9 (its 8 and the projector's field), and 3 shots more
-    // when Ann's ship spawns, before the count goes out.
-    EXPECT_TRUE(client.hasLine("s2cSetLevelInfo \"Weapons\" \"\" 8 \"\" 20 0 0 0 0")) << linesOf(client);
+    // The level's loading counts its own 7 and the generator's 9 (its 8 and
+    // the projector's field); Ann's ship and the shots that its spawn brings
+    // come later and are no part of it.
+    EXPECT_TRUE(client.hasLine("s2cSetLevelInfo \"Weapons\" \"\" 8 \"\" 16 0 0 0 0")) << linesOf(client);
     // A player's own ship may spawn before its first ghosts: the next
     // player's spawn is seen by the player already in.
     join("Bo");

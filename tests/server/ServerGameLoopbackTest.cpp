@@ -398,6 +398,40 @@ TEST_F(TwoLevelLoopback, ALevelStartsWithThePlayersWhoDidNotMoveFirst)
     EXPECT_EQ(record("Mover")->getTeamIndex(), 0);
 }
 
+// ---- the level's object count ----
+
+class ObjectCountLoopback : public TwoLevelLoopback
+{
+  protected:
+    std::vector<std::pair<std::string, std::string>> levels() const override { return twoLevelsOfTheSameObjects(); }
+
+    static S32 announcedCount(TestClient &client)
+    {
+        auto *gameType = client.getGameType<GameType>();
+        return gameType ? gameType->getLevelObjectCount() : -1;
+    }
+};
+
+TEST_F(ObjectCountLoopback, ClientsAreToldTheCountOfTheLevelsOwnObjects)
+{
+    host();
+    const S32 levelCount = S32(server->getLevelObjectCount());
+    EXPECT_GE(levelCount, 7); // the game type, the wall twice, the spawn, the items
+    TestClient &first = join("First");
+    EXPECT_EQ(announcedCount(first), levelCount);
+
+    // What the game makes later (ships, shots, drops) is no part of it.
+    ASSERT_GT(server->getObjectsAdded(), U32(levelCount)); // the first player's ship at least
+    TestClient &late = join("Late");
+    EXPECT_EQ(announcedCount(late), levelCount);
+
+    // The next level of the same objects counts as many, not the sum.
+    server->switchLevel(1);
+    ASSERT_TRUE(pump(ConnectLimitMs, [&] { return first.countLines("s2cSyncMessagesComplete") == 2; }));
+    EXPECT_EQ(S32(server->getLevelObjectCount()), levelCount);
+    EXPECT_EQ(announcedCount(first), levelCount);
+}
+
 // ---- the level list ----
 
 TEST_F(TwoLevelLoopback, LevelChangersHearOfLevelsAddedAndRemoved)

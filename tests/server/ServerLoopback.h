@@ -23,6 +23,16 @@ namespace Vyn
 constexpr U32 ConnectLimitMs = 20000;
 constexpr U32 QuietMs = 300;
 
+// Two levels, "First" and "Second", of the same objects: a wall, a spawn
+// and three items.
+inline std::vector<std::pair<std::string, std::string>> twoLevelsOfTheSameObjects()
+{
+    const std::string objects = "Team Blue 0 0 1\nBarrierMaker 40 -400 200 400 200\n"
+                                "Spawn 0 0 0\nResourceItem 100 0\nResourceItem 200 0\nRepairItem 0 100\n";
+    return {{"first.level", "LevelFormat 2\nGameType 10 8\nLevelName First\n" + objects},
+            {"second.level", "LevelFormat 2\nGameType 10 8\nLevelName Second\n" + objects}};
+}
+
 class ServerLoopback : public IniTestFolder
 {
   protected:

@@ -188,19 +188,30 @@ TEST_F(ResourceItemTest, MountWithoutAGhostOfTheCarrierIsSentAgainLater)
     EXPECT_EQ(ghost->getActualPos(), item->getActualPos());
 }
 
-TEST_F(ResourceItemTest, ClientShowsTheCarryingHelpWhileCarrying)
+TEST_F(ResourceItemTest, ClientShowsTheCarryingHelpWhileItsOwnShipCarries)
 {
-    ResourceItem *ghost = new ResourceItem();
-    ghost->markAsGhost();
-    ghost->addToGame(&arena.host, arena.host.database.get());
-    ghost->mountToShip(ship);
-    EXPECT_EQ(arena.host.helpItems, std::vector<S32>{39});
-    EXPECT_TRUE(arena.host.mountedTeams.empty()); // the server's hook only
+    const struct
+    {
+        bool local;
+        std::vector<S32> mounted, dropped; // help shown as +id, hidden as -id
+    } cases[] = {{true, {39}, {39, -39}}, {false, {}, {}}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.local ? "the local player's ship" : "another player's ship");
+        arena.host.helpItems.clear();
+        ship->local = c.local;
+        ResourceItem *ghost = new ResourceItem();
+        ghost->markAsGhost();
+        ghost->addToGame(&arena.host, arena.host.database.get());
+        ghost->mountToShip(ship);
+        EXPECT_EQ(arena.host.helpItems, c.mounted);
+        EXPECT_TRUE(arena.host.mountedTeams.empty()); // the server's hook only
 
-    ghost->dismount(DismountNormal);
-    EXPECT_EQ(arena.host.helpItems, (std::vector<S32>{39, -39}));
-    EXPECT_TRUE(ghost->isMounted()); // a client learns that from the server
-    EXPECT_TRUE(arena.host.drops.empty());
+        ghost->dismount(DismountNormal);
+        EXPECT_EQ(arena.host.helpItems, c.dropped);
+        EXPECT_TRUE(ghost->isMounted()); // a client learns that from the server
+        EXPECT_TRUE(arena.host.drops.empty());
+    }
 }
 
 TEST(ResourceItemShapeTest, StarAroundTheDrawnPosition)

@@ -65,6 +65,7 @@ class TestShip : public MoveObject, public ShipFace
     bool isShieldActive() const override { return shieldActive; }
     bool isSpawnShieldActive() const override { return spawnShield; }
     bool hasExploded() const override { return exploded; }
+    bool isLocalPlayerShip() const override { return local; }
     bool setLoadout(const LoadoutTracker &loadout, bool silent) override { return false; }
     VtObject *getEngineeringTeleporter() const override { return nullptr; }
     void setEngineeringTeleporter(VtObject *teleporter) override {}
@@ -79,6 +80,7 @@ class TestShip : public MoveObject, public ShipFace
     bool shieldActive = false;
     bool spawnShield = false;
     bool exploded = false;
+    bool local = true; // the client's own player flies it
 };
 
 // The stand-in game, also recording the effects and game-type hooks that
