@@ -70,6 +70,9 @@ std::string ucase(const std::string &text);
 
 // Same length and the same characters after ASCII lower-casing.
 bool caseInsensitiveStringCompare(const std::string &a, const std::string &b);
+// Ascending order after ASCII lower-casing; texts equal that way are put in
+// byte order, so that a sort by it gives one result whatever the input order.
+bool lessIgnoringCase(const std::string &a, const std::string &b);
 
 // ---- Search, replace and joining ----
 

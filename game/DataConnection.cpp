@@ -81,7 +81,9 @@ bool DataConnection::isPasswordAccepted(const GameSettings &settings, const char
 
 void DataConnection::fail(const std::string &text)
 {
-    if (mAction != DataServerSide && mFailureText.empty()) mFailureText = text;
+    if (mAction == DataServerSide) return;
+    if (!mFailureText.empty()) mFailureText += '\n';
+    mFailureText += text;
 }
 
 void DataConnection::onConnectionEstablished()
@@ -122,8 +124,9 @@ void DataConnection::onConnectionClosed(ReasonCode reason, const char *reasonTex
         return;
     }
 
-    // Any other end (a wrong password among them) fails without a word.
-    const std::string text = reasonText ? reasonText : "";
+    // Any other end (a wrong password among them) fails without a word. The
+    // text may be the server's: it reaches a terminal escaped.
+    const std::string text = escapeControlBytes(reasonText ? reasonText : "");
     if (reason == CodeError)
         fail("Error sending file: " + text);
     else if (reason == DataDisallowedReason)

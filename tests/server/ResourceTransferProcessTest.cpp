@@ -200,6 +200,9 @@ struct TransferCase
     const char *serverLine;
 };
 
+// Fits a folder entry, but its temporary sibling (the name and a suffix) does not.
+const std::string UnopenableName = std::string(244, 'n') + ".level";
+
 const TransferCase TransferCases[] = {
     {"a complete download", "-getres", AdminPassword, "crossroads.level", "level", nullptr, 0, "", nullptr},
     {"a complete upload", "-sendres", AdminPassword, "mine.level", "level", nullptr, 0, "", nullptr},
@@ -211,6 +214,11 @@ const TransferCase TransferCases[] = {
      "Incorrect password!\n"},
     {"a missing file", "-getres", AdminPassword, "gone.level", "level", nullptr, 1,
      "Error sending file: Could not find file gone.level\n", "Could not find file gone.level\n"},
+    // Failures on the client's side: its own line, then the closing one.
+    {"a missing file to send", "-sendres", AdminPassword, "absent.level", "level", nullptr, 1,
+     "Could not open file absent.level\nError sending file: Could not open file absent.level\n", nullptr},
+    {"a local file that cannot be opened", "-getres", AdminPassword, UnopenableName.c_str(), "level", nullptr, 1,
+     " for writing\nError sending file: done\n", nullptr},
 };
 
 TEST_F(ResourceTransferProcessTest, ExitCodesAndWhatEachTransferPrints)
