@@ -6,6 +6,7 @@
 #include "core/Md5Wrapper.h"
 #include "game/Game.h"
 #include "game/GameNetInterface.h"
+#include "game/PasswordDelays.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
@@ -197,9 +198,17 @@ TNL_IMPLEMENT_RPC(DataConnection, c2sSendOrRequestFile,
         disconnect(DataDisallowedReason, "");
         return;
     }
-    if (!isPasswordAccepted(*settings, passwordHash.getString()))
+    // The role passwords' back-off, shared with game connections: a guesser
+    // gains nothing by making a connection per guess. An attempt while the
+    // host waits is refused unchecked, and unlogged.
+    auto *gameInterface = dynamic_cast<GameNetInterface *>(getInterface());
+    PasswordDelays *delays = gameInterface ? &gameInterface->getRolePasswordDelays() : nullptr;
+    const U32 now = getRealMilliseconds();
+    const bool checked = !delays || delays->mayTry(getRemoteAddress(), now);
+    if (!checked || !isPasswordAccepted(*settings, passwordHash.getString()))
     {
-        logTyped(TransferLogType, "Incorrect password!");
+        if (checked) logTyped(TransferLogType, "Incorrect password!");
+        if (checked && delays) delays->wrong(getRemoteAddress(), nullptr, now);
         disconnect(CodeBadLogin, BadPasswordText);
         return;
     }
