@@ -414,7 +414,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cAddLevel, (StringTableEntry name, RangedU32
 {
     if (type.value == ClearLevelListType)
         mLevelList.clear();
-    else
+    else if (mLevelList.size() < MaxServerLevelListEntries)
         mLevelList.push_back(ServerLevelEntry{name, S32(type.value)});
 }
 
