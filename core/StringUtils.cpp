@@ -531,8 +531,13 @@ std::string dropControlBytes(const std::string &text)
 {
     std::string kept;
     kept.reserve(text.size());
-    for (char c : text)
-        if (!TNL::isControlByte(c)) kept += c;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t control = TNL::controlCharacterLength(text, at);
+        const size_t length = control ? control : TNL::characterLength(text, at);
+        if (!control) kept.append(text, at, length);
+        at += length;
+    }
     return kept;
 }
 

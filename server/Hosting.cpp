@@ -87,8 +87,9 @@ ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
     {
         TNL::logTyped(TNL::ServerFilter, "----------\nVantrel server started [%s]",
                       TNL::getTimeStamp().c_str());
-        TNL::logTyped(TNL::ServerFilter, "hostname=[%s], hostdescr=[%s]", settings->getHostName().c_str(),
-                      settings->getHostDescr().c_str());
+        TNL::logTyped(TNL::ServerFilter, "hostname=[%s], hostdescr=[%s]",
+                      TNL::escapeControlBytes(settings->getHostName()).c_str(),
+                      TNL::escapeControlBytes(settings->getHostDescr()).c_str());
         TNL::logTyped(TNL::ServerFilter, "Loaded %d levels:", levelSource->getLevelCount());
     }
 

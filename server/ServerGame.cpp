@@ -198,7 +198,7 @@ void ServerGame::startLevelGenerator(const std::string &scriptName, const std::v
     if (path.empty())
     {
         TNL::logTyped(TNL::LogWarning | TNL::LuaLevelGenerator, "Warning: Could not find levelgen script \"%s\"",
-                      scriptName.c_str());
+                      TNL::escapeControlBytes(scriptName).c_str());
         return;
     }
     auto *generator = new LuaLevelGenerator(this, path, args, getGameObjDatabase());
@@ -261,7 +261,7 @@ bool ServerGame::processPseudoItem(S32 argc, const char **argv, const std::strin
     if (!wall->processArguments(argc, argv, this))
     {
         TNL::logTyped(LogLevelError, "Invalid arguments in object \"%s\" in level \"%s\"", argv[0],
-                      levelFileName.c_str());
+                      TNL::escapeControlBytes(levelFileName).c_str());
         delete wall;
         return true;
     }
@@ -301,8 +301,8 @@ bool ServerGame::startHosting()
         return false;
 
     for (S32 i = 0; i < mLevelSource->getLevelCount(); i++)
-        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]", mLevelSource->getLevelName(i).c_str(),
-                      mLevelSource->getLevelFileName(i).c_str());
+        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]", TNL::escapeControlBytes(mLevelSource->getLevelName(i)).c_str(),
+                      TNL::escapeControlBytes(mLevelSource->getLevelFileName(i)).c_str());
 
     if (mLevelSource->getLevelCount() == 0) return false;
 
@@ -342,7 +342,8 @@ void ServerGame::requestShutdown(bool on, TNL::U16 seconds, GameConnection *requ
     mShutdownRequester = requester;
     ClientInfo *player = requester ? requester->getClientInfo() : nullptr;
     mShutdownRequesterName = player ? player->getName() : StringTableEntry();
-    const char *name = mShutdownRequesterName.getString();
+    const std::string requesterName = TNL::escapeControlBytes(mShutdownRequesterName.getString());
+    const char *name = requesterName.c_str();
     if (isRequesterOnlyHuman())
     {
         TNL::logTyped(TNL::ServerFilter, "Server shutdown requested by %s.  No other players, so shutting down now.",
@@ -351,7 +352,7 @@ void ServerGame::requestShutdown(bool on, TNL::U16 seconds, GameConnection *requ
         return;
     }
     TNL::logTyped(TNL::ServerFilter, "Server shutdown in %d seconds, requested by %s, for reason [%s].", seconds,
-                  name, reason.c_str());
+                  name, TNL::escapeControlBytes(reason).c_str());
     mShutdownTimer.reset(U32(seconds) * 1000, U32(seconds) * 1000);
 }
 
@@ -656,8 +657,8 @@ void ServerGame::switchLevel(S32 code)
     {
         mLevelIndex = resolveLevelCode(code);
         TNL::logTyped(TNL::ServerFilter, "Loading %s [%s]... \\",
-                      mLevelSource->getLevelName(mLevelIndex).c_str(),
-                      mLevelSource->getSourceDescription(mLevelIndex).c_str());
+                      TNL::escapeControlBytes(mLevelSource->getLevelName(mLevelIndex)).c_str(),
+                      TNL::escapeControlBytes(mLevelSource->getSourceDescription(mLevelIndex)).c_str());
         if (loadCurrentLevel())
         {
             TNL::logTyped(TNL::ServerFilter, "Done. [%s]", TNL::getTimeStamp().c_str());
@@ -743,7 +744,7 @@ bool ServerGame::loadCurrentLevel()
     setLevelDatabaseId(0);
 
     mLevelHash = mLevelSource->loadLevelInto(mLevelIndex, this, getGameObjDatabase());
-    const std::string description = mLevelSource->getSourceDescription(mLevelIndex);
+    const std::string description = TNL::escapeControlBytes(mLevelSource->getSourceDescription(mLevelIndex));
     if (mLevelHash.empty())
     {
         TNL::logTyped(TNL::LogError, "Error: Cannot load %s", description.c_str());
