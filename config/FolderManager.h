@@ -118,7 +118,8 @@ class FolderManager
 std::string findLevelFileInFolder(const std::string &folder, const std::string &name);
 
 // The names of the ".level" files of folder sorted by name without regard to
-// case (lessIgnoringCase); when the folder cannot be read, logs that no level could be read and gives an empty list.
+// case (lessIgnoringCase); when the folder cannot be read, logs that no level could be read and gives an
+// empty list.
 std::vector<std::string> findAllLevelFilesInFolder(const std::string &folder);
 
 // The statistics database path without its ".db": "stats" until the folders

@@ -231,7 +231,8 @@ S32 GameSettings::getMaxPlayersAsGiven() const
 
 std::string GameSettings::getMaxPlayersText() const
 {
-    if (getCmdLineParamInt(MAX_PLAYERS_PARAM) != 0) return trim(getCmdLineParamString(MAX_PLAYERS_PARAM), " \t");
+    if (getCmdLineParamInt(MAX_PLAYERS_PARAM) != 0)
+        return trim(getCmdLineParamString(MAX_PLAYERS_PARAM), " \t");
     const std::string &text = mIniSettings.maxPlayersText;
     return text.empty() ? itos(mIniSettings.maxPlayers) : trim(text, " \t");
 }

@@ -151,8 +151,8 @@ GameConnection::~GameConnection()
 
     if (isConnectionToClient() && mHasJoined)
         TNL::logTyped(TNL::ServerFilter, "%s [%s] quit [%s] (%.2lf secs)",
-                      TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(), peer.c_str(), TNL::getTimeStamp().c_str(),
-                      std::difftime(std::time(nullptr), mJoinTime));
+                      TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(), peer.c_str(),
+                      TNL::getTimeStamp().c_str(), std::difftime(std::time(nullptr), mJoinTime));
 
     // The record may outlive its connection.
     if (mClientInfo && mClientInfo->getConnection() == this) mClientInfo->setConnection(nullptr);

@@ -130,8 +130,8 @@ void GameConnection::handleSetParam(const char *requestedValue, U32 kind)
     }
 
     TNL::logTyped(TNL::ServerFilter, "User [%s] %s to [%s]",
-                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(), empty ? "cleared" : "changed",
-                  param.logName);
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
+                  empty ? "cleared" : "changed", param.logName);
     if (kind == LevelDirParam) return changeLevelFolder(value);
 
     applyParam(value, kind);

@@ -85,7 +85,8 @@ S32 GameConnection::findGrantedRole(const char *passwordHash) const
 void GameConnection::grantRole(S32 role)
 {
     TNL::logTyped(TNL::ServerFilter, "User [%s] granted %s permissions",
-                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(), GrantedPermissions[role]);
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
+                  GrantedPermissions[role]);
     mBadPasswordCount = 0;
     const bool hadLevelList = mClientInfo->isLevelChanger();
     if (role >= RoleAdmin && !hadLevelList) sendLevelList();

@@ -154,7 +154,8 @@ void GameConnection::saveReceivedLevel(const std::string &level, const std::stri
     if (onServer && !uploadsHaveRoom(levelFolder(), names, text.size() + (levelgen ? levelgen->size() : 0)))
     {
         TNL::logTyped(TNL::ServerFilter, "%s %s Upload refused: the uploads fill their folder",
-                      remoteAddressText().c_str(), TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str());
+                      remoteAddressText().c_str(),
+                      TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str());
         return s2cDisplayErrorMessage("!!! Upload failed -- server has no room for more uploads");
     }
 

@@ -256,7 +256,8 @@ bool Game::processLevelParam(S32 argc, const char **argv)
     {
         for (S32 i = 1; i < argc; i++)
             if (!gameType->processSpecialsWord(argv[i]))
-                TNL::logTyped(LogLevelError, "Invalid specials parameter: %s", TNL::escapeControlBytes(argv[i]).c_str());
+                TNL::logTyped(LogLevelError, "Invalid specials parameter: %s",
+                              TNL::escapeControlBytes(argv[i]).c_str());
     }
     else if (std::strcmp(keyword, "Script") == 0)
     {

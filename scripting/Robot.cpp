@@ -118,8 +118,7 @@ void Robot::leaveGame()
         gameType->removeClient(mPlayerRecord);
     game->removeBot(this);
     TNL::logTyped(TNL::LogLuaObjectLifecycle, "Robot %s terminated (%d bots left)",
-                  TNL::escapeControlBytes(getScriptName()).c_str(),
-                  game->getBotCount());
+                  TNL::escapeControlBytes(getScriptName()).c_str(), game->getBotCount());
     if (mPlayerRecord) game->removeFromClientList(mPlayerRecord);
 }
 

@@ -197,7 +197,8 @@ void ServerGame::startLevelGenerator(const std::string &scriptName, const std::v
     const std::string path = GameSettings::getFolderManager()->findLevelGenScript(scriptName);
     if (path.empty())
     {
-        TNL::logTyped(TNL::LogWarning | TNL::LuaLevelGenerator, "Warning: Could not find levelgen script \"%s\"",
+        TNL::logTyped(TNL::LogWarning | TNL::LuaLevelGenerator,
+                      "Warning: Could not find levelgen script \"%s\"",
                       TNL::escapeControlBytes(scriptName).c_str());
         return;
     }
@@ -301,7 +302,8 @@ bool ServerGame::startHosting()
         return false;
 
     for (S32 i = 0; i < mLevelSource->getLevelCount(); i++)
-        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]", TNL::escapeControlBytes(mLevelSource->getLevelName(i)).c_str(),
+        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]",
+                      TNL::escapeControlBytes(mLevelSource->getLevelName(i)).c_str(),
                       TNL::escapeControlBytes(mLevelSource->getLevelFileName(i)).c_str());
 
     if (mLevelSource->getLevelCount() == 0) return false;
@@ -351,8 +353,8 @@ void ServerGame::requestShutdown(bool on, TNL::U16 seconds, GameConnection *requ
         mShutdownTimer.reset(ImmediateShutdownMs, ImmediateShutdownMs);
         return;
     }
-    TNL::logTyped(TNL::ServerFilter, "Server shutdown in %d seconds, requested by %s, for reason [%s].", seconds,
-                  name, TNL::escapeControlBytes(reason).c_str());
+    TNL::logTyped(TNL::ServerFilter, "Server shutdown in %d seconds, requested by %s, for reason [%s].",
+                  seconds, name, TNL::escapeControlBytes(reason).c_str());
     mShutdownTimer.reset(U32(seconds) * 1000, U32(seconds) * 1000);
 }
 

@@ -347,7 +347,8 @@ void appendEscaped(std::string &out, const std::string &text, size_t at, size_t 
 
 // Copies text with each control character and backslash escaped, except the
 // control bytes keep(byte) keeps; after each kept one follows(out, at) may add.
-template <class Keep, class Follow> std::string escapeExcept(const std::string &text, Keep keep, Follow follows)
+template <class Keep, class Follow>
+std::string escapeExcept(const std::string &text, Keep keep, Follow follows)
 {
     std::string out;
     out.reserve(text.size());
@@ -385,13 +386,15 @@ size_t controlCharacterLength(const std::string &text, size_t at)
     const size_t length = characterLength(text, at);
     if (length == 1) return isControlByte(char(byte)) || (byte >= FirstC1 && byte <= LastC1) ? 1 : 0;
     const U32 code = codePoint(text, at, length);
-    const bool control = (code >= FirstC1 && code <= LastC1) || code == LineSeparator || code == ParagraphSeparator;
+    const bool control =
+        (code >= FirstC1 && code <= LastC1) || code == LineSeparator || code == ParagraphSeparator;
     return control ? length : 0;
 }
 
 std::string escapeControlBytes(const std::string &text)
 {
-    return escapeExcept(text, [](char) { return false; }, [](std::string &, size_t) {});
+    return escapeExcept(
+        text, [](char) { return false; }, [](std::string &, size_t) {});
 }
 
 std::string escapeContinuedLines(const std::string &text)

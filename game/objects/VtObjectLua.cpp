@@ -17,8 +17,8 @@ void logDeprecated(const char *oldName, const char *newName, const char *note = 
 {
     static std::map<const char *, TNL::RepeatedLogLine> lines;
     lines[oldName].log(TNL::LuaBotMessage,
-                       "'%s()' is deprecated and will be removed in the future.  Use '%s()'%s, instead", oldName,
-                       newName, note);
+                       "'%s()' is deprecated and will be removed in the future.  Use '%s()'%s, instead",
+                       oldName, newName, note);
 }
 } // namespace
 

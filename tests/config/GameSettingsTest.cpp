@@ -327,7 +327,7 @@ const MaxPlayersTextCase MaxPlayersTextCases[] = {
     {{}, "MaxPlayers=1e10", 1, "MaxPlayers 1e10 is not a player count from 1 to 127; 1 used"},
     {{}, "MaxPlayers=1.5", 1, "MaxPlayers 1.5 is not a player count from 1 to 127; 1 used"},
     {{}, "MaxPlayers=12abc", 12, "MaxPlayers 12abc is not a player count from 1 to 127; 12 used"},
-    {{"-maxplayers", "2.5"}, "MaxPlayers=40", 2, "MaxPlayers 2.5 is not a player count from 1 to 127; 2 used"},
+    {{"-maxplayers", "2.5"}, "MaxPlayers=4", 2, "MaxPlayers 2.5 is not a player count from 1 to 127; 2 used"},
     {{"-maxplayers", "30"}, "MaxPlayers=1.5", 30, nullptr},
 };
 

@@ -461,7 +461,7 @@ const OutsideTextCase OutsideTextCases[] = {
     {"a backslash within", "C:\\x0A", "C:\\x5Cx0A", "C:\\x0A"},
     {"C1 controls as UTF-8", "a\u0085b\u009b1m\u0080", "a\\xC2\\x85b\\xC2\\x9B1m\\xC2\\x80", "ab1m"},
     {"line and paragraph separators", "a\u2028b\u2029c", "a\\xE2\\x80\\xA8b\\xE2\\x80\\xA9c", "abc"},
-    {"lone C1 bytes", "a\x85" "b\x9b[1m", "a\\x85b\\x9B[1m", "ab[1m"},
+    {"lone C1 bytes", "a\x85-\x9b[1m", "a\\x85-\\x9B[1m", "a-[1m"},
     {"other lone bytes stay", "caf\xe9 \xff", "caf\xe9 \xff", "caf\xe9 \xff"},
     {"a cut sequence at the end", "x\xe2\x80", "x\xe2\\x80", "x\xe2"},
 };

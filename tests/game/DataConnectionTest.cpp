@@ -266,7 +266,8 @@ TEST_F(DataConnectionTest, UploadOfAMissingLocalFileEndsWithoutTouchingTheServer
     EXPECT_FALSE(client->hasSucceeded());
     // Not in the robot folder, nor in the working folder it falls back to.
     // Its own line, then the closing one.
-    EXPECT_EQ(client->getFailureText(), "Could not open file r.bot\nError sending file: Could not open file r.bot");
+    EXPECT_EQ(client->getFailureText(),
+              "Could not open file r.bot\nError sending file: Could not open file r.bot");
     ASSERT_TRUE(pumpUntil([&] { return mServer->getNetInterface()->getConnectionList().empty(); }));
     EXPECT_EQ(fileText("server/robots/r.bot"), "server robot");
     EXPECT_EQ(namesIn("server/robots"), std::vector<std::string>{"r.bot"});

@@ -156,9 +156,13 @@ const SetupFoldersCase SetupFoldersCases[] = {
     {"none given", {"-dedicated"}, {"-rootdatadir", "-sfxdir", "-fontsdir"}, {}},
     {"root given", {"-rootdatadir", "/r"}, {"-sfxdir", "-fontsdir"}, {}},
     {"sounds and fonts given", {"-sfxdir", "/s", "-fontsdir", "/f"}, {"-rootdatadir"}, {}},
-    {"levels last", {"-dedicated", "-levels", "one.level"}, {"-rootdatadir", "-sfxdir", "-fontsdir"},
+    {"levels last",
+     {"-dedicated", "-levels", "one.level"},
+     {"-rootdatadir", "-sfxdir", "-fontsdir"},
      {"one.level"}},
-    {"levels last after a root", {"-rootdatadir", "/r", "-levels", "a.level", "b.level"}, {"-sfxdir", "-fontsdir"},
+    {"levels last after a root",
+     {"-rootdatadir", "/r", "-levels", "a.level", "b.level"},
+     {"-sfxdir", "-fontsdir"},
      {"a.level", "b.level"}},
 };
 

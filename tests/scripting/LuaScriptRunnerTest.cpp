@@ -152,7 +152,8 @@ TEST_F(LuaScriptRunnerTest, WithoutAStackTracerTheEnvironmentIsReportedCorrupted
     ASSERT_FALSE(errors.lines.empty());
     // A script's error text may hold anything: in the log every line after
     // its first starts with a tab, so that none passes for a line of its own.
-    EXPECT_EQ(errors.lines[0], std::string("SCRIPT\n") + TNL::escapeContinuedLines(StackTracerMissingMessage));
+    EXPECT_EQ(errors.lines[0],
+              std::string("SCRIPT\n") + TNL::escapeContinuedLines(StackTracerMissingMessage));
     EXPECT_NE(errors.lines[0].find("found!\n\tYour scripting"), std::string::npos);
 }
 
@@ -187,7 +188,8 @@ TEST_F(LuaScriptRunnerTest, SearchesFillTheScriptsTableInPlace)
     clock.now += TNL::RepeatedLogLine::IntervalMs;
     ASSERT_FALSE(runner.callScriptFunction("main"));
     ASSERT_EQ(warnings.lines.size(), 1u) << "findAllObjectsInArea without a table warns";
-    EXPECT_NE(warnings.lines[0].find("(1 more like it in the last 60 s)"), std::string::npos) << warnings.lines[0];
+    EXPECT_NE(warnings.lines[0].find("(1 more like it in the last 60 s)"), std::string::npos)
+        << warnings.lines[0];
 }
 
 TEST_F(LuaScriptRunnerTest, RunnerMethodsCheckTheirArguments)

@@ -384,10 +384,11 @@ TEST_F(DedicatedServerProcessTest, AHostAddressWithABadPortOrHostIsRefused)
         SCOPED_TRACE(address);
         VantrelProcess vantrel = run({"-dedicated", "-leveldir", path("levels"), "-hostaddr", address});
         EXPECT_EQ(vantrel.wait(), 1);
-        EXPECT_NE(vantrel.output().find("Invalid host address " + address +
-                                        ": the host must be Any, Localhost, an address such as 127.0.0.1 or a "
-                                        "name that resolves.  Cannot host a game."),
-                  std::string::npos)
+        EXPECT_NE(
+            vantrel.output().find("Invalid host address " + address +
+                                  ": the host must be Any, Localhost, an address such as 127.0.0.1 or a "
+                                  "name that resolves.  Cannot host a game."),
+            std::string::npos)
             << vantrel.output();
     }
 }

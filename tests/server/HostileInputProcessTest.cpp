@@ -359,11 +359,13 @@ std::string relayed(const std::string &path)
 // What a log line holds of it, and of a text that runs over several lines.
 std::string logged(const std::string &path)
 {
-    return "H\\x0A[2026-12-27] FAKE " + path + "\\x0D\\x1B[31m\\xC2\\x85\\xC2\\x9B\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\x5C";
+    return "H\\x0A[2026-12-27] FAKE " + path +
+           "\\x0D\\x1B[31m\\xC2\\x85\\xC2\\x9B\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\x5C";
 }
 std::string loggedOverLines(const std::string &path)
 {
-    return "H\n\t[2026-12-27] FAKE " + path + "\\x0D\\x1B[31m\\xC2\\x85\\xC2\\x9B\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\x5C";
+    return "H\n\t[2026-12-27] FAKE " + path +
+           "\\x0D\\x1B[31m\\xC2\\x85\\xC2\\x9B\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\x5C";
 }
 
 // On "go": a message of each kind to the players, then an error.
@@ -396,7 +398,8 @@ struct OutsideTextPath
 TEST_F(HostileInputProcessTest, OutsideTextOnEveryPathIsEscapedInTheLogsAndCleanedForPlayers)
 {
     // A level word holds no white space: the level reader splits at it.
-    startServer({{"forge.level", arenaWithTeam("Blue") + "Specials Junk\x1b[31m\u0085\u2028\\\nScript forge.levelgen\n"},
+    startServer({{"forge.level",
+                  arenaWithTeam("Blue") + "Specials Junk\x1b[31m\u0085\u2028\\\nScript forge.levelgen\n"},
                  {"forge.levelgen", ForgingGenerator}},
                 {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-ownerpassword", "Owner"});
     TestClient &witness = join("Witness");
@@ -414,7 +417,8 @@ TEST_F(HostileInputProcessTest, OutsideTextOnEveryPathIsEscapedInTheLogsAndClean
         {"private message", [&](TestClient &) { gameType->c2sSendChatPM("Witness", hostile("pm").c_str()); },
          "private chat Talker to Witness: " + relayed("pm"), ""},
         {"shutdown reason",
-         [&](TestClient &client) { client.getConnection()->c2sRequestShutdown(30, hostile("shutdown").c_str()); },
+         [&](TestClient &client)
+         { client.getConnection()->c2sRequestShutdown(30, hostile("shutdown").c_str()); },
          "s2cInitiateShutdown 30 \"Talker\" \"" + relayed("shutdown") + "\" 0",
          // Kept as the players got it.
          "for reason [H[2026-12-27] FAKE shutdown[31m\\x5C]."},

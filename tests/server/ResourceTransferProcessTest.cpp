@@ -7,8 +7,8 @@
 #include "config/FolderManager.h"
 #include "core/Md5Wrapper.h"
 #include "game/PasswordDelays.h"
-#include "tests/server/ServerProcess.h"
 #include "tests/config/IniTestFiles.h"
+#include "tests/server/ServerProcess.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
@@ -228,8 +228,8 @@ const TransferCase TransferCases[] = {
     // Failures on the client's side: its own line, then the closing one.
     {"a missing file to send", "-sendres", AdminPassword, "absent.level", "level", nullptr, 1,
      "Could not open file absent.level\nError sending file: Could not open file absent.level\n", nullptr},
-    {"a local file that cannot be opened", "-getres", AdminPassword, UnopenableName.c_str(), "level", nullptr, 1,
-     " for writing\nError sending file: done\n", nullptr},
+    {"a local file that cannot be opened", "-getres", AdminPassword, UnopenableName.c_str(), "level", nullptr,
+     1, " for writing\nError sending file: done\n", nullptr},
 };
 
 TEST_F(ResourceTransferProcessTest, ExitCodesAndWhatEachTransferPrints)
@@ -302,7 +302,8 @@ TEST_F(ResourceTransferProcessTest, WrongPasswordsDelayTheNextTransferFromTheHos
     for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
         EXPECT_FALSE(download("wrong"));
     U32 lastWrong = 0;
-    for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2; count++)
+    for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2;
+         count++)
     {
         TNL::platformSleep(PasswordDelays::delayAfter(count) + 100);
         lastWrong = TNL::getRealMilliseconds();

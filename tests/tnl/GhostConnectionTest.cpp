@@ -437,8 +437,9 @@ TEST_F(GhostConnectionTest, AnUpdateTooLargeForAnyPacketIsSkippedAndTheConnectio
     clock.now += RepeatedLogLine::IntervalMs;
     pair.down.send(true);
     ASSERT_EQ(warnings.lines.size(), 2u);
-    EXPECT_EQ(warnings.lines[1], "GhostConnection GhostTestObject: ghost 1 does not fit an empty packet; skipped "
-                                 "(3 more like it in the last 60 s)");
+    EXPECT_EQ(warnings.lines[1],
+              "GhostConnection GhostTestObject: ghost 1 does not fit an empty packet; skipped "
+              "(3 more like it in the last 60 s)");
 
     huge->payloadBits = 100;
     huge->markDirty(GhostTestObject::PayloadMask);

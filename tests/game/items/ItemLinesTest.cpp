@@ -214,7 +214,8 @@ TEST(SampleLevels, EveryLevelsNameDescriptionAndCreditsAreReadWhole)
             for (size_t i = 2; i < words.size(); i++)
                 written += " " + words[i];
             for (const auto &[key, read] : texts)
-                EXPECT_TRUE(words[0] != key || read->getString() == written) << key << ": " << read->getString();
+                EXPECT_TRUE(words[0] != key || read->getString() == written)
+                    << key << ": " << read->getString();
         }
     }
     EXPECT_GT(levels, 0);
