@@ -157,6 +157,7 @@ Color AbstractChat::getColor(const std::string &name)
     const auto found = colors.find(name);
     if (found != colors.end()) return found->second;
     const Color color = getNextColor();
+    if (colors.size() >= MaxColoredNames) colors.clear();
     colors.emplace(name, color);
     return color;
 }
@@ -170,7 +171,8 @@ size_t AbstractChat::getColoredNameCount()
 
 void AbstractChat::playerJoinedGlobalChat(const std::string &name)
 {
-    lobby().players.push_back(name);
+    std::vector<std::string> &players = lobby().players;
+    if (players.size() < MaxLobbyPlayers) players.push_back(name);
     addOwnMessage(joinedText(name), true);
     playLobbySound(mChatGame, SFXPlayerJoined);
 }
@@ -187,7 +189,7 @@ void AbstractChat::playerLeftGlobalChat(const std::string &name)
 
 void AbstractChat::setPlayersInGlobalChat(const std::vector<std::string> &names)
 {
-    lobby().players = names;
+    lobby().players.assign(names.begin(), names.begin() + std::min(names.size(), MaxLobbyPlayers));
 }
 
 bool AbstractChat::isPlayerInGlobalChat(const std::string &name)

@@ -29,6 +29,11 @@ constexpr S32 ChatLineHeight = 17;
 constexpr S32 ChatTextSize = 14;
 constexpr S32 ChatTimeSize = 8;
 constexpr S32 ChattersTextSize = 11;
+// What a master may make the lobby keep: names listed in the room (a join
+// past it is told but not listed; a longer list is cut), and names holding a
+// colour (past it every name's colour is handed out afresh).
+constexpr size_t MaxLobbyPlayers = 512;
+constexpr size_t MaxColoredNames = 512;
 
 struct ChatMessage
 {

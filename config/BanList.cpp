@@ -185,9 +185,10 @@ void BanList::loadBanList(const std::vector<std::string> &lines)
     for (size_t i = 0; i < lines.size(); i++)
     {
         if (parseBanLine(lines[i]))
-            TNL::logAnyType("Loading ban: %s", lines[i].c_str());
+            TNL::logAnyType("Loading ban: %s", TNL::escapeControlBytes(lines[i]).c_str());
         else
-            TNL::logAnyType("Ban list item on line %d is malformed: %s", S32(i + 1), lines[i].c_str());
+            TNL::logAnyType("Ban list item on line %d is malformed: %s", S32(i + 1),
+                            TNL::escapeControlBytes(lines[i]).c_str());
     }
 }
 

@@ -99,7 +99,7 @@ void FolderManager::resolveDirsFromRoot(const std::string &root)
     mMusicDir = joinPath(root, MusicSubfolder);
     mSfxDir = SfxFolder;
     mFontsDir = FontsFolder;
-    gStatsDatabaseBaseName = mLogDir + StatsFileBaseName;
+    gStatsDatabaseBaseName = joinPath(mLogDir, StatsFileBaseName);
 }
 
 void FolderManager::resolveDirs(const FolderManager &cmdLineDirs)
@@ -115,7 +115,7 @@ void FolderManager::resolveDirs(const FolderManager &cmdLineDirs)
     mMusicDir = resolveFolder(cmdLineDirs.mMusicDir, root, MusicSubfolder);
     mSfxDir = resolveFolder(cmdLineDirs.mSfxDir, "", SfxFolder);
     mFontsDir = resolveFolder(cmdLineDirs.mFontsDir, "", FontsFolder);
-    gStatsDatabaseBaseName = mLogDir + StatsFileBaseName;
+    gStatsDatabaseBaseName = joinPath(mLogDir, StatsFileBaseName);
 }
 
 void FolderManager::resolveDirs(const GameSettings &settings)
@@ -259,7 +259,7 @@ std::vector<std::string> findAllLevelFilesInFolder(const std::string &folder)
         return {};
     }
     std::vector<std::string> levels(found.begin(), found.end());
-    std::sort(levels.begin(), levels.end());
+    std::sort(levels.begin(), levels.end(), lessIgnoringCase);
     return levels;
 }
 

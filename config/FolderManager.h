@@ -117,12 +117,13 @@ class FolderManager
 // The level file name in folder, or "".
 std::string findLevelFileInFolder(const std::string &folder, const std::string &name);
 
-// The names of the ".level" files of folder sorted by name; when the folder
-// cannot be read, logs that no level could be read and gives an empty list.
+// The names of the ".level" files of folder sorted by name without regard to
+// case (lessIgnoringCase); when the folder cannot be read, logs that no level could be read and gives an
+// empty list.
 std::vector<std::string> findAllLevelFilesInFolder(const std::string &folder);
 
 // The statistics database path without its ".db": "stats" until the folders
-// are resolved, then the log folder followed directly by "stats".
+// are resolved, then "stats" inside the log folder (joined as joinPath does).
 const std::string &getStatsDatabaseBaseName();
 
 } // namespace Vyn

@@ -50,6 +50,14 @@ std::string cutHostText(const std::string &text, const char *what)
     return text.substr(0, MaxHostTextLength);
 }
 
+// An optional sign and decimal digits: the number reader takes "1e10" and
+// "1.5" as 1, which is no player count anybody wrote.
+bool isWholeNumberText(const std::string &text)
+{
+    const size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > digits && isAllDigits(text.substr(digits));
+}
+
 } // namespace
 
 GameSettings::GameSettings(CIniFile &mainIni) : mBanList(std::make_unique<BanList>("")), mMainIni(mainIni)
@@ -153,9 +161,11 @@ void GameSettings::onFinishedLoading()
     mHostDescr = cutHostText(firstNonEmpty({getCmdLineParamString(HOST_DESCRIPTION), ini.serverDescription}),
                              HostDescrWhat);
 
-    if (const S32 players = getMaxPlayersAsGiven(); players <= 0 || U32(players) > MaxPlayersLimit)
-        TNL::logTyped(TNL::LogConfigurationError, "MaxPlayers %d is not a player count from 1 to %u; %u used",
-                      players, MaxPlayersLimit, getMaxPlayers());
+    const S32 players = getMaxPlayersAsGiven();
+    const std::string playersText = getMaxPlayersText();
+    if (players <= 0 || U32(players) > MaxPlayersLimit || !isWholeNumberText(playersText))
+        TNL::logTyped(TNL::LogConfigurationError, "MaxPlayers %s is not a player count from 1 to %u; %u used",
+                      TNL::escapeControlBytes(playersText).c_str(), MaxPlayersLimit, getMaxPlayers());
 
     mPlayerNameSpecifiedOnCmdLine = !getCmdLineParamString(LOGIN_NAME).empty();
     mPlayerName = firstNonEmpty(
@@ -217,6 +227,14 @@ S32 GameSettings::getMaxPlayersAsGiven() const
 {
     const S32 players = getCmdLineParamInt(MAX_PLAYERS_PARAM);
     return players != 0 ? players : mIniSettings.maxPlayers;
+}
+
+std::string GameSettings::getMaxPlayersText() const
+{
+    if (getCmdLineParamInt(MAX_PLAYERS_PARAM) != 0)
+        return trim(getCmdLineParamString(MAX_PLAYERS_PARAM), " \t");
+    const std::string &text = mIniSettings.maxPlayersText;
+    return text.empty() ? itos(mIniSettings.maxPlayers) : trim(text, " \t");
 }
 
 U32 GameSettings::getMaxPlayers() const

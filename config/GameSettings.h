@@ -95,6 +95,8 @@ class GameSettings
     // negative numbers give MaxPlayersLimit, larger ones are cut to it.
     TNL::U32 getMaxPlayers() const;
     TNL::S32 getMaxPlayersAsGiven() const;
+    // The text getMaxPlayersAsGiven was read from (command line, else INI).
+    std::string getMaxPlayersText() const;
     std::string getHostAddress() const;
     std::string getLevelDir(SettingSource source) const;
     bool isDedicatedServer() const;

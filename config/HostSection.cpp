@@ -106,6 +106,7 @@ void readHostSection(IniSettings &s, const CIniFile &ini)
     readText(ini, "LevelChangePassword", s.levelChangePassword);
     readText(ini, "LevelDir", s.levelDir);
     readInt(ini, "MaxPlayers", s.maxPlayers);
+    s.maxPlayersText = ini.getValue(Section, "MaxPlayers");
     readInt(ini, "MaxBots", s.maxBots);
     readYesNo(ini, "BotsBalanceTeams", s.botsBalanceTeams);
     readInt(ini, "MinBalancedPlayers", s.minBalancedPlayers);

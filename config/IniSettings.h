@@ -112,6 +112,7 @@ struct IniSettings
     std::string levelDir;
 
     S32 maxPlayers = 127;
+    std::string maxPlayersText; // as the file had it ("" when absent): the reader takes "1.5" as 1
     S32 maxBots = 10;
     bool botsBalanceTeams = false;
     S32 minBalancedPlayers = 6; // at most MaxRobotCount, as read

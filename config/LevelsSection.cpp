@@ -25,11 +25,6 @@ const std::vector<std::string> LevelsHelp = {
     "This list can be overidden on the command line with the -leveldir, -rootdatadir, or -levels parameters.",
     HelpRuleLine,
 };
-
-bool lessIgnoringCase(const std::string &a, const std::string &b)
-{
-    return lcase(a) < lcase(b);
-}
 } // namespace
 
 void readLevelsSection(const CIniFile &ini, IniSettings &settings)

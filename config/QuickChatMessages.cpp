@@ -134,11 +134,6 @@ bool isGroupSection(const std::string &name)
     return startsWith(name, GroupPrefix) && name.find('_') == std::string::npos;
 }
 
-bool lessIgnoringCase(const std::string &a, const std::string &b)
-{
-    return lcase(a) < lcase(b);
-}
-
 // Names of the sections that begin with prefix (exact case) and pass the
 // filter, sorted without regard to case and returned last first.
 std::vector<std::string> sectionsLastFirst(const CIniFile &ini, const std::string &prefix, bool groupsOnly)

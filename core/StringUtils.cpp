@@ -2,6 +2,7 @@
 
 #include "tnl/tnlLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -250,6 +251,14 @@ bool caseInsensitiveStringCompare(const std::string &a, const std::string &b)
     for (std::size_t i = 0; i < a.size(); i++)
         if (lowerChar(a[i]) != lowerChar(b[i])) return false;
     return true;
+}
+
+bool lessIgnoringCase(const std::string &a, const std::string &b)
+{
+    const auto lowerLess = [](char x, char y) { return TNL::U8(lowerChar(x)) < TNL::U8(lowerChar(y)); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lowerLess)) return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lowerLess)) return false;
+    return a < b;
 }
 
 // ---- Search, replace and joining ----
@@ -522,8 +531,13 @@ std::string dropControlBytes(const std::string &text)
 {
     std::string kept;
     kept.reserve(text.size());
-    for (char c : text)
-        if (!TNL::isControlByte(c)) kept += c;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t control = TNL::controlCharacterLength(text, at);
+        const size_t length = control ? control : TNL::characterLength(text, at);
+        if (!control) kept.append(text, at, length);
+        at += length;
+    }
     return kept;
 }
 

@@ -70,6 +70,9 @@ std::string ucase(const std::string &text);
 
 // Same length and the same characters after ASCII lower-casing.
 bool caseInsensitiveStringCompare(const std::string &a, const std::string &b);
+// Ascending order after ASCII lower-casing; texts equal that way are put in
+// byte order, so that a sort by it gives one result whatever the input order.
+bool lessIgnoringCase(const std::string &a, const std::string &b);
 
 // ---- Search, replace and joining ----
 
@@ -157,9 +160,10 @@ bool isAllDigits(const std::string &text); // true for ""
 bool isPrintable(TNL::S32 code);           // 32..126
 bool isControlChar(TNL::S32 code);         // 1..31
 bool hasControlChars(const std::string &text);
-// The text without its control bytes (below 32, and 127): what a server
-// relays of a chat line, so that no player's screen gets raw line feeds or
-// terminal escapes.
+// The text without its control characters (TNL::controlCharacterLength:
+// control bytes, C1 controls, the line and paragraph separators): what a
+// server relays of a player's or a script's text, so that no player's screen
+// gets raw line feeds, separators or terminal escapes.
 std::string dropControlBytes(const std::string &text);
 bool allCharsSame(const std::string &text); // true for "" and one character
 

@@ -6,6 +6,7 @@
 #include "core/Md5Wrapper.h"
 #include "game/Game.h"
 #include "game/GameNetInterface.h"
+#include "game/PasswordDelays.h"
 #include "tnl/tnlLog.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
@@ -81,7 +82,9 @@ bool DataConnection::isPasswordAccepted(const GameSettings &settings, const char
 
 void DataConnection::fail(const std::string &text)
 {
-    if (mAction != DataServerSide && mFailureText.empty()) mFailureText = text;
+    if (mAction == DataServerSide) return;
+    if (!mFailureText.empty()) mFailureText += '\n';
+    mFailureText += text;
 }
 
 void DataConnection::onConnectionEstablished()
@@ -122,8 +125,9 @@ void DataConnection::onConnectionClosed(ReasonCode reason, const char *reasonTex
         return;
     }
 
-    // Any other end (a wrong password among them) fails without a word.
-    const std::string text = reasonText ? reasonText : "";
+    // Any other end (a wrong password among them) fails without a word. The
+    // text may be the server's: it reaches a terminal escaped.
+    const std::string text = escapeControlBytes(reasonText ? reasonText : "");
     if (reason == CodeError)
         fail("Error sending file: " + text);
     else if (reason == DataDisallowedReason)
@@ -194,9 +198,17 @@ TNL_IMPLEMENT_RPC(DataConnection, c2sSendOrRequestFile,
         disconnect(DataDisallowedReason, "");
         return;
     }
-    if (!isPasswordAccepted(*settings, passwordHash.getString()))
+    // The role passwords' back-off, shared with game connections: a guesser
+    // gains nothing by making a connection per guess. An attempt while the
+    // host waits is refused unchecked, and unlogged.
+    auto *gameInterface = dynamic_cast<GameNetInterface *>(getInterface());
+    PasswordDelays *delays = gameInterface ? &gameInterface->getRolePasswordDelays() : nullptr;
+    const U32 now = getRealMilliseconds();
+    const bool checked = !delays || delays->mayTry(getRemoteAddress(), now);
+    if (!checked || !isPasswordAccepted(*settings, passwordHash.getString()))
     {
-        logTyped(TransferLogType, "Incorrect password!");
+        if (checked) logTyped(TransferLogType, "Incorrect password!");
+        if (checked && delays) delays->wrong(getRemoteAddress(), nullptr, now);
         disconnect(CodeBadLogin, BadPasswordText);
         return;
     }

@@ -81,7 +81,9 @@ class DataConnection : public TNL::EventConnection, public DataSendable
     // The file arrived complete and is in place, or the server took the
     // whole upload.
     bool hasSucceeded() const { return mSucceeded; }
-    // What the client prints for a failed transfer; "" while it has not
+    // What the client prints for a failed transfer, one line per reason in
+    // the order they arose (its own, then the closing one: "Error sending
+    // file: " and the text the connection ended with); "" while it has not
     // failed and for the ends that print nothing (a wrong password).
     const std::string &getFailureText() const { return mFailureText; }
 
@@ -101,7 +103,7 @@ class DataConnection : public TNL::EventConnection, public DataSendable
     bool isPasswordAccepted(const GameSettings &settings, const char *passwordHash) const;
     void serveDownload(const std::string &fileName, S32 kind);
     void acceptUpload(const std::string &fileName, S32 kind);
-    // Notes the first reason the initiating side failed.
+    // Adds a line to what the initiating side prints for its failure.
     void fail(const std::string &text);
 
     S32 mAction = DataServerSide;

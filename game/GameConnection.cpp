@@ -150,12 +150,12 @@ GameConnection::~GameConnection()
     const bool hostsOwnEnd = isLocal() && !isConnectionToClient();
     if (mClientInfo && !mClientInfo->isRobot() && !hostsOwnEnd)
         TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" disconnected.", getRemoteAddress().toString(),
-                      mClientInfo->getName().getString());
+                      TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str());
 
     if (isConnectionToClient() && mHasJoined)
-        TNL::logTyped(TNL::ServerFilter, "%s [%s] quit [%s] (%.2lf secs)", mClientInfo->getName().getString(),
-                      peer.c_str(), TNL::getTimeStamp().c_str(),
-                      std::difftime(std::time(nullptr), mJoinTime));
+        TNL::logTyped(TNL::ServerFilter, "%s [%s] quit [%s] (%.2lf secs)",
+                      TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(), peer.c_str(),
+                      TNL::getTimeStamp().c_str(), std::difftime(std::time(nullptr), mJoinTime));
 
     // The record may outlive its connection.
     if (mClientInfo && mClientInfo->getConnection() == this) mClientInfo->setConnection(nullptr);
@@ -373,9 +373,11 @@ void GameConnection::onServerSideEstablished()
     }
 
     const std::string peer = describePeer();
-    const char *name = mClientInfo->getName().getString();
-    TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" connected.", getRemoteAddress().toString(), name);
-    TNL::logTyped(TNL::ServerFilter, "%s [%s] joined [%s]", name, peer.c_str(), TNL::getTimeStamp().c_str());
+    const std::string name = TNL::escapeControlBytes(mClientInfo->getName().getString());
+    TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" connected.", getRemoteAddress().toString(),
+                  name.c_str());
+    TNL::logTyped(TNL::ServerFilter, "%s [%s] joined [%s]", name.c_str(), peer.c_str(),
+                  TNL::getTimeStamp().c_str());
 
     const IniSettings &ini = mSettings->getIniSettings();
     if (ini.allowMapUpload) s2rSendableFlags(SendableLevelUploads);

@@ -107,6 +107,9 @@ struct ServerLevelEntry
 };
 // The game type number of s2cAddLevel that empties the client's list.
 constexpr U32 ClearLevelListType = 9;
+// The most levels a client keeps of a server's list; later ones are not
+// listed, so that a server cannot grow a client without bound.
+constexpr S32 MaxServerLevelListEntries = 2048;
 
 // c2sSetParam kinds.
 enum ParamKind : U32

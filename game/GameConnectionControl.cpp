@@ -6,6 +6,7 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "config/HostSection.h"
+#include "core/StringUtils.h"
 #include "game/ClientInfo.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
@@ -109,9 +110,13 @@ void GameConnection::handleShowNextLevel()
 
 // ---- server parameters ----
 
-void GameConnection::handleSetParam(const char *value, U32 kind)
+void GameConnection::handleSetParam(const char *requestedValue, U32 kind)
 {
     if (!mClientInfo->isAdmin() || kind >= ParamKindCount) return;
+    // The name and the description reach every browser's list.
+    const bool shown = kind == ServerNameParam || kind == ServerDescriptionParam;
+    const std::string kept = shown ? dropControlBytes(requestedValue) : std::string(requestedValue);
+    const char *value = kept.c_str();
     if (kind == DeleteLevelParam) return addCurrentLevelToSkipList();
     if (kind == UndeleteLevelParam) return removeLastLevelFromSkipList();
 
@@ -124,7 +129,8 @@ void GameConnection::handleSetParam(const char *value, U32 kind)
         return;
     }
 
-    TNL::logTyped(TNL::ServerFilter, "User [%s] %s to [%s]", mClientInfo->getName().getString(),
+    TNL::logTyped(TNL::ServerFilter, "User [%s] %s to [%s]",
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
                   empty ? "cleared" : "changed", param.logName);
     if (kind == LevelDirParam) return changeLevelFolder(value);
 
@@ -225,7 +231,8 @@ void GameConnection::addCurrentLevelToSkipList()
 {
     const std::string fileName = mServerGame->getCurrentLevelFileName();
     TNL::logTyped(TNL::ServerFilter, "User [%s] added level [%s] to server skip list",
-                  mClientInfo->getName().getString(), fileName.c_str());
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
+                  TNL::escapeControlBytes(fileName).c_str());
     if (!mSettings->isLevelOnSkipList(fileName)) mSettings->addLevelToSkipList(fileName);
     s2cDisplaySuccessMessage("Level added to skip list; level will stay in rotation until server restarted");
 }
@@ -240,7 +247,8 @@ void GameConnection::removeLastLevelFromSkipList()
     skipList.pop_back();
     mSettings->saveLevelSkipList();
     TNL::logTyped(TNL::ServerFilter, "User [%s] removed level [%s] from the server skip list",
-                  mClientInfo->getName().getString(), removed.c_str());
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
+                  TNL::escapeControlBytes(removed).c_str());
     Vector<StringTableEntry> entries;
     entries.push_back(StringTableEntry(removed.c_str()));
     s2cDisplayMessageE(SuccessMessageColor, SilentSoundId, "\"%e0\" removed from skip list", entries);
@@ -248,12 +256,16 @@ void GameConnection::removeLastLevelFromSkipList()
 
 // ---- shutdown and suspension ----
 
-void GameConnection::handleShutdownRequest(U16 seconds, const char *reason)
+void GameConnection::handleShutdownRequest(U16 seconds, const char *requestedReason)
 {
     if (!mClientInfo->isOwner()) return;
+    // The reason reaches every player's screen and the logs.
+    const std::string cleaned = dropControlBytes(requestedReason);
+    const char *reason = cleaned.c_str();
     const StringTableEntry name = mClientInfo->getName();
-    TNL::logTyped(TNL::ServerFilter, "User [%s] requested shutdown in %d seconds [%s]", name.getString(),
-                  S32(seconds), reason);
+    TNL::logTyped(TNL::ServerFilter, "User [%s] requested shutdown in %d seconds [%s]",
+                  TNL::escapeControlBytes(name.getString()).c_str(), S32(seconds),
+                  TNL::escapeControlBytes(cleaned).c_str());
     mServerGame->requestShutdown(true, seconds, this, reason);
     for (const RefPtr<ClientInfo> &player : mServerGame->getGame().getClientInfos())
         if (GameConnection *connection = player->getConnection())
@@ -263,7 +275,8 @@ void GameConnection::handleShutdownRequest(U16 seconds, const char *reason)
 void GameConnection::handleCancelShutdown()
 {
     if (!mClientInfo->isAdmin()) return;
-    TNL::logTyped(TNL::ServerFilter, "User %s canceled shutdown", mClientInfo->getName().getString());
+    TNL::logTyped(TNL::ServerFilter, "User %s canceled shutdown",
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str());
     for (const RefPtr<ClientInfo> &player : mServerGame->getGame().getClientInfos())
         if (GameConnection *connection = player->getConnection(); connection && connection != this)
             connection->s2cCancelShutdown();

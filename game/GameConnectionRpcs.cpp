@@ -84,7 +84,8 @@ S32 GameConnection::findGrantedRole(const char *passwordHash) const
 
 void GameConnection::grantRole(S32 role)
 {
-    TNL::logTyped(TNL::ServerFilter, "User [%s] granted %s permissions", mClientInfo->getName().getString(),
+    TNL::logTyped(TNL::ServerFilter, "User [%s] granted %s permissions",
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
                   GrantedPermissions[role]);
     mBadPasswordCount = 0;
     const bool hadLevelList = mClientInfo->isLevelChanger();
@@ -411,7 +412,7 @@ TNL_IMPLEMENT_RPC(GameConnection, s2cAddLevel, (StringTableEntry name, RangedU32
 {
     if (type.value == ClearLevelListType)
         mLevelList.clear();
-    else
+    else if (mLevelList.size() < MaxServerLevelListEntries)
         mLevelList.push_back(ServerLevelEntry{name, S32(type.value)});
 }
 

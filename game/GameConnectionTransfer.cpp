@@ -154,7 +154,8 @@ void GameConnection::saveReceivedLevel(const std::string &level, const std::stri
     if (onServer && !uploadsHaveRoom(levelFolder(), names, text.size() + (levelgen ? levelgen->size() : 0)))
     {
         TNL::logTyped(TNL::ServerFilter, "%s %s Upload refused: the uploads fill their folder",
-                      remoteAddressText().c_str(), mClientInfo->getName().getString());
+                      remoteAddressText().c_str(),
+                      TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str());
         return s2cDisplayErrorMessage("!!! Upload failed -- server has no room for more uploads");
     }
 
@@ -175,7 +176,8 @@ void GameConnection::saveReceivedLevel(const std::string &level, const std::stri
         return;
     }
     TNL::logTyped(TNL::ServerFilter, "%s %s Uploaded %s", remoteAddressText().c_str(),
-                  mClientInfo->getName().getString(), levelFileName.c_str());
+                  TNL::escapeControlBytes(mClientInfo->getName().getString()).c_str(),
+                  TNL::escapeControlBytes(levelFileName).c_str());
     addUploadedLevel(text, levelFileName);
 }
 

@@ -79,7 +79,8 @@ VtObject *createLevelObject(const char *className)
 
 std::string levelTextValue(S32 argc, const char **argv, size_t maxLength, bool trimBlanks)
 {
-    std::string text = joinWords(argc, argv, 1);
+    // Shown on every player's screen.
+    std::string text = dropControlBytes(joinWords(argc, argv, 1));
     if (trimBlanks) text = trim(text, " ");
     return text.substr(0, maxLength);
 }
@@ -136,7 +137,8 @@ void Game::parseLevelLine(const std::string &line, GridDatabase *database, const
     }
     catch (const LevelLoadException &e)
     {
-        TNL::logAnyType("Level Error: Can't parse %s: %s", TNL::escapeControlBytes(line).c_str(), e.what());
+        TNL::logAnyType("Level Error: Can't parse %s: %s", TNL::escapeControlBytes(line).c_str(),
+                        TNL::escapeControlBytes(e.what()).c_str());
     }
 }
 
@@ -208,7 +210,7 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
     if (!getGameType())
     {
         TNL::logTyped(LogLevelError, "First line of level is missing GameType in level \"%s\"",
-                      fileName.c_str());
+                      TNL::escapeControlBytes(fileName).c_str());
         // The registry's base game type has the default winning score.
         if (GameTypeFace *gameType = createGameType("GameType")) gameType->addToGame(this, database);
         // A wall line before the game type line is still a wall: read as an
@@ -229,7 +231,7 @@ void Game::processLevelLoadLine(S32 argc, S32 id, const char **argv, GridDatabas
     if (!object->processArguments(argc - 1, argv + 1, this))
     {
         TNL::logTyped(LogLevelError, "Invalid arguments in object \"%s\" in level \"%s\"", className,
-                      fileName.c_str());
+                      TNL::escapeControlBytes(fileName).c_str());
         delete held.getPointer();
         return;
     }
@@ -254,7 +256,8 @@ bool Game::processLevelParam(S32 argc, const char **argv)
     {
         for (S32 i = 1; i < argc; i++)
             if (!gameType->processSpecialsWord(argv[i]))
-                TNL::logTyped(LogLevelError, "Invalid specials parameter: %s", argv[i]);
+                TNL::logTyped(LogLevelError, "Invalid specials parameter: %s",
+                              TNL::escapeControlBytes(argv[i]).c_str());
     }
     else if (std::strcmp(keyword, "Script") == 0)
     {

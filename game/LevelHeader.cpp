@@ -32,7 +32,7 @@ void examineHeaderLine(const std::string &line, LevelHeader &header)
     if (words.size() < 2) return;
 
     if (key == "LevelName")
-        header.levelName = concatenate(words, 1);
+        header.levelName = dropControlBytes(concatenate(words, 1)); // shown to every level changer
     else if (key == "MinPlayers")
         header.minPlayers = Vyn::stoi(words[1]);
     else if (key == "MaxPlayers")

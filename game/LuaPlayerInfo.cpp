@@ -40,7 +40,8 @@ void LuaPlayerInfo::push(lua_State *L)
 
 S32 LuaPlayerInfo::lua_getTeamIndx(lua_State *L)
 {
-    TNL::logTyped(TNL::LuaBotMessage, "%s", TeamIndxDeprecatedMessage);
+    static TNL::RepeatedLogLine deprecated; // a script may call it every tick
+    deprecated.log(TNL::LuaBotMessage, "%s", TeamIndxDeprecatedMessage);
     return lua_getTeamIndex(L);
 }
 

@@ -260,7 +260,8 @@ void MasterServerConnection::m2cArrangedConnectionRejected_handler(U32 requestId
     if (rejectData)
         reason.assign(reinterpret_cast<const char *>(rejectData->getBuffer()), rejectData->getBufferSize());
     reason = reason.c_str();
-    TNL::logTyped(TNL::LogConnection, "Arranged connection rejected: %s", reason.c_str());
+    TNL::logTyped(TNL::LogConnection, "Arranged connection rejected: %s",
+                  TNL::escapeControlBytes(reason).c_str());
     mGame->getMasterClient()->arrangedConnectionRejected(reason.c_str());
 }
 

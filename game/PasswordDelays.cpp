@@ -24,7 +24,7 @@ PasswordDelays::Record &PasswordDelays::current(const TNL::Address &address, U32
 void PasswordDelays::logWrongPassword(const TNL::Address &address, const char *playerName)
 {
     TNL::logTyped(TNL::LogConnection, "%s - client \"%s\" provided incorrect password.", address.toString(),
-                  playerName);
+                  TNL::escapeControlBytes(playerName).c_str());
 }
 
 bool PasswordDelays::mayTry(const TNL::Address &address, U32 nowMs)

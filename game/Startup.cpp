@@ -210,21 +210,21 @@ void copyResources(const std::string &exeDir, const std::string &userDir)
 void setupFolders(std::vector<std::string> &args)
 {
     const std::string exeDir = getExecutableDir();
-    if (!hasArg(args, "-rootdatadir"))
-    {
-        args.push_back("-rootdatadir");
-        args.push_back(getUserDataFolder());
-    }
-    if (!hasArg(args, "-sfxdir"))
-    {
-        args.push_back("-sfxdir");
-        args.push_back(exeDir + getFileSeparator() + SfxFolder);
-    }
-    if (!hasArg(args, "-fontsdir"))
-    {
-        args.push_back("-fontsdir");
-        args.push_back(joinPath(exeDir, FontsFolder));
-    }
+    const std::pair<const char *, std::string> defaults[] = {
+        {"-rootdatadir", getUserDataFolder()},
+        {"-sfxdir", exeDir + getFileSeparator() + SfxFolder},
+        {"-fontsdir", joinPath(exeDir, FontsFolder)},
+    };
+    // Ahead of the user's arguments: an option that takes every word after it
+    // (-levels, which goes last) would read appended ones as its own.
+    std::vector<std::string> added;
+    for (const auto &[option, folder] : defaults)
+        if (!hasArg(args, option))
+        {
+            added.push_back(option);
+            added.push_back(folder);
+        }
+    args.insert(args.begin(), added.begin(), added.end());
 }
 
 void startUpdaterIfEnabled(GameSettings &settings)

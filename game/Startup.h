@@ -66,8 +66,8 @@ void copyResources();
 // The same from the folder source into the folder target.
 void copyResources(const std::string &source, const std::string &target);
 
-// Appends -rootdatadir, -sfxdir and -fontsdir with their defaults unless
-// the list already holds the option.
+// Puts -rootdatadir, -sfxdir and -fontsdir with their defaults before the
+// user's arguments, each unless the list already holds the option.
 void setupFolders(std::vector<std::string> &args);
 
 // There is no updater program on this platform: the setting and the

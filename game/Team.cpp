@@ -40,7 +40,8 @@ bool AbstractTeam::processArguments(S32 argc, const char **argv)
 {
     if (argc < TeamLineWordCount) return false;
 
-    std::string name = argv[1];
+    // Every player's screen shows it.
+    std::string name = dropControlBytes(argv[1]);
     if (name.size() > MaxTeamNameLength)
     {
         TNL::logTyped(TNL::LogLevelError, "Team name of %d characters is longer than %d; cut",

@@ -216,7 +216,8 @@ void EventManager::callHandler(LuaScriptRunner *runner, const char *handler, S32
 void EventManager::reportZoneEventError(const Subscription &subscription, ScriptEvent event, const char *error)
 {
     if (subscription.context != RobotContext)
-        TNL::logTyped(TNL::LogError, "Error firing event %s: %s", ScriptEventTable[event].name, error);
+        TNL::logTyped(TNL::LogError, "Error firing event %s: %s", ScriptEventTable[event].name,
+                      TNL::escapeContinuedLines(error).c_str());
     else
     {
         subscription.runner->logError("Error handling event %s: %s. Shutting bot down.",

@@ -242,7 +242,8 @@ int findFile(lua_State *L)
     const std::string path = GameSettings::getFolderManager()->findScriptFile(name);
     if (path.empty())
     {
-        TNL::logTyped(TNL::LogError, "Could not find script file \"%s\"...", name.c_str());
+        TNL::logTyped(TNL::LogError, "Could not find script file \"%s\"...",
+                      TNL::escapeControlBytes(name).c_str());
         return pushNilResult(L);
     }
     return pushStringResult(L, path);

@@ -24,14 +24,13 @@ S32 gNextScriptId = 0;
 Vector<DatabaseObject *> gFoundObjects;
 Vector<U8> gSearchTypes;
 
-// The script's error text as a log may take it: a script must not be able
-// to write lines that pass for the program's own.
+// The script's error text; the log escapes it (logScriptError).
 std::string popErrorMessage(lua_State *L)
 {
     const char *text = lua_tostring(L, -1);
     std::string message = text ? text : "(error object is not a string)";
     lua_pop(L, 1);
-    return TNL::escapeContinuedLines(message);
+    return message;
 }
 } // namespace
 
@@ -271,7 +270,8 @@ bool LuaScriptRunner::callScriptFunction(const char *functionName, S32 resultCou
     }
     catch (const LuaException &exception)
     {
-        TNL::logTyped(TNL::LogError, "%s\n%s", getErrorMessagePrefix(), exception.what());
+        TNL::logTyped(TNL::LogError, "%s\n%s", getErrorMessagePrefix(),
+                      TNL::escapeContinuedLines(exception.what()).c_str());
         TNL::logTyped(TNL::LogError, "Dump of Lua/C++ stack:");
         dumpStack(L);
         TNL::logTyped(TNL::LogError, "Terminating script");
@@ -344,7 +344,8 @@ S32 LuaScriptRunner::returnFoundObjects(lua_State *L)
 {
     if (!lua_istable(L, -1))
     {
-        TNL::logTyped(TNL::LogWarning, "%s", FindObjectsTableWarning);
+        static TNL::RepeatedLogLine warning; // a script may call it every tick
+        warning.log(TNL::LogWarning, "%s", FindObjectsTableWarning);
         lua_settop(L, 0);
         lua_createtable(L, gFoundObjects.size(), 0);
     }

@@ -112,7 +112,7 @@ int onPanic(lua_State *L)
     const char *text = lua_tostring(L, -1);
     const std::string message = text ? text : "";
     TNL::logAnyType("Fatal error running Lua code: %s.  Possibly out of memory?  Shutting down Vantrel.",
-                    message.c_str());
+                    TNL::escapeContinuedLines(message).c_str());
     throw LuaException(message);
 }
 
@@ -232,7 +232,8 @@ bool startLua()
     }
     catch (const LuaException &exception)
     {
-        TNL::logTyped(TNL::LogError, "=====FATAL LUA ERROR=====\n%s\n=========================", exception.what());
+        TNL::logTyped(TNL::LogError, "=====FATAL LUA ERROR=====\n%s\n=========================",
+                      TNL::escapeContinuedLines(exception.what()).c_str());
         shutdownLua();
         return false;
     }
@@ -330,7 +331,8 @@ bool loadFunction(lua_State *L, const char *tableKey, const char *functionName)
 
 void logScriptError(const char *message, const char *prefix)
 {
-    TNL::logTyped(TNL::LogError, "%s %s", prefix, message);
+    // A script must not be able to write lines that pass for the program's own.
+    TNL::logTyped(TNL::LogError, "%s %s", prefix, TNL::escapeContinuedLines(message).c_str());
     clearLuaStack(gLuaState);
 }
 

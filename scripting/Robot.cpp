@@ -117,8 +117,8 @@ void Robot::leaveGame()
     if (GameType *gameType = game->getGameType<GameType>(); gameType && mPlayerRecord)
         gameType->removeClient(mPlayerRecord);
     game->removeBot(this);
-    TNL::logTyped(TNL::LogLuaObjectLifecycle, "Robot %s terminated (%d bots left)", getScriptName().c_str(),
-                  game->getBotCount());
+    TNL::logTyped(TNL::LogLuaObjectLifecycle, "Robot %s terminated (%d bots left)",
+                  TNL::escapeControlBytes(getScriptName()).c_str(), game->getBotCount());
     if (mPlayerRecord) game->removeFromClientList(mPlayerRecord);
 }
 

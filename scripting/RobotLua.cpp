@@ -285,7 +285,8 @@ S32 Robot::lua_findVisibleObjects(lua_State *L)
 
     if (!lua_istable(L, -1))
     {
-        TNL::logTyped(TNL::LogWarning, "%s", FindObjectsTableWarning);
+        static TNL::RepeatedLogLine warning; // a script may call it every tick
+        warning.log(TNL::LogWarning, "%s", FindObjectsTableWarning);
         lua_settop(L, 0);
         lua_createtable(L, gVisibleObjects.size(), 0);
     }

@@ -53,12 +53,20 @@ ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
             TNL::escapeControlBytes(hostAddress).c_str());
         exitProcess(1);
     }
-    // "IP:Any:30555" names every interface and its port: only text that does
-    // not parse at all falls back to the default.
+    // "IP:Any:30555" names every interface and its port. A host part that does
+    // not parse must not widen a server meant for one interface to all of them.
     if (!bindAddress.setForBinding(hostAddress))
     {
+        if (dedicated)
+        {
+            TNL::logTyped(TNL::LogError | TNL::ServerFilter,
+                          "Invalid host address %s: the host must be Any, Localhost, an address such as "
+                          "127.0.0.1 or a name that resolves.  Cannot host a game.",
+                          TNL::escapeControlBytes(hostAddress).c_str());
+            exitProcess(1);
+        }
         TNL::logTyped(TNL::LogError, "Invalid host address %s; using port %d on every interface",
-                      hostAddress.c_str(), DefaultGamePort);
+                      TNL::escapeControlBytes(hostAddress).c_str(), DefaultGamePort);
         bindAddress = TNL::Address(TNL::IPProtocol, TNL::Address::Any, DefaultGamePort);
     }
 
@@ -79,8 +87,9 @@ ServerGame *initHosting(const std::shared_ptr<GameSettings> &settings,
     {
         TNL::logTyped(TNL::ServerFilter, "----------\nVantrel server started [%s]",
                       TNL::getTimeStamp().c_str());
-        TNL::logTyped(TNL::ServerFilter, "hostname=[%s], hostdescr=[%s]", settings->getHostName().c_str(),
-                      settings->getHostDescr().c_str());
+        TNL::logTyped(TNL::ServerFilter, "hostname=[%s], hostdescr=[%s]",
+                      TNL::escapeControlBytes(settings->getHostName()).c_str(),
+                      TNL::escapeControlBytes(settings->getHostDescr()).c_str());
         TNL::logTyped(TNL::ServerFilter, "Loaded %d levels:", levelSource->getLevelCount());
     }
 

@@ -105,12 +105,14 @@ std::string FolderLevelSource::loadLevelInto(S32 index, Game *game, GridDatabase
     const std::string path = findLevelFileInFolder(info.folder, info.fileName);
     if (path.empty())
     {
-        TNL::logAnyType("Unable to find level file \"%s\".  Skipping...", info.fileName.c_str());
+        TNL::logAnyType("Unable to find level file \"%s\".  Skipping...",
+                        TNL::escapeControlBytes(info.fileName).c_str());
         return "";
     }
     if (!game->loadLevelFromFile(path, database))
     {
-        TNL::logAnyType("Unable to process level file \"%s\".  Skipping...", info.fileName.c_str());
+        TNL::logAnyType("Unable to process level file \"%s\".  Skipping...",
+                        TNL::escapeControlBytes(info.fileName).c_str());
         return "";
     }
     return md5wrapper().hashFile(path);

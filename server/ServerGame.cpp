@@ -197,8 +197,9 @@ void ServerGame::startLevelGenerator(const std::string &scriptName, const std::v
     const std::string path = GameSettings::getFolderManager()->findLevelGenScript(scriptName);
     if (path.empty())
     {
-        TNL::logTyped(TNL::LogWarning | TNL::LuaLevelGenerator, "Warning: Could not find levelgen script \"%s\"",
-                      scriptName.c_str());
+        TNL::logTyped(TNL::LogWarning | TNL::LuaLevelGenerator,
+                      "Warning: Could not find levelgen script \"%s\"",
+                      TNL::escapeControlBytes(scriptName).c_str());
         return;
     }
     auto *generator = new LuaLevelGenerator(this, path, args, getGameObjDatabase());
@@ -261,7 +262,7 @@ bool ServerGame::processPseudoItem(S32 argc, const char **argv, const std::strin
     if (!wall->processArguments(argc, argv, this))
     {
         TNL::logTyped(LogLevelError, "Invalid arguments in object \"%s\" in level \"%s\"", argv[0],
-                      levelFileName.c_str());
+                      TNL::escapeControlBytes(levelFileName).c_str());
         delete wall;
         return true;
     }
@@ -301,8 +302,9 @@ bool ServerGame::startHosting()
         return false;
 
     for (S32 i = 0; i < mLevelSource->getLevelCount(); i++)
-        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]", mLevelSource->getLevelName(i).c_str(),
-                      mLevelSource->getLevelFileName(i).c_str());
+        TNL::logTyped(TNL::ServerFilter, "\t%s [%s]",
+                      TNL::escapeControlBytes(mLevelSource->getLevelName(i)).c_str(),
+                      TNL::escapeControlBytes(mLevelSource->getLevelFileName(i)).c_str());
 
     if (mLevelSource->getLevelCount() == 0) return false;
 
@@ -342,7 +344,8 @@ void ServerGame::requestShutdown(bool on, TNL::U16 seconds, GameConnection *requ
     mShutdownRequester = requester;
     ClientInfo *player = requester ? requester->getClientInfo() : nullptr;
     mShutdownRequesterName = player ? player->getName() : StringTableEntry();
-    const char *name = mShutdownRequesterName.getString();
+    const std::string requesterName = TNL::escapeControlBytes(mShutdownRequesterName.getString());
+    const char *name = requesterName.c_str();
     if (isRequesterOnlyHuman())
     {
         TNL::logTyped(TNL::ServerFilter, "Server shutdown requested by %s.  No other players, so shutting down now.",
@@ -350,8 +353,8 @@ void ServerGame::requestShutdown(bool on, TNL::U16 seconds, GameConnection *requ
         mShutdownTimer.reset(ImmediateShutdownMs, ImmediateShutdownMs);
         return;
     }
-    TNL::logTyped(TNL::ServerFilter, "Server shutdown in %d seconds, requested by %s, for reason [%s].", seconds,
-                  name, reason.c_str());
+    TNL::logTyped(TNL::ServerFilter, "Server shutdown in %d seconds, requested by %s, for reason [%s].",
+                  seconds, name, TNL::escapeControlBytes(reason).c_str());
     mShutdownTimer.reset(U32(seconds) * 1000, U32(seconds) * 1000);
 }
 
@@ -643,8 +646,8 @@ void ServerGame::switchLevel(S32 code)
     {
         mLevelIndex = resolveLevelCode(code);
         TNL::logTyped(TNL::ServerFilter, "Loading %s [%s]... \\",
-                      mLevelSource->getLevelName(mLevelIndex).c_str(),
-                      mLevelSource->getSourceDescription(mLevelIndex).c_str());
+                      TNL::escapeControlBytes(mLevelSource->getLevelName(mLevelIndex)).c_str(),
+                      TNL::escapeControlBytes(mLevelSource->getSourceDescription(mLevelIndex)).c_str());
         if (loadCurrentLevel())
         {
             TNL::logTyped(TNL::ServerFilter, "Done. [%s]", TNL::getTimeStamp().c_str());
@@ -732,7 +735,7 @@ bool ServerGame::loadCurrentLevel()
     setLevelObjectCount(0);
 
     mLevelHash = mLevelSource->loadLevelInto(mLevelIndex, this, getGameObjDatabase());
-    const std::string description = mLevelSource->getSourceDescription(mLevelIndex);
+    const std::string description = TNL::escapeControlBytes(mLevelSource->getSourceDescription(mLevelIndex));
     if (mLevelHash.empty())
     {
         TNL::logTyped(TNL::LogError, "Error: Cannot load %s", description.c_str());

@@ -61,7 +61,9 @@ class Statement
         if (StatsDatabaseWriter::isDumpingSql() && !mDumped)
         {
             char *expanded = sqlite3_expanded_sql(mStatement);
-            TNL::logTyped(TNL::ServerFilter, "SQL: %s", expanded ? expanded : sqlite3_sql(mStatement));
+            // The values are the players' names.
+            TNL::logTyped(TNL::ServerFilter, "SQL: %s",
+                          TNL::escapeControlBytes(expanded ? expanded : sqlite3_sql(mStatement)).c_str());
             sqlite3_free(expanded);
             mDumped = true;
         }
@@ -183,7 +185,8 @@ StatsConnection::~StatsConnection()
 S64 StatsConnection::execute(const std::string &sql)
 {
     if (!mOk || !mHandle) return -1;
-    if (StatsDatabaseWriter::isDumpingSql()) TNL::logTyped(TNL::ServerFilter, "SQL: %s", sql.c_str());
+    if (StatsDatabaseWriter::isDumpingSql())
+        TNL::logTyped(TNL::ServerFilter, "SQL: %s", TNL::escapeControlBytes(sql).c_str());
     char *message = nullptr;
     if (sqlite3_exec(mHandle, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
     {

@@ -101,10 +101,12 @@ void GhostConnection::writeGhostSection(BitStream *stream, GhostPacketNotify *no
         }
         if (result == EntryResult::Overflowed && hasContent) break;
         // It could never be sent: it stays out, so that it cannot break the
-        // packet, and the others still get their turn.
-        logTyped(LogWarning, "GhostConnection %s: ghost %d does not fit an empty packet; skipped",
-                 record->object ? record->object->getNetClassRep()->getClassName() : "(deleted)",
-                 S32(record->index));
+        // packet, and the others still get their turn. That comes again at
+        // every packet to every peer holding it: counted, not repeated.
+        static RepeatedLogLine tooBig;
+        tooBig.log(LogWarning, "GhostConnection %s: ghost %d does not fit an empty packet; skipped",
+                   record->object ? record->object->getNetClassRep()->getClassName() : "(deleted)",
+                   S32(record->index));
     }
 }
 

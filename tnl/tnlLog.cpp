@@ -228,6 +228,27 @@ bool LogLineLimit::admits(U32 typeMask)
     return false;
 }
 
+void RepeatedLogLine::log(U32 typeMask, const char *format, ...)
+{
+    const U32 now = getRealMilliseconds();
+    if (mLogged && now - mLastLoggedMs < IntervalMs)
+    {
+        mLeftOut++;
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string text = formatOwn(format, args);
+    va_end(args);
+    if (mLeftOut > 0)
+        text += " (" + std::to_string(mLeftOut) + " more like it in the last " +
+                std::to_string((now - mLastLoggedMs) / 1000) + " s)";
+    logTyped(typeMask, "%s", text.c_str());
+    mLogged = true;
+    mLastLoggedMs = now;
+    mLeftOut = 0;
+}
+
 bool isLogTypeEnabled(U32 typeMask)
 {
     return typeMask != AnyTypeMask && anySinkTakes(typeMask);
@@ -283,44 +304,107 @@ bool isControlByte(char c)
     return U8(c) < U8(' ') || U8(c) == DeleteByte;
 }
 
+namespace
+{
+constexpr U8 ContinuationMask = 0xC0;
+constexpr U8 ContinuationBits = 0x80;
+constexpr U8 FirstTwoByteLead = 0xC2;
+constexpr U8 FirstThreeByteLead = 0xE0;
+constexpr U8 FirstFourByteLead = 0xF0;
+constexpr U8 LastFourByteLead = 0xF4;
+constexpr U8 FirstC1 = 0x80;
+constexpr U8 LastC1 = 0x9F;
+constexpr U32 LineSeparator = 0x2028;
+constexpr U32 ParagraphSeparator = 0x2029;
+constexpr char EscapeHex[] = "0123456789ABCDEF";
+
+// Bytes of the UTF-8 sequence a lead byte opens; 1 for a byte that opens none.
+size_t sequenceLength(U8 lead)
+{
+    if (lead < FirstTwoByteLead || lead > LastFourByteLead) return 1;
+    return lead < FirstThreeByteLead ? 2 : lead < FirstFourByteLead ? 3 : 4;
+}
+
+// The code point of the well-formed sequence of length bytes at text[at].
+U32 codePoint(const std::string &text, size_t at, size_t length)
+{
+    constexpr U8 LeadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    U32 code = U8(text[at]) & LeadMasks[length];
+    for (size_t i = 1; i < length; i++)
+        code = (code << 6) | (U8(text[at + i]) & ~ContinuationMask);
+    return code;
+}
+
+void appendEscaped(std::string &out, const std::string &text, size_t at, size_t length)
+{
+    for (size_t i = at; i < at + length; i++)
+    {
+        out += "\\x";
+        out += EscapeHex[U8(text[i]) >> 4];
+        out += EscapeHex[U8(text[i]) & 0xF];
+    }
+}
+
+// Copies text with each control character and backslash escaped, except the
+// control bytes keep(byte) keeps; after each kept one follows(out, at) may add.
+template <class Keep, class Follow>
+std::string escapeExcept(const std::string &text, Keep keep, Follow follows)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t length = characterLength(text, at);
+        const bool control = controlCharacterLength(text, at) > 0;
+        if (control && keep(text[at]))
+        {
+            out += text[at];
+            follows(out, at);
+        }
+        else if (control || text[at] == '\\')
+            appendEscaped(out, text, at, length);
+        else
+            out.append(text, at, length);
+        at += length;
+    }
+    return out;
+}
+} // namespace
+
+size_t characterLength(const std::string &text, size_t at)
+{
+    const size_t length = sequenceLength(U8(text[at]));
+    if (length == 1 || at + length > text.size()) return 1;
+    for (size_t i = 1; i < length; i++)
+        if ((U8(text[at + i]) & ContinuationMask) != ContinuationBits) return 1;
+    return length;
+}
+
+size_t controlCharacterLength(const std::string &text, size_t at)
+{
+    const U8 byte = U8(text[at]);
+    const size_t length = characterLength(text, at);
+    if (length == 1) return isControlByte(char(byte)) || (byte >= FirstC1 && byte <= LastC1) ? 1 : 0;
+    const U32 code = codePoint(text, at, length);
+    const bool control =
+        (code >= FirstC1 && code <= LastC1) || code == LineSeparator || code == ParagraphSeparator;
+    return control ? length : 0;
+}
+
 std::string escapeControlBytes(const std::string &text)
 {
-    constexpr char Hex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text)
-    {
-        const U8 byte = U8(c);
-        if (!isControlByte(c))
-        {
-            escaped += c;
-            continue;
-        }
-        escaped += "\\x";
-        escaped += Hex[byte >> 4];
-        escaped += Hex[byte & 0xF];
-    }
-    return escaped;
+    return escapeExcept(
+        text, [](char) { return false; }, [](std::string &, size_t) {});
 }
 
 std::string escapeContinuedLines(const std::string &text)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (size_t at = 0; at < text.size(); at++)
+    const auto keep = [](char c) { return c == '\n' || c == '\t'; };
+    const auto follows = [&](std::string &out, size_t at)
     {
-        const char c = text[at];
-        if (c == '\n')
-        {
-            escaped += c;
-            if (at + 1 >= text.size() || text[at + 1] != '\t') escaped += '\t';
-        }
-        else if (c == '\t')
-            escaped += c;
-        else
-            escaped += escapeControlBytes(std::string(1, c));
-    }
-    return escaped;
+        if (text[at] == '\n' && (at + 1 >= text.size() || text[at + 1] != '\t')) out += '\t';
+    };
+    return escapeExcept(text, keep, follows);
 }
 
 std::string getTimeStamp()

@@ -144,6 +144,26 @@ class LogLineLimit
     LogLineLimit *mOuter;
 };
 
+// A log line that a caller may meet again and again (one per packet, say):
+// the first is logged, then at most one per IntervalMs, each telling how many
+// like it were left out since the one before: "<line> (%u more like it in
+// the last %u s)". One per call site, lasting as long as the callers do; a
+// count still open when it ends goes unlogged. Main thread only.
+class RepeatedLogLine
+{
+  public:
+    static constexpr U32 IntervalMs = 60 * 1000;
+
+    void log(U32 typeMask, const char *format, ...) TNL_PRINTF(3, 4);
+    // Lines left out since the last one logged.
+    U32 getLeftOut() const { return mLeftOut; }
+
+  private:
+    bool mLogged = false;
+    U32 mLastLoggedMs = 0;
+    U32 mLeftOut = 0;
+};
+
 // True when some sink takes lines of a type in the mask: callers on hot paths
 // skip formatting lines that no sink would take.
 bool isLogTypeEnabled(U32 typeMask);
@@ -162,13 +182,27 @@ void deliverWorkerLogLines();
 // Below 0x20, or 0x7F: the bytes that can break a log line or drive a terminal.
 bool isControlByte(char c);
 
-// Text from outside (a peer, a file) for a log line: every control byte
-// written as \xNN, so that the text can neither break the line nor forge
-// another one.
+// ---- Text from outside (a peer, a file, a script) ----
+// One reading of such text serves every path it takes to a log or a player.
+// A character is a byte, or the bytes of one well-formed UTF-8 sequence. It
+// is a control character when it is a control byte, a C1 control (U+0080 to
+// U+009F, as UTF-8 or as a lone byte 0x80 to 0x9F that continues no
+// sequence: the 8-bit form terminals obey), or U+2028 or U+2029 (line and
+// paragraph separators).
+
+// Bytes of the character that starts at text[at] (at < text.size()).
+size_t characterLength(const std::string &text, size_t at);
+// Bytes of the control character that starts at text[at]; 0 for another.
+size_t controlCharacterLength(const std::string &text, size_t at);
+
+// For a log line: every byte of a control character written as \xNN, and
+// each backslash as \x5C (so that the text cannot end the line in the
+// backslash that joins the next one), so that the text can neither break its
+// line nor forge or swallow another.
 std::string escapeControlBytes(const std::string &text);
-// Text from outside that runs over several lines (a script's error with its
-// traceback): line feeds kept, each followed by a tab, and the other control
-// bytes but tabs escaped, so that no part of it starts a log line of its own.
+// The same for text that runs over several lines (a script's message or its
+// error with a traceback): line feeds kept, each followed by a tab, and tabs
+// kept, so that no part of it starts a log line of its own.
 std::string escapeContinuedLines(const std::string &text);
 
 // Local time as "2013-11-27 Wed 06:05:01" and "06:05".

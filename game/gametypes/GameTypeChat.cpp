@@ -28,6 +28,12 @@ inline constexpr const char *PlayerMutedText = "Player is muted";
 inline constexpr const char *PlayerUnmutedText = "Player is unmuted";
 constexpr U32 MuteReplyColor = 1; // red
 
+// What players get of a player's or a script's line.
+StringPtr relayedText(const StringPtr &message)
+{
+    return StringPtr(dropControlBytes(message.getString()).c_str());
+}
+
 // Calls reach(connection) for every human player's connection, in list order.
 template <class Reach> void forEachHumanConnection(const Game &game, const Reach &reach)
 {
@@ -42,7 +48,7 @@ template <class Reach> void forEachHumanConnection(const Game &game, const Reach
 void GameType::sendChat(const StringTableEntry &senderName, ClientInfo *sender, const StringPtr &message,
                         bool global, S32 team)
 {
-    const StringPtr relayed(dropControlBytes(message.getString()).c_str());
+    const StringPtr relayed = relayedText(message);
     RefPtr<NetEvent> event = s2cDisplayChatMessage_newEvent(global, senderName, relayed);
     for (const RefPtr<ClientInfo> &client : mGame->getClientInfos())
     {
@@ -57,7 +63,7 @@ void GameType::sendPrivateChat(const StringTableEntry &fromName, const StringTab
     ClientInfo *recipient = mGame->findClientInfo(toName);
     GameConnection *connection = recipient ? recipient->getConnection() : nullptr;
     if (!connection) return;
-    const StringPtr relayed(dropControlBytes(message.getString()).c_str());
+    const StringPtr relayed = relayedText(message);
     RefPtr<NetEvent> event = s2cDisplayChatPM_newEvent(fromName, recipient->getName(), relayed);
     connection->postEvent(event);
 }
@@ -168,7 +174,8 @@ GAMETYPE_EVENT(c2sSendChatPM, (StringTableEntry toName, StringPtr message), (toN
     }
     if (!connection->checkMessage(message.getString(), PrivateChat)) return;
 
-    RefPtr<NetEvent> event = s2cDisplayChatPM_newEvent(sender->getName(), toName, message);
+    const StringPtr relayed = relayedText(message);
+    RefPtr<NetEvent> event = s2cDisplayChatPM_newEvent(sender->getName(), toName, relayed);
     connection->postEvent(event);
     if (GameConnection *other = recipient->getConnection(); other && other != connection) other->postEvent(event);
 }

@@ -96,8 +96,9 @@ void GameType::removeClient(ClientInfo *client)
 
 void GameType::updateClientChangedName(ClientInfo *client, const StringTableEntry &newName)
 {
-    TNL::logTyped(TNL::LogConnection, "Name changed from %s to %s", client->getName().getString(),
-                  newName.getString());
+    TNL::logTyped(TNL::LogConnection, "Name changed from %s to %s",
+                  TNL::escapeControlBytes(client->getName().getString()).c_str(),
+                  TNL::escapeControlBytes(newName.getString()).c_str());
     s2cRenameClient(client->getName(), newName);
     client->setName(newName);
 }

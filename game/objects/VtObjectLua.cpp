@@ -5,15 +5,20 @@
 #include "core/Geometry.h"
 #include "tnl/tnlLog.h"
 
+#include <map>
+
 namespace Vyn
 {
 
 namespace
 {
+// A script may call one every tick: each name's line is counted, not repeated.
 void logDeprecated(const char *oldName, const char *newName, const char *note = "")
 {
-    TNL::logTyped(TNL::LuaBotMessage, "'%s()' is deprecated and will be removed in the future.  Use '%s()'%s, instead",
-                  oldName, newName, note);
+    static std::map<const char *, TNL::RepeatedLogLine> lines;
+    lines[oldName].log(TNL::LuaBotMessage,
+                       "'%s()' is deprecated and will be removed in the future.  Use '%s()'%s, instead",
+                       oldName, newName, note);
 }
 } // namespace
 

@@ -283,8 +283,8 @@ bool EngineeredItem::readLevelWords(S32 argc, const char **argv, ObjectHost *gam
         const S32 rate = Vyn::stoi(argv[3]);
         const S32 kept = std::clamp(rate, 0, MaxHealRate);
         if (kept != rate)
-            TNL::logTyped(TNL::LogLevelError, "Heal rate %s out of range 0 to %d; using %d", argv[3],
-                          MaxHealRate, kept);
+            TNL::logTyped(TNL::LogLevelError, "Heal rate %s out of range 0 to %d; using %d",
+                          TNL::escapeControlBytes(argv[3]).c_str(), MaxHealRate, kept);
         setHealRate(kept);
     }
     findMountPoint(game, pos);

@@ -234,7 +234,7 @@ std::string describeLuaValue(lua_State *L, S32 index)
         std::snprintf(text, sizeof(text), "number: %d", S32(lua_tointeger(L, index)));
         return text;
     case LUA_TSTRING:
-        return "string: " + argToString(L, index);
+        return "string: " + TNL::escapeControlBytes(argToString(L, index)); // for a log line
     default:
         break;
     }

@@ -103,8 +103,8 @@ void setFloatField(lua_State *L, const char *name, F32 value);
 
 // ---- Diagnostics ----
 
-// "boolean: true", "number: 3" (truncated), "string: text", or the type
-// name and address.
+// For a log line: "boolean: true", "number: 3" (truncated), "string: text"
+// (escaped as TNL::escapeControlBytes does), or the type name and address.
 std::string describeLuaValue(lua_State *L, S32 index);
 // Under LogError: the value count with the label, then one line per value.
 void dumpStack(lua_State *L, const char *label = "");

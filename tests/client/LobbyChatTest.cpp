@@ -183,6 +183,41 @@ TEST_F(LobbyChat, ThroughTheMasterChatListsAndArrangedJoins)
     EXPECT_TRUE(pump([&] { return clientEnd()->countLines("c2mLeaveGlobalChat") == 2; }));
 }
 
+TEST_F(LobbyChat, AHostileMasterCannotGrowTheListedNamesOrTheColoursWithoutBound)
+{
+    game->setReadyToConnectToMaster(true);
+    ASSERT_TRUE(pump([&] { return game->isConnectedToMaster(); }));
+    manager->activateScreen(browser);
+    ASSERT_TRUE(masterHeard("c2mJoinGlobalChat"));
+    StandInMasterConnection *end = clientEnd();
+
+    // More joins, and more speakers, than any room holds.
+    constexpr size_t Flood = MaxLobbyPlayers + MaxColoredNames + 100;
+    AbstractChat::setPlayersInGlobalChat({});
+    for (size_t i = 0; i < Flood; i++)
+    {
+        const StringTableEntry name(("Flood" + std::to_string(i)).c_str());
+        end->m2cPlayerJoinedGlobalChat(name);
+        end->m2cSendChat(name, false, "hi");
+    }
+    end->m2cSendChat(StringTableEntry("Last"), false, "marker");
+    ASSERT_TRUE(pump([&] { return ringEndsWith("marker"); }));
+    EXPECT_EQ(AbstractChat::getPlayersInGlobalChat().size(), MaxLobbyPlayers);
+    EXPECT_TRUE(AbstractChat::isPlayerInGlobalChat("Flood0"));
+    EXPECT_LE(AbstractChat::getColoredNameCount(), MaxColoredNames);
+    // The newest speaker still has its colour, and keeps it.
+    const Color last = AbstractChat::getColor("Last");
+    EXPECT_EQ(AbstractChat::getColor("Last"), last);
+
+    // A list longer than the room is cut to it.
+    std::vector<std::string> many;
+    for (size_t i = 0; i < 2 * MaxLobbyPlayers; i++)
+        many.push_back("Listed" + std::to_string(i));
+    AbstractChat::setPlayersInGlobalChat(many);
+    EXPECT_EQ(AbstractChat::getPlayersInGlobalChat(),
+              std::vector<std::string>(many.begin(), many.begin() + MaxLobbyPlayers));
+}
+
 TEST_F(LobbyChat, WithoutAMasterTheChatSaysSoAndLinesStayLocal)
 {
     auto *chat = manager->getScreen<ChatUserInterface>();

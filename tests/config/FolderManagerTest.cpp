@@ -71,7 +71,8 @@ TEST(FolderManagerTest, CommandLineFoldersWinOverTheRoot)
     EXPECT_EQ(folders.getPluginDir(), "plug");
     EXPECT_EQ(folders.getFontsDir(), "type");
     EXPECT_EQ(folders.getLevelDir(), ""); // resolved after the INI file is read
-    EXPECT_EQ(getStatsDatabaseBaseName(), "logsstats");
+    // Inside the log folder, not beside it under a glued name.
+    EXPECT_EQ(getStatsDatabaseBaseName(), "logs/stats");
 }
 
 TEST(FolderManagerTest, GameSettingsResolveFromTheCommandLine)
@@ -206,9 +207,11 @@ TEST_F(FolderSearchTest, FindersSearchTheirFolders)
 TEST_F(FolderSearchTest, LevelFilesOfAFolderAreSortedAndMissingFoldersLogged)
 {
     makeFolder("lv");
-    for (const char *name : {"b.level", "a.level", "c.txt", "Z.level"})
+    for (const char *name : {"b.level", "a.level", "c.txt", "Z.level", "A.level", "_x.level"})
         writeText(std::string("lv/") + name, "");
-    EXPECT_EQ(findAllLevelFilesInFolder(path("lv")), (Names{"Z.level", "a.level", "b.level"}));
+    // Ascending without regard to case; names equal that way in byte order.
+    EXPECT_EQ(findAllLevelFilesInFolder(path("lv")),
+              (Names{"_x.level", "A.level", "a.level", "b.level", "Z.level"}));
 
     LogCapture log(TNL::LogAllTypes);
     EXPECT_TRUE(findAllLevelFilesInFolder(path("none")).empty());

@@ -308,6 +308,52 @@ TEST_P(GameSettingsMergeTest, CommandLineThenIniThenDefault)
 
 INSTANTIATE_TEST_SUITE_P(Table, GameSettingsMergeTest, ::testing::ValuesIn(MergeCases), CaseTitleName());
 
+// A player count that is not one is said, with the count used instead.
+struct MaxPlayersTextCase
+{
+    Names args;
+    const char *ini;
+    unsigned used;
+    const char *logged; // nullptr: nothing said
+};
+
+const MaxPlayersTextCase MaxPlayersTextCases[] = {
+    {{}, "MaxPlayers=50", 50, nullptr},
+    {{}, "MaxPlayers=+7", 7, nullptr},
+    {{}, "", 127, nullptr},
+    {{}, "MaxPlayers=0", 127, "MaxPlayers 0 is not a player count from 1 to 127; 127 used"},
+    {{}, "MaxPlayers=-3", 127, "MaxPlayers -3 is not a player count from 1 to 127; 127 used"},
+    {{}, "MaxPlayers=200", 127, "MaxPlayers 200 is not a player count from 1 to 127; 127 used"},
+    {{}, "MaxPlayers=1e10", 1, "MaxPlayers 1e10 is not a player count from 1 to 127; 1 used"},
+    {{}, "MaxPlayers=1.5", 1, "MaxPlayers 1.5 is not a player count from 1 to 127; 1 used"},
+    {{}, "MaxPlayers=12abc", 12, "MaxPlayers 12abc is not a player count from 1 to 127; 12 used"},
+    {{"-maxplayers", "2.5"}, "MaxPlayers=4", 2, "MaxPlayers 2.5 is not a player count from 1 to 127; 2 used"},
+    {{"-maxplayers", "30"}, "MaxPlayers=1.5", 30, nullptr},
+};
+
+class MaxPlayersTextTest : public IniTestFolder, public ::testing::WithParamInterface<MaxPlayersTextCase>
+{
+};
+
+TEST_P(MaxPlayersTextTest, ACountThatIsNoPlayerCountIsSaidWithTheOneUsed)
+{
+    const MaxPlayersTextCase &entry = GetParam();
+    writeText("vantrel.ini", std::string("[Host]\n") + entry.ini + "\n");
+    CIniFile ini(path("vantrel.ini"));
+    GameSettings settings(ini);
+    settings.readCmdLineParams(entry.args);
+    settings.resolveFolders();
+    LogCapture log(TNL::LogConfigurationError);
+    loadSettingsFromIni(ini, settings);
+    EXPECT_EQ(settings.getMaxPlayers(), entry.used);
+    std::vector<std::string> said;
+    for (const std::string &line : log.lines)
+        if (line.starts_with("MaxPlayers")) said.push_back(line);
+    EXPECT_EQ(said, entry.logged ? Names{entry.logged} : Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MaxPlayersTextTest, ::testing::ValuesIn(MaxPlayersTextCases));
+
 class GameSettingsTest : public IniTestFolder
 {
   protected:
@@ -426,7 +472,7 @@ TEST_F(GameSettingsTest, LevelListSkipsOnlyLowerCaseEntries)
     GameSettings settings(*mIni);
     settings.getLevelSkipList() = {"b.level", "Cup.level"};
     LogCapture log(TNL::ServerFilter);
-    EXPECT_EQ(settings.getLevelList(path("levels")), (Names{"Cup.level", "a.level"}));
+    EXPECT_EQ(settings.getLevelList(path("levels")), (Names{"a.level", "Cup.level"}));
     EXPECT_TRUE(log.contains("Loader skipping level b.level listed in LevelSkipList (see INI file)"));
 
     settings.getLevelSkipList() = {"cup.level"};

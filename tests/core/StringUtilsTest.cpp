@@ -1,4 +1,5 @@
 #include "core/StringUtils.h"
+#include "tnl/tnlLog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -438,5 +440,50 @@ TEST(StringUtils, LongUnbalancedLines)
     expected.push_back("x");
     EXPECT_EQ(parseString(broken + "\"x"), expected);
 }
+
+// Outside text: what a log line gets of it, and what a player's screen gets.
+struct OutsideTextCase
+{
+    const char *title;
+    std::string text;
+    std::string logged;  // escapeControlBytes
+    std::string relayed; // the text without its control characters
+};
+
+const OutsideTextCase OutsideTextCases[] = {
+    {"plain", "Plain name 1", "Plain name 1", "Plain name 1"},
+    {"UTF-8 letters stay", "Ren\u00e9e \u20ac \U0001F600", "Ren\u00e9e \u20ac \U0001F600",
+     "Ren\u00e9e \u20ac \U0001F600"},
+    {"line feed and carriage return", "a\n[2026] forged\r", "a\\x0A[2026] forged\\x0D", "a[2026] forged"},
+    {"escape, delete, tab and zero", std::string("\x1b[31m\x7f\t\0z", 9), "\\x1B[31m\\x7F\\x09\\x00z",
+     "[31mz"},
+    {"a trailing backslash", "name\\", "name\\x5C", "name\\"},
+    {"a backslash within", "C:\\x0A", "C:\\x5Cx0A", "C:\\x0A"},
+    {"C1 controls as UTF-8", "a\u0085b\u009b1m\u0080", "a\\xC2\\x85b\\xC2\\x9B1m\\xC2\\x80", "ab1m"},
+    {"line and paragraph separators", "a\u2028b\u2029c", "a\\xE2\\x80\\xA8b\\xE2\\x80\\xA9c", "abc"},
+    {"lone C1 bytes", "a\x85-\x9b[1m", "a\\x85-\\x9B[1m", "a-[1m"},
+    {"other lone bytes stay", "caf\xe9 \xff", "caf\xe9 \xff", "caf\xe9 \xff"},
+    {"a cut sequence at the end", "x\xe2\x80", "x\xe2\\x80", "x\xe2"},
+};
+
+void PrintTo(const OutsideTextCase &entry, std::ostream *out)
+{
+    *out << entry.title;
+}
+
+class OutsideText : public ::testing::TestWithParam<OutsideTextCase>
+{
+};
+
+TEST_P(OutsideText, IsEscapedForALogAndDroppedForAPlayer)
+{
+    const OutsideTextCase &entry = GetParam();
+    EXPECT_EQ(TNL::escapeControlBytes(entry.text), entry.logged);
+    EXPECT_EQ(dropControlBytes(entry.text), entry.relayed);
+    // Never the backslash that would join the next line to this one.
+    EXPECT_NE(TNL::escapeControlBytes(entry.text).back(), '\\');
+}
+
+INSTANTIATE_TEST_SUITE_P(StringUtils, OutsideText, ::testing::ValuesIn(OutsideTextCases));
 
 } // namespace

@@ -265,7 +265,9 @@ TEST_F(DataConnectionTest, UploadOfAMissingLocalFileEndsWithoutTouchingTheServer
     ASSERT_TRUE(finish({client}));
     EXPECT_FALSE(client->hasSucceeded());
     // Not in the robot folder, nor in the working folder it falls back to.
-    EXPECT_EQ(client->getFailureText(), "Could not open file r.bot");
+    // Its own line, then the closing one.
+    EXPECT_EQ(client->getFailureText(),
+              "Could not open file r.bot\nError sending file: Could not open file r.bot");
     ASSERT_TRUE(pumpUntil([&] { return mServer->getNetInterface()->getConnectionList().empty(); }));
     EXPECT_EQ(fileText("server/robots/r.bot"), "server robot");
     EXPECT_EQ(namesIn("server/robots"), std::vector<std::string>{"r.bot"});

@@ -143,7 +143,8 @@ struct SetupFoldersCase
 {
     const char *title;
     Args given;
-    std::vector<const char *> appended;
+    std::vector<const char *> added;
+    std::vector<std::string> levels; // the -levels option's values after parsing
 };
 
 void PrintTo(const SetupFoldersCase &entry, std::ostream *out)
@@ -152,24 +153,39 @@ void PrintTo(const SetupFoldersCase &entry, std::ostream *out)
 }
 
 const SetupFoldersCase SetupFoldersCases[] = {
-    {"none given", {"-dedicated"}, {"-rootdatadir", "-sfxdir", "-fontsdir"}},
-    {"root given", {"-rootdatadir", "/r"}, {"-sfxdir", "-fontsdir"}},
-    {"sounds and fonts given", {"-sfxdir", "/s", "-fontsdir", "/f"}, {"-rootdatadir"}},
+    {"none given", {"-dedicated"}, {"-rootdatadir", "-sfxdir", "-fontsdir"}, {}},
+    {"root given", {"-rootdatadir", "/r"}, {"-sfxdir", "-fontsdir"}, {}},
+    {"sounds and fonts given", {"-sfxdir", "/s", "-fontsdir", "/f"}, {"-rootdatadir"}, {}},
+    {"levels last",
+     {"-dedicated", "-levels", "one.level"},
+     {"-rootdatadir", "-sfxdir", "-fontsdir"},
+     {"one.level"}},
+    {"levels last after a root",
+     {"-rootdatadir", "/r", "-levels", "a.level", "b.level"},
+     {"-sfxdir", "-fontsdir"},
+     {"a.level", "b.level"}},
 };
 
 class SetupFoldersTest : public ::testing::TestWithParam<SetupFoldersCase>
 {
 };
 
-TEST_P(SetupFoldersTest, AppendsOnlyMissingOptions)
+TEST_P(SetupFoldersTest, AddsOnlyMissingOptionsAndNeverAsLevels)
 {
-    Args args = GetParam().given;
+    const SetupFoldersCase &entry = GetParam();
+    Args args = entry.given;
     setupFolders(args);
-    ASSERT_EQ(args.size(), GetParam().given.size() + 2 * GetParam().appended.size());
-    for (size_t i = 0; i < GetParam().appended.size(); i++)
-        EXPECT_EQ(args[GetParam().given.size() + 2 * i], GetParam().appended[i]);
+    ASSERT_EQ(args.size(), entry.given.size() + 2 * entry.added.size());
+    for (size_t i = 0; i < entry.added.size(); i++)
+        EXPECT_EQ(args[2 * i], entry.added[i]);
+    // The user's own arguments keep their order, last.
+    EXPECT_TRUE(std::equal(entry.given.begin(), entry.given.end(), args.end() - entry.given.size()));
     for (const char *option : {"-rootdatadir", "-sfxdir", "-fontsdir"})
         EXPECT_EQ(std::count(args.begin(), args.end(), option), 1) << option;
+
+    GameSettings settings;
+    settings.readCmdLineParams(args);
+    EXPECT_EQ(settings.getCmdLineParamValues()[LEVEL_LIST], entry.levels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, SetupFoldersTest, ::testing::ValuesIn(SetupFoldersCases), CaseTitleName());

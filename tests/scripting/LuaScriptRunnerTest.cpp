@@ -6,6 +6,7 @@
 #include "game/objects/TestItem.h"
 #include "scripting/EventManager.h"
 #include "tests/game/objects/TestHost.h"
+#include "tests/tnl/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,11 @@ TEST_F(LuaScriptRunnerTest, WithoutAStackTracerTheEnvironmentIsReportedCorrupted
     LogCapture errors(TNL::LogError);
     EXPECT_TRUE(runner.callScriptFunction("main"));
     ASSERT_FALSE(errors.lines.empty());
-    EXPECT_EQ(errors.lines[0], std::string("SCRIPT\n") + StackTracerMissingMessage);
+    // A script's error text may hold anything: in the log every line after
+    // its first starts with a tab, so that none passes for a line of its own.
+    EXPECT_EQ(errors.lines[0],
+              std::string("SCRIPT\n") + TNL::escapeContinuedLines(StackTracerMissingMessage));
+    EXPECT_NE(errors.lines[0].find("found!\n\tYour scripting"), std::string::npos);
 }
 
 TEST_F(LuaScriptRunnerTest, SearchesFillTheScriptsTableInPlace)
@@ -161,6 +166,7 @@ TEST_F(LuaScriptRunnerTest, SearchesFillTheScriptsTableInPlace)
         item->setPos(position);
         item->addToGame(&host, host.database.get());
     }
+    NetTest::ManualClock clock(TNL::getRealMilliseconds() + 2 * TNL::RepeatedLogLine::IntervalMs);
     TestRunner runner;
     runner.setGame(nullptr, host.database.get());
     ASSERT_TRUE(runText(runner, "function main()\n"
@@ -175,9 +181,15 @@ TEST_F(LuaScriptRunnerTest, SearchesFillTheScriptsTableInPlace)
     EXPECT_EQ(globalOf(runner, "first"), "6");
     EXPECT_EQ(globalOf(runner, "near"), "1");
 
+    // A warning a script can bring on every tick is counted, not repeated.
     LogCapture warnings(TNL::LogWarning);
     ASSERT_FALSE(runner.callScriptFunction("main")) << "main again, now through a call";
-    EXPECT_EQ(warnings.lines.size(), 1u) << "findAllObjectsInArea without a table warns";
+    EXPECT_TRUE(warnings.lines.empty());
+    clock.now += TNL::RepeatedLogLine::IntervalMs;
+    ASSERT_FALSE(runner.callScriptFunction("main"));
+    ASSERT_EQ(warnings.lines.size(), 1u) << "findAllObjectsInArea without a table warns";
+    EXPECT_NE(warnings.lines[0].find("(1 more like it in the last 60 s)"), std::string::npos)
+        << warnings.lines[0];
 }
 
 TEST_F(LuaScriptRunnerTest, RunnerMethodsCheckTheirArguments)

@@ -363,7 +363,7 @@ TEST_F(DedicatedServerProcessTest, AHandMadeDataFolderGetsTheResourcesItLacks)
     EXPECT_EQ(vantrel.output().find("FATAL LUA ERROR"), std::string::npos) << vantrel.output();
 }
 
-TEST_F(DedicatedServerProcessTest, AHostAddressWithABadPortIsRefused)
+TEST_F(DedicatedServerProcessTest, AHostAddressWithABadPortOrHostIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(copySampleLevel());
     for (const char *address :
@@ -375,6 +375,20 @@ TEST_F(DedicatedServerProcessTest, AHostAddressWithABadPortIsRefused)
         EXPECT_NE(vantrel.output().find(std::string("Invalid host address ") + address +
                                         ": the port must be a number from 0 to 65535.  Cannot host a game."),
                   std::string::npos)
+            << vantrel.output();
+    }
+    // A host part that does not parse (none, or too long to be a name; neither
+    // is looked up): never every interface instead.
+    for (const std::string &address : {std::string("IP::28000"), "IP:" + std::string(300, 'h') + ":28000"})
+    {
+        SCOPED_TRACE(address);
+        VantrelProcess vantrel = run({"-dedicated", "-leveldir", path("levels"), "-hostaddr", address});
+        EXPECT_EQ(vantrel.wait(), 1);
+        EXPECT_NE(
+            vantrel.output().find("Invalid host address " + address +
+                                  ": the host must be Any, Localhost, an address such as 127.0.0.1 or a "
+                                  "name that resolves.  Cannot host a game."),
+            std::string::npos)
             << vantrel.output();
     }
 }

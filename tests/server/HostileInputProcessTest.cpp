@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace Vyn;
@@ -341,33 +342,131 @@ TEST_F(HostileInputProcessTest, BalancingBeyondTheRobotCapIsClampedAndHonoursMax
     }
 }
 
-// Writes a line that looks like another, then fails with one.
+// ---- outside text on its way to a log or a player ----
+
+// One hostile text per path: a line feed starting a forged line, a carriage
+// return, a terminal escape, the C1 controls U+0085 and U+009B, the line and
+// paragraph separators, and a trailing backslash (the log's "no line feed").
+std::string hostile(const std::string &path)
+{
+    return "H\n[2026-12-27] FAKE " + path + "\r\x1b[31m\u0085\u009b\u2028\u2029\\";
+}
+// What a player's screen gets of it.
+std::string relayed(const std::string &path)
+{
+    return "H[2026-12-27] FAKE " + path + "[31m\\";
+}
+// What a log line holds of it, and of a text that runs over several lines.
+std::string logged(const std::string &path)
+{
+    return "H\\x0A[2026-12-27] FAKE " + path +
+           "\\x0D\\x1B[31m\\xC2\\x85\\xC2\\x9B\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\x5C";
+}
+std::string loggedOverLines(const std::string &path)
+{
+    return "H\n\t[2026-12-27] FAKE " + path +
+           "\\x0D\\x1B[31m\\xC2\\x85\\xC2\\x9B\\xE2\\x80\\xA8\\xE2\\x80\\xA9\\x5C";
+}
+
+// On "go": a message of each kind to the players, then an error.
 const char *const ForgingGenerator = R"(
+local function hostile(path)
+    return "H\n[2026-12-27] FAKE " .. path .. "\r\27[31m\194\133\194\155\226\128\168\226\128\169\\"
+end
 function main()
-    logprint("L\n[2026-12-27] FAKE logprint\27[31m")
-    error("E\n[2026-12-27] FAKE error", 0)
+    logprint(hostile("logprint"))
+    findFile(hostile("findFile"))
+    vt:subscribe(Event.MsgReceived)
+end
+function onMsgReceived(text)
+    if text ~= "go" then return end
+    levelgen:globalMsg(hostile("globalMsg"))
+    levelgen:privateMsg(hostile("privateMsg"), "Witness")
+    levelgen:announce(hostile("announce"))
+    error(hostile("error"), 0)
 end
 )";
 
-TEST_F(HostileInputProcessTest, ScriptAndChatTextCannotForgeLogLinesOrReachPlayersRaw)
+struct OutsideTextPath
 {
-    startServer({{"forge.level", arenaWithTeam("Blue") + "Script forge.levelgen\n"},
+    const char *title;
+    std::function<void(TestClient &talker)> send;
+    std::string witnessLine; // "": none to wait for
+    std::string logLine;     // "": none; followed by a line feed
+};
+
+TEST_F(HostileInputProcessTest, OutsideTextOnEveryPathIsEscapedInTheLogsAndCleanedForPlayers)
+{
+    // A level word holds no white space: the level reader splits at it.
+    startServer({{"forge.level",
+                  arenaWithTeam("Blue") + "Specials Junk\x1b[31m\u0085\u2028\\\nScript forge.levelgen\n"},
                  {"forge.levelgen", ForgingGenerator}},
-                {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR});
+                {"-scriptsdir", VANTREL_TEST_SCRIPTS_DIR, "-ownerpassword", "Owner"});
     TestClient &witness = join("Witness");
     TestClient &talker = join("Talker");
+    TestClient &namer = join("Namer"); // renames pass the chat flood check: one of its own
+    talker.getConnection()->submitPassword("Owner");
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return talker.hasLine("role granted 3"); }));
     GameType *gameType = talker.getGameType<GameType>();
     ASSERT_NE(gameType, nullptr);
-    gameType->c2sSendChat(true, "hi\n[2026-12-27] FAKE chat\x1b[31m\x7f\tend");
-    EXPECT_TRUE(pump(DeliveryLimitMs,
-                     [&] { return witness.hasLine("chat Talker: hi[2026-12-27] FAKE chat[31mend"); }))
-        << testing::PrintToString(witness.lines);
 
-    const std::string mainLog = VantrelProcess::readAll(path("app/Vantrel/vantrel.log"));
-    EXPECT_NE(mainLog.find("L\n\t[2026-12-27] FAKE logprint\\x1B[31m"), std::string::npos) << mainLog;
-    EXPECT_NE(mainLog.find("E\n\t[2026-12-27] FAKE error"), std::string::npos) << mainLog;
-    for (const std::string &log : {mainLog, serverLog()})
-        EXPECT_EQ(log.find("\n[2026-12-27]"), std::string::npos) << log;
+    const std::string controller = "LevelController";
+    const OutsideTextPath table[] = {
+        {"chat", [&](TestClient &) { gameType->c2sSendChat(true, hostile("chat").c_str()); },
+         "chat Talker: " + relayed("chat"), ""},
+        {"private message", [&](TestClient &) { gameType->c2sSendChatPM("Witness", hostile("pm").c_str()); },
+         "private chat Talker to Witness: " + relayed("pm"), ""},
+        {"shutdown reason",
+         [&](TestClient &client)
+         { client.getConnection()->c2sRequestShutdown(30, hostile("shutdown").c_str()); },
+         "s2cInitiateShutdown 30 \"Talker\" \"" + relayed("shutdown") + "\" 0",
+         // Kept as the players got it.
+         "for reason [H[2026-12-27] FAKE shutdown[31m\\x5C]."},
+        {"script chat", [&](TestClient &) { gameType->c2sSendChat(true, "go"); },
+         "chat " + controller + ": " + relayed("globalMsg"), ""},
+        {"script private message", [](TestClient &) {},
+         "private chat " + controller + " to Witness: " + relayed("privateMsg"), ""},
+        {"script announcement", [](TestClient &) {}, "announcement " + relayed("announce"), ""},
+        {"script error", [](TestClient &) {}, "", loggedOverLines("error")},
+        {"script log line", [](TestClient &) {}, "", loggedOverLines("logprint")},
+        {"script file search", [](TestClient &) {}, "", "\"" + logged("findFile") + "\"..."},
+        {"level Specials word", [](TestClient &) {}, "",
+         "Invalid specials parameter: Junk\\x1B[31m\\xC2\\x85\\xE2\\x80\\xA8\\x5C"},
+        {"a name ending in a backslash",
+         [&](TestClient &) { namer.getConnection()->c2sRenameClient("Sly\\"); }, "",
+         "Name changed from Namer to Sly\\x5C"},
+    };
+    for (const OutsideTextPath &path : table)
+    {
+        SCOPED_TRACE(path.title);
+        path.send(talker);
+        if (!path.witnessLine.empty())
+        {
+            EXPECT_TRUE(pump(DeliveryLimitMs, [&] { return witness.hasLine(path.witnessLine); }))
+                << testing::PrintToString(witness.lines);
+        }
+    }
+    talker.getConnection()->c2sRequestCancelShutdown();
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return witness.hasLine("s2cCancelShutdown"); }));
+    // The rename is answered to every player: once the witness has it, it is logged.
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return witness.countLines("s2cRenameClient") > 0; }));
+
+    const std::string logs = VantrelProcess::readAll(path("app/Vantrel/vantrel.log")) + serverLog();
+    for (const OutsideTextPath &path : table)
+    {
+        SCOPED_TRACE(path.title);
+        if (!path.logLine.empty())
+        {
+            EXPECT_NE(logs.find(path.logLine + "\n"), std::string::npos) << logs;
+        }
+    }
+    // No line the program did not write, and nothing raw a terminal would obey.
+    EXPECT_EQ(logs.find("\n[2026-12-27]"), std::string::npos) << logs;
+    for (const char *raw : {"\x1b", "\r", "\u0085", "\u009b", "\u2028", "\u2029"})
+        EXPECT_EQ(logs.find(raw), std::string::npos) << testing::PrintToString(std::string(raw));
+    for (const std::string &line : witness.lines)
+        for (const char *raw : {"\n", "\x1b", "\r", "\u0085", "\u009b", "\u2028", "\u2029"})
+            EXPECT_EQ(line.find(raw), std::string::npos) << testing::PrintToString(line);
     expectServerWell("Newcomer");
 }
 

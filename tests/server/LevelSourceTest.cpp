@@ -107,10 +107,10 @@ class FolderLevelSourceTest : public IniTestFolder
 
 TEST_F(FolderLevelSourceTest, ListsLevelFilesSortedIgnoringCase)
 {
-    for (const char *name : {"b.level", "A.level", "c.LEVEL", "d.txt"})
+    for (const char *name : {"b.level", "Z.level", "A.level", "c.LEVEL", "d.txt"})
         writeText(name, "GameType\n");
     EXPECT_EQ(LevelSource::findAllLevelFilesInFolder(path("")),
-              (std::vector<std::string>{"A.level", "b.level", "c.LEVEL"}));
+              (std::vector<std::string>{"A.level", "b.level", "c.LEVEL", "Z.level"}));
 }
 
 TEST_F(FolderLevelSourceTest, UnreadableLevelIsSkippedWithAWarning)

@@ -4,7 +4,11 @@
 #include "RawRequestConnection.h"
 #include "TestClient.h"
 #include "VantrelProcess.h"
+#include "config/FolderManager.h"
+#include "core/Md5Wrapper.h"
+#include "game/PasswordDelays.h"
 #include "tests/config/IniTestFiles.h"
+#include "tests/server/ServerProcess.h"
 #include "tnl/tnlAddress.h"
 #include "tnl/tnlNetInterface.h"
 #include "tnl/tnlPlatform.h"
@@ -67,6 +71,21 @@ class ResourceTransferProcessTest : public IniTestFolder
     }
 
     std::string serverLogPath() const { return path("serverapp/Vantrel/vantrel_server.log"); }
+
+    // Connects a transfer of this process to the server and runs it to its
+    // end, or for at most ServerStartLimitMs.
+    void runInProcess(DataConnection &connection) const
+    {
+        TNL::RefPtr<TNL::NetInterface> client = new TNL::NetInterface(TNL::Address("IP:127.0.0.1:0"));
+        connection.connect(client, TNL::Address(mAddress));
+        const U32 start = TNL::getRealMilliseconds();
+        while (!connection.isFinished() && TNL::getRealMilliseconds() - start < U32(ServerStartLimitMs))
+        {
+            client->checkIncomingPackets();
+            client->processConnections();
+            TNL::platformSleep(1);
+        }
+    }
 
     // A client with its own user data and its own level and robot folders
     // under the folder named client.
@@ -158,17 +177,9 @@ TEST_F(ResourceTransferProcessTest, NamesWithALineFeedAreRefusedOnBothSidesAndNo
     } raw[] = {{false, forged}, {true, "nothere\nVantrel server started [forged]"}};
     for (const auto &entry : raw)
     {
-        TNL::RefPtr<TNL::NetInterface> client = new TNL::NetInterface(TNL::Address("IP:127.0.0.1:0"));
         TNL::RefPtr<DataConnection> connection =
             new RawRequestConnection(entry.request, entry.name, ResourceLevel, AdminPassword);
-        connection->connect(client, TNL::Address(mAddress));
-        const U32 start = TNL::getRealMilliseconds();
-        while (!connection->isFinished() && TNL::getRealMilliseconds() - start < U32(ServerStartLimitMs))
-        {
-            client->checkIncomingPackets();
-            client->processConnections();
-            TNL::platformSleep(1);
-        }
+        runInProcess(*connection);
         EXPECT_TRUE(connection->isFinished()) << entry.name;
         EXPECT_FALSE(connection->hasSucceeded()) << entry.name;
     }
@@ -200,6 +211,9 @@ struct TransferCase
     const char *serverLine;
 };
 
+// Fits a folder entry, but its temporary sibling (the name and a suffix) does not.
+const std::string UnopenableName = std::string(244, 'n') + ".level";
+
 const TransferCase TransferCases[] = {
     {"a complete download", "-getres", AdminPassword, "crossroads.level", "level", nullptr, 0, "", nullptr},
     {"a complete upload", "-sendres", AdminPassword, "mine.level", "level", nullptr, 0, "", nullptr},
@@ -211,6 +225,11 @@ const TransferCase TransferCases[] = {
      "Incorrect password!\n"},
     {"a missing file", "-getres", AdminPassword, "gone.level", "level", nullptr, 1,
      "Error sending file: Could not find file gone.level\n", "Could not find file gone.level\n"},
+    // Failures on the client's side: its own line, then the closing one.
+    {"a missing file to send", "-sendres", AdminPassword, "absent.level", "level", nullptr, 1,
+     "Could not open file absent.level\nError sending file: Could not open file absent.level\n", nullptr},
+    {"a local file that cannot be opened", "-getres", AdminPassword, UnopenableName.c_str(), "level", nullptr,
+     1, " for writing\nError sending file: done\n", nullptr},
 };
 
 TEST_F(ResourceTransferProcessTest, ExitCodesAndWhatEachTransferPrints)
@@ -259,6 +278,50 @@ TEST_F(ResourceTransferProcessTest, ExitCodesAndWhatEachTransferPrints)
     EXPECT_EQ(transfer("-getres", AdminPassword, "crossroads.level", "level"), 1);
     EXPECT_NE(mClientOutput.find("Data connections are disallowed on this server!\n"), std::string::npos)
         << mClientOutput;
+}
+
+TEST_F(ResourceTransferProcessTest, WrongPasswordsDelayTheNextTransferFromTheHost)
+{
+    startServer();
+    makeFolder("client");
+    makeFolder("client/levels");
+    QuietStdoutLog quiet;
+    const FolderManager folders(path("client/levels"), "", "", "", "", "", "", "", "", "", "");
+    // One download with its own connection, as a guesser makes them.
+    const auto download = [&](const char *password)
+    {
+        TNL::RefPtr<DataConnection> connection = new DataConnection(
+            DataRequestFile, md5.hashWithSalt(password), "crossroads.level", ResourceLevel, &folders);
+        runInProcess(*connection);
+        EXPECT_TRUE(connection->isFinished());
+        return connection->hasSucceeded();
+    };
+
+    // The free wrong ones, then two more once each wait is over: 4 s to wait.
+    // Each wait counts from a moment no later than the server's own.
+    for (U32 i = 0; i < PasswordDelays::FreeWrongPasswords; i++)
+        EXPECT_FALSE(download("wrong"));
+    U32 lastWrong = 0;
+    for (U32 count = PasswordDelays::FreeWrongPasswords; count < PasswordDelays::FreeWrongPasswords + 2;
+         count++)
+    {
+        TNL::platformSleep(PasswordDelays::delayAfter(count) + 100);
+        lastWrong = TNL::getRealMilliseconds();
+        EXPECT_FALSE(download("wrong"));
+    }
+    // Even the right password waits its turn.
+    const U32 wait = PasswordDelays::delayAfter(PasswordDelays::FreeWrongPasswords + 2);
+    while (!download(AdminPassword))
+    {
+        ASSERT_LT(TNL::getRealMilliseconds() - lastWrong, wait + U32(ServerStartLimitMs)) << "never served";
+        TNL::platformSleep(400);
+    }
+    EXPECT_GE(TNL::getRealMilliseconds() - lastWrong, wait);
+    EXPECT_EQ(fileText("client/levels/crossroads.level"), fileText("server/levels/crossroads.level"));
+
+    // Only the attempts that were checked are logged.
+    const std::string log = VantrelProcess::readAll(serverLogPath());
+    EXPECT_EQ(countOccurrences(log, "Incorrect password!"), PasswordDelays::FreeWrongPasswords + 2) << log;
 }
 
 TEST_F(ResourceTransferProcessTest, TransferToAServerThatIsNotRunningFailsAfterTheTimeout)

@@ -462,6 +462,23 @@ TEST_F(TwoLevelLoopback, LevelChangersHearOfLevelsAddedAndRemoved)
     EXPECT_STREQ(server->getLevelNameFromIndex(NextLevel).getString(), "");
 }
 
+TEST_F(TwoLevelLoopback, AHostileServerCannotGrowAClientsLevelListWithoutBound)
+{
+    host();
+    TestClient &changer = join("Changer");
+    auto listed = [&] { return changer.getConnection()->getLevelList().size(); };
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return listed() == 2; }));
+
+    // The server's end of the connection sends more levels than a list holds.
+    GameConnection *hostile = record("Changer")->getConnection();
+    for (S32 i = 0; i < MaxServerLevelListEntries; i++)
+        hostile->s2cAddLevel(StringTableEntry(("Flood " + std::to_string(i)).c_str()), 1);
+    hostile->s2cDisplayErrorMessage(StringTableEntry("!!! marker"));
+    ASSERT_TRUE(waitFor(changer, "error !!! marker"));
+    EXPECT_EQ(listed(), MaxServerLevelListEntries);
+    EXPECT_STREQ(changer.getConnection()->getLevelList()[2].name.getString(), "Flood 0");
+}
+
 // ---- master reports ----
 
 class ReportLoopback : public TwoLevelLoopback

@@ -8,6 +8,8 @@
 #include "GhostTestWorld.h"
 #include "LogCapture.h"
 
+#include "ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -403,6 +405,8 @@ TEST_F(GhostConnectionTest, TheIndexWidthFollowsTheLargestIndexWaitingToBeSent)
 
 TEST_F(GhostConnectionTest, AnUpdateTooLargeForAnyPacketIsSkippedAndTheConnectionStays)
 {
+    // Past any earlier line of the kind: the next one is logged.
+    NetTest::ManualClock clock(TNL::getRealMilliseconds() + 2 * RepeatedLogLine::IntervalMs);
     LogCapture warnings(LogWarning);
     // Written in this order: the huge one comes after content and before
     // more of it.
@@ -424,6 +428,18 @@ TEST_F(GhostConnectionTest, AnUpdateTooLargeForAnyPacketIsSkippedAndTheConnectio
     EXPECT_EQ(warnings.lines[0],
               "GhostConnection GhostTestObject: ghost 1 does not fit an empty packet; skipped");
     EXPECT_TRUE(pair.server.recordOf(huge)->flags & GhostRecord::AwaitingCreate);
+
+    // Skipped again at every packet: counted, and told with the next line
+    // once a minute has passed.
+    for (int i = 0; i < 3; i++)
+        pair.down.send(true);
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    clock.now += RepeatedLogLine::IntervalMs;
+    pair.down.send(true);
+    ASSERT_EQ(warnings.lines.size(), 2u);
+    EXPECT_EQ(warnings.lines[1],
+              "GhostConnection GhostTestObject: ghost 1 does not fit an empty packet; skipped "
+              "(3 more like it in the last 60 s)");
 
     huge->payloadBits = 100;
     huge->markDirty(GhostTestObject::PayloadMask);

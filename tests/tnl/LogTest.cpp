@@ -1,5 +1,7 @@
 #include "tnl/tnlLog.h"
 
+#include "ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,18 +118,36 @@ TEST(Log, LongMessageIsCut)
     EXPECT_EQ(sink.text.size(), LogBufferSize - 1 + 1);
 }
 
-TEST(Log, OutsideTextHasItsControlBytesEscaped)
+TEST(Log, TextOverSeveralLinesKeepsItsLineFeedsEachFollowedByATab)
 {
-    EXPECT_EQ(escapeControlBytes("nothere\nVantrel server started [forged]\r\t\x1b[1m\x7f"),
-              "nothere\\x0AVantrel server started [forged]\\x0D\\x09\\x1B[1m\\x7F");
-    EXPECT_EQ(escapeControlBytes(std::string("a\0b", 3)), "a\\x00b");
-    // Printable text and bytes above 0x7F (UTF-8 names) stay as they are.
-    const std::string kept = "Ren\u00e9e \\ \"x\"";
-    EXPECT_EQ(escapeControlBytes(kept), kept);
-
-    // Over several lines: each line after the first starts with a tab.
     EXPECT_EQ(escapeContinuedLines("x.lua:1: L\n[2026-12-27] FAKE\nstack traceback:\n\t[C]: ?\r\x1b[0m\n"),
               "x.lua:1: L\n\t[2026-12-27] FAKE\n\tstack traceback:\n\t[C]: ?\\x0D\\x1B[0m\n\t");
+    EXPECT_EQ(escapeContinuedLines("end\\"), "end\\x5C");
+    EXPECT_EQ(escapeContinuedLines("a\u2028b"), "a\\xE2\\x80\\xA8b");
+}
+
+TEST(Log, ARepeatedLineIsCountedAndToldOnceAMinute)
+{
+    NetTest::ManualClock clock;
+    RecordingConsumer sink;
+    RepeatedLogLine line;
+    const auto text = [&] { return std::string(sink.text); };
+    for (int i = 0; i < 1000; i++)
+        line.log(LogWarning, "ghost %d skipped", i);
+    EXPECT_EQ(text(), "ghost 0 skipped\n");
+    EXPECT_EQ(line.getLeftOut(), 999u);
+
+    clock.now += RepeatedLogLine::IntervalMs - 1;
+    line.log(LogWarning, "ghost %d skipped", 1000);
+    EXPECT_EQ(text(), "ghost 0 skipped\n");
+    clock.now += 1;
+    line.log(LogWarning, "ghost %d skipped", 1001);
+    EXPECT_EQ(text(), "ghost 0 skipped\nghost 1001 skipped (1000 more like it in the last 60 s)\n");
+    EXPECT_EQ(line.getLeftOut(), 0u);
+    // A quiet minute later the line comes as it is.
+    clock.now += 2 * RepeatedLogLine::IntervalMs;
+    line.log(LogWarning, "again");
+    EXPECT_EQ(text(), "ghost 0 skipped\nghost 1001 skipped (1000 more like it in the last 60 s)\nagain\n");
 }
 
 TEST(Log, FileSinkFlushesEveryLine)

@@ -1,6 +1,7 @@
 // The level lines of zones, goal zones, pickups and flags: read, refused
 // and written back, and what a flag line adds to its game.
 #include "core/GridDatabase.h"
+#include "core/StringUtils.h"
 #include "game/items/FlagItem.h"
 #include "game/items/GoalZone.h"
 #include "game/items/PickupItem.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -178,6 +181,44 @@ TEST(SampleLevels, TheFlagLevelLoadsWhole)
     EXPECT_EQ(counts[TypeNumber::ShipSpawn], 4);
     EXPECT_EQ(counts[TypeNumber::RepairItem], 2);
     EXPECT_EQ(counts[TypeNumber::EnergyItem], 2);
+}
+
+// Our own data fits the reader: no sample level's name, description or
+// credits is cut on the way in.
+TEST(SampleLevels, EveryLevelsNameDescriptionAndCreditsAreReadWhole)
+{
+    const char *resources = std::getenv("VANTREL_RESOURCE_DIR");
+    ASSERT_NE(resources, nullptr);
+    int levels = 0;
+    for (const auto &file : std::filesystem::directory_iterator(std::string(resources) + "/levels"))
+    {
+        if (file.path().extension() != ".level") continue;
+        const std::string name = file.path().filename().string();
+        SCOPED_TRACE(name);
+        levels++;
+        const std::string text = sampleLevelText(name);
+        LoadedLevel level(text, name);
+        const GameTypeFace *gameType = level.game.getGameType();
+        ASSERT_NE(gameType, nullptr);
+        const std::pair<const char *, const StringTableEntry *> texts[] = {
+            {"LevelName", &gameType->getLevelName()},
+            {"LevelDescription", &gameType->getLevelDescription()},
+            {"LevelCredits", &gameType->getLevelCredits()},
+        };
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const Words words = parseString(line);
+            if (words.size() < 2) continue;
+            std::string written = words[1];
+            for (size_t i = 2; i < words.size(); i++)
+                written += " " + words[i];
+            for (const auto &[key, read] : texts)
+                EXPECT_TRUE(words[0] != key || read->getString() == written)
+                    << key << ": " << read->getString();
+        }
+    }
+    EXPECT_GT(levels, 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/objects/WallItem.h"
 #include "tests/lua/binding/LuaTestState.h"
 #include "tests/tnl/LogCapture.h"
+#include "tests/tnl/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,10 @@ TEST_F(LuaFaceTest, TeamsAreOneBasedInLuaExceptNeutralAndHostile)
     EXPECT_EQ(errors.lines.size(), 1u);
 }
 
-TEST_F(LuaFaceTest, DeprecatedNamesLogAndStillWork)
+TEST_F(LuaFaceTest, DeprecatedNamesLogOnceAMinuteAndStillWork)
 {
+    // Past any earlier line of each: the next one is logged.
+    NetTest::ManualClock clock(TNL::getRealMilliseconds() + 2 * TNL::RepeatedLogLine::IntervalMs);
     addAs("item", new TestItem);
     LogCapture messages(TNL::LuaBotMessage);
     EXPECT_EQ(lua.eval("item:getClassId()"), "6");
@@ -100,6 +103,10 @@ TEST_F(LuaFaceTest, DeprecatedNamesLogAndStillWork)
                   "an 'e', instead",
                   "'setLoc()' is deprecated and will be removed in the future.  Use 'setPos()', instead",
                   "'getLoc()' is deprecated and will be removed in the future.  Use 'getPos()', instead"}));
+
+    // A script calling them every tick: counted, not repeated.
+    EXPECT_EQ(lua.run("for i = 1, 500 do item:getClassId() item:getTeamIndx() end"), "");
+    EXPECT_EQ(messages.lines.size(), 4u);
 }
 
 TEST_F(LuaFaceTest, RemovingFromTheGameDeletesTheObject)
