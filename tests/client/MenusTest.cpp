@@ -2,7 +2,8 @@
 // choice asks for, the volume steps and display-mode cycle of the options,
 // values written back into the INI file, the level list's type-to-select,
 // the host menu's settings and START HOSTING on a fixture folder and on an
-// empty one, the name entry's credentials, and the high-score groups.
+// empty one, the main menu's place, the name entry's credentials, and the
+// high-score groups.
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/HelpItemManager.h"
@@ -323,6 +324,20 @@ TEST_F(Menus, TheHostMenuSavesItsFieldsAndHostsTheFolderOrShowsTheError)
     for (const auto &line : game->getGameUserInterface()->getLoadedLevelList().getLines())
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"Loaded level First One...", "Loaded level Second..."}));
+}
+
+// ---- main menu ----
+
+TEST_F(Menus, TheMainMenuSitsLowerAndKeepsItsRowsUnderAMessageBox)
+{
+    auto *mainMenu = open<MainMenuUserInterface>();
+    const S32 rowHeight = mainMenu->getTextSize(MenuItemSizeNormal) + mainMenu->getGap(MenuItemSizeNormal);
+    const S32 y = mainMenu->getYStart();
+    EXPECT_EQ(y, (600 - mainMenu->getMenuItemCount() * rowHeight) / 2 + 40);
+    // The box draws the menu beneath it where the menu was.
+    mainMenu->setNeedToUpgrade(true);
+    ASSERT_EQ(manager().getCurrentScreen(), manager().getErrorMessageUserInterface());
+    EXPECT_EQ(mainMenu->getYStart(), y);
 }
 
 // ---- name entry ----
