@@ -18,9 +18,11 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "config/IniFile.h"
+#include "core/ScreenInfo.h"
 #include "game/ClientInfo.h"
 #include "game/Team.h"
 #include "media/Joystick.h"
+#include "media/VideoSystem.h"
 #include "server/Hosting.h"
 #include "server/ServerGame.h"
 #include "tests/config/IniTestFiles.h"
@@ -259,6 +261,10 @@ TEST_F(Menus, TypedLettersSelectByNameAndAreForgottenAfterASecond)
     EXPECT_EQ(selected(), "Canyon");
     press(KEY_S);
     EXPECT_EQ(selected(), "Castle");
+    // The pointer goes to the middle of the selected row, so that it stays on it.
+    const S32 rowHeight = levels->getTextSize(MenuItemSizeNormal) + levels->getGap(MenuItemSizeNormal);
+    EXPECT_EQ(VideoSystem::getScreenInfo().getMousePos().y,
+              F32(levels->getYStart() + levels->getSelectedIndex() * rowHeight + rowHeight / 2));
     levels->idle(LevelSearchMs);
     EXPECT_EQ(levels->getSearchText(), "");
     press(KEY_C); // a new search, from the next item on
