@@ -205,7 +205,6 @@ bool DiagnosticUserInterface::onKeyDown(InputCode code)
     if (UserInterface::onKeyDown(code)) return true;
     if (code == KEY_ESCAPE)
     {
-        playBoop();
         quit();
         return true;
     }

@@ -213,7 +213,9 @@ void LevelMenuSelectUserInterface::warpPointerToSelection()
     S32 y = getYStart();
     for (S32 i = first; i < mSelectedIndex && i < getMenuItemCount(); i++)
         y += getTextSize(getMenuItem(i)->getSize()) + getGap(getMenuItem(i)->getSize());
-    if (hasSelection()) y += (getTextSize(getMenuItem(mSelectedIndex)->getSize())) / 2;
+    // Half a row below the selected row's top.
+    if (hasSelection())
+        y += (getTextSize(getMenuItem(mSelectedIndex)->getSize()) + getGap(getMenuItem(mSelectedIndex)->getSize())) / 2;
 
     ScreenInfo &screen = VideoSystem::getScreenInfo();
     const DisplayMode mode = getSettings()->getIniSettings().settings.getVal<DisplayMode>("WindowMode");

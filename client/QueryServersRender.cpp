@@ -128,23 +128,19 @@ void QueryServersUserInterface::renderBanner(S32 width) const
         button.render(mMouseUsed && button.contains(S32(mouse.x), S32(mouse.y)));
 }
 
-void QueryServersUserInterface::renderMasterLine() const
+std::string QueryServersUserInterface::getMasterStatusLine() const
 {
-    if (isMasterConnected())
-    {
-        glColor(LightBlue);
-        drawCenteredStringf(MasterStatusTop, SmallTextSize, "Connected to %s",
-                            mClientGame->getConnectionToMaster()->getRemoteAddress().toString());
-        return;
-    }
-    glColor(Colors::red);
+    if (isMasterConnected()) return "Connected to " + mClientGame->getConnectionToMaster()->getMasterName();
     const GameSettings *settings = getSettings();
     if (mRecentServersUsed && settings && !settings->getIniSettings().recentForeignServers.empty())
-        drawCenteredString(MasterStatusTop, SmallTextSize,
-                           "Couldn't connect to Master Server - Using server list from last successful connect.");
-    else
-        drawCenteredString(MasterStatusTop, SmallTextSize,
-                           "Couldn't connect to Master Server - Firewall issues? Do you have the latest version?");
+        return "Couldn't connect to Master Server - Using server list from last successful connect.";
+    return "Couldn't connect to Master Server - Firewall issues? Do you have the latest version?";
+}
+
+void QueryServersUserInterface::renderMasterLine() const
+{
+    glColor(isMasterConnected() ? LightBlue : Colors::red);
+    drawCenteredString(MasterStatusTop, SmallTextSize, getMasterStatusLine().c_str());
 }
 
 void QueryServersUserInterface::renderChatPane(S32 width, S32 height) const

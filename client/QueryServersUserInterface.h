@@ -158,6 +158,9 @@ class QueryServersUserInterface : public UserInterface, public AbstractChat
     S32 getRowsPerPage() const;
     S32 getLastPage() const;
     S32 getDividerY() const;
+    // The line about the master above the table: the name it announced
+    // while connected, else why its list is missing.
+    std::string getMasterStatusLine() const;
 
     // ---- for the screen manager and tests ----
     void setClock(Clock clock) { mClock = std::move(clock); }

@@ -97,10 +97,11 @@ void addToHistory(OglConsole *console, const char *line)
 
 void browseBack(OglConsole *console)
 {
+    // With an empty history browsing stays off; the cursor still goes to the end.
     if (!isBrowsing(console))
     {
-        if (console->historyCount == 0) return;
-        console->historyBrowseIndex = historySlot(console, console->historyWriteIndex - 1);
+        if (console->historyCount > 0)
+            console->historyBrowseIndex = historySlot(console, console->historyWriteIndex - 1);
     }
     else if (console->historyBrowseIndex != console->historyWriteIndex)
         console->historyBrowseIndex = std::max(console->historyBrowseIndex - 1, 0);

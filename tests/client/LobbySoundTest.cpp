@@ -1,11 +1,14 @@
 // The lobby chat's sounds on OpenAL Soft's wave back end: a join notice and
 // a leave notice each play their effect, a leave for an unknown name plays
-// nothing, and sending a line clicks.
+// nothing, and sending a line clicks. The diagnostics screen clicks when its
+// key opens it, and turns its pages and leaves without a sound.
 #include "SoundTestFixture.h"
 
 #include "client/ChatUserInterface.h"
 #include "client/ClientGame.h"
+#include "client/DiagnosticUserInterface.h"
 #include "client/ui/UIManager.h"
+#include "config/BindingSet.h"
 #include "config/GameSettings.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +57,23 @@ TEST_F(LobbySound, NoticesPlayTheirEffectsAndSendingClicks)
     chat->onTextInput('x');
     chat->onKeyDown(KEY_ENTER);
     EXPECT_EQ(played(), 1);
+}
+
+TEST_F(LobbySound, TheDiagnosticsScreenClicksOnlyWhenItsKeyOpensIt)
+{
+    ASSERT_TRUE(SoundSystem::isInitialised());
+    UIManager *manager = game->getUIManager();
+    manager->activateScreen(chat);
+    const InputCode diagnostics = UserInterface::getInputCode(game->getSettings(), BINDING_DIAG);
+    played();
+    EXPECT_TRUE(chat->onKeyDown(diagnostics));
+    auto *screen = dynamic_cast<DiagnosticUserInterface *>(manager->getCurrentScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(played(), 1);
+    EXPECT_TRUE(screen->onKeyDown(diagnostics));
+    EXPECT_TRUE(screen->onKeyDown(KEY_ESCAPE));
+    EXPECT_EQ(manager->getCurrentScreen(), chat);
+    EXPECT_EQ(played(), 0);
 }
 
 } // namespace

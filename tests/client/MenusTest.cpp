@@ -2,7 +2,8 @@
 // choice asks for, the volume steps and display-mode cycle of the options,
 // values written back into the INI file, the level list's type-to-select,
 // the host menu's settings and START HOSTING on a fixture folder and on an
-// empty one, the name entry's credentials, and the high-score groups.
+// empty one, the main menu's place, the name entry's credentials, and the
+// high-score groups.
 #include "client/ClientGame.h"
 #include "client/GameUserInterface.h"
 #include "client/HelpItemManager.h"
@@ -17,9 +18,11 @@
 #include "config/FolderManager.h"
 #include "config/GameSettings.h"
 #include "config/IniFile.h"
+#include "core/ScreenInfo.h"
 #include "game/ClientInfo.h"
 #include "game/Team.h"
 #include "media/Joystick.h"
+#include "media/VideoSystem.h"
 #include "server/Hosting.h"
 #include "server/ServerGame.h"
 #include "tests/config/IniTestFiles.h"
@@ -258,6 +261,10 @@ TEST_F(Menus, TypedLettersSelectByNameAndAreForgottenAfterASecond)
     EXPECT_EQ(selected(), "Canyon");
     press(KEY_S);
     EXPECT_EQ(selected(), "Castle");
+    // The pointer goes to the middle of the selected row, so that it stays on it.
+    const S32 rowHeight = levels->getTextSize(MenuItemSizeNormal) + levels->getGap(MenuItemSizeNormal);
+    EXPECT_EQ(VideoSystem::getScreenInfo().getMousePos().y,
+              F32(levels->getYStart() + levels->getSelectedIndex() * rowHeight + rowHeight / 2));
     levels->idle(LevelSearchMs);
     EXPECT_EQ(levels->getSearchText(), "");
     press(KEY_C); // a new search, from the next item on
@@ -323,6 +330,20 @@ TEST_F(Menus, TheHostMenuSavesItsFieldsAndHostsTheFolderOrShowsTheError)
     for (const auto &line : game->getGameUserInterface()->getLoadedLevelList().getLines())
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"Loaded level First One...", "Loaded level Second..."}));
+}
+
+// ---- main menu ----
+
+TEST_F(Menus, TheMainMenuSitsLowerAndKeepsItsRowsUnderAMessageBox)
+{
+    auto *mainMenu = open<MainMenuUserInterface>();
+    const S32 rowHeight = mainMenu->getTextSize(MenuItemSizeNormal) + mainMenu->getGap(MenuItemSizeNormal);
+    const S32 y = mainMenu->getYStart();
+    EXPECT_EQ(y, (600 - mainMenu->getMenuItemCount() * rowHeight) / 2 + 40);
+    // The box draws the menu beneath it where the menu was.
+    mainMenu->setNeedToUpgrade(true);
+    ASSERT_EQ(manager().getCurrentScreen(), manager().getErrorMessageUserInterface());
+    EXPECT_EQ(mainMenu->getYStart(), y);
 }
 
 // ---- name entry ----

@@ -2,7 +2,7 @@
 // in AlwaysPingList, and the stand-in master listing them and an address
 // where nothing listens: the two show their names and counts with a short
 // ping, the absent one times out, and Enter joins the chosen server, whose
-// log shows the join.
+// log shows the join. The status line names the master that answered.
 //
 // Bounds: each server start waits at most 20 s, the search and the join 20 s.
 #include "StandInMaster.h"
@@ -116,6 +116,10 @@ TEST_F(ServerBrowserProcess, ListsPingsTimesOutAndJoins)
 
     StandInMasterConnection *end = master.findConnection(MasterLinkClient);
     ASSERT_TRUE(pump([&] { return end->countLines("c2mQueryServers") > 0; }));
+    // The status line names the master as it announced itself.
+    end->m2cSetMOTD("Loopback Master", "Fly safe");
+    ASSERT_TRUE(pump([&] { return game->getConnectionToMaster()->getMasterName() == "Loopback Master"; }));
+    EXPECT_EQ(browser->getMasterStatusLine(), "Connected to Loopback Master");
     TNL::Vector<TNL::IPAddress> list;
     for (const TNL::Address &address : addresses)
         list.push_back(address.toIPAddress());

@@ -1,5 +1,5 @@
-// The editor's screen in the client's own window under Xvfb: reaching it
-// from the main menu (the problem screen without a level folder, the
+// The editor's screen in the client's own window under Xvfb: left unmade
+// while the player is elsewhere; reaching it from the main menu (the problem screen without a level folder, the
 // level-name screen without a file name), the idle step's panning, zoom and
 // auto-scroll, key releases, queued error screens, display-mode changes,
 // reactivation and team changes; and its drawing, read back from the
@@ -9,6 +9,7 @@
 
 #include "client/GameMenuUserInterface.h"
 #include "client/GameUserInterface.h"
+#include "game/Team.h"
 #include "tests/game/support/TestClient.h"
 #include "tests/tnl/LogCapture.h"
 
@@ -25,6 +26,18 @@ namespace
 {
 
 // ---- Reaching the editor ----
+
+// The menus' music asks whether the editor is in use without making it:
+// made, the editor's teams would become the client game's.
+TEST_F(EditorScreen, IdlingOutsideTheEditorLeavesItUnmadeAndTheGameItsOwnTeams)
+{
+    game->addTeam(new Team());
+    for (S32 i = 0; i < 3; i++)
+        game->idle(10);
+    EXPECT_EQ(manager().findScreen(screenKeyOf<EditorUserInterface>()), nullptr);
+    EXPECT_EQ(manager().getMusicLocation(), MusicLocationMenus);
+    EXPECT_EQ(game->getTeamCount(), 1);
+}
 
 TEST_F(EditorScreen, WithoutALevelFolderTheProblemScreenOpensOverThePreviousScreen)
 {

@@ -137,9 +137,11 @@ TEST_F(OglConsoleWindow, HiddenConsoleLeavesKeysAndCharactersToTheProgram)
 TEST_F(OglConsoleWindow, EnteredLinesReachTheCallbackAndBlankOnesStayOutOfTheHistory)
 {
     showSettled();
-    // Browsing an empty history changes nothing.
+    // Browsing an empty history changes nothing but Up's cursor, at the end.
     type("ab");
+    OglConsole::keyDown(KEY_HOME, 0);
     EXPECT_TRUE(OglConsole::keyDown(KEY_UP, 0));
+    EXPECT_EQ(console->cursor, 2);
     EXPECT_TRUE(OglConsole::keyDown(KEY_DOWN, 0));
     EXPECT_STREQ(console->inputLine, "ab");
     EXPECT_EQ(console->historyBrowseIndex, -1);
