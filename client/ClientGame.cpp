@@ -138,7 +138,6 @@ GameConnection *ClientGame::makeConnectionToServer()
 void ClientGame::idle(U32 timeDelta)
 {
     getNetInterface()->checkIncomingPackets();
-    LevelDatabaseResultQueue::runPending();
     checkConnectionToMaster(timeDelta);
     mClientInfo->updateReturnToGameTimer(timeDelta);
     mCurrentTime += timeDelta;
@@ -183,6 +182,8 @@ void ClientGame::idle(U32 timeDelta)
     processDeleteList(timeDelta);
     getNetInterface()->processConnections();
     mUIManager->idle(timeDelta);
+    // What the level-database workers posted, on this thread, in their order.
+    LevelDatabaseResultQueue::runPending();
 }
 
 VtObject *ClientGame::getControlObject() const
@@ -386,7 +387,8 @@ bool ClientGame::processPseudoItem(S32 argc, const char **argv, const std::strin
         mUIManager->addRobotLine(line);
         return true;
     }
-    if ((!wallLine && !polyWall) || argc < 2) return wallLine || polyWall;
+    // A bare keyword is no wall line: the level reader reports it.
+    if ((!wallLine && !polyWall) || argc < 2) return false;
 
     // The wall reads the whole line, keyword included, as on the server (and
     // says itself that the old keyword is deprecated).
@@ -423,7 +425,7 @@ S32 ClientGame::getBotCount() const
 void ClientGame::setLevelDatabaseId(U32 id)
 {
     Game::setLevelDatabaseId(id);
-    if (isConnectedToMaster() && mConnectionToServer && needsLevelRating()) requestLevelRating();
+    if (isConnectedToMaster() && isConnectedToServer() && needsLevelRating()) requestLevelRating();
 }
 
 void ClientGame::requestLevelRating()

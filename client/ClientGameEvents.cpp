@@ -171,6 +171,7 @@ void ClientGame::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool
         displayMessage(PlayerListColor, "%s joined the game.", clientInfo->getName().getString());
     if (playAlert) playSoundEffect(SFXPlayerJoined, 1);
     getGameUserInterface()->getHelperManager().onPlayerJoined();
+    if (auto *gameType = getGameType<GameType>()) gameType->updateLeadingPlayers();
 }
 
 void ClientGame::onPlayerQuit(const StringTableEntry &name)

@@ -22,6 +22,7 @@
 #include "media/RenderUtils.h"
 #include "media/TextLayout.h"
 #include "media/VideoSystem.h"
+#include "media/render/FxTrail.h"
 #include "media/render/HudRenderers.h"
 #include "media/sound/SFXProfile.h"
 #include "scripting/Console.h"
@@ -214,19 +215,19 @@ void GameUserInterface::onActivate()
     UserInterface::onActivate();
     setDisableShipKeyboardInput(false);
     mLevelInfoShownByKey = false;
-    mLevelInfo.clearTimer();
     Cursor::hideCursor();
     onMouseMoved();
-    // The new level's walls bring their own edges once they have arrived.
-    Barrier::clearRenderItems();
-    clearModuleFlags();
-    mShutdownState = ShutdownNone;
-    queueStartingHelpItems();
-    mHelperManager.reset();
-    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->onGameScreenActivated();
     mMessages.clear();
     for (ChatMessageDisplayer &chat : mChats)
         chat.clear();
+    // The new level's walls bring their own edges once they have arrived.
+    Barrier::clearRenderItems();
+    mLevelInfo.clearTimer();
+    queueStartingHelpItems();
+    mHelperManager.reset();
+    clearModuleFlags();
+    mShutdownState = ShutdownNone;
+    if (auto *clientGame = dynamic_cast<ClientGame *>(getGame())) clientGame->onGameScreenActivated();
 }
 
 void GameUserInterface::queueStartingHelpItems()
@@ -277,33 +278,32 @@ void GameUserInterface::clearModuleFlags()
 void GameUserInterface::idle(U32 timeDelta)
 {
     UserInterface::idle(timeDelta);
-    mMessages.idle(timeDelta);
-    for (ChatMessageDisplayer &chat : mChats)
-        chat.idle(timeDelta);
-    if (mAnnouncementTimer.update(timeDelta)) mAnnouncement.clear();
-    mLevelInfo.idle(timeDelta);
-    mFpsRenderer.idle(timeDelta);
-    mVoiceRecorder.idle(timeDelta);
     mShutdownTimer.update(timeDelta);
     mInputModeAlertTimer.update(timeDelta);
     mJoystickNoticeTimer.update(timeDelta);
     mLevelLoadTimer.update(timeDelta);
+    // The frame that ends the zoom still aims from where it ends.
+    const bool zooming = mCommanderMapTimer.getCurrent() > 0;
+    mCommanderMapTimer.update(timeDelta);
+    mLevelInfo.idle(timeDelta);
+    if (mAnnouncementTimer.update(timeDelta)) mAnnouncement.clear();
     for (Timer &timer : mDoubleTapTimers)
         timer.update(timeDelta);
-    if (mCommanderMapTimer.getCurrent() > 0)
-    {
-        mCommanderMapTimer.update(timeDelta);
-        onMouseMoved();
-    }
-    if (isShowingCommanderMap())
-        if (auto *clientGame = dynamic_cast<ClientGame *>(getGame()))
-            approachViewExtents(mViewExtents, clientGame->getWorldExtents(), mViewExtentsTimer, timeDelta,
-                                mLevelLoading);
+    mMessages.idle(timeDelta);
+    for (ChatMessageDisplayer &chat : mChats)
+        chat.idle(timeDelta);
+    mFpsRenderer.idle(timeDelta);
     mHelperManager.idle(timeDelta);
-    if (mayShowHelpItems()) mHelpItemManager.idle(timeDelta, *dynamic_cast<ClientGame *>(getGame()));
-    mLoadoutIndicator.idle(timeDelta);
+    mVoiceRecorder.idle(timeDelta);
     mLoadedLevels.idle(timeDelta);
+    mLoadoutIndicator.idle(timeDelta);
     mFx.idle(timeDelta);
+    auto *clientGame = dynamic_cast<ClientGame *>(getGame());
+    if (mayShowHelpItems()) mHelpItemManager.idle(timeDelta, *clientGame);
+    if (Ship *ship = clientGame ? clientGame->getLocalPlayerShip() : nullptr) mCameraPos = ship->getRenderPos();
+    if (zooming) onMouseMoved();
+    if (isShowingCommanderMap() && clientGame)
+        approachViewExtents(mViewExtents, clientGame->getWorldExtents(), mViewExtentsTimer, timeDelta, mLevelLoading);
 }
 
 void GameUserInterface::render()
@@ -481,20 +481,6 @@ bool GameUserInterface::onKeyDown(InputCode code)
     }
     if (clientGame && checkInputCode(BINDING_OUTOFGAMECHAT, code)) clientGame->setBusy(true);
     if (UserInterface::onKeyDown(code) || gConsole.onKeyDown(code)) return true;
-    // Keys typed into the open console must not also steer or open menus.
-    const bool consoleKey = code == KEY_SLASH && InputCodeManager::checkModifier(KEY_CTRL);
-    if (gConsole.isVisible() && !consoleKey) return false;
-
-    if (consoleKey && !mHelperManager.isHelperActive())
-    {
-        if (gConsole.isReady()) gConsole.toggleVisibility();
-        return true;
-    }
-    if (checkInputCode(BINDING_MISSION, code))
-    {
-        showLevelInfo();
-        return true;
-    }
     if (checkInputCode(BINDING_HELP, code))
     {
         playBoop();
@@ -506,7 +492,16 @@ bool GameUserInterface::onKeyDown(InputCode code)
         if (clientGame) clientGame->removeInlineHelpItem(UI::HelpKeyHelpItem, true);
         return true;
     }
-
+    if (code == KEY_SLASH && InputCodeManager::checkModifier(KEY_CTRL) && !mHelperManager.isHelperActive())
+    {
+        if (gConsole.isReady()) gConsole.toggleVisibility();
+        return true;
+    }
+    if (checkInputCode(BINDING_MISSION, code))
+    {
+        showLevelInfo();
+        return true;
+    }
     if (code == KEY_M && InputCodeManager::checkModifier(KEY_CTRL))
     {
         cycleChatDisplayMode();
@@ -518,11 +513,12 @@ bool GameUserInterface::onKeyDown(InputCode code)
         InputCodeManager::setState(code, false);
         return true;
     }
-    if (!mHelperManager.isHelperActive() &&
+    // A blank typed into the open console must not open the engineer menu.
+    if (!mHelperManager.isHelperActive() && !gConsole.isVisible() &&
         (checkInputCode(BINDING_ACTIVATEMODULE1, code) || checkInputCode(BINDING_ACTIVATEMODULE2, code)))
         if (checkEngineerKey(checkInputCode(BINDING_ACTIVATEMODULE1, code) ? 0 : 1)) return true;
-    // What the chat entry does not take arrives as typed text.
-    if (mHelperManager.isHelperActive(ChatHelperType)) return false;
+    // What the console or the chat entry does not take arrives as typed text.
+    if (gConsole.isVisible() || mHelperManager.isHelperActive(ChatHelperType)) return false;
     if (processHudKeyDown(code)) return true;
     return processPlayModeKey(code);
 }
@@ -652,12 +648,7 @@ bool GameUserInterface::processOtherPlayKey(InputCode code)
     if (free && checkInputCode(BINDING_QUICKCHAT, code))
         mHelperManager.activateHelper(QuickChatHelperType);
     else if (free && checkInputCode(BINDING_SHOWLOADOUTMENU, code))
-    {
-        auto *clientGame = dynamic_cast<ClientGame *>(getGame());
-        const auto *gameType = clientGame ? clientGame->getGameType() : nullptr;
-        mHelperManager.setEngineerAllowed(gameType && gameType->isEngineerEnabled());
         mHelperManager.activateHelper(LoadoutHelperType);
-    }
     else if (free && checkInputCode(BINDING_DROPITEM, code))
         dropItem();
     else
@@ -887,6 +878,8 @@ void GameUserInterface::renderNormal()
             static_cast<VtObject *>(object)->render(layer);
         renderRobotPaths(layer);
         mFx.render(layer, zoom);
+        // Engine and smoke trails lie under the ships of the top layer.
+        if (layer == 0) FxTrail::renderTrails();
     }
     renderHelpHighlights(list, ship);
     mHelperManager.renderEngineeredItemDeploymentMarker(ship);
@@ -1009,8 +1002,8 @@ void GameUserInterface::onLevelStarting(bool engineerEnabled)
 {
     mFx.clearSparks();
     mLevelLoading = true;
-    mEngineerEnabled = engineerEnabled;
     mLevelInfo.open(LevelInfoDisplayMs);
+    mHelperManager.setEngineerAllowed(engineerEnabled);
 }
 
 void GameUserInterface::onSyncMessagesComplete(const Rect &worldExtents)

@@ -156,12 +156,12 @@ class GameUserInterface : public UserInterface
     void setChatDisplayMode(S32 mode) { mChatMode = size_t(mode) % ChatModeCount; }
 
     // ---- state set by events ----
-    // The sparks go and the level-information panel opens.
+    // The sparks go, the level-information panel opens and the loadout
+    // menu learns whether the level allows the Engineer.
     void onLevelStarting(bool engineerEnabled);
     void onSyncMessagesComplete(const Rect &worldExtents);
     void resetViewExtents() { mViewExtents = Rect(); }
     bool isLevelLoading() const { return mLevelLoading; }
-    bool isEngineerEnabled() const { return mEngineerEnabled; }
     const Rect &getViewExtents() const { return mViewExtents; }
     void onShutdownInitiated(TNL::U16 seconds, const std::string &name, const std::string &reason,
                              bool originator);
@@ -293,7 +293,6 @@ class GameUserInterface : public UserInterface
     ShutdownState mShutdownState = ShutdownNone;
 
     bool mLevelLoading = false;
-    bool mEngineerEnabled = false;
     LevelInfoDisplayer mLevelInfo;
     VoiceRecorder mVoiceRecorder;
     FpsRenderer mFpsRenderer;

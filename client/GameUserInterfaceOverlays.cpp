@@ -249,12 +249,13 @@ void GameUserInterface::renderSpyBugRanges(const Ship *ship) const
     bugs.clear();
     clientGame->getGameObjDatabase()->findObjects([](U8 type) { return type == TypeNumber::SpyBug; }, bugs);
     const Color color = ship->getColor();
+    const Color circleColor = color * SpyBugCircleShade;
     for (DatabaseObject *object : bugs)
     {
         auto *bug = static_cast<SpyBug *>(object);
         if (!bug->isVisibleToPlayer(ship->getTeam(), teamGame)) continue;
         renderSpyBugRangeSquare(bug->getRenderPos(), color, 1);
-        drawCircle(bug->getRenderPos(), SpyBugCircleRadius, &color, SpyBugCircleShade);
+        drawCircle(bug->getRenderPos(), SpyBugCircleRadius, &circleColor);
     }
 }
 

@@ -91,14 +91,12 @@ std::string humanCountText(S32 humans)
 
 namespace
 {
-std::vector<ClientInfo *> sortedPlayers(ClientGame &game, bool teams, S32 team)
+// The game type's order: highest score first.
+std::vector<ClientInfo *> sortedPlayers(const GameType &gameType, S32 team)
 {
-    std::vector<ClientInfo *> players;
-    for (const RefPtr<ClientInfo> &player : game.getClientInfos())
-        if (player && (!teams || player->getTeamIndex() == team)) players.push_back(player);
-    std::stable_sort(players.begin(), players.end(),
-                     [](ClientInfo *a, ClientInfo *b) { return a->getScore() > b->getScore(); });
-    return players;
+    TNL::Vector<ClientInfo *> sorted;
+    gameType.getSortedPlayers(team, sorted);
+    return std::vector<ClientInfo *>(sorted.begin(), sorted.end());
 }
 
 void renderBadges(const ClientInfo &player, F32 x, F32 y, F32 scale)
@@ -190,7 +188,7 @@ void Scoreboard::render(ClientGame &game)
     game.countTeamPlayers();
     std::vector<std::vector<ClientInfo *>> sections;
     for (S32 i = 0; i < (teams ? game.getTeamCount() : 1); i++)
-        sections.push_back(sortedPlayers(game, teams, i));
+        sections.push_back(sortedPlayers(*gameType, i));
     std::vector<S32> sizes;
     for (const auto &section : sections)
         sizes.push_back(S32(section.size()));

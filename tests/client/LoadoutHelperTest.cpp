@@ -70,7 +70,8 @@ TEST_F(LoadoutHelpers, StagesTakeTheirKeysAndSendTheDesign)
     settings->getIniSettings().settings.setVal<YesNo>("VerboseHelpMessages", YesNo::No);
     for (const Case &c : cases)
     {
-        game->getGameType<GameType>()->setEngineerEnabled(c.engineer);
+        // As the level information tells the play screen.
+        game->getGameUserInterface()->onLevelStarting(c.engineer);
         ASSERT_TRUE(press(KEY_Z));
         ASSERT_TRUE(helpers().isHelperActive(LoadoutHelperType));
         std::string taken;

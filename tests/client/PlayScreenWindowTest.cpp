@@ -26,6 +26,7 @@
 #include "game/objects/ResourceItem.h"
 #include "game/ship/EngineerDeployer.h"
 #include "game/ship/Ship.h"
+#include "media/render/FxTrail.h"
 #include "scripting/Console.h"
 #include "scripting/EventManager.h"
 #include "scripting/LuaState.h"
@@ -217,6 +218,39 @@ TEST_F(WideLevelWindow, StarsFadeAsTheCommanderMapZoomsOut)
     const Image map = readWindow();
     EXPECT_GT(countPixels(map, half), 50u);
     EXPECT_EQ(countPixels(map, full), 0u);
+}
+
+// Every live trail is drawn in the normal view: a trail in view beside the
+// ship shows, and the same frame without it lacks those pixels.
+TEST_F(PlayScreenWindow, TheNormalViewDrawsTheLiveTrails)
+{
+    joinAndSpawn();
+    if (HasFatalFailure()) return;
+    const Point at = game->getLocalPlayerShip()->getRenderPos();
+    FxTrail trail;
+    for (S32 i = 0; i < TrailMaxNodes; i++)
+        trail.update(at + Point(-200 + 10 * F32(i), 100), TrailNormal);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image withTrail = readWindow();
+    trail.reset();
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame();
+    const Image without = readWindow();
+
+    ASSERT_EQ(withTrail.width, without.width);
+    size_t changed = 0, bluish = 0;
+    for (S32 y = 0; y < without.height; y++)
+        for (S32 x = 0; x < without.width; x++)
+        {
+            const U8 *a = withTrail.pixel(x, y), *b = without.pixel(x, y);
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
+            changed++;
+            // Blue-white at its head, blue where it fades.
+            if (a[2] > b[2] && a[2] >= a[0]) bluish++;
+        }
+    EXPECT_GT(changed, 20u);
+    EXPECT_GT(bluish, changed / 2);
 }
 
 TEST_F(PlayScreenWindow, KeysMoveTheShipTheViewDrawsAndEscapeOpensTheGameMenu)
@@ -651,6 +685,20 @@ TEST_F(PlayScreenWindow, CtrlSlashOpensTheConsoleWhereATypedLuaLineRunsAndPrints
     EXPECT_EQ(line(1), "print(6*7)");
     EXPECT_EQ(line(0), "42");
     EXPECT_FALSE(play()->getHelperManager().isHelperActive()) << "the typed T opened no chat";
+
+    // The level panel's key still works over the console; the module key of
+    // an Engineer ship (a blank typed into the console) does nothing.
+    press(BINDING_MISSION, SDL_KEYDOWN);
+    EXPECT_TRUE(play()->isLevelInfoShownByKey());
+    press(BINDING_MISSION, SDL_KEYUP);
+    EXPECT_FALSE(play()->isLevelInfoShownByKey());
+    server->getClientInfos()[0]->getShip()->setLoadout(LoadoutTracker("Engineer, Shield, Phaser, Mine, Burst"), true);
+    ASSERT_TRUE(pump([&] { return game->getLocalPlayerShip()->getLoadout().getModule(0) == ModuleEngineer; }));
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYDOWN);
+    press(BINDING_ACTIVATEMODULE1, SDL_KEYUP);
+    for (const ChatMessageDisplayer::Line &shown : play()->getMessageArea().getLines())
+        EXPECT_NE(shown.text, NeedResourceMessage);
+    EXPECT_FALSE(play()->getHelperManager().isHelperActive());
 
     ctrlSlash();
     for (S32 frame = 0; frame < 9; frame++)
