@@ -221,7 +221,6 @@ void EditorUserInterface::quitWithSaveCheck()
 void EditorUserInterface::quitEditor()
 {
     closeLevel();
-    clientGame()->clearAddTarget();
     UIManager *manager = getUIManager();
     manager->returnToScreen(manager->getScreen<MainMenuUserInterface>());
 }

@@ -259,6 +259,7 @@ void EditorModel::undoLastChange()
     setLiveDatabase(undoRing[undoCurrent & UndoRingMask]);
     onDatabaseChanged(levelDatabase.get());
     refreshWallSelection();
+    wallWidthChangeRecorded = false;
     validateLevel();
 }
 

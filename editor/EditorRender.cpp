@@ -79,13 +79,10 @@ constexpr S32 ProblemTextSize = 20;
 
 constexpr F32 RangeStartDepth = -0.95f;
 constexpr F32 RangeDepthStep = 0.05f;
-constexpr F32 TurretRangeAlpha = 0.25f;
 constexpr F32 PreviewHalfWidth = 600; // level units: the area one player sees
 constexpr F32 PreviewHalfHeight = 450;
 constexpr F32 PreviewBoxAlpha = 0.35f;
 constexpr F32 PreviewShipAngle = 90;
-constexpr F32 ScrollArrowGap = 12; // canvas units from the marker's centre to each arrow
-constexpr S32 ScrollArrowSize = 6;
 
 // Message fade: full until the last second, then the remaining fraction.
 F32 fadeAlpha(const Timer &timer, U32 fadeMs)
@@ -107,15 +104,6 @@ VtObject *asObject(DatabaseObject *object)
 bool selectedOrLit(const VtObject *object)
 {
     return object->isSelected() || object->isLitUp();
-}
-
-// Four arrows round the point at which the middle button started scrolling.
-void renderAutoScrollMarker(const Point &pos)
-{
-    drawUpArrow(pos + Point(0, -ScrollArrowGap), ScrollArrowSize);
-    drawDownArrow(pos + Point(0, ScrollArrowGap), ScrollArrowSize);
-    drawLeftArrow(pos + Point(-ScrollArrowGap, 0), ScrollArrowSize);
-    drawRightArrow(pos + Point(ScrollArrowGap, 0), ScrollArrowSize);
 }
 } // namespace
 
@@ -146,8 +134,9 @@ void EditorUserInterface::render()
     }
     if (autoScrolling)
     {
+        // The four-way arrow at the point where the middle button started scrolling.
         glColor(Colors::white);
-        renderAutoScrollMarker(autoScrollOrigin);
+        drawMoveCross(autoScrollOrigin);
     }
     if (!hideUi)
     {
@@ -225,7 +214,7 @@ void EditorUserInterface::renderObjects(GridDatabase *database, S32 kind, bool t
             object->render(1);
             continue;
         }
-        object->renderEditor(scale, true);
+        object->renderEditor(scale, model.wallCornerSnappingOn());
         Vector<VertexHandle> handles;
         object->getHighlightedVertexHandles(scale, handles);
         for (const VertexHandle &handle : handles)
@@ -296,8 +285,7 @@ void EditorUserInterface::renderRangeDisplay()
     {
         VtObject *turret = asObject(found);
         if (turret->getObjectTypeNumber() != TypeNumber::Turret || !selectedOrLit(turret)) continue;
-        glColor(turret->getColor(), TurretRangeAlpha);
-        drawFilledSquare(model.levelToCanvas(turret->getPos()), EditorRangeHalfSize * scale);
+        renderEditorRange(model.levelToCanvas(turret->getPos()), turret->getColor(), scale);
     }
 }
 

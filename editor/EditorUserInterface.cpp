@@ -142,6 +142,7 @@ void EditorUserInterface::onActivate()
 
 void EditorUserInterface::onReactivate()
 {
+    resetState();
     if (testing)
     {
         testing = false;
@@ -149,7 +150,6 @@ void EditorUserInterface::onReactivate()
         clientGame()->setGameType(gameTypeBeforeTest);
         std::remove(joinPath(model.getLevelFolder(), TestLevelFile).c_str());
     }
-    resetState();
     syncCanvasSize();
     if (model.getCurrentTeam() >= clientGame()->getTeamCount()) model.setCurrentTeam(0);
     UserInterface *previous = getUIManager()->getLastScreen();
@@ -343,6 +343,12 @@ void EditorUserInterface::onMouseDragged()
 void EditorUserInterface::onTextInput(char ch)
 {
     gConsole.onChar(ch);
+}
+
+void EditorUserInterface::closeLevel()
+{
+    model.clearLevel();
+    clientGame()->clearAddTarget();
 }
 
 void EditorUserInterface::showConsole()

@@ -122,7 +122,8 @@ class EditorUserInterface : public UserInterface, public EditorLevelNameTarget
     }
     bool isQuitLocked() const { return quitLocked; }
     const std::string &getQuitLockedMessage() const { return quitLockedMessage; }
-    void closeLevel() { model.clearLevel(); }
+    // Clears the level; the game stops making new objects for the editor.
+    void closeLevel();
     // The level's generator into its translucent preview; a failing
     // script opens the script-error screen over the editor.
     void runLevelGenScript();

@@ -134,13 +134,6 @@ JoystickButtonShape findShape(const std::string &text)
     return ButtonShapeRound;
 }
 
-JoystickButtonSymbol findSymbol(const std::string &text)
-{
-    for (S32 i = 1; i < ButtonSymbolCount; i++)
-        if (text == SymbolNames[i]) return JoystickButtonSymbol(i);
-    return ButtonSymbolNone;
-}
-
 // A number the controller cannot have, or none at all, leaves the button absent.
 S32 readRawButton(const std::string &text)
 {
@@ -164,7 +157,7 @@ JoystickButtonInfo readButton(S32 button, const std::string &description)
     info.label = findEntry(entries, "Label");
     info.color = findColor(findEntry(entries, "Color"));
     info.shape = findShape(findEntry(entries, "Shape"));
-    info.symbol = findSymbol(info.label);
+    info.symbol = Joystick::stringToButtonSymbol(info.label);
     info.rawButton = readRawButton(findEntry(entries, "Raw"));
     return info;
 }
@@ -368,6 +361,13 @@ S32 Joystick::remapJoystickButton(S32 rawButton)
     for (const JoystickButtonInfo &info : getActivePreset().buttons)
         if (info.isPresent() && info.rawButton == rawButton) return info.button;
     return NoJoystickButton;
+}
+
+JoystickButtonSymbol Joystick::stringToButtonSymbol(const std::string &label)
+{
+    for (S32 i = 1; i < ButtonSymbolCount; i++)
+        if (label == SymbolNames[i]) return JoystickButtonSymbol(i);
+    return ButtonSymbolNone;
 }
 
 bool Joystick::isButtonMapped(S32 presetIndex, S32 button)

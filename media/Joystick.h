@@ -146,6 +146,9 @@ class Joystick
     static S32 remapJoystickButton(S32 rawButton);
     // False also for an index outside the lists.
     static bool isButtonMapped(S32 presetIndex, S32 button);
+    // The symbol a button label names ("PSCIRCLE" and the others, exact),
+    // or ButtonSymbolNone for a label that is drawn as text.
+    static JoystickButtonSymbol stringToButtonSymbol(const std::string &label);
 
     static const std::vector<JoystickPreset> &getPresets();
     static const JoystickPreset &getActivePreset();

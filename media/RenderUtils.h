@@ -14,6 +14,7 @@
 // every function non-reentrant.
 #pragma once
 
+#include "config/IniSettings.h"
 #include "core/Color.h"
 #include "core/MathUtils.h"
 #include "core/Point.h"
@@ -35,9 +36,12 @@ constexpr F32 RadiansToDegrees = 57.29578f;
 constexpr F32 DegreesToRadians = 0.017453293f;
 
 constexpr F32 DefaultLineWidth = 2; // the width the program starts with
-constexpr F32 WideLineWidth = 3;
-constexpr F32 ExtraWideLineWidth = 4;
-constexpr F32 ThinLineWidth = 1;
+// The renderer's other widths start at 3, 4 and 1 and follow the line-width
+// setting and command (1.5, 2 and 0.5 times the default width), as the
+// default width itself does.
+inline const F32 &WideLineWidth = gLineWidth3;
+inline const F32 &ExtraWideLineWidth = gLineWidth4;
+inline const F32 &ThinLineWidth = gLineWidth1;
 
 // Point capacity of the primitive buffers.
 constexpr S32 ArcPointCapacity = CirclePointCount + 1;       // steps plus the exact end

@@ -49,22 +49,6 @@ const BindingGroup BindingGroups[] = {
     {"MODULE_CTRL2", {BINDING_ACTIVATEMODULE2}},
 };
 
-// Glyph names a controller label may hold instead of text.
-struct GlyphName
-{
-    const char *label;
-    JoystickButtonSymbol symbol;
-};
-
-const GlyphName GlyphNames[] = {
-    {"PSCIRCLE", ButtonSymbolPsCircle},
-    {"PSCROSS", ButtonSymbolPsCross},
-    {"PSSQUARE", ButtonSymbolPsSquare},
-    {"PSTRIANGLE", ButtonSymbolPsTriangle},
-    {"SMALLRIGHTTRIANGLE", ButtonSymbolSmallRightTriangle},
-    {"SMALLLEFTTRIANGLE", ButtonSymbolSmallLeftTriangle},
-};
-
 // A decimal number held to the range of S32; 0 for text that is none.
 S32 readDecimal(const std::string &text)
 {
@@ -237,8 +221,9 @@ SymbolShapePtr getSymbolForJoystickButton(JoystickButtonShape shape, const std::
 {
     const SymbolShapePtr face = getSymbolForButtonShape(color, shape);
     SymbolShapePtr top;
-    for (const GlyphName &glyph : GlyphNames)
-        if (label == glyph.label) top = std::make_shared<SymbolButtonSymbol>(glyph.symbol);
+    // A controller label may name a glyph instead of holding text.
+    if (const JoystickButtonSymbol glyph = Joystick::stringToButtonSymbol(label); glyph != ButtonSymbolNone)
+        top = std::make_shared<SymbolButtonSymbol>(glyph);
     if (!top)
         top = std::make_shared<SymbolText>(label, KEY_FONT_SIZE + face->getLabelSizeAdjustor(label, KEY_FONT_SIZE),
                                            KeyContext, face->getLabelOffset(label, KEY_FONT_SIZE), nullptr);

@@ -51,6 +51,16 @@ S32 truncateToInt(F32 value)
     return S32(value);
 }
 
+// Where a teleporter being engineered will go: 99 units ahead of the ship.
+void renderPlacementRing(F32 angle, F32 alpha)
+{
+    glColor(Colors::green35, alpha);
+    glLineWidth(WideLineWidth);
+    const Point centre(std::cos(angle) * PlacementRingDistance, std::sin(angle) * PlacementRingDistance);
+    drawPolygon(centre, PlacementRingSides, PlacementRingRadius, 0);
+    restoreDefaultLineWidth();
+}
+
 LineBatch &shipBatch()
 {
     static LineBatch batch;
@@ -66,16 +76,12 @@ void renderShip(S32 layer, const ShipRenderInfo &info)
 
     if (layer == 1)
     {
+        // The placement ring shows with the name tag only: the local
+        // player's own ship, whose name is hidden, has the engineer's marker.
         if (!info.hideName && !info.name.empty())
-            renderShipNameTag(info.name, info.underline, info.brackets, info.nameColorSelector, info.alpha);
-        if (info.placementRing)
         {
-            glColor(Colors::green35, info.alpha);
-            glLineWidth(WideLineWidth);
-            const Point centre(std::cos(info.angle) * PlacementRingDistance,
-                               std::sin(info.angle) * PlacementRingDistance);
-            drawPolygon(centre, PlacementRingSides, PlacementRingRadius, 0);
-            restoreDefaultLineWidth();
+            renderShipNameTag(info.name, info.underline, info.brackets, info.nameColorSelector, info.alpha);
+            if (info.placementRing) renderPlacementRing(info.angle, info.alpha);
         }
         if (info.showCoordinates)
             renderShipCoordinates(info.actualPos, info.hideName || info.name.empty(), info.alpha);

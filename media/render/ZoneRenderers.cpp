@@ -62,7 +62,7 @@ void renderPolygon(const Vector<Point> &fill, const Vector<Point> &outline, cons
                    const Color &outlineColor, F32 alpha)
 {
     renderPolygonFill(fill, &fillColor, alpha);
-    renderPolygonOutline(outline, outlineColor, alpha, DefaultLineWidth);
+    renderPolygonOutline(outline, outlineColor, alpha, gDefaultLineWidth);
 }
 
 // ---- Zones ----

@@ -202,6 +202,30 @@ TEST_F(EditorScreen, MiddleClickTogglesAutoScrollAndMiddleDragPansWithoutTogglin
     EXPECT_EQ(model().getViewOffset(), start + Point(40, -20));
 }
 
+// While scrolling, a white four-way arrow, one cross of lines through the
+// point where the middle button went down, marks that point.
+TEST_F(EditorScreen, TheAutoScrollMarkerIsAFourWayArrowThroughItsOrigin)
+{
+    openFixture();
+    model().setView(1, Point(5000, 5000)); // the level and its axes off the canvas: only grid lines here
+    const Point origin(300, 200);
+    const auto whiteCount = [this, &origin]
+    {
+        const Image image = frame();
+        S32 white = 0;
+        for (const Point &offset : {Point(0, 0), Point(5, 0), Point(-5, 0), Point(0, 5), Point(0, -5)})
+            white += countNear(image, S32(origin.x + offset.x) - 1, S32(origin.y + offset.y) - 1,
+                               S32(origin.x + offset.x) + 2, S32(origin.y + offset.y) + 2, 255, 255, 255) > 0;
+        return white;
+    };
+    moveMouse(origin);
+    EXPECT_EQ(whiteCount(), 0);
+    mouseButton(SDL_BUTTON_MIDDLE, true, origin);
+    mouseButton(SDL_BUTTON_MIDDLE, false, origin);
+    ASSERT_TRUE(editor()->isAutoScrolling());
+    EXPECT_EQ(whiteCount(), 5); // the centre and both axes of the cross near it
+}
+
 TEST_F(EditorScreen, QueuedErrorScreensShowOnePerIdleStepInOrder)
 {
     openFixture();

@@ -137,6 +137,8 @@ void drawShipGallery()
 
     ShipRenderInfo engineer = shipAt(520, 450, 0, Colors::green);
     engineer.angle = 0;
+    engineer.hideName = false; // the placement ring shows with the name tag
+    engineer.name = "Builder";
     engineer.placementRing = true;
     drawShip(engineer);
 

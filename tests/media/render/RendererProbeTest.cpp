@@ -352,6 +352,51 @@ TEST_F(RendererProbe, TrailsFadeFromTheirNewestPointAndCloakedOnesAreUnseen)
     EXPECT_LE(findLitBox(image).minX, 110);
 }
 
+// The ring 99 units ahead of a ship placing a teleporter is drawn with its
+// name tag, so never on a ship whose name is hidden or empty.
+TEST_F(RendererProbe, ThePlacementRingShowsWithTheNameTagOnly)
+{
+    struct RingCase
+    {
+        const char *name;
+        bool hideName;
+        bool ringShown;
+    };
+    const RingCase cases[] = {{"Builder", false, true}, {"Builder", true, false}, {"", false, false}};
+    for (const RingCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        window().clear();
+        ShipRenderInfo info;
+        info.renderPos = Point(300, 300);
+        info.angle = 0; // the ring's centre at (399, 300)
+        info.color = Colors::blue;
+        info.name = c.name;
+        info.hideName = c.hideName;
+        info.placementRing = true;
+        renderShip(1, info);
+        // The ring's far corner, well away from the hull and the name.
+        EXPECT_EQ(anyNear(pixels(), 399 + 75, 300, {0, 89, 0}, 30, 3), c.ringShown);
+    }
+}
+
+// "/linewidth" sets every width of the renderer: a wide line follows it.
+TEST_F(RendererProbe, WideLinesFollowTheLineWidthSetting)
+{
+    const auto ringPixels = [this]
+    {
+        window().clear();
+        renderTeleporterRing(Point(400, 300), 100, Colors::white);
+        return countLitPixels(pixels());
+    };
+    const S32 atStart = ringPixels();
+    gLineWidth3 = 6; // as the line-width command leaves it for a width of 4
+    const S32 wider = ringPixels();
+    gLineWidth3 = DefaultLineWidthPixels * 1.5f;
+    EXPECT_GT(wider, atStart * 3 / 2);
+    EXPECT_EQ(ringPixels(), atStart);
+}
+
 TEST_F(RendererProbe, BadgeTypeOneAndUnknownTypesDrawNothing)
 {
     for (S32 type : {1, 12, 99, -1})
