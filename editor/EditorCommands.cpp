@@ -386,7 +386,7 @@ void EditorModel::setSelectedObjectId(S32 id)
         if (!object->isSelected()) continue;
         if (object->getUserAssignedId() != id)
         {
-            object->setUserAssignedId(id, false);
+            object->setUserAssignedId(id, true);
             forgetSavedState();
         }
         return;
@@ -395,6 +395,14 @@ void EditorModel::setSelectedObjectId(S32 id)
 
 void EditorModel::applyPromptValue(const std::string &text, S32 kind)
 {
+    // An emptied id prompt takes the id away (id 0); any other text that is
+    // not a finite number would turn or shrink the selection to nothing, so
+    // it does nothing.
+    if (kind == IdPrompt && text.empty())
+    {
+        setSelectedObjectId(0);
+        return;
+    }
     char *end = nullptr;
     const F64 value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return;

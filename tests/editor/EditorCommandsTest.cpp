@@ -430,6 +430,8 @@ TEST(EditorCommands, PromptValuesRunTheirCommandAndNonNumbersDoNothing)
     expectNear(objectAt(editor.model, 0)->getVert(0), Point(127.5f, -127.5f));
     editor.model.applyPromptValue("12", EditorModel::IdPrompt);
     EXPECT_EQ(objectAt(editor.model, 0)->getUserAssignedId(), 12);
+    editor.model.applyPromptValue("", EditorModel::IdPrompt);
+    EXPECT_EQ(objectAt(editor.model, 0)->getUserAssignedId(), 0) << "an emptied id prompt takes the id away";
 }
 
 } // namespace
