@@ -231,7 +231,7 @@ HudSize TimeLeftRenderer::render(ClientGame &game, bool scoreboardShowing, bool 
     const S32 smallWidth = std::max(getStringWidth(ShortNameSize, gameType->getShortName()),
                                     getStringWidth(WinScoreSize, winScore.c_str()));
     const S32 left = d - smallWidth - 12;
-    const S32 top = height - S32(DefaultLineWidth) - 44;
+    const S32 top = height - S32(gDefaultLineWidth) - 44;
     if (draw)
     {
         glColor(0.4f);

@@ -110,7 +110,7 @@ S32 getCreditsEndDelay()
 
 CreditsScroller::CreditsScroller()
 {
-    glLineWidth(DefaultLineWidth);
+    restoreDefaultLineWidth();
     Block block;
     for (const std::string &line : CreditLines)
     {
