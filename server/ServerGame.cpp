@@ -571,10 +571,7 @@ LevelFolderCheck ServerGame::checkLevelFolder(const std::string &folder) const
     if (files.empty()) return LevelFolderCheck::NoLevelFiles;
     // Built only to see that its headers read; the rotation keeps its levels.
     FolderLevelSource source(files, folder);
-    for (S32 i = source.getLevelCount() - 1; i >= 0; i--)
-        if (!source.readLevelInfo(findLevelFileInFolder(folder, source.getLevelFileName(i)), i))
-            source.removeLevel(i);
-    return source.getLevelCount() > 0 ? LevelFolderCheck::HasLevels : LevelFolderCheck::NoValidLevels;
+    return source.readAllLevelInfos() ? LevelFolderCheck::HasLevels : LevelFolderCheck::NoValidLevels;
 }
 
 StringTableEntry ServerGame::getCurrentLevelName() const
