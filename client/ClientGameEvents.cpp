@@ -20,6 +20,7 @@
 #include "game/ship/Ship.h"
 #include "master/MasterServerInterface.h"
 #include "media/sound/SFXProfile.h"
+#include "server/LevelSource.h"
 #include "tnl/tnlRandom.h"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ const char *const RoleTexts[] = {
     "You've been granted permission to manage players and change levels",
     "You've been granted ownership permissions of this server",
 };
-
-bool isValidLevelDatabaseId(U32 id)
-{
-    return id != 0;
-}
 
 void removeFirst(std::vector<std::string> &names, const std::string &name)
 {

@@ -245,8 +245,8 @@ void LevelDatabaseDownloadThread::postAddLevel()
         ServerGame *server = dynamic_cast<ServerGame *>(gServerGame);
         if (!server) return;
         LevelInfo info(fileName, folder);
-        if (!server->getLevelSource().readLevelInfo(path, info)) return;
-        server->getLevelSource().addLevel(info);
+        if (!server->readLevelInfo(path, info)) return;
+        server->addLevel(info);
         server->resendLevelList("Level " + std::string(info.levelName.getString()) + " added to server");
     });
 }

@@ -383,7 +383,7 @@ class Game : public ObjectHost, public LuaAddTarget
 
     // The game is over: the next level follows after a countdown. Nothing
     // in a game that switches no levels.
-    virtual void startLevelChangeCountdown() {}
+    virtual void startLevelSwitchTimer() {}
     // A level generator asks to go; the server game deletes it after the
     // frame's generator calls. Nothing elsewhere.
     virtual void queueGeneratorDeletion(LuaLevelGenerator *generator) {}

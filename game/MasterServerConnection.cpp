@@ -79,7 +79,6 @@ TNL::IPAddress MasterServerConnection::getOwnAddress() const
 void MasterServerConnection::beginServerQuery()
 {
     mQueryId++;
-    mServerList.clear();
     c2mQueryServers(mQueryId);
 }
 

@@ -81,8 +81,8 @@ class MasterServerConnection : public Master::MasterServerInterface
 
     // ---- senders ----
     // A new query id, then c2mQueryServers with it; its answers gather in
-    // the server list, emptied first so an unfinished answer never leaks
-    // into this one.
+    // the server list. Addresses of an earlier answer that never ended stay
+    // there and go out with this one.
     void beginServerQuery();
     // Answers to the pending query or arranged request become stale.
     void abandonServerQuery();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <numeric>
 
 namespace Vyn
@@ -61,7 +62,12 @@ void Statistics::addTeamKill()
 void Statistics::accumulateDistance(F32 distance)
 {
     if (!(distance > 0)) return; // moves have no negative length
-    mGame.distanceScaled += U64(double(distance) * DistanceScale);
+    // A script may fling a ship across any distance: the total saturates
+    // where the 64 bits end instead of wrapping (or converting undefined).
+    constexpr U64 Largest = std::numeric_limits<U64>::max();
+    const double scaled = double(distance) * DistanceScale;
+    const U64 step = scaled < double(Largest) ? U64(scaled) : Largest;
+    mGame.distanceScaled = step > Largest - mGame.distanceScaled ? Largest : mGame.distanceScaled + step;
 }
 
 U32 Statistics::getDistanceTraveled() const

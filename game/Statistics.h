@@ -48,8 +48,9 @@ class Statistics
     void addTeamKill();
     void addGamePlayed() { mGamesPlayed++; }
 
-    // The distance times DistanceScale, truncated, is added; a distance that
-    // is not above 0 adds nothing.
+    // The distance times DistanceScale, truncated, is added, the sum
+    // saturating at the 64-bit maximum; a distance that is not above 0 adds
+    // nothing.
     void accumulateDistance(F32 distance);
     void addFlightTime(U32 ms) { mGame.flightTimeMs += ms; }
 

@@ -321,7 +321,8 @@ bool ServerGame::isReadyToShutdown(U32 elapsedMs)
 {
     if (!mShuttingDown) return false;
     if (mShutdownTimer.update(elapsedMs) || mShutdownTimer.getCurrent() == 0) return true;
-    return mShutdownRequester && isRequesterOnlyHuman();
+    // A requester who left with everyone else leaves nobody to warn either.
+    return isRequesterOnlyHuman();
 }
 
 bool ServerGame::isRequesterOnlyHuman() const
@@ -570,10 +571,25 @@ LevelFolderCheck ServerGame::checkLevelFolder(const std::string &folder) const
     if (files.empty()) return LevelFolderCheck::NoLevelFiles;
     // Built only to see that its headers read; the rotation keeps its levels.
     FolderLevelSource source(files, folder);
-    for (S32 i = source.getLevelCount() - 1; i >= 0; i--)
-        if (!source.readLevelInfo(findLevelFileInFolder(folder, source.getLevelFileName(i)), i))
-            source.removeLevel(i);
-    return source.getLevelCount() > 0 ? LevelFolderCheck::HasLevels : LevelFolderCheck::NoValidLevels;
+    return source.readAllLevelInfos() ? LevelFolderCheck::HasLevels : LevelFolderCheck::NoValidLevels;
+}
+
+StringTableEntry ServerGame::getCurrentLevelName() const
+{
+    const GameType *gameType = getGameType<GameType>();
+    return gameType ? gameType->getLevelName() : StringTableEntry();
+}
+
+S32 ServerGame::getCurrentLevelTypeId() const
+{
+    const GameType *gameType = getGameType<GameType>();
+    return gameType ? gameType->getGameTypeId() : 0;
+}
+
+StringTableEntry ServerGame::getCurrentLevelTypeName() const
+{
+    const GameType *gameType = getGameType<GameType>();
+    return StringTableEntry(gameType ? gameType->getGameTypeName().c_str() : "");
 }
 
 std::string ServerGame::getCurrentLevelFolder() const

@@ -114,6 +114,8 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // ---- Levels ----
     LevelSource &getLevelSource() { return *mLevelSource; }
     S32 getLevelCount() const override { return mLevelSource->getLevelCount(); }
+    // index must be valid.
+    const LevelInfo &getLevelInfo(S32 index) const { return mLevelSource->getLevelInfo(index); }
     StringTableEntry getLevelNameAt(S32 index) const override;
     // The name of the level the code resolves to; empty while the list is.
     StringTableEntry getLevelNameFromIndex(S32 code) const
@@ -124,6 +126,14 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     S32 getCurrentLevelIndex() const override { return mLevelIndex; }
     std::string getCurrentLevelFileName() const override { return mLevelSource->getLevelFileName(mLevelIndex); }
     std::string getCurrentLevelFolder() const override;
+    // The level being played as its game type knows it: the name entry, the
+    // game-type id and display name; empty and 0 before a level is loaded.
+    StringTableEntry getCurrentLevelName() const;
+    S32 getCurrentLevelTypeId() const;
+    StringTableEntry getCurrentLevelTypeName() const;
+    // Fills the record from the header of the level file at path, through
+    // the level source; false when it cannot be read.
+    bool readLevelInfo(const std::string &path, LevelInfo &info) { return mLevelSource->readLevelInfo(path, info); }
     // Adds the level unless one of its file name and folder is listed; a
     // new one goes to every level changer with s2cAddLevel. Its position.
     S32 addLevel(const LevelInfo &info);
@@ -166,7 +176,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
 
     void setHostingPhase(S32 phase) { mHostingPhase = phase; }
     // The level switches LevelSwitchDelayMs from now.
-    void startLevelChangeCountdown() override { mLevelSwitchTimer.reset(); }
+    void startLevelSwitchTimer() override { mLevelSwitchTimer.reset(); }
     void queueGeneratorDeletion(LuaLevelGenerator *generator) override;
     // Made on the first request, kept until this game goes.
     LuaGameInfo *getGameInfo() override;

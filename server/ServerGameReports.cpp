@@ -69,19 +69,16 @@ void ServerGame::reportStatusToMaster()
         return;
     }
 
-    const GameType *gameType = getGameType<GameType>();
-    const StringTableEntry levelName = gameType ? gameType->getLevelName() : StringTableEntry();
-    const MasterStatus status{levelName.getString(), gameType ? gameType->getGameTypeId() : 0, getRobotCount(),
-                              getPlayerCount()};
+    const StringTableEntry levelName = getCurrentLevelName();
+    const MasterStatus status{levelName.getString(), getCurrentLevelTypeId(), getRobotCount(), getPlayerCount()};
     if (status == lastStatus())
     {
         mMasterStatusTimer.reset(MasterStatusCheckMs, MasterStatusCheckMs);
         return;
     }
     lastStatus() = status;
-    const StringTableEntry typeName(gameType ? gameType->getGameTypeName().c_str() : "");
-    master->sendServerStatus(levelName, typeName, U32(status.robots), U32(status.players), getMaxPlayers(),
-                             mTestMode ? ServerInfoTestMode : 0);
+    master->sendServerStatus(levelName, getCurrentLevelTypeName(), U32(status.robots), U32(status.players),
+                             getMaxPlayers(), mTestMode ? ServerInfoTestMode : 0);
     mMasterStatusTimer.reset(MasterStatusSentMs, MasterStatusSentMs);
 }
 
@@ -95,7 +92,7 @@ void ServerGame::prepareLevelReport()
     const U8 teamCount = U8(std::min<S32>(getTeamCount(), std::numeric_limits<U8>::max()));
     mPendingLevelReport = master->s2mSendLevelInfo_newEvent(
         mLevelHash, gameType->getLevelName().getString(), gameType->getLevelCredits().getString(),
-        StringTableEntry(gameType->getGameTypeName().c_str()), !gameType->getScriptName().empty(), teamCount,
+        getCurrentLevelTypeName(), !gameType->getScriptName().empty(), teamCount,
         gameType->getWinningScore(), gameType->getRemainingGameTime());
     mLevelReportTimer.reset(LevelReportDelayMs, LevelReportDelayMs);
     mSentLevelHashes.push_back(mLevelHash);

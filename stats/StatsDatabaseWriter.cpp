@@ -234,6 +234,28 @@ StatsDatabaseWriter::StatsDatabaseWriter(const std::string &path) : mPath(path)
     if (!std::filesystem::exists(mPath, error)) createDatabase();
 }
 
+namespace
+{
+std::string loginText(const std::string &text)
+{
+    return text.substr(0, StatsLoginTextMaxChars);
+}
+} // namespace
+
+StatsDatabaseWriter::StatsDatabaseWriter() = default;
+
+StatsDatabaseWriter::StatsDatabaseWriter(const std::string &host, const std::string &database,
+                                         const std::string &user, const std::string &password)
+    : mHost(loginText(host)), mPath(database), mUser(loginText(user)), mPassword(loginText(password))
+{
+}
+
+StatsDatabaseWriter::StatsDatabaseWriter(const std::string &database, const std::string &user,
+                                         const std::string &password)
+    : StatsDatabaseWriter(StatsLocalHost, database, user, password)
+{
+}
+
 StatsDatabaseWriter::~StatsDatabaseWriter() = default;
 
 void StatsDatabaseWriter::setDumpSql(bool dump)

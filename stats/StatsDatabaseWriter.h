@@ -25,6 +25,10 @@ namespace Vyn
 using TNL::S64;
 
 inline constexpr const char *StatsDatabaseExtension = ".db";
+// The host a writer made without one names; no statement reads it.
+inline constexpr const char *StatsLocalHost = "127.0.0.1";
+// The writer's host, user and password texts keep at most this many characters.
+constexpr size_t StatsLoginTextMaxChars = 63;
 // How long a statement waits for another writer of the file.
 constexpr int StatsBusyTimeoutMs = 10000;
 constexpr size_t ServerIdCacheSize = 20;
@@ -70,6 +74,13 @@ class StatsDatabaseWriter
   public:
     // Builds the file with its schema when none exists at the path.
     explicit StatsDatabaseWriter(const std::string &path);
+    // Forms that only keep their texts (host, user and password are read by
+    // nothing; the database text is the file path). They build no file.
+    StatsDatabaseWriter();
+    StatsDatabaseWriter(const std::string &host, const std::string &database, const std::string &user,
+                        const std::string &password);
+    // The host is the local loopback address.
+    StatsDatabaseWriter(const std::string &database, const std::string &user, const std::string &password);
     virtual ~StatsDatabaseWriter();
 
     // Creates the file and, when it holds no table yet, its schema: in an
@@ -96,6 +107,8 @@ class StatsDatabaseWriter
     static bool isDumpingSql();
 
     const std::string &getPath() const { return mPath; }
+    const std::string &getHost() const { return mHost; }
+    const std::string &getUser() const { return mUser; }
 
   protected:
     // After each row of the game is written (a seam for failure tests).
@@ -114,7 +127,10 @@ class StatsDatabaseWriter
     void writeGame(StatsConnection &connection, const GameStats &stats);
     void writePlayer(Statements &statements, S64 gameId, S64 teamId, const PlayerStats &player);
 
+    std::string mHost;
     std::string mPath;
+    std::string mUser;
+    std::string mPassword;
     std::deque<ServerIdCacheEntry> mServerIdCache; // oldest first
 };
 

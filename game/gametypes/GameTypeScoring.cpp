@@ -212,7 +212,7 @@ void GameType::endGame()
     mGameOver = true;
     mBetweenLevels = true;
     s2cSetGameOver(true);
-    mGame->startLevelChangeCountdown();
+    mGame->startLevelSwitchTimer();
     saveGameStats();
     disconnectIdlePlayers();
 }

@@ -118,7 +118,7 @@ TEST_F(MasterLink, NoPasswordTravelsAsAnEmptyText)
     EXPECT_EQ(end->request.joystickName, "");
 }
 
-TEST_F(MasterLink, ServerListArrivesInChunksAndStaleOrUnfinishedAnswersAreDropped)
+TEST_F(MasterLink, ServerListArrivesInChunksStaleAnswersAreDroppedAndUnfinishedOnesCarryOver)
 {
     TestClient &client = addClient("Pilot");
     StandInMasterConnection *end = link(client);
@@ -137,13 +137,16 @@ TEST_F(MasterLink, ServerListArrivesInChunksAndStaleOrUnfinishedAnswersAreDroppe
     EXPECT_EQ(client.serverList.front().netNum, 0x0A000001u);
     EXPECT_EQ(client.serverList.back().netNum, 0x0B000001u + ChunkAddresses - 1);
 
-    // A query that never ended leaves nothing behind for the next one.
+    // What a query that never ended gathered goes out with the next answer.
     connection->beginServerQuery();
     end->m2cQueryServersResponse(2, addressList(3));
     settle();
     connection->beginServerQuery();
+    end->m2cQueryServersResponse(3, addressList(2, 0x0C000001));
     end->m2cQueryServersResponse(3, Vector<IPAddress>());
-    ASSERT_TRUE(pump([&] { return client.hasMasterLine("servers 0"); }));
+    ASSERT_TRUE(pump([&] { return client.hasMasterLine("servers 5"); }));
+    EXPECT_EQ(client.serverList.front().netNum, 0x0A000001u);
+    EXPECT_EQ(client.serverList.back().netNum, 0x0C000002u);
 }
 
 TEST_F(MasterLink, AServerListPastItsCapKeepsTheFirstAddresses)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace Vyn;
@@ -125,4 +127,30 @@ TEST(Statistics, DistanceBeyondThirtyTwoBitsOfWholeUnitsReadsAsTheLargest)
     EXPECT_EQ(statistics.getDistanceTraveled(), 400000000u);
     statistics.accumulateDistance(1e9f);
     EXPECT_EQ(statistics.getDistanceTraveled(), 0xFFFFFFFFu);
+}
+
+TEST(Statistics, DistancesPastSixtyFourBitsSaturateAndNoLengthCountsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<F32> steps;
+        U32 expected;
+    };
+    const Case cases[] = {
+        {"one step past 2^64 scaled units", {1e30f}, 0xFFFFFFFFu},
+        {"the largest float, twice", {std::numeric_limits<F32>::max(), std::numeric_limits<F32>::max()}, 0xFFFFFFFFu},
+        {"infinity", {std::numeric_limits<F32>::infinity()}, 0xFFFFFFFFu},
+        {"not a number, negative and zero", {std::nanf(""), -5.0f, 0.0f}, 0u},
+        // Wrapping would leave 79,255,568,384 scaled units (792,555 tens).
+        {"two steps whose sum passes 2^64 scaled units", {1.8e15f, 44674425290752.0f}, 0xFFFFFFFFu},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Statistics statistics;
+        for (F32 step : c.steps)
+            statistics.accumulateDistance(step);
+        EXPECT_EQ(statistics.getDistanceTraveled(), c.expected);
+    }
 }

@@ -197,7 +197,7 @@ TEST_F(GameStatsLoopback, CountersRollIntoTheNextGameAtTheLevelSwitch)
     playAGame();
     ClientInfo *oneil = record("O'Neil");
     ASSERT_GT(oneil->getStatistics().getShots(0), 0u);
-    server->startLevelChangeCountdown();
+    server->startLevelSwitchTimer();
     for (U32 waited = 0; waited <= LevelSwitchDelayMs; waited += 1000)
         server->idle(1000);
     EXPECT_EQ(oneil->getStatistics().getShots(0), 0u);

@@ -385,6 +385,20 @@ TEST_F(TwoLevelLoopback, AShutdownAtTheSixteenBitLimitWaitsForTheOthersToLeave)
     EXPECT_TRUE(server->isReadyToShutdown(0));
 }
 
+TEST_F(TwoLevelLoopback, AShutdownWhoseRequesterLeftIsDueOnceTheOthersHaveLeftToo)
+{
+    host();
+    TestClient &owner = join("Owner");
+    TestClient &other = join("Other");
+    server->requestShutdown(true, 65535, serverConnectionOf("Owner"), "later");
+    owner.disconnect();
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return server->getPlayerCount() == 1; }));
+    EXPECT_FALSE(server->isReadyToShutdown(0));
+    other.disconnect();
+    ASSERT_TRUE(pump(DeliveryLimitMs, [&] { return server->getPlayerCount() == 0; }));
+    EXPECT_TRUE(server->isReadyToShutdown(0));
+}
+
 TEST_F(TwoLevelLoopback, ALevelStartsWithThePlayersWhoDidNotMoveFirst)
 {
     host();
