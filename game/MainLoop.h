@@ -45,6 +45,7 @@ class HostingGame
     virtual ~HostingGame() = default;
     virtual Game &getGame() = 0;
     virtual S32 getHostingPhase() const = 0;
+    virtual void setHostingPhase(S32 phase) = 0;
     // The next level's name, or "" when its header could not be read (the
     // level is dropped); moves to DoneLoadingLevels after the last header.
     virtual std::string loadNextLevelInfo() = 0;

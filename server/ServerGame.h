@@ -174,7 +174,7 @@ class ServerGame : public Game, public HostingGame, public ServerConnectionOwner
     // world extents; a failed build keeps robots out of the level.
     void buildBotZones();
 
-    void setHostingPhase(S32 phase) { mHostingPhase = phase; }
+    void setHostingPhase(S32 phase) override { mHostingPhase = phase; }
     // The level switches LevelSwitchDelayMs from now.
     void startLevelSwitchTimer() override { mLevelSwitchTimer.reset(); }
     void queueGeneratorDeletion(LuaLevelGenerator *generator) override;

@@ -482,6 +482,7 @@ void MenuUserInterface::onReactivate()
 bool MenuUserInterface::handleKeyWhileLoadingLevels(InputCode code)
 {
     if (code != KEY_ESCAPE) return true;
+    if (gServerGame) gServerGame->setHostingPhase(NotHosting);
     UIClientGame *game = getGame();
     if (game) game->closeConnectionToGameServer();
     HostingGame *serverGame = gServerGame;

@@ -39,6 +39,7 @@ class FakeServer : public TestGame, public HostingGame
 
     Game &getGame() override { return *this; }
     S32 getHostingPhase() const override { return phase; }
+    void setHostingPhase(S32 newPhase) override { phase = newPhase; }
     std::string loadNextLevelInfo() override
     {
         headersRead++;

@@ -52,6 +52,7 @@ class LoadingServer : public HostingGame
     ~LoadingServer() override { mDeleted = true; }
     Game &getGame() override { std::abort(); }
     S32 getHostingPhase() const override { return mPhase; }
+    void setHostingPhase(S32 phase) override { mPhase = phase; }
     std::string loadNextLevelInfo() override { return ""; }
     bool startHosting() override { return false; }
     void abortHosting() override {}
