@@ -11,7 +11,6 @@
 // on as plain text. Main thread only.
 #pragma once
 
-#include "client/VoicePlayback.h"
 #include "client/ui/UIClientGame.h"
 #include "game/ClientGameHooks.h"
 #include "game/Game.h"
@@ -261,6 +260,7 @@ class ClientGame : public Game,
                             const char *message) override;
     void displayAnnouncement(const std::string &message) override;
     void playVoice(const StringTableEntry &senderName, TNL::ByteBuffer *voice) override;
+    void queueVoiceBuffer(SoundEffect *effect, const RefPtr<TNL::ByteBuffer> &samples) override;
     void emitExplosion(const Point &pos, F32 size, const Color *colors, U32 colorCount) override;
     void emitBlast(const Point &pos, F32 size) override;
     void emitShipExplosion(const Point &pos) override;
@@ -316,7 +316,6 @@ class ClientGame : public Game,
     const std::string &getRemoteLevelDownloadFilename() const { return mRemoteLevelDownloadFilename; }
     void setRemoteLevelDownloadFilename(const std::string &name) { mRemoteLevelDownloadFilename = name; }
     bool isModuleSoundPlaying(U32 module) const { return mModuleSound[module].getPointer() != nullptr; }
-    const VoicePlayback &getVoicePlayback() const { return mVoicePlayback; }
 
   protected:
     // A new connection object for a game server (tests make their own kind).
@@ -348,7 +347,6 @@ class ClientGame : public Game,
     TNL::SafePtr<ClientInfo> mLocalRemoteClientInfo;
     U32 mAccumulatedMoveTime = 0;
     StickValues mStickValues{};
-    VoicePlayback mVoicePlayback;
 };
 
 } // namespace Vyn

@@ -20,6 +20,7 @@
 #include "game/ship/Ship.h"
 #include "master/MasterServerInterface.h"
 #include "media/sound/SFXProfile.h"
+#include "media/sound/SoundSystem.h"
 #include "server/LevelSource.h"
 #include "tnl/tnlRandom.h"
 
@@ -173,7 +174,6 @@ void ClientGame::onPlayerJoined(ClientInfo *clientInfo, bool isLocalClient, bool
 void ClientGame::onPlayerQuit(const StringTableEntry &name)
 {
     removeFromClientList(name);
-    mVoicePlayback.forget(name);
     displayMessage(PlayerListColor, "%s left the game.", name.getString());
     playSoundEffect(SFXPlayerLeft, 1);
     getGameUserInterface()->getHelperManager().onPlayerQuit();
@@ -232,8 +232,14 @@ void ClientGame::displayAnnouncement(const std::string &message)
 
 void ClientGame::playVoice(const StringTableEntry &senderName, TNL::ByteBuffer *voice)
 {
-    if (!findClientInfo(senderName) || isVoiceMuted(senderName.getString())) return;
-    mVoicePlayback.play(senderName, voice);
+    ClientInfo *sender = findClientInfo(senderName);
+    if (!sender || isVoiceMuted(senderName.getString())) return;
+    sender->playVoiceChat(voice);
+}
+
+void ClientGame::queueVoiceBuffer(SoundEffect *effect, const RefPtr<TNL::ByteBuffer> &samples)
+{
+    SoundSystem::appendVoiceBuffer(effect, samples);
 }
 
 // ---- rights, passwords, parameters ----

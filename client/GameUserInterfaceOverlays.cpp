@@ -329,7 +329,8 @@ void GameUserInterface::renderTalkingClients() const
     S32 y = TalkingNamesTop;
     for (const RefPtr<ClientInfo> &client : clientGame->getClientInfos())
     {
-        if (!clientGame->getVoicePlayback().isTalking(client->getName())) continue;
+        const SoundEffect *voice = client->getVoiceSFX();
+        if (!voice || !voice->hasSource()) continue;
         glColor(clientGame->getTeamColor(client->getTeamIndex()));
         drawString(TalkingNamesX, y, TalkingNameSize, client->getName().getString());
         y += TalkingNameGap;

@@ -24,6 +24,7 @@ using TNL::U32;
 
 class ClientInfo;
 class LoadoutTracker;
+class SoundEffect;
 class VtObject;
 
 class ClientGameHooks
@@ -87,6 +88,8 @@ class ClientGameHooks
     virtual void displayAnnouncement(const std::string &message) {}
     // Encoded voice frames of the named player, to be decoded and played.
     virtual void playVoice(const TNL::StringTableEntry &senderName, TNL::ByteBuffer *voice) {}
+    // Decoded voice samples, queued behind what the voice effect holds.
+    virtual void queueVoiceBuffer(SoundEffect *effect, const TNL::RefPtr<TNL::ByteBuffer> &samples) {}
 
     // ---- Effects, sounds and displays of ships and shots ----
 

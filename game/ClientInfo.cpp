@@ -1,14 +1,22 @@
 #include "game/ClientInfo.h"
 
-#include "game/LuaPlayerInfo.h"
-
+#include "game/ClientGameHooks.h"
 #include "game/Game.h"
 #include "game/GameConnection.h"
 #include "game/GameTypeFace.h"
+#include "game/LuaPlayerInfo.h"
 #include "game/objects/ShipFace.h"
+#include "media/sound/SFXProfile.h"
+#include "media/sound/SpeexVoiceCodec.h"
 
 namespace Vyn
 {
+
+namespace
+{
+// A player's voice plays at full gain; the voice volume applies on top.
+constexpr F32 VoiceGain = 1.0f;
+} // namespace
 
 ClientInfo::ClientInfo(Game *game) : mGame(game)
 {
@@ -208,7 +216,11 @@ F32 FullClientInfo::getRating() const
 RemoteClientInfo::RemoteClientInfo(Game *game, const StringTableEntry &name, bool isAuthenticated, U32 badges,
                                    U16 gamesPlayed, S32 killStreak, bool isRobot, S32 role,
                                    bool isSpawnDelayed, bool isBusy)
-    : ClientInfo(game)
+    : ClientInfo(game),
+      // Both sound sets share the voice row.
+      mVoiceSFX(new SoundEffect(SFXVoice, findSFXProfile(getSFXProfiles(true), SFXVoice), VoiceGain, Point(),
+                                Point())),
+      mVoiceDecoder(new SpeexVoiceDecoder)
 {
     mName = name;
     mIsAuthenticated = isAuthenticated;
@@ -222,5 +234,13 @@ RemoteClientInfo::RemoteClientInfo(Game *game, const StringTableEntry &name, boo
 }
 
 RemoteClientInfo::~RemoteClientInfo() = default;
+
+void RemoteClientInfo::playVoiceChat(const RefPtr<TNL::ByteBuffer> &voice)
+{
+    ClientGameHooks *client = mGame ? mGame->getClientHooks() : nullptr;
+    if (!client || voice.isNull() || voice->getBufferSize() == 0) return;
+    const RefPtr<TNL::ByteBuffer> samples = mVoiceDecoder->decompressBuffer(voice);
+    if (!samples.isNull() && samples->getBufferSize() > 0) client->queueVoiceBuffer(mVoiceSFX, samples);
+}
 
 } // namespace Vyn

@@ -3,7 +3,8 @@
 // server's record (and the client's record of its own player): it knows the
 // player's connection. RemoteClientInfo is a client's copy of another player.
 // Records are reference counted and held by the game's client list; ships and
-// connections refer to them through safe pointers. Main thread only.
+// connections refer to them through safe pointers. A client's copy plays its
+// player's voice. Main thread only.
 #pragma once
 
 #include "core/Timer.h"
@@ -11,6 +12,9 @@
 #include "game/TeamManager.h"
 #include "game/objects/LoadoutTracker.h"
 #include "game/objects/VtObject.h"
+#include "media/sound/SoundEffect.h"
+#include "media/sound/VoiceCodec.h"
+#include "tnl/tnlByteBuffer.h"
 #include "tnl/tnlNonce.h"
 #include "tnl/tnlObject.h"
 #include "tnl/tnlStringTable.h"
@@ -80,6 +84,13 @@ class ClientInfo : public TNL::Object
     virtual void setAuthenticated(bool authenticated, U32 badges, U16 gamesPlayed);
     virtual bool isEngineeringTeleporter() const = 0;
     virtual void setEngineeringTeleporter(bool engineering) = 0;
+    // The effect that plays the player's voice and the decoder of its
+    // frames; null for a record that plays no voice.
+    virtual SoundEffect *getVoiceSFX() const = 0;
+    virtual VoiceDecoder *getVoiceDecoder() const = 0;
+    // Decodes the player's voice frames and queues the samples on the voice
+    // effect, through the client game.
+    virtual void playVoiceChat(const RefPtr<TNL::ByteBuffer> &voice) = 0;
 
     Game *getGame() const { return mGame; }
 
@@ -241,6 +252,10 @@ class FullClientInfo : public ClientInfo
     bool isEngineeringTeleporter() const override;
     // On a change every client is told through the game type.
     void setEngineeringTeleporter(bool engineering) override;
+    // The server plays no voice: the frames are relayed.
+    SoundEffect *getVoiceSFX() const override { return nullptr; }
+    VoiceDecoder *getVoiceDecoder() const override { return nullptr; }
+    void playVoiceChat(const RefPtr<TNL::ByteBuffer> &voice) override {}
 
   private:
     GameConnection *mConnection;
@@ -264,10 +279,16 @@ class RemoteClientInfo : public ClientInfo
     F32 getRating() const override { return mRating; } // as the server sent it
     bool isEngineeringTeleporter() const override { return mIsEngineeringTeleporter; }
     void setEngineeringTeleporter(bool engineering) override { mIsEngineeringTeleporter = engineering; }
+    SoundEffect *getVoiceSFX() const override { return mVoiceSFX; }
+    VoiceDecoder *getVoiceDecoder() const override { return mVoiceDecoder; }
+    // The frames play back to back on the one voice effect of the player.
+    void playVoiceChat(const RefPtr<TNL::ByteBuffer> &voice) override;
 
   private:
     F32 mRating = 0;
     bool mIsEngineeringTeleporter = false;
+    RefPtr<SoundEffect> mVoiceSFX;      // non-positional, gain 1
+    RefPtr<VoiceDecoder> mVoiceDecoder; // Speex
 };
 
 } // namespace Vyn

@@ -18,7 +18,7 @@ MountableItem::MountableItem(const Point &pos, bool collideable, F32 radius, F32
     mDropTimer.clear();
 }
 
-MountableItem::MountableItem(lua_State *L) : MountableItem(Point(0, 0), false, 1, 1) {}
+MountableItem::MountableItem(lua_State *L) : MoveItem(Point(0, 0), false, 1, 1) {}
 
 // ---- Lua face ----
 

@@ -34,7 +34,7 @@ class MountableItem : public MoveItem
 
     MountableItem(const Point &pos, bool collideable, F32 radius, F32 mass);
     // A script's "MountableItem": free at (0, 0), not collideable, radius and
-    // mass 1.
+    // mass 1, with a drop timer of no period.
     explicit MountableItem(lua_State *L);
     // Leaves its carrier's list.
     ~MountableItem() override;

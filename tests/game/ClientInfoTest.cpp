@@ -177,6 +177,16 @@ TEST(RemoteClientInfo, KeepsWhatTheServerSent)
     EXPECT_FLOAT_EQ(record->getRating(), 0.75f);
     record->setEngineeringTeleporter(true);
     EXPECT_TRUE(record->isEngineeringTeleporter());
+
+    // The player's voice has its own effect and decoder from the start; a
+    // server's record plays none.
+    ASSERT_NE(record->getVoiceSFX(), nullptr);
+    EXPECT_EQ(record->getVoiceSFX()->getId(), 0u);
+    EXPECT_FLOAT_EQ(record->getVoiceSFX()->getGain(), 1.0f);
+    EXPECT_NE(record->getVoiceDecoder(), nullptr);
+    RefPtr<FullClientInfo> serverRecord = new FullClientInfo(nullptr, nullptr, StringTableEntry("Other"), false);
+    EXPECT_EQ(serverRecord->getVoiceSFX(), nullptr);
+    EXPECT_EQ(serverRecord->getVoiceDecoder(), nullptr);
 }
 
 } // namespace
