@@ -14,6 +14,7 @@
 #include "client/GameUserInterface.h"
 #include "client/ui/UIManager.h"
 #include "game/gametypes/GameType.h"
+#include "tnl/tnlPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,13 @@ TEST_F(ChatCommandProcess, TheOwnersTimeReachesOthersAndRequestsWithoutRightsCha
     dispatchChatCommand(boss, "/password chief");
     ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return boss.getLocalClientInfo()->isOwner(); }));
 
+    // The time left reads less the longer it took to arrive, and never less
+    // than 90 s minus that time (a second more for the clocks' sync).
+    const U32 setAt = TNL::getRealMilliseconds();
     dispatchChatCommand(boss, "/settime 1.5");
     GameType *patType = pat.getGameType<GameType>();
     ASSERT_TRUE(pumpAll(EventLimitMs, [&] { return patType->getRemainingGameTimeInMs() <= 90000; }));
-    EXPECT_GT(patType->getRemainingGameTimeInMs(), 80000u);
+    EXPECT_GE(patType->getRemainingGameTimeInMs() + (TNL::getRealMilliseconds() - setAt) + 1000, 90000u);
 
     // The plain player's client refuses at once.
     const struct
