@@ -24,14 +24,6 @@ namespace
 inline constexpr const char *GameParamTitle = "Game Parameters Menu";
 inline constexpr const char *FileNameHelp = "File where this level is stored";
 
-// The class of the game type shown under the display name; null for none.
-const char *classNameForDisplayName(const std::string &name)
-{
-    for (S32 id = 0; id < GameTypeCount; id++)
-        if (name == getGameTypeNameFromId(id)) return getGameTypeClassName(id);
-    return nullptr;
-}
-
 // The first instruction line, and the second after a space when there is one.
 std::string toggleHelp(const GameType &gameType)
 {
@@ -119,7 +111,7 @@ void GameParamUserInterface::changeGameType(S32 index)
 {
     const std::vector<std::string> &names = getGameTypeNames();
     if (index < 0 || index >= S32(names.size())) return;
-    const char *className = classNameForDisplayName(names[size_t(index)]);
+    const char *className = getGameTypeClassNameFromDisplayName(names[size_t(index)].c_str());
     TNL::Object *object = className ? TNL::NetClassRep::createByName(className) : nullptr;
     auto *replacement = dynamic_cast<GameType *>(object);
     if (!replacement)

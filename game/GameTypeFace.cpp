@@ -2,6 +2,7 @@
 
 #include "tnl/tnlAssert.h"
 
+#include <cstring>
 #include <strings.h>
 
 namespace Vyn
@@ -44,6 +45,13 @@ const char *getGameTypeNameFromId(S32 id)
 const char *getGameTypeNameOrEmpty(S32 id)
 {
     return id >= 0 && id < GameTypeCount ? GameTypeDisplayNames[id] : "";
+}
+
+const char *getGameTypeClassNameFromDisplayName(const char *displayName)
+{
+    for (S32 id = 0; id < GameTypeCount; id++)
+        if (std::strcmp(displayName, GameTypeDisplayNames[id]) == 0) return GameTypeClassNames[id];
+    return nullptr;
 }
 
 } // namespace Vyn

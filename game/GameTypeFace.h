@@ -172,5 +172,8 @@ const char *getGameTypeClassName(S32 id);
 const char *getGameTypeNameFromId(S32 id);
 // The same for any id; "" for one no game type has (a peer's list entry).
 const char *getGameTypeNameOrEmpty(S32 id);
+// Class name of the game type shown under a display name, matched exactly
+// ("Capture the Flag" gives "CTFGameType"); null for any other text.
+const char *getGameTypeClassNameFromDisplayName(const char *displayName);
 
 } // namespace Vyn

@@ -252,18 +252,17 @@ void GameType::idleServer(U32 timeDelta)
     const bool pingTick = mPingTimer.update(timeDelta);
     if (pingTick) mPingTimer.reset();
     idlePlayers(timeDelta, pingTick);
+    if (mClockSyncTimer.update(timeDelta))
+    {
+        markDirty(ClockMask);
+        mClockSyncTimer.reset();
+    }
     // The balance clock stands still while balancing is off.
     if (!mBotsChangedManually && mGame->getSettings()->getIniSettings().botsBalanceTeams &&
         mBotBalanceTimer.update(timeDelta))
     {
         mBotBalanceTimer.reset();
         balanceRobots();
-    }
-
-    if (mClockSyncTimer.update(timeDelta))
-    {
-        markDirty(ClockMask);
-        mClockSyncTimer.reset();
     }
     // After the players' step and the balancing, so that what their
     // handlers subscribed to listens from the next frame's Tick on.

@@ -405,7 +405,8 @@ class GameType : public GameTypeFace
 
     // ---- Chat, announcements and messages to every player (server) ----
     // One s2cDisplayChatMessage to every player with a connection, or only
-    // to those of the team unless global; the human sender hears its own.
+    // to those of the team unless global; the human sender hears its own,
+    // and scripts hear a human's line (MsgReceived).
     void sendChat(const StringTableEntry &senderName, ClientInfo *sender, const StringPtr &message,
                   bool global, S32 team) override;
     // To the named player's connection; a robot or an unknown name gets

@@ -55,6 +55,11 @@ void GameType::sendChat(const StringTableEntry &senderName, ClientInfo *sender, 
         GameConnection *connection = client->getConnection();
         if (connection && (global || client->getTeamIndex() == team)) connection->postEvent(event);
     }
+    // Scripts hear what humans say; robots and level scripts speak for
+    // themselves.
+    if (sender && !sender->isRobot())
+        mGame->raiseScriptEvent(
+            [&](ScriptEventSink &sink) { sink.fireMsgEvent(message.getString(), sender, global); });
 }
 
 void GameType::sendPrivateChat(const StringTableEntry &fromName, const StringTableEntry &toName,
@@ -122,8 +127,6 @@ void GameType::receiveChat(bool global, const StringPtr &message)
     ClientInfo *sender = senderRecord(connection);
     if (!sender || !connection->checkMessage(message.getString(), global ? GlobalChat : TeamChat)) return;
     sendChat(sender->getName(), sender, message, global, sender->getTeamIndex());
-    mGame->raiseScriptEvent(
-        [&](ScriptEventSink &sink) { sink.fireMsgEvent(message.getString(), sender, global); });
 }
 
 // ---- The events, client to server and back ----

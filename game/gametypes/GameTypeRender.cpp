@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "game/ship/Ship.h"
 #include "media/render/HudRenderers.h"
+#include "media/render/ItemRenderers.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ void GameType::renderInterfaceOverlay(S32 canvasWidth, S32 canvasHeight)
 
 void GameType::renderTeamScoreMarker(S32 team, F32 x, F32 y) const
 {
-    drawTeamScoreMarker(x, y, getTeamColor(team), teamHasFlag(team));
+    renderScoreboardFlag(x, y, getTeamColor(team), teamHasFlag(team));
 }
 
 void GameType::renderObjectiveArrow(const VtObject *target, const Color &color, S32 canvasWidth, S32 canvasHeight,

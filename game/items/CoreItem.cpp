@@ -99,9 +99,10 @@ void CoreItem::push(lua_State *L)
 
 void CoreItem::setFullHealthFromLua(lua_State *L, S32 index)
 {
-    // A NaN or infinite health would reach the panels' update bits.
+    // As on the level line: a health that is not above 0, or infinite,
+    // would divide every panel update by 0 or reach its bits as NaN.
     const F32 health = argToFloat(L, index);
-    if (std::isfinite(health)) setStartingHealth(health);
+    if (std::isfinite(health) && health > 0) setStartingHealth(health);
 }
 
 S32 CoreItem::lua_getCurrentHealth(lua_State *L)

@@ -287,6 +287,23 @@ TEST_F(GameTypeRules, DisplayNamesInTypeIdOrder)
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), expected);
 }
 
+TEST_F(GameTypeRules, TheEditorsChooserFindsTheClassOfADisplayNameExactly)
+{
+    const struct
+    {
+        const char *displayName;
+        const char *className; // null: no game type
+    } cases[] = {{"Vanmatch", "GameType"},        {"Capture the Flag", "CTFGameType"},
+                 {"Hold the Flag", "HTFGameType"}, {"Zone Control", "ZoneControlGameType"},
+                 {"capture the flag", nullptr},   {"CTFGameType", nullptr},
+                 {"", nullptr}};
+    for (const auto &entry : cases)
+    {
+        const char *found = getGameTypeClassNameFromDisplayName(entry.displayName);
+        EXPECT_STREQ(found, entry.className) << entry.displayName;
+    }
+}
+
 TEST_F(GameTypeRules, ALevelsWinningScoreBelowOneIsRefusedAndTheDefaultStays)
 {
     makeGame(2);
