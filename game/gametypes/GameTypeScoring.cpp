@@ -171,10 +171,12 @@ void GameType::scoreEvent(ClientInfo *player, S32 team, ScoringEvent event, S32 
 
 void GameType::addTeamScore(S32 team, S32 points, ClientInfo *player)
 {
+    // Handlers hear of the change before it is made: the event carries the
+    // points, the team still reads its score before them.
+    mGame->raiseScriptEvent([&](ScriptEventSink &sink) { sink.fireScoreEvent(points, team, player); });
     Team *entry = teamAt(mGame, team);
     entry->addScore(points);
     s2cSetTeamScore(U32(team), U32(entry->getScore()));
-    mGame->raiseScriptEvent([&](ScriptEventSink &sink) { sink.fireScoreEvent(points, team, player); });
 }
 
 // ---- Leaders ----

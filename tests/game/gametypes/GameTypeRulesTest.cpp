@@ -116,7 +116,7 @@ class TeamScoreReader : public ScriptEventSink
     const Game &mGame;
 };
 
-TEST_F(GameTypeRules, InATeamGameScoreChangedHandlersReadTheNewTeamScore)
+TEST_F(GameTypeRules, InATeamGameScoreChangedHandlersReadTheTeamScoreBeforeTheChange)
 {
     makeGame(2);
     TeamScoreReader reader(game);
@@ -127,7 +127,7 @@ TEST_F(GameTypeRules, InATeamGameScoreChangedHandlersReadTheNewTeamScore)
     gameType->scorePlayerEvent(pilot, KillEnemy, 0); // +1
     gameType->scoreTeamEvent(1, KillSelf, 0);        // -1
     game.setScriptEventSink(nullptr);
-    EXPECT_EQ(reader.scores, (std::vector<S32>{1, 2, 1}));
+    EXPECT_EQ(reader.scores, (std::vector<S32>{0, 1, 2}));
 }
 
 TEST_F(GameTypeRules, TheBasePointsOfEveryEvent)
