@@ -160,7 +160,7 @@ void Teleporter::push(lua_State *L)
 S32 Teleporter::lua_addDest(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "addDest");
-    addDest(argToFinitePoint(L, 1));
+    addDest(argToPoint(L, 1));
     return 0;
 }
 

@@ -188,7 +188,7 @@ void VtObject::setTeamFromLua(lua_State *L, S32 index)
 
 void VtObject::setPosFromLua(lua_State *L, S32 index)
 {
-    setPos(argToFinitePoint(L, index));
+    setPos(argToPoint(L, index));
 }
 
 void VtObject::setPosFromLuaConstructor(lua_State *L, const LuaFunctionProfile *profiles, const char *className)
@@ -198,7 +198,7 @@ void VtObject::setPosFromLuaConstructor(lua_State *L, const LuaFunctionProfile *
 
 void VtObject::setGeomFromLua(lua_State *L, S32 index)
 {
-    setGeom(argsToFinitePointList(L, index));
+    setGeom(argsToPointList(L, index));
     onPointsChanged();
 }
 
