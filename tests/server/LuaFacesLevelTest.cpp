@@ -304,6 +304,10 @@ TEST_F(LuaFacesLevelTest, TeleportersListAndChangeTheirDestinations)
             {"obj:getDest(3)", "Index out of range (requested 3)"},
             {"obj:getDest(0)", "Index out of range (requested 0)"},
             {"obj:addDest(1)", "Could not validate params for function Teleporter::addDest()"},
+            {"obj:getDest(0/0)", "Could not validate params for function Teleporter::getDest()"},
+            {"obj:getDest(2^32 + 1)", "Could not validate params for function Teleporter::getDest()"},
+            {"obj:delDest(1/0)", "Could not validate params for function Teleporter::delDest()"},
+            {"obj:delDest(-2^63)", "Could not validate params for function Teleporter::delDest()"},
         };
         for (const auto &c : refused)
             EXPECT_NE(lua.run(c.call).find(c.error), std::string::npos) << c.call;
@@ -340,6 +344,23 @@ TEST_F(LuaFacesLevelTest, TeleportersMadeByScriptsTakeOriginAndDestinations)
     };
     for (const Read &c : cases)
         EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(LuaFacesLevelTest, ATeleporterHoldsAtMostItsDestinationBound)
+{
+    LuaTestState lua;
+    const std::string full = std::to_string(DestManager::MaxDestinations);
+    const std::string refusal = " a teleporter has at most " + full + " destinations";
+    ASSERT_EQ(lua.run("t = Teleporter.new() for i = 1, " + full + " do t:addDest(point.new(i, 0)) end"), "");
+    EXPECT_EQ(lua.eval("t:getDestCount()"), full);
+    EXPECT_NE(lua.run("t:addDest(point.new(0, 0))").find("Teleporter:addDest():" + refusal), std::string::npos);
+    EXPECT_EQ(lua.eval("t:getDestCount()"), full) << "nothing added";
+    // The origin and one destination past the bound, whole or as a list.
+    const std::string points = "local p = {} for i = 1, " + full + " + 2 do p[i] = point.new(i, i) end ";
+    EXPECT_NE(lua.run(points + "t:setGeom(p)").find("Teleporter:setGeom():" + refusal), std::string::npos);
+    EXPECT_NE(lua.run(points + "Teleporter.new(p)").find("Teleporter:setGeom():" + refusal), std::string::npos);
+    EXPECT_EQ(lua.eval("t:getDestCount()"), full);
+    EXPECT_EQ(lua.run(points + "p[#p] = nil t:setGeom(p)"), "") << "the origin and the most destinations";
 }
 
 TEST_F(LuaFacesSoccerLevelTest, SoccerBallsAreMoveObjectsWithoutMethodsOfTheirOwn)
