@@ -158,6 +158,7 @@ const HostileCase Cases[] = {
      "  local spawn = FlagSpawn.new(point.new(0, -500), 1) vt:addItem(spawn)\n"
      "  local repair = RepairItem.new(point.new(-500, 0)) vt:addItem(repair)\n"
      "  local tele = Teleporter.new(point.new(800, 800), point.new(900, 900)) vt:addItem(tele)\n"
+     "  local info = vt:getGameInfo()\n"
      "  local tried, refused = 0, 0\n"
      "  local function try(f, ...) tried = tried + 1\n"
      "    if not f then logprint('no method for call ' .. tried)\n"
@@ -167,7 +168,8 @@ const HostileCase Cases[] = {
      "    try(levelgen.setGameTime, levelgen, v) try(CoreItem.new, point.new(0, 0), 1, v) end\n"
      "  for _, v in ipairs(integers) do try(speed.setSpeed, speed, v) try(repair.setRegenTime, repair, v)\n"
      "    try(tele.getDest, tele, v) try(tele.delDest, tele, v) try(core.setTeam, core, v)\n"
-     "    try(vt.findObjectById, vt, v) try(levelgen.teamMsg, levelgen, 'x', v) end\n"
+     "    try(vt.findObjectById, vt, v) try(levelgen.teamMsg, levelgen, 'x', v)\n"
+     "    try(info.getTeam, info, v) end\n"
      "  logprint(refused == tried and 'every bad number refused' or 'some bad number accepted') end",
      nullptr, "every bad number refused", false},
     {"TeleporterDestinationsEveryTick",
