@@ -175,6 +175,17 @@ TEST_F(LuaStateTest, StringLibraryLimits)
     });
 }
 
+TEST_F(LuaStateTest, TheInterpretersOwnConversionsAreDefinedForEveryNumber)
+{
+    expectOutcomes({
+        {"return string.format('%d %d %d', 0/0, 2^70, -1/0)", "0 9223372036854775807 -9223372036854775808"},
+        {"return string.format('%x %c', -1, 65 + 2^32)", "ffffffffffffffff A"},
+        {"local t = {[2^63] = 1, [-2^31] = 2} return tostring(t[2^63]) .. tostring(t[-2^31]) .. tostring(t[0/0])",
+         "12nil"},
+        {"return #string.rep('ab', 0/0) .. select('#', unpack({1, 2}, 1, -1/0))", "00"},
+    });
+}
+
 TEST_F(LuaStateTest, ACallAlsoEndsOnTheClock)
 {
     setScriptInstructionBudget(S64(1) << 60);
