@@ -389,7 +389,7 @@ S32 LuaScriptRunner::lua_addItem(lua_State *L)
     if (!object || !mLuaGame || object->isInDatabase()) return 0;
     if (!mLuaGame->isServer() && !object->canAddToEditor()) return 0;
     const bool wall = isWallType(object->getObjectTypeNumber());
-    const S32 points = object->getVertCount();
+    const S32 points = object->getGeometry() ? object->getVertCount() : 0;
     if (wall) chargeScriptWall(L, points);
 
     // Walls hand the game their records themselves when they join, and

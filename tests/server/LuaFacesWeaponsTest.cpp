@@ -213,6 +213,20 @@ TEST_F(LuaFacesWeaponsTest, AnEngineeredTurretSetToNoHealthIsDestroyed)
     EXPECT_EQ(lua.eval("obj:getHealth()"), "nil");
 }
 
+TEST_F(LuaFacesWeaponsTest, AFieldHasNoPositionOrGeometryForScripts)
+{
+    auto *field = static_cast<VtObject *>(firstOfType(TypeNumber::ForceField));
+    ASSERT_NE(field, nullptr);
+    LuaTestState lua;
+    field->push(lua.get());
+    lua_setglobal(lua.get(), "field");
+    // It keeps its ends apart from the geometry every other object has.
+    EXPECT_EQ(lua.eval("field:getPos()"), "nil");
+    EXPECT_EQ(lua.eval("field:getGeom()"), "nil");
+    EXPECT_EQ(lua.run("field:setPos(point.new(1, 2)) field:setGeom(point.new(1, 2), point.new(3, 4))"), "");
+    EXPECT_EQ(lua.eval("field:getTeamIndex()"), "1");
+}
+
 TEST_F(LuaFacesWeaponsTest, ProjectorsMoveTheirFieldToANewTeamAndTakeItAlong)
 {
     auto *projector = static_cast<ForceFieldProjector *>(firstOfType(TypeNumber::ForceFieldProjector));
