@@ -28,7 +28,9 @@ std::string gScriptsFolder;
 
 // Registry key of the table of compiled script files, by file name.
 const char CachedChunksKey = 0;
-std::deque<std::string> gCachedScripts; // oldest first
+// Oldest first. Never destroyed: the console's destructor, at exit, may
+// close the state after this file's objects are gone.
+std::deque<std::string> &gCachedScripts = *new std::deque<std::string>;
 
 // ---- Budget, clock and quotas ----
 
