@@ -48,6 +48,16 @@ S32 gMaxObjects = DefaultMaxScriptObjects;
 S32 gMaxWalls = DefaultMaxScriptWalls;
 S32 gMaxWallPoints = DefaultMaxScriptWallPoints;
 
+// The stop reasons that name their bound; gStopReason may point into them.
+std::string &gWallPointsStop = *new std::string;
+std::string &gMemoryStop = *new std::string;
+
+void describeBounds(S32 wallPoints, size_t memoryBytes)
+{
+    gWallPointsStop = ScriptWallPointsMessage + std::to_string(wallPoints) + " points";
+    gMemoryStop = ScriptMemoryMessage + std::to_string(memoryBytes >> 20) + " MB";
+}
+
 void checkBudget(lua_State *L, lua_Debug *debug);
 
 // From now on every instruction fails, so that the first one outside a
@@ -166,7 +176,7 @@ bool refuseGrowth(const ScriptMemoryAccount *account, const ScriptMemoryAccount 
     if (!account) return false;
     const size_t ownAfter = account->bytes - (oldAccount == account ? oldSize : 0) + newSize;
     if (ownAfter <= gScriptMemory.perScriptLimit) return false;
-    if (!gStopReason) gStopReason = ScriptMemoryMessage;
+    if (!gStopReason) gStopReason = gMemoryStop.c_str();
     return true;
 }
 
@@ -259,6 +269,7 @@ void pushCachedChunks(lua_State *L)
 
 void furnishLuaState()
 {
+    describeBounds(gMaxWallPoints, gScriptMemory.perScriptLimit);
     gScriptMemory.inUse = 0;
     gLuaState = lua_newstate(&allocateCapped, &gScriptMemory);
     if (!gLuaState) throw LuaException("Could not instantiate the Lua interpreter.");
@@ -534,7 +545,7 @@ void chargeScriptWall(lua_State *L, S32 points)
     if (!gQuota) return;
     if (++gQuota->wallsAdded > gMaxWalls) stopRunningScript(L, ScriptWallsMessage);
     gQuota->wallPoints += std::max(points, 0);
-    if (gQuota->wallPoints > gMaxWallPoints) stopRunningScript(L, ScriptWallPointsMessage);
+    if (gQuota->wallPoints > gMaxWallPoints) stopRunningScript(L, gWallPointsStop.c_str());
 }
 
 bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, std::string &message)
@@ -566,6 +577,7 @@ void setScriptObjectBounds(S32 objects, S32 walls, S32 wallPoints)
     gMaxObjects = objects;
     gMaxWalls = walls;
     gMaxWallPoints = wallPoints;
+    describeBounds(gMaxWallPoints, gScriptMemory.perScriptLimit);
 }
 
 void setScriptMemoryLimit(size_t bytes)
@@ -576,6 +588,7 @@ void setScriptMemoryLimit(size_t bytes)
 void setScriptOwnMemoryLimit(size_t bytes)
 {
     gScriptMemory.perScriptLimit = bytes;
+    describeBounds(gMaxWallPoints, gScriptMemory.perScriptLimit);
 }
 
 size_t getScriptMemoryInUse()

@@ -64,13 +64,15 @@ constexpr S32 DefaultMaxScriptWalls = 2'000;
 constexpr S32 DefaultMaxScriptWallPoints = 65'536;
 inline constexpr const char *ScriptObjectsMessage = "script stopped: it made too many objects";
 inline constexpr const char *ScriptWallsMessage = "script stopped: it added too many walls";
-inline constexpr const char *ScriptWallPointsMessage = "script stopped: its walls have too many points";
+// Followed by the bound: "65536 points".
+inline constexpr const char *ScriptWallPointsMessage = "script stopped: its walls have more than ";
 // What all scripts together may allocate (bytes), and what the memory one
 // script's calls allocated and still hold may come to: far more than any
 // robot or level generator needs, a quarter of the whole.
 constexpr size_t DefaultScriptMemoryLimitBytes = size_t(256) << 20;
 constexpr size_t DefaultScriptOwnMemoryLimitBytes = size_t(64) << 20;
-inline constexpr const char *ScriptMemoryMessage = "script stopped: it used too much memory";
+// Followed by the bound: "64 MB".
+inline constexpr const char *ScriptMemoryMessage = "script stopped: it holds more memory than ";
 
 void setScriptsFolder(const std::string &folder);
 const std::string &getScriptsFolder();

@@ -251,7 +251,7 @@ TEST_F(LuaStateTest, AScriptPastItsOwnMemoryIsStoppedAndOthersRunOn)
 {
     setScriptOwnMemoryLimit(size_t(8) << 20);
     // Caught or not, the memory error stops the script.
-    EXPECT_TRUE(fails("local t = {} for i = 1, 1e7 do t[i] = {i} end", ScriptMemoryMessage));
+    EXPECT_TRUE(fails("local t = {} for i = 1, 1e7 do t[i] = {i} end", std::string(ScriptMemoryMessage) + "8 MB"));
     EXPECT_TRUE(fails("local t = {} pcall(function() for i = 1, 1e7 do t[i] = {i} end end) return 'on'",
                       ScriptMemoryMessage));
     EXPECT_TRUE(fails("return #('x'):rep(1024):rep(1024):rep(12)", ScriptMemoryMessage));
@@ -266,7 +266,10 @@ TEST_F(LuaStateTest, AScriptPastItsOwnMemoryIsStoppedAndOthersRunOn)
     for (int call = 0; call < 200; call++)
         ASSERT_FALSE(holder.callScriptFunction("churn")) << "call " << call;
     ASSERT_FALSE(holder.callScriptFunction("grow"));
-    EXPECT_GT(holder.getQuota().memoryInUse(), size_t(4) << 19) << "ten thousand tables";
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+    const size_t held = holder.getQuota().memoryInUse();
+    EXPECT_GT(held, size_t(10000) * 56) << "ten thousand tables, each more than 56 bytes";
+    EXPECT_LT(held, size_t(4) << 20) << "and none of the garbage";
     bool stopped = false;
     for (int call = 0; call < 100 && !stopped; call++)
         stopped = holder.callScriptFunction("grow");

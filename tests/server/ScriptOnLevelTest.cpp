@@ -180,7 +180,8 @@ TEST_F(ScriptOnLevelTest, SettersRefusePointsThatAreNotFiniteAndWallsArePastTheS
                          "    ring[k] = point.new(3000 * i + 100 * math.cos(a), 100 * math.sin(a)) end\n"
                          "  vt:addItem(PolyWall.new(ring)) end end"));
     ASSERT_FALSE(errors.lines.empty());
-    EXPECT_NE(errors.lines[0].find(ScriptWallPointsMessage), std::string::npos) << errors.lines[0];
+    EXPECT_NE(errors.lines[0].find(std::string(ScriptWallPointsMessage) + "30 points"), std::string::npos)
+        << errors.lines[0];
     EXPECT_EQ(countOfType(server->getGameObjDatabase(), TypeNumber::PolyWall), polyWallsBefore + 3);
 }
 
