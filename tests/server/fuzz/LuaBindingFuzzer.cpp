@@ -36,6 +36,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace Vyn;
@@ -250,12 +251,22 @@ void makeGame(Fixture &fixture)
     readTargets(fixture);
 }
 
+Fixture &fixture();
+
+// The files the calls wrote go with the run.
+void removeRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(fixture().root, ignored);
+}
+
 // Made once and kept: the interpreter, its folders and the first game.
 Fixture *makeFixture()
 {
     auto *fixture = new Fixture;
     fixture->root = makeRoot();
     const std::string &root = fixture->root;
+    std::atexit(removeRoot);
     *GameSettings::getFolderManager() =
         FolderManager(root + "/levels", root + "/robots", "", "", root, root, root + "/screenshots",
                       VANTREL_TEST_SCRIPTS_DIR, root, "", "");
