@@ -171,8 +171,9 @@ S32 pushGameInfoResult(lua_State *L, Game *game)
 S32 LuaGameInfo::lua_getTeam(lua_State *L)
 {
     // A whole number past the team count reads as no team rather than as a
-    // bad argument: scripts probe for teams that way.
-    if (lua_gettop(L) == 1 && lua_isnumber(L, 1) && lua_tonumber(L, 1) == std::floor(lua_tonumber(L, 1)) &&
+    // bad argument: scripts probe for teams that way. Numbers no integer
+    // holds are bad arguments all the same.
+    if (lua_gettop(L) == 1 && isIntegerArg(L, 1) && lua_tonumber(L, 1) == std::floor(lua_tonumber(L, 1)) &&
         lua_tonumber(L, 1) > mGame->getTeamCount())
         return pushNilResult(L);
     checkMethodArgs(L, luaArgs, luaClassName, "getTeam");

@@ -1,5 +1,9 @@
 // The global table "Geom": the polygon operations scripts call, over the
-// core's clipper, triangulator and convex merge.
+// core's clipper, triangulator and convex merge. The point lists they take
+// are bounded and charged to the calling script by the readers, and each
+// operation's work is charged again once it is done (which reads the
+// script's clock after work on many points), so a script calling them in
+// a loop is stopped in time.
 #include "core/ConvexDecomposition.h"
 #include "core/GeomUtils.h"
 #include "core/PolygonClipper.h"
@@ -7,6 +11,13 @@
 #include "lua/binding/LuaClassRegistry.h"
 #include "lua/binding/LuaValues.h"
 #include "scripting/LuaGlobals.h"
+
+#include "lauxlib.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Vyn
 {
@@ -16,6 +27,14 @@ namespace
 constexpr const char *GeomNamespace = "Geom";
 // Clipper units back to level units, as the tree's points are handed out.
 constexpr F64 TreePointScale = 0.001;
+
+S32 countPoints(const Vector<Vector<Point>> &polygons)
+{
+    S32 count = 0;
+    for (const Vector<Point> &polygon : polygons)
+        count += polygon.size();
+    return count;
+}
 
 S32 pushPolygonsOrNil(lua_State *L, bool succeeded, const Vector<Vector<Point>> &polygons)
 {
@@ -28,7 +47,9 @@ int polyganize(lua_State *L)
     const Vector<Vector<Point>> triangles = argToPolygonList(L, 1);
     lua_settop(L, 0);
     Vector<Vector<Point>> polygons;
-    return pushPolygonsOrNil(L, mergeTrianglesToConvexPolygons(triangles, polygons), polygons);
+    const bool merged = mergeTrianglesToConvexPolygons(triangles, polygons);
+    chargeNativeWork(L, countPoints(triangles));
+    return pushPolygonsOrNil(L, merged, polygons);
 }
 
 int triangulate(lua_State *L)
@@ -37,7 +58,9 @@ int triangulate(lua_State *L)
     const Vector<Vector<Point>> input = argToPolygonList(L, 1);
     lua_settop(L, 0);
     Vector<Vector<Point>> triangles;
-    return pushPolygonsOrNil(L, triangulatePolygons(input, triangles), triangles);
+    const bool triangulated = triangulatePolygons(input, triangles);
+    chargeNativeWork(L, countPoints(input));
+    return pushPolygonsOrNil(L, triangulated, triangles);
 }
 
 int clipPolygons(lua_State *L)
@@ -49,12 +72,38 @@ int clipPolygons(lua_State *L)
     const Vector<Vector<Point>> clip = argToPolygonList(L, 3);
     lua_settop(L, 0);
     Vector<Vector<Point>> result;
-    return pushPolygonsOrNil(L, clipPolygonsToPolygons(operation, subject, clip, result, merge), result);
+    const bool clipped = clipPolygonsToPolygons(operation, subject, clip, result, merge);
+    chargeNativeWork(L, countPoints(subject) + countPoints(clip));
+    return pushPolygonsOrNil(L, clipped, result);
 }
 
-// A node of the clipper's tree as {hole, points, children}.
+// How deep a tree the clipper may hand back: rings within rings of a
+// level's walls nest a few levels, a script's making may nest thousands.
+constexpr S32 MaxTreeDepth = 64;
+// Lua stack slots one level of the tree takes while it is pushed.
+constexpr S32 StackSlotsPerTreeLevel = 3;
+
+// How deep the node's subtree goes (1 for a leaf), without recursion.
+S32 treeDepth(const ClipperLib::PolyNode &root)
+{
+    S32 deepest = 0;
+    std::vector<std::pair<const ClipperLib::PolyNode *, S32>> pending = {{&root, 1}};
+    while (!pending.empty())
+    {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const ClipperLib::PolyNode *child : node->Childs)
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+// A node of the clipper's tree as {hole, points, children}; the tree's
+// depth has been checked, so the recursion is bounded.
 void pushTreeNode(lua_State *L, const ClipperLib::PolyNode &node)
 {
+    luaL_checkstack(L, StackSlotsPerTreeLevel, "clipping tree too deep");
     lua_createtable(L, 0, 3);
     lua_pushboolean(L, node.IsHole());
     lua_setfield(L, -2, "hole");
@@ -83,7 +132,12 @@ int clipPolygonsAsTree(lua_State *L)
     const Vector<Vector<Point>> clip = argToPolygonList(L, 3);
     lua_settop(L, 0);
     ClipperLib::PolyTree tree;
-    if (!clipPolygonsToTree(operation, subject, clip, tree) || tree.Childs.empty()) return pushNilResult(L);
+    const bool clipped = clipPolygonsToTree(operation, subject, clip, tree);
+    chargeNativeWork(L, countPoints(subject) + countPoints(clip));
+    if (!clipped || tree.Childs.empty()) return pushNilResult(L);
+    if (treeDepth(*tree.Childs[0]) > MaxTreeDepth)
+        throw LuaException("Geom.clipPolygonsAsTree: the result nests deeper than " +
+                           std::to_string(MaxTreeDepth) + " levels");
     pushTreeNode(L, *tree.Childs[0]);
     return 1;
 }

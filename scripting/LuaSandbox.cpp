@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "lua/binding/LuaClassRegistry.h"
 #include "lua/binding/LuaValues.h"
+#include "scripting/LuaState.h"
 
 #include "lauxlib.h"
 
@@ -336,6 +337,21 @@ int sandboxedCollectGarbage(lua_State *L)
     return luaL_error(L, "collectgarbage option '%s' is not allowed", name);
 }
 
+// ---- Protected calls ----
+
+// As the standard xpcall, with the handler guarded (guardMessageHandler).
+int sandboxedXpcall(lua_State *L)
+{
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    guardMessageHandler(L, 2);
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
 // ---- Shared tables ----
 
 // Makes the table at index read-only, with every table reachable from it
@@ -398,6 +414,7 @@ void applySandbox(lua_State *L)
         {"getfenv", &sandboxedGetFenv},
         {"setfenv", &sandboxedSetFenv},
         {"collectgarbage", &sandboxedCollectGarbage},
+        {"xpcall", &sandboxedXpcall},
     };
     for (const luaL_Reg &replacement : replacements)
     {

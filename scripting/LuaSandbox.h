@@ -30,8 +30,9 @@ constexpr int MaxScriptCollectStepKb = 1024;
 
 // Removes io, package, require, module, debug and newproxy, keeps only
 // clock and time of os, installs the text-only loaders, the confined
-// getfenv, setfenv and collectgarbage, and makes every table the global
-// table holds (and the string metatable) read-only.
+// getfenv, setfenv and collectgarbage, an xpcall whose handler cannot hold
+// on to a stopped script, and makes every table the global table holds
+// (and the string metatable) read-only.
 void applySandbox(lua_State *L);
 
 // Compiles the file as a text chunk named "@<path>" onto the stack (a first

@@ -389,10 +389,14 @@ S32 LuaScriptRunner::lua_addItem(lua_State *L)
     // game stays where it is (a wall would build its barriers twice).
     if (!object || !mLuaGame || object->isInDatabase()) return 0;
     if (!mLuaGame->isServer() && !object->canAddToEditor()) return 0;
-    if (isWallType(object->getObjectTypeNumber())) chargeScriptWall(L);
+    const bool wall = isWallType(object->getObjectTypeNumber());
+    const S32 points = object->getGeometry() ? object->getVertCount() : 0;
+    if (wall) chargeScriptWall(L, points);
 
-    // Walls hand the game their records themselves when they join.
+    // Walls hand the game their records themselves when they join, and
+    // build their outlines then: work on the script's clock.
     object->addToGame(mLuaGame, mLuaGridDatabase);
+    if (wall) chargeNativeWork(L, points);
     return 0;
 }
 

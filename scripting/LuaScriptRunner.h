@@ -82,6 +82,8 @@ class LuaScriptRunner
     const std::string &getScriptName() const { return mScriptName; }
     const std::string &getScriptId() const { return mScriptId; }
     bool isSubscribed(S32 event) const;
+    // What the script made, wrote and holds so far.
+    const ScriptQuota &getQuota() const { return mQuota; }
 
     // ---- Running ----
 

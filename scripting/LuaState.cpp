@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -27,33 +28,9 @@ std::string gScriptsFolder;
 
 // Registry key of the table of compiled script files, by file name.
 const char CachedChunksKey = 0;
-std::deque<std::string> gCachedScripts; // oldest first
-
-// ---- Memory ----
-
-struct ScriptMemory
-{
-    size_t inUse = 0;
-    size_t limit = DefaultScriptMemoryLimitBytes;
-};
-ScriptMemory gScriptMemory;
-
-// The interpreter's allocator with a cap: growth past the limit fails,
-// which the interpreter reports to the script as "not enough memory".
-void *allocateCapped(void *data, void *block, size_t oldSize, size_t newSize)
-{
-    auto *memory = static_cast<ScriptMemory *>(data);
-    if (newSize == 0)
-    {
-        std::free(block);
-        memory->inUse -= oldSize;
-        return nullptr;
-    }
-    if (newSize > oldSize && memory->inUse - oldSize + newSize > memory->limit) return nullptr;
-    void *resized = std::realloc(block, newSize);
-    if (resized) memory->inUse = memory->inUse - oldSize + newSize;
-    return resized;
-}
+// Oldest first. Never destroyed: the console's destructor, at exit, may
+// close the state after this file's objects are gone.
+std::deque<std::string> &gCachedScripts = *new std::deque<std::string>;
 
 // ---- Budget, clock and quotas ----
 
@@ -69,6 +46,17 @@ const char *gStopReason = nullptr;
 ScriptQuota *gQuota = nullptr;
 S32 gMaxObjects = DefaultMaxScriptObjects;
 S32 gMaxWalls = DefaultMaxScriptWalls;
+S32 gMaxWallPoints = DefaultMaxScriptWallPoints;
+
+// The stop reasons that name their bound; gStopReason may point into them.
+std::string &gWallPointsStop = *new std::string;
+std::string &gMemoryStop = *new std::string;
+
+void describeBounds(S32 wallPoints, size_t memoryBytes)
+{
+    gWallPointsStop = ScriptWallPointsMessage + std::to_string(wallPoints) + " points";
+    gMemoryStop = ScriptMemoryMessage + std::to_string(memoryBytes >> 20) + " MB";
+}
 
 void checkBudget(lua_State *L, lua_Debug *debug);
 
@@ -99,10 +87,125 @@ void checkBudget(lua_State *L, lua_Debug *debug)
         lua_sethook(L, &checkBudget, LUA_MASKCOUNT, ScriptBudgetCheckInterval);
 }
 
+// Runs the script's message handler (its upvalue) on the error, unless the
+// script was stopped: the stop is raised from the count hook, and the
+// interpreter runs the handler of an error raised there with its hooks
+// off, so a handler that loops would never end. A stopped script's error
+// passes unchanged.
+int guardedMessageHandler(lua_State *L)
+{
+    if (gStopReason) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
 // Before a script makes an object with "new".
 void chargeScriptObject(lua_State *L)
 {
     if (gQuota && ++gQuota->objectsMade > gMaxObjects) stopRunningScript(L, ScriptObjectsMessage);
+}
+
+// ---- Memory ----
+
+struct ScriptMemory
+{
+    size_t inUse = 0;
+    size_t limit = DefaultScriptMemoryLimitBytes;
+    size_t perScriptLimit = DefaultScriptOwnMemoryLimitBytes;
+};
+ScriptMemory gScriptMemory;
+// Protected calls into scripts running; allocations are refused only
+// inside one, where running out is an error the call reports.
+S32 gProtectedDepth = 0;
+
+// Marks a protected call into a script for the allocator.
+struct ProtectedCall
+{
+    ProtectedCall() { gProtectedDepth++; }
+    ~ProtectedCall() { gProtectedDepth--; }
+    ProtectedCall(const ProtectedCall &) = delete;
+    ProtectedCall &operator=(const ProtectedCall &) = delete;
+};
+
+// Every block carries the account of the script whose call allocated it
+// (or last resized it), null for the program's own, so that freeing it,
+// whenever the collector does, gives its bytes back to that script.
+struct alignas(std::max_align_t) BlockHeader
+{
+    ScriptMemoryAccount *account;
+};
+constexpr size_t HeaderBytes = sizeof(BlockHeader);
+
+BlockHeader *headerOf(void *block)
+{
+    return block ? reinterpret_cast<BlockHeader *>(static_cast<char *>(block) - HeaderBytes) : nullptr;
+}
+
+void debit(ScriptMemoryAccount *account, size_t bytes)
+{
+    if (!account) return;
+    account->bytes -= bytes;
+    if (--account->blocks == 0 && account->released) delete account;
+}
+
+void credit(ScriptMemoryAccount *account, size_t bytes)
+{
+    if (!account) return;
+    account->bytes += bytes;
+    account->blocks++;
+}
+
+// The account of the script whose call runs; null outside calls.
+ScriptMemoryAccount *runningAccount()
+{
+    if (gCallDepth == 0 || !gQuota) return nullptr;
+    if (!gQuota->memory) gQuota->memory = new ScriptMemoryAccount;
+    return gQuota->memory;
+}
+
+// Whether growing a block from oldSize to newSize, now owned by account,
+// must fail. Past the running script's own limit the script is stopped
+// as well.
+bool refuseGrowth(const ScriptMemoryAccount *account, const ScriptMemoryAccount *oldAccount, size_t oldSize,
+                  size_t newSize)
+{
+    if (newSize <= oldSize || gProtectedDepth == 0) return false;
+    if (gScriptMemory.inUse - oldSize + newSize > gScriptMemory.limit) return true;
+    if (!account) return false;
+    const size_t ownAfter = account->bytes - (oldAccount == account ? oldSize : 0) + newSize;
+    if (ownAfter <= gScriptMemory.perScriptLimit) return false;
+    if (!gStopReason) gStopReason = gMemoryStop.c_str();
+    return true;
+}
+
+// The interpreter's allocator with the caps: growth past a limit fails,
+// which the interpreter reports to the script as "not enough memory".
+void *allocateCapped(void *, void *block, size_t oldSize, size_t newSize)
+{
+    BlockHeader *header = headerOf(block);
+    ScriptMemoryAccount *oldAccount = header ? header->account : nullptr;
+    if (newSize == 0)
+    {
+        std::free(header);
+        gScriptMemory.inUse -= oldSize;
+        debit(oldAccount, oldSize);
+        return nullptr;
+    }
+    ScriptMemoryAccount *account = runningAccount();
+    // Resized outside any call, a block stays its script's.
+    if (!account && header) account = oldAccount;
+    if (refuseGrowth(account, oldAccount, oldSize, newSize)) return nullptr;
+    auto *resized = static_cast<BlockHeader *>(std::realloc(header, newSize + HeaderBytes));
+    if (!resized) return nullptr;
+    // Credited first: a released account whose last block this is must
+    // outlive the move.
+    credit(account, newSize);
+    if (header) debit(oldAccount, oldSize);
+    resized->account = account;
+    gScriptMemory.inUse = gScriptMemory.inUse - oldSize + newSize;
+    return reinterpret_cast<char *>(resized) + HeaderBytes;
 }
 
 // ---- Furnishing ----
@@ -111,7 +214,8 @@ int onPanic(lua_State *L)
 {
     const char *text = lua_tostring(L, -1);
     const std::string message = text ? text : "";
-    TNL::logAnyType("Fatal error running Lua code: %s.  Possibly out of memory?  Shutting down Vantrel.",
+    // The program goes on: only the script that ran stops.
+    TNL::logAnyType("Fatal error running Lua code: %s.  Possibly out of memory?  The script was stopped.",
                     TNL::escapeContinuedLines(message).c_str());
     throw LuaException(message);
 }
@@ -165,6 +269,7 @@ void pushCachedChunks(lua_State *L)
 
 void furnishLuaState()
 {
+    describeBounds(gMaxWallPoints, gScriptMemory.perScriptLimit);
     gScriptMemory.inUse = 0;
     gLuaState = lua_newstate(&allocateCapped, &gScriptMemory);
     if (!gLuaState) throw LuaException("Could not instantiate the Lua interpreter.");
@@ -317,6 +422,7 @@ bool loadFunction(lua_State *L, const char *tableKey, const char *functionName)
         lua_insert(L, -2);
         lua_pushstring(L, functionName);
         ScriptCall call(getLuaAddTarget(), nullptr);
+        const ProtectedCall protectedCall;
         if (lua_pcall(L, 2, 1, 0) != 0)
         {
             const std::string message = popErrorText(L);
@@ -343,6 +449,13 @@ void loadScriptFile(lua_State *L, const std::string &fileName)
 }
 
 // ---- Calls into scripts ----
+
+ScriptQuota::~ScriptQuota()
+{
+    if (!memory) return;
+    memory->released = true;
+    if (memory->blocks == 0) delete memory;
+}
 
 ScriptCall::ScriptCall(const LuaAddTarget *addTarget, ScriptQuota *quota)
     : mPreviousAddTarget(getLuaAddTarget()), mPreviousQuota(gQuota)
@@ -378,11 +491,33 @@ bool ScriptCall::isBudgetSpent()
     return gStopReason != nullptr;
 }
 
+void guardMessageHandler(lua_State *L, int index)
+{
+    index = absoluteLuaIndex(L, index);
+    lua_pushvalue(L, index);
+    lua_pushcclosure(L, &guardedMessageHandler, 1);
+    lua_replace(L, index);
+}
+
 int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget,
                ScriptQuota *quota)
 {
     ScriptCall call(addTarget, quota);
-    const int status = lua_pcall(L, argCount, resultCount, messageHandler);
+    if (messageHandler != 0) guardMessageHandler(L, messageHandler);
+    const int base = lua_gettop(L) - argCount - 1;
+    int status;
+    {
+        const ProtectedCall protectedCall;
+        status = lua_pcall(L, argCount, resultCount, messageHandler);
+    }
+    // Stopped where no error could be raised (running out of its memory
+    // inside a pcall of its own, just before returning): a failure all the same.
+    if (status == 0 && gStopReason)
+    {
+        lua_settop(L, base);
+        lua_pushstring(L, gStopReason);
+        status = LUA_ERRRUN;
+    }
     // A stopped script also fails the message handler; the report names the cause.
     if (status != 0 && gStopReason)
     {
@@ -407,15 +542,23 @@ void stopRunningScript(lua_State *L, const char *reason)
     raiseStop(L);
 }
 
-void chargeScriptWall(lua_State *L)
+void chargeScriptWall(lua_State *L, S32 points)
 {
-    if (gQuota && ++gQuota->wallsAdded > gMaxWalls) stopRunningScript(L, ScriptWallsMessage);
+    if (!gQuota) return;
+    if (++gQuota->wallsAdded > gMaxWalls) stopRunningScript(L, ScriptWallsMessage);
+    gQuota->wallPoints += std::max(points, 0);
+    if (gQuota->wallPoints > gMaxWallPoints) stopRunningScript(L, gWallPointsStop.c_str());
 }
 
 bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, std::string &message)
 {
     ScriptCall call(getLuaAddTarget(), nullptr);
-    if (lua_cpcall(L, &trampoline, const_cast<std::function<void(lua_State *)> *>(&work)) == 0) return true;
+    int status;
+    {
+        const ProtectedCall protectedCall;
+        status = lua_cpcall(L, &trampoline, const_cast<std::function<void(lua_State *)> *>(&work));
+    }
+    if (status == 0) return true;
     message = popErrorText(L);
     if (gStopReason && message.find(gStopReason) == std::string::npos) message = gStopReason;
     return false;
@@ -431,15 +574,23 @@ void setScriptTimeLimit(U32 milliseconds)
     gTimeLimitMs = milliseconds;
 }
 
-void setScriptObjectBounds(S32 objects, S32 walls)
+void setScriptObjectBounds(S32 objects, S32 walls, S32 wallPoints)
 {
     gMaxObjects = objects;
     gMaxWalls = walls;
+    gMaxWallPoints = wallPoints;
+    describeBounds(gMaxWallPoints, gScriptMemory.perScriptLimit);
 }
 
 void setScriptMemoryLimit(size_t bytes)
 {
     gScriptMemory.limit = bytes;
+}
+
+void setScriptOwnMemoryLimit(size_t bytes)
+{
+    gScriptMemory.perScriptLimit = bytes;
+    describeBounds(gMaxWallPoints, gScriptMemory.perScriptLimit);
 }
 
 size_t getScriptMemoryInUse()

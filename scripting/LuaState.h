@@ -8,11 +8,13 @@
 // operating-system, file, package and debug libraries are gone once the
 // helper scripts ran, the shared library tables are read-only, chunks load
 // from text only, an allocator cap turns running out of memory into a
-// script error, and every call into a script has an instruction budget and
-// a time limit. The budget counts work inside the interpreter's library
-// functions too (pattern matching, making strings, sorting). A script is
-// also stopped when it makes more objects or adds more walls than a script
-// may. Once stopped the script fails at every further check until control
+// script error (and a script past its own share of memory is stopped),
+// and every call into a script has an instruction budget and a time limit,
+// which also bound the message handlers scripts install. The budget counts
+// work inside the interpreter's library functions too (pattern matching,
+// making strings, sorting) and native work done for the script (geometry,
+// walls). A script is also stopped when it makes more objects or adds more
+// walls than a script may. Once stopped the script fails at every further check until control
 // is back in the program, so pcall cannot hold on to it.
 //
 // Main thread only; the state has no lock.
@@ -55,13 +57,22 @@ constexpr U32 DefaultScriptTimeLimitMs = 2000;
 inline constexpr const char *ScriptBudgetMessage = "script stopped: it ran too long";
 
 // What one script may make over its life: objects with "new", and walls
-// added to its game.
+// added to its game, with their points together (each wall's own are
+// bounded by the point readers). Every client gets every wall.
 constexpr S32 DefaultMaxScriptObjects = 50'000;
 constexpr S32 DefaultMaxScriptWalls = 2'000;
+constexpr S32 DefaultMaxScriptWallPoints = 65'536;
 inline constexpr const char *ScriptObjectsMessage = "script stopped: it made too many objects";
 inline constexpr const char *ScriptWallsMessage = "script stopped: it added too many walls";
-// What all scripts together may allocate (bytes).
+// Followed by the bound: "65536 points".
+inline constexpr const char *ScriptWallPointsMessage = "script stopped: its walls have more than ";
+// What all scripts together may allocate (bytes), and what the memory one
+// script's calls allocated and still hold may come to: far more than any
+// robot or level generator needs, a quarter of the whole.
 constexpr size_t DefaultScriptMemoryLimitBytes = size_t(256) << 20;
+constexpr size_t DefaultScriptOwnMemoryLimitBytes = size_t(64) << 20;
+// Followed by the bound: "64 MB".
+inline constexpr const char *ScriptMemoryMessage = "script stopped: it holds more memory than ";
 
 void setScriptsFolder(const std::string &folder);
 const std::string &getScriptsFolder();
@@ -93,15 +104,35 @@ void logScriptError(const char *message, const char *prefix);
 // script <file>\n<message>". Binary chunks are refused.
 void loadScriptFile(lua_State *L, const std::string &fileName);
 
+// The interpreter's memory that one script's calls allocated and that is
+// not freed yet. It lives while its script's runner does and while any of
+// those blocks does (the collector frees them later, in any call).
+struct ScriptMemoryAccount
+{
+    size_t bytes = 0;
+    size_t blocks = 0;
+    bool released = false; // the runner is gone
+};
+
 // What one script made and wrote so far, against its bounds. Each runner
 // has one; the calls into its script charge it.
 struct ScriptQuota
 {
+    ScriptQuota() = default;
+    ScriptQuota(const ScriptQuota &) = delete;
+    ScriptQuota &operator=(const ScriptQuota &) = delete;
+    ~ScriptQuota();
+
+    // Bytes the script holds (see ScriptMemoryAccount).
+    size_t memoryInUse() const { return memory ? memory->bytes : 0; }
+
     S32 objectsMade = 0;
     S32 wallsAdded = 0;
+    S32 wallPoints = 0;      // of the walls it added
     S32 filesWritten = 0;    // files writeToFile made
     size_t bytesWritten = 0; // what its writes grew files by
     bool writeRefusalLogged = false;
+    ScriptMemoryAccount *memory = nullptr; // made at the script's first allocation
 };
 
 // One call from the program into a script: restarts the instruction budget
@@ -126,7 +157,13 @@ class ScriptCall
     ScriptQuota *mPreviousQuota;
 };
 
-// lua_pcall under a ScriptCall.
+// Replaces the message handler at index (a function of the script's, which
+// it may have written itself) with one that calls it only while the script
+// has not been stopped: every handler then runs under the budget and the
+// clock, and none holds on to a stopped script.
+void guardMessageHandler(lua_State *L, int index);
+
+// lua_pcall under a ScriptCall, with the message handler guarded.
 int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, const LuaAddTarget *addTarget,
                ScriptQuota *quota);
 
@@ -134,8 +171,9 @@ int callScript(lua_State *L, int argCount, int resultCount, int messageHandler, 
 ScriptQuota *getRunningScriptQuota();
 // Stops the running script (as a spent budget does) with the reason.
 void stopRunningScript(lua_State *L, const char *reason);
-// Counts a wall the running script adds; past its bound it is stopped.
-void chargeScriptWall(lua_State *L);
+// Counts a wall of so many points the running script adds; past a bound
+// it is stopped.
+void chargeScriptWall(lua_State *L, S32 points);
 
 // Runs work on the state with Lua errors (and LuaExceptions) caught; false,
 // with the message, when it raised. work's stack is its own. Script code it
@@ -148,8 +186,9 @@ bool runProtected(lua_State *L, const std::function<void(lua_State *)> &work, st
 // unchecked (for measuring). A time limit of 0 takes the clock off.
 void setScriptInstructionBudget(S64 instructions);
 void setScriptTimeLimit(U32 milliseconds);
-void setScriptObjectBounds(S32 objects, S32 walls);
+void setScriptObjectBounds(S32 objects, S32 walls, S32 wallPoints = DefaultMaxScriptWallPoints);
 void setScriptMemoryLimit(size_t bytes);
+void setScriptOwnMemoryLimit(size_t bytes);
 size_t getScriptMemoryInUse();
 
 } // namespace Vyn

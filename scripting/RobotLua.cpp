@@ -105,7 +105,7 @@ S32 Robot::lua_setAngle(lua_State *L)
 {
     const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "setAngle");
     Move move = getCurrentMove();
-    move.angle = profile == 0 ? getActualPos().angleTo(argToFinitePoint(L, 1)) : argToFloat(L, 1);
+    move.angle = profile == 0 ? getActualPos().angleTo(argToPoint(L, 1)) : argToFloat(L, 1);
     setCurrentMove(move);
     return 0;
 }
@@ -145,7 +145,7 @@ S32 Robot::lua_setThrust(lua_State *L)
 {
     const S32 profile = checkMethodArgs(L, luaArgs, luaClassName, "setThrust");
     const F32 speed = argToFloat(L, 1);
-    const F32 angle = profile == 0 ? argToFloat(L, 2) : getActualPos().angleTo(argToFinitePoint(L, 2));
+    const F32 angle = profile == 0 ? argToFloat(L, 2) : getActualPos().angleTo(argToPoint(L, 2));
     setThrustAngle(speed, angle);
     return 0;
 }
@@ -153,7 +153,7 @@ S32 Robot::lua_setThrust(lua_State *L)
 S32 Robot::lua_setThrustToPt(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setThrustToPt");
-    const Point target = argToFinitePoint(L, 1);
+    const Point target = argToPoint(L, 1);
     const Point pos = getActualPos();
     const U32 time = getCurrentMove().time;
     const F32 distance = (target - pos).len();

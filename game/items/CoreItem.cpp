@@ -99,10 +99,10 @@ void CoreItem::push(lua_State *L)
 
 void CoreItem::setFullHealthFromLua(lua_State *L, S32 index)
 {
-    // As on the level line: a health that is not above 0, or infinite,
-    // would divide every panel update by 0 or reach its bits as NaN.
+    // Every panel update divides by it.
     const F32 health = argToFloat(L, index);
-    if (std::isfinite(health) && health > 0) setStartingHealth(health);
+    if (!(health > 0)) throw LuaException(NonPositiveHealthMessage);
+    setStartingHealth(health);
 }
 
 S32 CoreItem::lua_getCurrentHealth(lua_State *L)
@@ -429,7 +429,10 @@ void CoreItem::fillAttributesVectors(Vector<std::string> &keys, Vector<std::stri
 
 U32 CoreItem::panelHealthBits(F32 health, F32 fullHealth)
 {
-    const F32 ratio = health / fullHealth;
+    // A full health too small for a float (from a tiny one) leaves no steps.
+    const F32 ratio = fullHealth > 0 ? health / fullHealth : 0;
+    if (!(ratio > 0)) return 0;
+    if (ratio >= 1) return PanelHealthSteps;
     U32 bits = U32(ratio * F32(PanelHealthSteps));
     if (ratio > 0 && bits == 0) bits = 1;
     return std::min(bits, PanelHealthSteps);

@@ -32,6 +32,7 @@ class CoreItem : public Item
     static constexpr F32 PanelRadius = 100;
     static constexpr F32 DefaultHealth = 40;
     static constexpr F32 HealthScale = 1000; // level units per stored unit
+    inline static constexpr const char *NonPositiveHealthMessage = "CoreItem health must be above 0";
     // One turn every 16384 ms of game clock.
     static constexpr U32 PanelTurnMask = 0x3FFF;
     static constexpr F32 PanelTurnMs = 16384;

@@ -87,7 +87,7 @@ void SpeedZone::push(lua_State *L)
 S32 SpeedZone::lua_setDir(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setDir");
-    setDir(argToFinitePoint(L, 1));
+    setDir(argToPoint(L, 1));
     return 0;
 }
 
@@ -99,7 +99,7 @@ S32 SpeedZone::lua_getDir(lua_State *L)
 S32 SpeedZone::lua_setSpeed(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setSpeed");
-    mSpeed = U16(std::min<lua_Integer>(lua_tointeger(L, 1), std::numeric_limits<U16>::max()));
+    mSpeed = U16(std::min(argToInt(L, 1), S32(std::numeric_limits<U16>::max())));
     markDirty(SettingsMask);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <strings.h>
 
 namespace Vyn
@@ -78,8 +79,9 @@ bool DestManager::ownerIsOnServer() const
     return game && game->isServer();
 }
 
-void DestManager::addDest(const Point &dest)
+bool DestManager::addDest(const Point &dest)
 {
+    if (mDests.size() >= MaxDestinations) return false;
     mDests.push_back(dest);
     if (mDests.size() == 1)
     {
@@ -87,6 +89,7 @@ void DestManager::addDest(const Point &dest)
         mOwner->updateExtentInDatabase();
     }
     if (ownerIsOnServer()) mOwner->s2cAddDestination(dest);
+    return true;
 }
 
 void DestManager::delDest(S32 index)
@@ -157,11 +160,28 @@ void Teleporter::push(lua_State *L)
     pushLuaObject(L, this);
 }
 
+namespace
+{
+[[noreturn]] void throwTooManyDestinations(const char *method)
+{
+    throw LuaException(std::string("Teleporter:") + method + "(): a teleporter has at most " +
+                       std::to_string(DestManager::MaxDestinations) + " destinations");
+}
+} // namespace
+
 S32 Teleporter::lua_addDest(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "addDest");
-    addDest(argToFinitePoint(L, 1));
+    if (!mDestinations.addDest(argToPoint(L, 1))) throwTooManyDestinations("addDest");
     return 0;
+}
+
+void Teleporter::setGeomFromLua(lua_State *L, S32 index)
+{
+    const Vector<Point> points = argsToPointList(L, index);
+    if (points.size() > DestManager::MaxDestinations + 1) throwTooManyDestinations("setGeom");
+    setGeom(points);
+    onPointsChanged();
 }
 
 S32 Teleporter::lua_delDest(lua_State *L)

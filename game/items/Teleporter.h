@@ -23,11 +23,16 @@ namespace Vyn
 class Ship;
 class Teleporter;
 
-// A teleporter's destinations, in the order they were added. On a server
-// every change is sent to the teleporter's ghosts.
+// A teleporter's destinations, in the order they were added, at most
+// MaxDestinations of them. On a server every change is sent to the
+// teleporter's ghosts.
 class DestManager
 {
   public:
+    // Few enough that a teleporter's update, which carries them all (8
+    // bytes each), fits one packet; far more than levels give one.
+    static constexpr S32 MaxDestinations = 128;
+
     explicit DestManager(Teleporter *owner) : mOwner(owner) {}
     void setOwner(Teleporter *owner) { mOwner = owner; }
 
@@ -36,8 +41,9 @@ class DestManager
     Point getDest(S32 index) const;
     // Uniform over the list; 0 when empty.
     S32 getRandomDest() const;
-    // The first destination also becomes the owner's vertex 1.
-    void addDest(const Point &dest);
+    // The first destination also becomes the owner's vertex 1. False, and
+    // nothing added, when the list is full.
+    bool addDest(const Point &dest);
     // With one destination or none, clear.
     void delDest(S32 index);
     // Vertex 1 goes back to the origin.
@@ -147,6 +153,8 @@ class Teleporter : public SimpleLine, public Engineerable, public TeleporterFace
     S32 lua_getDest(lua_State *L);
     S32 lua_getDestCount(lua_State *L);
     S32 lua_getGeom(lua_State *L) override;
+    // The origin and the destinations; more than MaxDestinations refused.
+    void setGeomFromLua(lua_State *L, S32 index) override;
     S32 lua_getEngineered(lua_State *L);
     S32 lua_setEngineered(lua_State *L);
 

@@ -59,7 +59,7 @@ void Zone::push(lua_State *L)
 
 void Zone::setGeomFromLua(lua_State *L, S32 index)
 {
-    Vector<Point> points = argsToFinitePointList(L, index);
+    Vector<Point> points = argsToPointList(L, index);
     if (points.size() > MaxPolyPoints) points.resize(MaxPolyPoints);
     setGeom(points);
     onPointsChanged();

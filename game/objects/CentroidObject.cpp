@@ -11,7 +11,7 @@ S32 CentroidObject::lua_getPos(lua_State *L)
 S32 CentroidObject::lua_setPos(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setLoc");
-    offset(argToFinitePoint(L, 1) - getCentroid());
+    offset(argToPoint(L, 1) - getCentroid());
     // The centroid, extent and network state follow at once, so that the
     // object is found where it now is and getPos answers the new place.
     onPointsChanged();

@@ -72,7 +72,7 @@ S32 MoveObject::getVelFromLua(lua_State *L)
 S32 MoveObject::setVelFromLua(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setVel");
-    setActualVel(argToFinitePoint(L, 1));
+    setActualVel(argToPoint(L, 1));
     return 0;
 }
 

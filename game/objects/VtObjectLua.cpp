@@ -117,15 +117,18 @@ S32 VtObject::lua_setLoc(lua_State *L)
     return lua_setPos(L);
 }
 
+// A few objects keep their shape apart from the geometry (a force field
+// keeps its two ends): to scripts they have no position or geometry.
 S32 VtObject::lua_getPos(lua_State *L)
 {
+    if (!getGeometry()) return pushNilResult(L);
     return pushPointResult(L, getPos());
 }
 
 S32 VtObject::lua_setPos(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setPos");
-    setPosFromLua(L, 1);
+    if (getGeometry()) setPosFromLua(L, 1);
     return 0;
 }
 
@@ -175,6 +178,7 @@ S32 VtObject::lua_removeFromGame(lua_State *L)
 S32 VtObject::lua_setGeom(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setGeom");
+    if (!getGeometry()) return 0;
     setGeomFromLua(L, 1);
     onGeomChanged();
     return 0;
@@ -182,6 +186,7 @@ S32 VtObject::lua_setGeom(lua_State *L)
 
 S32 VtObject::lua_getGeom(lua_State *L)
 {
+    if (!getGeometry()) return pushNilResult(L);
     if (getGeomType() == geomPoint) return pushPointResult(L, getPos());
     return pushPointListResult(L, *getOutline());
 }
@@ -193,7 +198,7 @@ void VtObject::setTeamFromLua(lua_State *L, S32 index)
 
 void VtObject::setPosFromLua(lua_State *L, S32 index)
 {
-    setPos(argToFinitePoint(L, index));
+    setPos(argToPoint(L, index));
 }
 
 void VtObject::setPosFromLuaConstructor(lua_State *L, const LuaFunctionProfile *profiles, const char *className)
@@ -203,7 +208,7 @@ void VtObject::setPosFromLuaConstructor(lua_State *L, const LuaFunctionProfile *
 
 void VtObject::setGeomFromLua(lua_State *L, S32 index)
 {
-    setGeom(argsToFinitePointList(L, index));
+    setGeom(argsToPointList(L, index));
     onPointsChanged();
 }
 

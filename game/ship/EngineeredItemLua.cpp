@@ -101,9 +101,7 @@ S32 EngineeredItem::lua_getHealth(lua_State *L)
 S32 EngineeredItem::lua_setHealth(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setHealth");
-    // The health goes out on the wire: a NaN or infinite one is ignored.
     const F32 health = argToFloat(L, 1);
-    if (!std::isfinite(health)) return 0;
     mHealth = std::clamp(mHealth, 0.0f, 1.0f);
     // Damage counts a quarter: this much of it ends at the health asked.
     const F32 drop = mHealth - health;
@@ -126,11 +124,10 @@ S32 EngineeredItem::lua_getHealRate(lua_State *L)
 S32 EngineeredItem::lua_setHealRate(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setHealRate");
-    const lua_Number rate = lua_tonumber(L, 1);
+    const S32 rate = argToInt(L, 1);
     if (rate < 0) throw LuaException(NegativeHealRateMessage);
-    // The rate travels in HealRateBitCount bits, as the level line keeps it;
-    // a NaN changes nothing.
-    if (!std::isnan(rate)) setHealRate(S32(std::min<lua_Number>(rate, MaxHealRate)));
+    // The rate travels in HealRateBitCount bits, as the level line keeps it.
+    setHealRate(std::min(rate, S32(MaxHealRate)));
     return pushIntResult(L, mHealRate);
 }
 
@@ -178,9 +175,7 @@ S32 Turret::lua_getAimAngle(lua_State *L)
 S32 Turret::lua_setAimAngle(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setAimAngle");
-    // The angle goes out as a raw float: a NaN or infinite one is ignored.
-    const F32 angle = argToFloat(L, 1);
-    if (std::isfinite(angle)) mAimAngle = angle;
+    mAimAngle = argToFloat(L, 1);
     return 0;
 }
 

@@ -24,12 +24,24 @@ namespace
 constexpr S32 LuaMaxEnergy = 100000; // energy 1.0 in Lua
 constexpr S32 FirstLuaWeapon = 7;    // Lua numbers below are modules
 
+[[noreturn]] void throwLoadoutCountError()
+{
+    throw LuaException("The loadout given must contain " + std::to_string(LoadoutTracker::ByteCount) +
+                       " elements");
+}
+
 std::vector<S32> readLoadoutValues(lua_State *L, S32 profile)
 {
     std::vector<S32> values;
+    // The table's values are no arguments the profile checked: each must be
+    // an integer, and a table longer than a loadout is refused unread.
     if (profile == 0)
         for (lua_pushnil(L); lua_next(L, 1); lua_pop(L, 1))
+        {
+            if (S32(values.size()) == LoadoutTracker::ByteCount) throwLoadoutCountError();
+            if (!isIntegerArg(L, -1)) throw LuaException(InvalidLoadoutMessage);
             values.push_back(argToInt(L, -1));
+        }
     else
         for (S32 i = 1; i <= lua_gettop(L); i++)
             values.push_back(argToInt(L, i));
@@ -40,9 +52,7 @@ std::vector<S32> readLoadoutValues(lua_State *L, S32 profile)
 LoadoutTracker loadoutFromLua(lua_State *L, S32 profile)
 {
     const std::vector<S32> values = readLoadoutValues(L, profile);
-    const S32 count = LoadoutTracker::ByteCount;
-    if (S32(values.size()) != count)
-        throw LuaException("The loadout given must contain " + std::to_string(count) + " elements");
+    if (S32(values.size()) != LoadoutTracker::ByteCount) throwLoadoutCountError();
 
     LoadoutTracker loadout;
     S32 modules = 0;

@@ -77,7 +77,7 @@ S32 Projectile::lua_getVel(lua_State *L)
 S32 Projectile::lua_setVel(lua_State *L)
 {
     checkMethodArgs(L, luaArgs, luaClassName, "setVel");
-    mVelocity = argToFinitePoint(L, 1);
+    mVelocity = argToPoint(L, 1);
     return 0;
 }
 

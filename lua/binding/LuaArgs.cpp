@@ -8,10 +8,12 @@
 
 #include "lua.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace Vyn
 {
@@ -58,11 +60,11 @@ const char *const ArgKindNames[ArgKindCount] = {
 
 const LuaAddTarget *gAddTarget = nullptr;
 
-// A number whose integer conversion lies in min..max.
-bool isIntInRange(lua_State *L, S32 index, lua_Integer min, lua_Integer max)
+// An integer kind whose integer part lies in min..max.
+bool isIntInRange(lua_State *L, S32 index, S32 min, S32 max)
 {
-    if (!lua_isnumber(L, index)) return false;
-    const lua_Integer value = lua_tointeger(L, index);
+    if (!isIntegerArg(L, index)) return false;
+    const S32 value = argToInt(L, index);
     return value >= min && value <= max;
 }
 
@@ -117,8 +119,8 @@ bool isPointPair(lua_State *L, S32 &position)
 
 bool isTeamIndex(lua_State *L, S32 index)
 {
-    if (!lua_isnumber(L, index)) return false;
-    const lua_Integer team = lua_tointeger(L, index);
+    if (!isIntegerArg(L, index)) return false;
+    const S32 team = argToInt(L, index);
     if (team == 0)
     {
         TNL::logTyped(TNL::LogError, "%s", TeamZeroWarning);
@@ -130,17 +132,28 @@ bool isTeamIndex(lua_State *L, S32 index)
 }
 
 // The length of a profile's one list when every kind in it is a plain
-// number, else -1.
-S32 numberOnlyCount(const LuaArgProfile &profile)
+// number, else -1; integerPositions gets a bit per integer kind.
+S32 numberOnlyCount(const LuaArgProfile &profile, U32 &integerPositions)
 {
+    integerPositions = 0;
     if (profile.listCount != 1) return -1;
     for (S32 i = 0; i < MaxArgsPerList; i++)
     {
         const S32 kind = profile.argList[0][i];
         if (kind == Arg::End) return i;
-        if (kind != Arg::Num && kind != Arg::Int) return -1;
+        if (kind == Arg::Int)
+            integerPositions |= 1u << i;
+        else if (kind != Arg::Num)
+            return -1;
     }
     return -1;
+}
+
+// The plain number kinds: an integer must fit its type, any other number
+// must be finite and fit a float.
+bool isPlainNumberArg(lua_State *L, S32 kind, S32 index)
+{
+    return kind == Arg::Int ? isIntegerArg(L, index) : isFloatArg(L, index);
 }
 
 [[noreturn]] void throwCheckFailure(const char *format, ...) TNL_PRINTF(1, 2);
@@ -154,6 +167,12 @@ void throwCheckFailure(const char *format, ...)
     va_end(args);
     TNL::logTyped(TNL::LogError, "%s", message);
     throw LuaException(message);
+}
+
+// What a single-argument check says of a value that is no number of its kind.
+[[noreturn]] void throwNumericArgFailure(const char *functionName, S32 position)
+{
+    throwCheckFailure("%s expected numeric arg at position %d", functionName, position);
 }
 } // namespace
 
@@ -211,15 +230,15 @@ bool checkArgType(lua_State *L, S32 kind, S32 &position)
         return lua_isboolean(L, position);
     case Arg::Int:
     case Arg::Num:
-        return lua_isnumber(L, position);
+        return isPlainNumberArg(L, kind, position);
     case Arg::IntGe0:
-        return lua_isnumber(L, position) && lua_tointeger(L, position) >= 0;
+        return isIntegerArg(L, position) && argToInt(L, position) >= 0;
     case Arg::Ints:
-        if (!lua_isnumber(L, position)) return false;
-        consumeWhile(L, position, [](lua_State *state, S32 index) { return lua_isnumber(state, index) != 0; });
+        if (!isIntegerArg(L, position)) return false;
+        consumeWhile(L, position, isIntegerArg);
         return true;
     case Arg::NumGe0:
-        return lua_isnumber(L, position) && lua_tonumber(L, position) >= 0;
+        return isFloatArg(L, position) && lua_tonumber(L, position) >= 0;
     case Arg::Str:
         return lua_isstring(L, position);
     case Arg::Strs:
@@ -287,7 +306,7 @@ S32 matchArgProfiles(lua_State *L, const LuaArgProfile &profile, const char *cla
             if (consumed == top) break;
             S32 position = consumed + 1;
             // The commonest kinds without the general test's dispatch.
-            const bool accepted = kind == Arg::Num || kind == Arg::Int ? lua_isnumber(L, position) != 0
+            const bool accepted = kind == Arg::Num || kind == Arg::Int ? isPlainNumberArg(L, kind, position)
                                                                        : checkArgType(L, kind, position);
             if (!accepted) break;
             consumed = position;
@@ -311,11 +330,36 @@ S32 matchMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char
         const LuaFunctionProfile *found = nullptr;
         for (const LuaFunctionProfile *row = profiles; row->functionName && !found; row++)
             if (std::strcmp(row->functionName, methodName) == 0) found = row;
-        slot = {profiles, methodName, found, found ? numberOnlyCount(found->profile) : -1};
-        if (slot.numberCount >= 0 && lua_arenumbers(L, slot.numberCount)) return 0;
+        U32 integerPositions = 0;
+        const S32 numberCount = found ? numberOnlyCount(found->profile, integerPositions) : -1;
+        slot = {profiles, methodName, found, numberCount, integerPositions};
+        if (slot.numberCount >= 0 && lua_arenumbers(L, slot.numberCount) && numbersFitRow(L, slot)) return 0;
     }
     if (!slot.row) return -1;
     return matchArgProfiles(L, slot.row->profile, className, methodName);
+}
+
+bool numbersFitRow(lua_State *L, const ResolvedArgRow &row)
+{
+    for (S32 i = 0; i < row.numberCount; i++)
+        if (!isPlainNumberArg(L, row.integerPositions & (1u << i) ? Arg::Int : Arg::Num, i + 1)) return false;
+    return true;
+}
+
+bool isIntegerArg(lua_State *L, S32 index)
+{
+    if (!lua_isnumber(L, index)) return false;
+    // Truncation toward zero keeps exactly these inside; NaN fails both.
+    const lua_Number value = lua_tonumber(L, index);
+    return value > lua_Number(std::numeric_limits<S32>::min()) - 1 &&
+           value < lua_Number(std::numeric_limits<S32>::max()) + 1;
+}
+
+bool isFloatArg(lua_State *L, S32 index)
+{
+    if (!lua_isnumber(L, index)) return false;
+    const lua_Number value = lua_tonumber(L, index);
+    return std::isfinite(value) && std::fabs(value) <= lua_Number(std::numeric_limits<F32>::max());
 }
 
 S32 checkGlobalFunctionArgs(lua_State *L, const char *nameSpace, const char *functionName)
@@ -349,20 +393,19 @@ double checkNumberArgRange(lua_State *L, S32 position, const char *functionName,
 
 void checkNumericArg(lua_State *L, S32 position, const char *functionName)
 {
-    if (!lua_isnumber(L, position))
-        throwCheckFailure("%s expected numeric arg at position %d", functionName, position);
+    if (!lua_isnumber(L, position)) throwNumericArgFailure(functionName, position);
 }
 
 S32 getCheckedInt(lua_State *L, S32 position, const char *functionName)
 {
-    checkNumericArg(L, position, functionName);
-    return S32(lua_tointeger(L, position));
+    if (!isIntegerArg(L, position)) throwNumericArgFailure(functionName, position);
+    return argToInt(L, position);
 }
 
 F32 getCheckedFloat(lua_State *L, S32 position, const char *functionName)
 {
-    checkNumericArg(L, position, functionName);
-    return F32(lua_tonumber(L, position));
+    if (!isFloatArg(L, position)) throwNumericArgFailure(functionName, position);
+    return argToFloat(L, position);
 }
 
 std::string checkStringArg(lua_State *L, S32 position, const char *functionName)
@@ -376,8 +419,9 @@ std::string checkStringArg(lua_State *L, S32 position, const char *functionName)
 
 Point checkPointArg(lua_State *L, S32 position, const char *functionName)
 {
-    if (!isPointValue(L, position)) throwCheckFailure("%s expected vector arg at position %d", functionName, position);
     const float *point = lua_topoint(L, position);
+    if (!point || !std::isfinite(point[0]) || !std::isfinite(point[1]))
+        throwCheckFailure("%s expected vector arg at position %d", functionName, position);
     return Point(point[0], point[1]);
 }
 

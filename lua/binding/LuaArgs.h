@@ -20,18 +20,23 @@
 namespace Vyn
 {
 
+using TNL::F32;
 using TNL::S32;
+using TNL::U32;
 
 // Argument kinds, with their display names in describeArgKind. "Number"
 // means a value the interpreter converts to a number, numeric strings too.
+// An integer kind takes a number whose integer part (truncated toward zero)
+// fits a 32-bit integer, so NaN, the infinities and 2^32 + 5 fail it; the
+// other number kinds take finite numbers that fit a float.
 namespace Arg
 {
 enum Kind : S32
 {
     Bool = 0,         // a boolean
-    Int = 1,          // a number
-    IntGe0 = 2,       // a number whose integer part is not negative
-    Ints = 3,         // a number and every number after it
+    Int = 1,          // an integer
+    IntGe0 = 2,       // an integer whose integer part is not negative
+    Ints = 3,         // an integer and every integer after it
     Num = 4,          // a number
     NumGe0 = 5,       // a number not below 0
     Str = 6,          // a string or a number
@@ -42,7 +47,7 @@ enum Kind : S32
     Poly = 11,        // as Line, at least 3
     Table = 12,       // a table
     ItemObject = 13,  // an object of class Item or below
-    WeaponEnum = 14,  // 7 to 14
+    WeaponEnum = 14,  // 7 to 14 (integer kinds, as the slots, enums, teams and events)
     WeaponSlot = 15,  // 1 to 3
     ModuleEnum = 16,  // 0 to 6
     ModuleSlot = 17,  // 1 to 2
@@ -132,6 +137,7 @@ struct ResolvedArgRow
     const char *methodName;
     const LuaFunctionProfile *row; // null when the table has no such row
     S32 numberCount;               // the row is one list of this many numbers; else -1
+    U32 integerPositions;          // bit i: the number at position i + 1 is an integer kind
 };
 constexpr std::uintptr_t ResolvedArgRowSlots = 256; // more than the methods of every class
 extern ResolvedArgRow gResolvedArgRows[ResolvedArgRowSlots];
@@ -143,6 +149,13 @@ inline ResolvedArgRow &resolvedArgRowSlot(const char *methodName)
 // checkMethodArgs but for its commonest case.
 S32 matchMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, const char *className,
                     const char *methodName);
+// Whether the numbers on the stack (the row's numberCount of them) are of
+// the row's kinds.
+bool numbersFitRow(lua_State *L, const ResolvedArgRow &row);
+// The tests of the integer kinds and of the other number kinds, for readers
+// of values the profiles do not reach (the elements of a table).
+bool isIntegerArg(lua_State *L, S32 index);
+bool isFloatArg(lua_State *L, S32 index);
 
 // matchArgProfiles with the method's row of the table; -1, and nothing
 // checked, when the table has no row of that name. The row is looked up by
@@ -155,7 +168,7 @@ inline S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, con
 {
     const ResolvedArgRow &slot = resolvedArgRowSlot(methodName);
     if (slot.profiles == profiles && slot.methodName == methodName && slot.numberCount >= 0 &&
-        lua_arenumbers(L, slot.numberCount))
+        lua_arenumbers(L, slot.numberCount) && numbersFitRow(L, slot))
         return 0;
     return matchMethodArgs(L, profiles, className, methodName);
 }
@@ -164,7 +177,9 @@ inline S32 checkMethodArgs(lua_State *L, const LuaFunctionProfile *profiles, con
 S32 checkGlobalFunctionArgs(lua_State *L, const char *nameSpace, const char *functionName);
 
 // Single-argument checks of native code: each logs its message under
-// LogError and throws it as a LuaException.
+// LogError and throws it as a LuaException. getCheckedInt and
+// getCheckedFloat refuse what the integer and number kinds refuse, with
+// the message of a value that is no number.
 void checkArgCount(lua_State *L, S32 expected, const char *functionName);
 S32 checkIntArgRange(lua_State *L, S32 position, const char *functionName, S32 min, S32 max);
 // The number there when it lies within min..max (NaN never does).

@@ -2,8 +2,10 @@
 
 #include "tnl/tnlLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Vyn
 {
@@ -12,26 +14,57 @@ namespace
 {
 constexpr size_t ValueTextBytes = 256;
 
-Point toPoint(lua_State *L, S32 index)
-{
-    const float *point = lua_topoint(L, index);
-    return Point(point[0], point[1]);
-}
-
 const Point &checkFinite(const Point &point)
 {
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) throw LuaException(LuaNotFiniteMessage);
     return point;
 }
 
-// The point values of the table at index, in traversal order.
-void appendTablePoints(lua_State *L, S32 index, Vector<Point> &points)
+Point toPoint(lua_State *L, S32 index)
+{
+    const float *point = lua_topoint(L, index);
+    return checkFinite(Point(point[0], point[1]));
+}
+
+// One more point, or one more polygon, of a list read; throws past the
+// bound. The table being walked stays on the stack: the exception unwinds
+// the whole call.
+void countListEntry(S32 &count)
+{
+    if (++count > MaxLuaPointListSize) throw LuaException(tooManyPointsMessage());
+}
+
+// The point values of the table at index, in traversal order. Every value
+// is looked at, so every value counts against the bound.
+void appendTablePoints(lua_State *L, S32 index, Vector<Point> &points, S32 &count)
 {
     index = absoluteLuaIndex(L, index);
     for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1))
+    {
+        countListEntry(count);
         if (isPointValue(L, -1)) points.push_back(toPoint(L, -1));
+    }
+}
+
+F32 toFloat(lua_Number value)
+{
+    constexpr lua_Number Largest = std::numeric_limits<F32>::max();
+    if (std::isnan(value)) return 0;
+    return F32(std::clamp(value, -Largest, Largest));
 }
 } // namespace
+
+std::string tooManyPointsMessage()
+{
+    return "too many points: a script may pass at most " + std::to_string(MaxLuaPointListSize) +
+           " points in one list";
+}
+
+void chargeNativeWork(lua_State *L, S32 points)
+{
+    const TNL::S64 work = TNL::S64(std::max(points, 0)) * LuaWorkPerPoint;
+    lua_checkwork(L, S32(std::min<TNL::S64>(work, std::numeric_limits<S32>::max())));
+}
 
 // ---- Readers ----
 
@@ -47,7 +80,11 @@ bool isPointValue(lua_State *L, S32 index)
 
 S32 argToInt(lua_State *L, S32 index)
 {
-    return S32(lua_tointeger(L, index));
+    const lua_Number value = lua_tonumber(L, index);
+    if (std::isnan(value)) return 0;
+    constexpr lua_Number Lowest = std::numeric_limits<S32>::min();
+    constexpr lua_Number Highest = std::numeric_limits<S32>::max();
+    return S32(std::clamp(std::trunc(value), Lowest, Highest));
 }
 
 S32 argOrDefaultInt(lua_State *L, S32 index, S32 defaultValue)
@@ -57,7 +94,7 @@ S32 argOrDefaultInt(lua_State *L, S32 index, S32 defaultValue)
 
 F32 argToFloat(lua_State *L, S32 index)
 {
-    return F32(lua_tonumber(L, index));
+    return toFloat(lua_tonumber(L, index));
 }
 
 bool argToBool(lua_State *L, S32 index)
@@ -96,30 +133,27 @@ S32 argToTeamIndex(lua_State *L, S32 index)
 Point argToPoint(lua_State *L, S32 index)
 {
     if (isPointValue(L, index)) return toPoint(L, index);
-    return Point(F32(lua_tonumber(L, index)), F32(lua_tonumber(L, index + 1)));
-}
-
-Point argToFinitePoint(lua_State *L, S32 index)
-{
-    return checkFinite(argToPoint(L, index));
+    // A number past the largest float would become infinite.
+    constexpr lua_Number Largest = std::numeric_limits<F32>::max();
+    const lua_Number x = lua_tonumber(L, index);
+    const lua_Number y = lua_tonumber(L, index + 1);
+    if (!(std::fabs(x) <= Largest && std::fabs(y) <= Largest)) throw LuaException(LuaNotFiniteMessage);
+    return Point(F32(x), F32(y));
 }
 
 Vector<Point> argsToPointList(lua_State *L, S32 index)
 {
     Vector<Point> points;
+    S32 count = 0;
     if (lua_istable(L, index))
-        appendTablePoints(L, index, points);
+        appendTablePoints(L, index, points, count);
     else
         for (S32 i = index; i <= lua_gettop(L) && isPointValue(L, i); i++)
+        {
+            countListEntry(count);
             points.push_back(toPoint(L, i));
-    return points;
-}
-
-Vector<Point> argsToFinitePointList(lua_State *L, S32 index)
-{
-    Vector<Point> points = argsToPointList(L, index);
-    for (const Point &point : points)
-        checkFinite(point);
+        }
+    chargeNativeWork(L, count);
     return points;
 }
 
@@ -128,12 +162,17 @@ Vector<Vector<Point>> argToPolygonList(lua_State *L, S32 index)
     Vector<Vector<Point>> polygons;
     index = absoluteLuaIndex(L, index);
     if (!lua_istable(L, index)) return polygons;
+    // The points of all polygons together, and the polygons apart.
+    S32 points = 0;
+    S32 entries = 0;
     for (lua_pushnil(L); lua_next(L, index); lua_pop(L, 1))
     {
+        countListEntry(entries);
         if (!lua_istable(L, -1)) continue;
         polygons.push_back(Vector<Point>());
-        appendTablePoints(L, -1, polygons.last());
+        appendTablePoints(L, -1, polygons.last(), points);
     }
+    chargeNativeWork(L, points + entries);
     return polygons;
 }
 
@@ -231,7 +270,11 @@ std::string describeLuaValue(lua_State *L, S32 index)
     case LUA_TBOOLEAN:
         return std::string("boolean: ") + (lua_toboolean(L, index) ? "true" : "false");
     case LUA_TNUMBER:
-        std::snprintf(text, sizeof(text), "number: %d", S32(lua_tointeger(L, index)));
+        // Truncated when it is an integer's, as it is (nan, inf, 1e+20) otherwise.
+        if (isIntegerArg(L, index))
+            std::snprintf(text, sizeof(text), "number: %d", argToInt(L, index));
+        else
+            std::snprintf(text, sizeof(text), "number: %g", lua_tonumber(L, index));
         return text;
     case LUA_TSTRING:
         return "string: " + TNL::escapeControlBytes(argToString(L, index)); // for a log line

@@ -2,10 +2,15 @@
 // entry-point guard that turns a LuaException into a Lua error, and the
 // stack and table dumps of script-error reports.
 //
-// The readers check nothing: call them after the profile check; only the
-// finite ones, for what an object keeps, refuse a point with a coordinate
-// that is not a finite number (throwing LuaNotFiniteMessage). Every pusher
-// returns the number of values it pushed. Main thread only.
+// The readers check types nothing: call them after the profile check. Their
+// conversions are defined for every value (a number outside an integer's
+// range saturates, NaN reads as 0), and every point reader refuses a
+// coordinate that is not a finite number (throwing LuaNotFiniteMessage), so
+// nothing a script passes reaches native code as NaN or infinity. A point
+// list holds at most MaxLuaPointListSize points (more throws the message of
+// tooManyPointsMessage), and reading one charges the running script's
+// budget for the native work done with it. Every pusher returns the number
+// of values it pushed. Main thread only.
 #pragma once
 
 #include "core/Point.h"
@@ -51,13 +56,31 @@ template <int (*Function)(lua_State *)> int luaEntry(lua_State *L)
 
 inline constexpr const char *LuaNotFiniteMessage = "point coordinates must be finite numbers";
 
+// The most values in one point list, and the most polygons and the most
+// points of all polygons together in one polygon list: far more than a
+// level's walls and zones have, few enough that clipping, triangulating or
+// building a wall of them takes well under the script's clock. The work
+// grows faster than the count.
+constexpr S32 MaxLuaPointListSize = 4096;
+// Budget units charged per point read, and per point of a geometry
+// operation or a wall once it is done.
+constexpr S32 LuaWorkPerPoint = 100;
+std::string tooManyPointsMessage();
+// Charges the running script's budget with native work done for it on so
+// many points; once the work gathered since the last check makes a check
+// interval, the budget and the clock are checked at once (which may stop
+// the script). So the clock is read right after work on a hundred points
+// or more, and work on fewer is checked with what follows.
+void chargeNativeWork(lua_State *L, S32 points);
+
 // A negative stack index made absolute (pseudo-indices stay).
 S32 absoluteLuaIndex(lua_State *L, S32 index);
 bool isPointValue(lua_State *L, S32 index);
 
-// The interpreter's integer conversion: truncation toward zero.
+// Truncation toward zero, saturated to the range of S32; NaN gives 0.
 S32 argToInt(lua_State *L, S32 index);
 S32 argOrDefaultInt(lua_State *L, S32 index, S32 defaultValue);
+// Saturated to the largest float; NaN gives 0.
 F32 argToFloat(lua_State *L, S32 index);
 bool argToBool(lua_State *L, S32 index); // nil and false are false
 bool argOrDefaultBool(lua_State *L, S32 index, bool defaultValue);
@@ -68,14 +91,12 @@ S32 argToWeaponType(lua_State *L, S32 index); // the Lua weapon number minus 7
 S32 argToTeamIndex(lua_State *L, S32 index);
 // The point there, or else the numbers there and at the next position.
 Point argToPoint(lua_State *L, S32 index);
-Point argToFinitePoint(lua_State *L, S32 index);
 // The run of points from index, or the point values of the table there in
 // traversal order (array part first). Values that are not points are skipped.
 Vector<Point> argsToPointList(lua_State *L, S32 index);
-Vector<Point> argsToFinitePointList(lua_State *L, S32 index);
 // One polygon per table value of the table at index, read as argsToPointList
-// reads a table; values that are not tables are skipped. The stack is left
-// as it was.
+// reads a table; values that are not tables are skipped (but count as
+// polygons against the bound). The stack is left as it was.
 Vector<Vector<Point>> argToPolygonList(lua_State *L, S32 index);
 
 // ---- Pushers ----

@@ -5,9 +5,10 @@
 local traceback = debug.traceback
 
 -- The message handler of every call into a script: the error, then the
--- script functions it came through.
+-- script functions it came through. The program calls it through a guard
+-- of its own (level 2), so the trace starts at level 3.
 function _stackTracer(message)
-    return traceback(tostring(message), 2)
+    return traceback(tostring(message), 3)
 end
 
 -- A timer for one script: functions called once after a delay, or again

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include <sys/stat.h>
@@ -174,6 +175,17 @@ TEST_F(LuaStateTest, StringLibraryLimits)
     });
 }
 
+TEST_F(LuaStateTest, TheInterpretersOwnConversionsAreDefinedForEveryNumber)
+{
+    expectOutcomes({
+        {"return string.format('%d %d %d', 0/0, 2^70, -1/0)", "0 9223372036854775807 -9223372036854775808"},
+        {"return string.format('%x %c', -1, 65 + 2^32)", "ffffffffffffffff A"},
+        {"local t = {[2^63] = 1, [-2^31] = 2} return tostring(t[2^63]) .. tostring(t[-2^31]) .. tostring(t[0/0])",
+         "12nil"},
+        {"return #string.rep('ab', 0/0) .. select('#', unpack({1, 2}, 1, -1/0))", "00"},
+    });
+}
+
 TEST_F(LuaStateTest, ACallAlsoEndsOnTheClock)
 {
     setScriptInstructionBudget(S64(1) << 60);
@@ -201,6 +213,68 @@ TEST_F(LuaStateTest, RunningOutOfMemoryIsAScriptError)
     EXPECT_TRUE(fails("local t = {} for i = 1, 1e7 do t[i] = {i} end", "not enough memory"));
     lua_gc(L(), LUA_GCCOLLECT, 0);
     EXPECT_EQ(outcome("return #string.rep('x', 1000)"), "1000") << "the state stays usable";
+}
+
+TEST_F(LuaStateTest, MessageHandlersRunUnderTheBudgetAndTheClock)
+{
+    const char *bodies[] = {
+        // The budget's stop skips the handler, which would run with the
+        // interpreter's hooks off.
+        "xpcall(function() while true do end end, function() while true do end end)",
+        "while true do xpcall(function() while true do end end, function(m) return m end) end",
+        // A handler of an error of the script's own is counted like any code.
+        "xpcall(error, function() while true do end end)",
+        "xpcall(error, function() local s = ('a'):rep(40)\n"
+        "  while true do s:find(('a*'):rep(40) .. 'b') end end)",
+    };
+    expectBudgetStops(std::vector<const char *>(std::begin(bodies), std::end(bodies)));
+    setScriptInstructionBudget(S64(1) << 60);
+    setScriptTimeLimit(50);
+    expectBudgetStops(std::vector<const char *>(std::begin(bodies), std::end(bodies)));
+    EXPECT_EQ(outcome("return select(2, xpcall(error, function(m) return 'handled' end))"), "handled");
+
+    // The runner's own handler, when the script writes one of its own.
+    for (const char *main : {"while true do end", "error('x')"})
+    {
+        TestRunner runner;
+        LogCapture errors(TNL::LogError);
+        EXPECT_FALSE(runText(runner, std::string("function _stackTracer() while true do end end\n"
+                                                 "function main() ") +
+                                         main + " end"))
+            << main;
+        ASSERT_FALSE(errors.lines.empty());
+        EXPECT_NE(errors.lines[0].find(ScriptBudgetMessage), std::string::npos) << errors.lines[0];
+    }
+}
+
+TEST_F(LuaStateTest, AScriptPastItsOwnMemoryIsStoppedAndOthersRunOn)
+{
+    setScriptOwnMemoryLimit(size_t(8) << 20);
+    // Caught or not, the memory error stops the script.
+    EXPECT_TRUE(fails("local t = {} for i = 1, 1e7 do t[i] = {i} end", std::string(ScriptMemoryMessage) + "8 MB"));
+    EXPECT_TRUE(fails("local t = {} pcall(function() for i = 1, 1e7 do t[i] = {i} end end) return 'on'",
+                      ScriptMemoryMessage));
+    EXPECT_TRUE(fails("return #('x'):rep(1024):rep(1024):rep(12)", ScriptMemoryMessage));
+
+    // What a script holds is its own, across calls; garbage it dropped is
+    // given back whenever it is collected, so a script that makes and drops
+    // far more than its share over many calls runs on.
+    TestRunner holder;
+    ASSERT_TRUE(runText(holder, "kept = {}\nfunction main() end\n"
+                                "function grow() for i = 1, 1e4 do kept[#kept + 1] = {i} end end\n"
+                                "function churn() local t = {} for i = 1, 1e4 do t[i] = {i} end end"));
+    for (int call = 0; call < 200; call++)
+        ASSERT_FALSE(holder.callScriptFunction("churn")) << "call " << call;
+    ASSERT_FALSE(holder.callScriptFunction("grow"));
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+    const size_t held = holder.getQuota().memoryInUse();
+    EXPECT_GT(held, size_t(10000) * 56) << "ten thousand tables, each more than 56 bytes";
+    EXPECT_LT(held, size_t(4) << 20) << "and none of the garbage";
+    bool stopped = false;
+    for (int call = 0; call < 100 && !stopped; call++)
+        stopped = holder.callScriptFunction("grow");
+    EXPECT_TRUE(stopped) << "its own tables add up";
+    EXPECT_EQ(outcome("return #string.rep('x', 1000)"), "1000") << "other scripts run on";
 }
 
 TEST_F(LuaStateTest, DeepRecursionAndWritesToEnumerationsFailCleanly)

@@ -62,6 +62,7 @@ class ScriptTestFolder : public IniTestFolder
         setScriptTimeLimit(DefaultScriptTimeLimitMs);
         setScriptObjectBounds(DefaultMaxScriptObjects, DefaultMaxScriptWalls);
         setScriptMemoryLimit(DefaultScriptMemoryLimitBytes);
+        setScriptOwnMemoryLimit(DefaultScriptOwnMemoryLimitBytes);
         *GameSettings::getFolderManager() = FolderManager();
         IniTestFolder::TearDown();
     }

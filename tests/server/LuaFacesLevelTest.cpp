@@ -263,10 +263,10 @@ TEST_F(LuaFacesCoreLevelTest, CoresReportHealthAndCarryTheirScoreToANewTeam)
           {"string.format('%.1f', obj:getCurrentHealth())", "40.0"},
           {"select('#', obj:setFullHealth(20))", "0"},
           {"obj:getFullHealth()", "20"},
-          {"select('#', obj:setFullHealth(0/0))", "0"},
+          {"(pcall(obj.setFullHealth, obj, 0/0))", "false"},
+          {"select(2, pcall(obj.setFullHealth, obj, 0))", "CoreItem health must be above 0"},
           {"obj:getFullHealth()", "20"},
-          {"select('#', obj:setFullHealth(0))", "0"},
-          {"select('#', obj:setFullHealth(-5))", "0"},
+          {"(pcall(obj.setFullHealth, obj, -5))", "false"},
           {"obj:getFullHealth()", "20"},
           {"select('#', obj:setTeam(2))", "0"},
           {"obj:getTeamIndex()", "2"}},
@@ -306,6 +306,10 @@ TEST_F(LuaFacesLevelTest, TeleportersListAndChangeTheirDestinations)
             {"obj:getDest(3)", "Index out of range (requested 3)"},
             {"obj:getDest(0)", "Index out of range (requested 0)"},
             {"obj:addDest(1)", "Could not validate params for function Teleporter::addDest()"},
+            {"obj:getDest(0/0)", "Could not validate params for function Teleporter::getDest()"},
+            {"obj:getDest(2^32 + 1)", "Could not validate params for function Teleporter::getDest()"},
+            {"obj:delDest(1/0)", "Could not validate params for function Teleporter::delDest()"},
+            {"obj:delDest(-2^63)", "Could not validate params for function Teleporter::delDest()"},
         };
         for (const auto &c : refused)
             EXPECT_NE(lua.run(c.call).find(c.error), std::string::npos) << c.call;
@@ -342,6 +346,23 @@ TEST_F(LuaFacesLevelTest, TeleportersMadeByScriptsTakeOriginAndDestinations)
     };
     for (const Read &c : cases)
         EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(LuaFacesLevelTest, ATeleporterHoldsAtMostItsDestinationBound)
+{
+    LuaTestState lua;
+    const std::string full = std::to_string(DestManager::MaxDestinations);
+    const std::string refusal = " a teleporter has at most " + full + " destinations";
+    ASSERT_EQ(lua.run("t = Teleporter.new() for i = 1, " + full + " do t:addDest(point.new(i, 0)) end"), "");
+    EXPECT_EQ(lua.eval("t:getDestCount()"), full);
+    EXPECT_NE(lua.run("t:addDest(point.new(0, 0))").find("Teleporter:addDest():" + refusal), std::string::npos);
+    EXPECT_EQ(lua.eval("t:getDestCount()"), full) << "nothing added";
+    // The origin and one destination past the bound, whole or as a list.
+    const std::string points = "local p = {} for i = 1, " + full + " + 2 do p[i] = point.new(i, i) end ";
+    EXPECT_NE(lua.run(points + "t:setGeom(p)").find("Teleporter:setGeom():" + refusal), std::string::npos);
+    EXPECT_NE(lua.run(points + "Teleporter.new(p)").find("Teleporter:setGeom():" + refusal), std::string::npos);
+    EXPECT_EQ(lua.eval("t:getDestCount()"), full);
+    EXPECT_EQ(lua.run(points + "p[#p] = nil t:setGeom(p)"), "") << "the origin and the most destinations";
 }
 
 TEST_F(LuaFacesSoccerLevelTest, SoccerBallsAreMoveObjectsWithoutMethodsOfTheirOwn)
@@ -427,7 +448,8 @@ TEST_F(LuaFacesZonesLevelTest, ZonesTellWhatTheyHoldAndSteerTheNexus)
           {"select('#', obj:setOpen(true))", "0"},
           {"obj:isOpen()", "true"},
           {"select('#', obj:setOpenTime(5000.7))", "0"},
-          {"select('#', obj:setClosedTime(1e300))", "0"},
+          {"select('#', obj:setClosedTime(3e38))", "0"},
+          {"(pcall(obj.setClosedTime, obj, 1/0))", "false"},
           {"select('#', obj:setOpen(false))", "0"},
           {"obj:isOpen()", "false"}},
          "obj:setOpenTime(-1)",

@@ -154,12 +154,12 @@ TEST_F(LuaFacesWeaponsTest, TurretsAimAndShareTheEngineeredMethods)
         ASSERT_EQ(lua.run("obj:setAimAngle(1)"), "");
         EXPECT_FLOAT_EQ(turret->getAimAngle(), 1);
         EXPECT_EQ(turret->getDirtyMask() & Turret::AimMask, 0u) << "the new angle waits for the next aim update";
-        ASSERT_EQ(lua.run("obj:setAimAngle(1/0)"), "");
-        EXPECT_FLOAT_EQ(turret->getAimAngle(), 1) << "an infinite angle never reaches the wire";
-        expectRefusals(lua, {{"obj:setHealRate(-1)", "Specified healRate is negative, and that just makes me crazy!"},
-                        {"obj:setHealth()", "Could not validate params for function EngineeredItem::setHealth()"},
-                        {"obj:setEngineered(1)",
-                         "Could not validate params for function EngineeredItem::setEngineered()"}});
+        expectRefusals(
+            lua, {{"obj:setAimAngle(1/0)", "Could not validate params for function Turret::setAimAngle()"},
+                  {"obj:setHealRate(-1)", "Specified healRate is negative, and that just makes me crazy!"},
+                  {"obj:setHealth()", "Could not validate params for function EngineeredItem::setHealth()"},
+                  {"obj:setEngineered(1)",
+                   "Could not validate params for function EngineeredItem::setEngineered()"}});
     }
     EXPECT_EQ(turret->getHealRate(), 3) << "a refused rate changes nothing";
 
@@ -176,12 +176,13 @@ TEST_F(LuaFacesWeaponsTest, TurretsAimAndShareTheEngineeredMethods)
           {"obj:getDisabledThreshold()", "0.25"},
           {"obj:getHealRate()", "3"},
           {"obj:setHealRate(100000)", "65535"}, // what the wire carries
-          {"obj:setHealRate(0/0)", "65535"},
+          {"(pcall(obj.setHealRate, obj, 0/0))", "false"},
+          {"obj:getHealRate()", "65535"},
           {"obj:setHealRate(10)", "10"},
           {"obj:getHealRate()", "10"},
           {"select('#', obj:setHealth(0.5))", "0"},
           {"obj:getHealth()", "0.5"},
-          {"select('#', obj:setHealth(0/0))", "0"},
+          {"(pcall(obj.setHealth, obj, 0/0))", "false"},
           {"obj:getHealth()", "0.5"},
           {"select('#', obj:setHealth(0.1))", "0"},
           {"obj:isActive()", "false"},
@@ -210,6 +211,20 @@ TEST_F(LuaFacesWeaponsTest, AnEngineeredTurretSetToNoHealthIsDestroyed)
     mServer->processDeleteList(EngineeredItem::DestroyedDeleteDelayMs + 1);
     EXPECT_EQ(countOfType(TypeNumber::Turret), 0);
     EXPECT_EQ(lua.eval("obj:getHealth()"), "nil");
+}
+
+TEST_F(LuaFacesWeaponsTest, AFieldHasNoPositionOrGeometryForScripts)
+{
+    auto *field = static_cast<VtObject *>(firstOfType(TypeNumber::ForceField));
+    ASSERT_NE(field, nullptr);
+    LuaTestState lua;
+    field->push(lua.get());
+    lua_setglobal(lua.get(), "field");
+    // It keeps its ends apart from the geometry every other object has.
+    EXPECT_EQ(lua.eval("field:getPos()"), "nil");
+    EXPECT_EQ(lua.eval("field:getGeom()"), "nil");
+    EXPECT_EQ(lua.run("field:setPos(point.new(1, 2)) field:setGeom(point.new(1, 2), point.new(3, 4))"), "");
+    EXPECT_EQ(lua.eval("field:getTeamIndex()"), "1");
 }
 
 TEST_F(LuaFacesWeaponsTest, ProjectorsMoveTheirFieldToANewTeamAndTakeItAlong)

@@ -373,7 +373,7 @@ TEST_F(RobotLevelTest, MethodEdgeCases)
     EXPECT_EQ(runIn(near, "local p = bot:getWaypoint(point.new(-500, -400)) result = p.x .. ',' .. p.y"), "");
     EXPECT_EQ(scriptGlobal(*near, "result"), "-500,-400");
     EXPECT_TRUE(near->getFlightPlan().empty());
-    EXPECT_EQ(eval(near, "bot:getWaypoint(point.new(0/0, 0))"), "nil");
+    EXPECT_EQ(eval(near, "bot:getWaypoint(point.new(0/0, 0))"), LuaNotFiniteMessage);
     EXPECT_EQ(eval(near, "bot:getWaypoint(point.new(1e30, 1e30))"), "nil");
 
     // The efficiency warning once per call without a table.

@@ -46,6 +46,33 @@ function main()
     outOfRange = errorOf(function() ship:setLoadoutNow(1, 2, 7, 8, 99) end)
     owner = ship:getPlayerInfo():getName()
     vt:subscribe(Event.ShipKilled)
+
+    -- Numbers no team, loadout, health or energy holds: each call refused.
+    local floats, integers = {0/0, 1/0, -1/0, 1e39}, {0/0, 1/0, -1/0, 2^63, -2^63, 2^32 + 5, 2^31}
+    local calls = {}
+    for _, v in ipairs(floats) do
+        calls[#calls + 1] = function() ship:setHealth(v) end
+        calls[#calls + 1] = function() ship:setEnergy(v) end
+    end
+    for _, v in ipairs(integers) do
+        calls[#calls + 1] = function() return info:getTeam(v) end
+        calls[#calls + 1] = function() ship:setLoadout({v, 1, 7, 8, 9}) end
+        calls[#calls + 1] = function() ship:setLoadoutNow({0, 1, 7, 8, v}) end
+        calls[#calls + 1] = function() ship:setLoadout(0, v, 7, 8, 9) end
+        calls[#calls + 1] = function() ship:setLoadoutNow(0, 1, 7, v, 9) end
+        calls[#calls + 1] = function() ship:setTeam(v) end
+        calls[#calls + 1] = function() ship:isModActive(v) end
+    end
+    local refused = 0
+    for _, call in ipairs(calls) do
+        local ok, message = pcall(call)
+        if not ok and (message:find("Could not validate params", 1, true) or
+                       message:find("The loadout given is invalid", 1, true)) then
+            refused = refused + 1
+        end
+    end
+    badNumbers = refused .. " of " .. #calls
+    afterBadNumbers = ship:getHealth() .. " " .. table.concat(ship:getLoadout(), " ")
 end
 
 function onShipKilled(s) kills = (kills or 0) + 1 end
@@ -114,6 +141,9 @@ TEST_F(ScriptGameLoopbackTest, AScriptReadsTheMatchAndChangesAShip)
     EXPECT_EQ(globalOf("fourWeapons"), "Too many weapons!  You must provide exactly 3 weapons.");
     EXPECT_EQ(globalOf("outOfRange"), "The loadout given is invalid");
     EXPECT_EQ(globalOf("owner"), "A");
+    EXPECT_EQ(globalOf("badNumbers"), "57 of 57");
+    EXPECT_EQ(globalOf("afterBadNumbers"), "1 1 0 7 12 10") << "the ship as it was";
+    settle(); // its ghost updates go out
 
     // Subscriptions start at the next application; the kill raises ShipKilled.
     EventManager::get()->applyPendingSubscriptions();

@@ -168,6 +168,24 @@ TEST_F(ScriptOnLevelTest, SettersRefusePointsThatAreNotFiniteAndWallsArePastTheS
     ASSERT_FALSE(errors.lines.empty());
     EXPECT_NE(errors.lines[0].find(ScriptWallsMessage), std::string::npos) << errors.lines[0];
     EXPECT_EQ(countOfType(server->getGameObjDatabase(), TypeNumber::WallItem), wallsBefore + 3);
+
+    // The points of all its walls together are bounded too: here 30, so
+    // the third wall of ten points is the last.
+    setScriptObjectBounds(DefaultMaxScriptObjects, DefaultMaxScriptWalls, 30);
+    TestRunner outliner;
+    outliner.setGame(server.get(), server->getGameObjDatabase());
+    outliner.setScriptContext(LevelgenContext);
+    const S32 polyWallsBefore = countOfType(server->getGameObjDatabase(), TypeNumber::PolyWall);
+    errors.lines.clear();
+    EXPECT_FALSE(runText(outliner,
+                         "function main() for i = 1, 10 do local ring = {}\n"
+                         "  for k = 1, 10 do local a = k * math.pi / 5\n"
+                         "    ring[k] = point.new(3000 * i + 100 * math.cos(a), 100 * math.sin(a)) end\n"
+                         "  vt:addItem(PolyWall.new(ring)) end end"));
+    ASSERT_FALSE(errors.lines.empty());
+    EXPECT_NE(errors.lines[0].find(std::string(ScriptWallPointsMessage) + "30 points"), std::string::npos)
+        << errors.lines[0];
+    EXPECT_EQ(countOfType(server->getGameObjDatabase(), TypeNumber::PolyWall), polyWallsBefore + 3);
 }
 
 TEST_F(ScriptOnLevelTest, ASubscriptionMadeInThePlayersStepHearsTheNextFramesTick)

@@ -142,21 +142,28 @@ TEST_F(LuaFaceTest, AsteroidSizesFromScripts)
     {
         const char *size;
         S32 step;
-    } cases[] = {{"1", 1}, {"0", 3}, {"-4", 3}, {"9", 9}, {"-1e300", 3}, {"2", 2}};
+    } cases[] = {{"1", 1}, {"0", 3}, {"-4", 3}, {"9", 9}, {"-2^31", 3}, {"2", 2}};
     for (const auto &c : cases)
     {
         EXPECT_EQ(lua.run(std::string("rock:setSize(") + c.size + ")"), "");
         EXPECT_EQ(asteroid->getSizeStep(), c.step) << c.size;
         EXPECT_FLOAT_EQ(asteroid->getRadius(), Asteroid::getRadiusForSize(c.step));
     }
-    // NaN and steps past the largest are script errors; the size stays.
-    for (const char *size : {"11", "1e300", "0/0"})
+    // Steps past the largest are script errors, and so are numbers no
+    // integer holds; the size stays.
+    const struct
     {
-        EXPECT_NE(lua.run(std::string("rock:setSize(") + size + ")")
-                      .find("Asteroid:setSize() called with out-of-bounds arg: 1"),
-                  std::string::npos)
-            << size;
-        EXPECT_EQ(asteroid->getSizeStep(), 2) << size;
+        const char *size;
+        const char *error;
+    } refused[] = {{"11", "Asteroid:setSize() called with out-of-bounds arg: 1"},
+                   {"1e300", "Could not validate params for function Asteroid::setSize()"},
+                   {"-1e300", "Could not validate params for function Asteroid::setSize()"},
+                   {"0/0", "Could not validate params for function Asteroid::setSize()"}};
+    for (const auto &c : refused)
+    {
+        EXPECT_NE(lua.run(std::string("rock:setSize(") + c.size + ")").find(c.error), std::string::npos)
+            << c.size;
+        EXPECT_EQ(asteroid->getSizeStep(), 2) << c.size;
     }
 }
 

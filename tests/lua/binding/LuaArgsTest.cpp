@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace Toy;
 
 namespace
@@ -95,6 +98,109 @@ TEST_F(LuaArgsTest, ProfilesAcceptExactlyTheirLists)
 {
     for (const ProfileCase &c : ProfileCases)
         EXPECT_EQ(match(c.profile, c.values), c.expected) << c.name;
+}
+
+// Numbers no float of the program holds, and finite ones past an
+// integer's range: each kind that reads a number refuses them as it refuses
+// a value of the wrong type.
+const char *const NumbersNoFloatHolds[] = {"0/0", "1/0", "-1/0", "1e39", "'nan'", "'1e400'"};
+const char *const NumbersPastAnInteger[] = {"2^63", "-2^63", "2^32 + 5", "2^31"};
+const ArgKind IntegerKinds[] = {Arg::Int,        Arg::IntGe0,     Arg::Ints,
+                                Arg::WeaponEnum, Arg::WeaponSlot, Arg::ModuleEnum,
+                                Arg::ModuleSlot, Arg::TeamIndex,  Arg::Event};
+
+TEST_F(LuaArgsTest, NumberKindsRefuseNaNInfinitiesAndValuesOutsideTheirType)
+{
+    for (const ArgKind kind : IntegerKinds)
+    {
+        for (const char *value : NumbersNoFloatHolds)
+            EXPECT_EQ(match({{{kind, Arg::End}}, 1}, value), -1)
+                << describeArgKind(kind) << " took " << value;
+        for (const char *value : NumbersPastAnInteger)
+            EXPECT_EQ(match({{{kind, Arg::End}}, 1}, value), -1)
+                << describeArgKind(kind) << " took " << value;
+    }
+    for (const ArgKind kind : {Arg::Num, Arg::NumGe0})
+        for (const char *value : NumbersNoFloatHolds)
+            EXPECT_EQ(match({{{kind, Arg::End}}, 1}, value), -1)
+                << describeArgKind(kind) << " took " << value;
+
+    const ProfileCase edges[] = {
+        {"the largest integer", {{{Arg::Int, Arg::End}}, 1}, "2^31 - 1", 0},
+        {"the smallest integer", {{{Arg::Int, Arg::End}}, 1}, "-2^31", 0},
+        {"truncated into range", {{{Arg::Int, Arg::End}}, 1}, "2^31 - 0.5", 0},
+        {"one past the largest", {{{Arg::Int, Arg::End}}, 1}, "2^31", -1},
+        {"one below the smallest", {{{Arg::Int, Arg::End}}, 1}, "-2^31 - 1", -1},
+        {"an integer run stops at NaN", {{{Arg::Ints, Arg::End}}, 1}, "1, 2, 0/0", -1},
+        {"a number as large as a float", {{{Arg::Num, Arg::End}}, 1}, "3.4e38", 0},
+        {"a number past the largest float", {{{Arg::Num, Arg::End}}, 1}, "3.5e38", -1},
+        {"a number past an integer", {{{Arg::Num, Arg::End}}, 1}, "2^40", 0},
+        {"NaN is not >= 0", {{{Arg::NumGe0, Arg::End}}, 1}, "0/0", -1},
+        {"a second number list",
+         {{{Arg::Str, Arg::Num, Arg::End}, {Arg::Str, Arg::Int, Arg::End}}, 2},
+         "'a', 0/0",
+         -1},
+    };
+    for (const ProfileCase &c : edges)
+        EXPECT_EQ(match(c.profile, c.values), c.expected) << c.name;
+}
+
+TEST_F(LuaArgsTest, MethodsGiveTheWrongTypeErrorForNumbersOutsideTheirType)
+{
+    Derived object;
+    lua.setGlobal("o", &object);
+    // Twice: the second call takes the resolved row's quick path.
+    for (int round = 0; round < 2; round++)
+        for (const char *value : {"0/0", "1/0", "-2^63", "2^32 + 5"})
+            EXPECT_EQ(lua.run(std::string("o:setValue(") + value + ")"),
+                      "Could not validate params for function Base::setValue()\nExpected:\n\tInteger\n")
+                << value;
+    EXPECT_EQ(object.mValue, 1) << "nothing reached the object";
+    EXPECT_EQ(lua.run("o:setValue(-2^31)"), "");
+    EXPECT_EQ(object.mValue, std::numeric_limits<S32>::min());
+}
+
+TEST_F(LuaArgsTest, ReadersAreDefinedForEveryNumber)
+{
+    lua_State *L = lua.get();
+    const struct
+    {
+        const char *value;
+        S32 integer;
+        F32 number;
+    } cases[] = {
+        {"0/0", 0, 0},
+        {"1/0", std::numeric_limits<S32>::max(), std::numeric_limits<F32>::max()},
+        {"-1/0", std::numeric_limits<S32>::min(), -std::numeric_limits<F32>::max()},
+        {"2^32 + 5", std::numeric_limits<S32>::max(), 4294967301.0f},
+        {"-2.5", -2, -2.5f},
+    };
+    for (const auto &c : cases)
+    {
+        ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.value).c_str()), 0);
+        EXPECT_EQ(argToInt(L, -1), c.integer) << c.value;
+        EXPECT_EQ(argToFloat(L, -1), c.number) << c.value;
+        lua_settop(L, 0);
+    }
+    // The interpreter's own conversion, which its libraries use, saturates too.
+    ASSERT_EQ(luaL_dostring(L, "return 0/0, 1/0, -1/0, 2^70, -2^70"), 0);
+    EXPECT_EQ(lua_tointeger(L, 1), 0);
+    EXPECT_EQ(lua_tointeger(L, 2), std::numeric_limits<lua_Integer>::max());
+    EXPECT_EQ(lua_tointeger(L, 3), std::numeric_limits<lua_Integer>::min());
+    EXPECT_EQ(lua_tointeger(L, 4), std::numeric_limits<lua_Integer>::max());
+    EXPECT_EQ(lua_tointeger(L, 5), std::numeric_limits<lua_Integer>::min());
+    lua_settop(L, 0);
+
+    const char *notFinite[] = {"point.new(0/0, 1)", "point.new(1, 1/0)", "point.new(1e39, 0)"};
+    for (const char *value : notFinite)
+    {
+        ASSERT_EQ(luaL_dostring(L, (std::string("return ") + value).c_str()), 0);
+        EXPECT_THROW(argToPoint(L, 1), LuaException) << value;
+        lua_settop(L, 0);
+        ASSERT_EQ(luaL_dostring(L, (std::string("return {point.new(1, 2), ") + value + "}").c_str()), 0);
+        EXPECT_THROW(argsToPointList(L, 1), LuaException) << value;
+        lua_settop(L, 0);
+    }
 }
 
 TEST_F(LuaArgsTest, ObjectKindsFollowTheClassChain)
@@ -190,9 +296,16 @@ TEST_F(LuaArgsTest, SingleArgumentChecksLogAndThrow)
     EXPECT_THROW(checkArgCount(L, 2, "f"), LuaException);
     lua_pushinteger(L, 9);
     EXPECT_THROW(checkIntArgRange(L, 2, "f", 0, 5), LuaException);
-    EXPECT_EQ(errors.lines, (std::vector<std::string>{"f expected numeric arg at position 1",
-                                                      "f called with 1 args, expected 2",
-                                                      "f called with out-of-bounds arg: 2 (val=9)"}));
+    lua_pushnumber(L, std::nan(""));
+    EXPECT_THROW(checkIntArgRange(L, 3, "f", 0, 5), LuaException);
+    EXPECT_THROW(getCheckedFloat(L, 3, "f"), LuaException);
+    lua_pushnumber(L, 4294967301.0);
+    EXPECT_THROW(getCheckedInt(L, 4, "f"), LuaException) << "2^32 + 5 is no 5";
+    EXPECT_EQ(errors.lines,
+              (std::vector<std::string>{
+                  "f expected numeric arg at position 1", "f called with 1 args, expected 2",
+                  "f called with out-of-bounds arg: 2 (val=9)", "f expected numeric arg at position 3",
+                  "f expected numeric arg at position 3", "f expected numeric arg at position 4"}));
 }
 
 } // namespace
