@@ -69,7 +69,7 @@ const std::array<Family, 6> &families()
          counterDesc("Spawn Timer:", 999, 1, 0, 1000, "secs", "Never spawns",
                      "Time it takes for each item to be spawned"),
          [](const VtObject &o) { return as<AbstractSpawn>(o).getSpawnTime(); },
-         [](VtObject &o, S32 v) { as<AbstractSpawn>(o).setSpawnTime(v); }},
+         [](VtObject &o, S32 v) { as<AbstractSpawn>(o).setSpawnTimeValue(v); }},
         // Hit points are thousandths of the stored health, halves rounded up.
         {{TypeNumber::Core}, counterDesc("Hit points:", 40, 1, 1, 1000, "", "", ""),
          [](const VtObject &o) { return S32(std::floor(as<CoreItem>(o).getStartingHealth() * CoreHitPointsPerHealth + 0.5f)); },

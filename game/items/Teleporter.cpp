@@ -212,6 +212,15 @@ S32 Teleporter::lua_getDestCount(lua_State *L)
     return pushIntResult(L, mDestinations.getDestCount());
 }
 
+S32 Teleporter::lua_setGeom(lua_State *L)
+{
+    // Not the editor's geometry change, which drags destination 0 onto
+    // vertex 1: a single point would send ships back to the origin.
+    checkMethodArgs(L, VtObject::luaArgs, VtObject::luaClassName, "setGeom");
+    setGeom(argsToFinitePointList(L, 1));
+    return 0;
+}
+
 S32 Teleporter::lua_getGeom(lua_State *L)
 {
     Vector<Point> points;

@@ -152,6 +152,9 @@ class Teleporter : public SimpleLine, public Engineerable, public TeleporterFace
     S32 lua_clearDests(lua_State *L);
     S32 lua_getDest(lua_State *L);
     S32 lua_getDestCount(lua_State *L);
+    // A point moves the origin and keeps the destinations; more points are
+    // the origin and the new destinations.
+    S32 lua_setGeom(lua_State *L) override;
     S32 lua_getGeom(lua_State *L) override;
     // The origin and the destinations; more than MaxDestinations refused.
     void setGeomFromLua(lua_State *L, S32 index) override;

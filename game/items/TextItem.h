@@ -83,6 +83,9 @@ class TextItem : public SimpleLine
         return "Draws a bit of text on the map.  Visible only to team, or to all if neutral.";
     }
     std::string getInstructionMsg(S32 attributeCount) const override { return "[Enter] to edit text"; }
+    // The size follows an edited text.
+    void onAttrsChanging() override { onGeomChanged(); }
+    void onAttrsChanged() override { onGeomChanged(); }
     void fillAttributesVectors(Vector<std::string> &keys, Vector<std::string> &values) const override;
 
     // The text's width at size 1, in level units: the width the client's

@@ -173,13 +173,19 @@ void LoadoutTracker::setLoadoutFromString(const std::string &text)
         mWeapons[i] = weapons[i];
 }
 
+bool LoadoutTracker::isComplete() const
+{
+    for (S32 module : mModules)
+        if (!isValidModuleType(module)) return false;
+    for (S32 weapon : mWeapons)
+        if (!isValidWeaponType(weapon)) return false;
+    return true;
+}
+
 std::string LoadoutTracker::toString() const
 {
     // Only a loadout whose every slot is filled reads back as itself.
-    for (S32 module : mModules)
-        if (!isValidModuleType(module)) return "";
-    for (S32 weapon : mWeapons)
-        if (!isValidWeaponType(weapon)) return "";
+    if (!isComplete()) return "";
 
     std::string text;
     for (S32 module : mModules)

@@ -64,6 +64,8 @@ class LoadoutTracker
     bool hasModule(S32 moduleType) const;
     bool hasWeapon(S32 weaponType) const;
     bool isValid() const { return mModules[0] != ModuleNone; }
+    // Every slot holds a row of its table.
+    bool isComplete() const;
 
     S32 getModule(S32 slot) const { return mModules[slot]; }
     S32 getWeapon(S32 slot) const { return mWeapons[slot]; }

@@ -1,6 +1,5 @@
 #include "game/ship/ForceField.h"
 
-#include "core/Colors.h"
 #include "game/objects/ObjType.h"
 #include "media/render/ItemRenderers.h"
 #include "tnl/tnlBitStream.h"
@@ -108,8 +107,7 @@ void ForceField::idle(IdlePath path)
 
 void ForceField::render()
 {
-    const ObjectHost *game = getGame<ObjectHost>();
-    renderForceField(mOutline, game ? game->getTeamColor(getTeam()) : Colors::white, mFieldUp);
+    renderForceField(mOutline, getColor(), mFieldUp);
 }
 
 // ---- Network ----

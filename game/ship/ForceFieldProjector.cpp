@@ -92,9 +92,7 @@ void ForceFieldProjector::onGeomChanged()
 
 void ForceFieldProjector::render()
 {
-    const ObjectHost *game = getGame<ObjectHost>();
-    renderForceFieldProjector(mCollisionPolygon, getPos(),
-                              game ? game->getTeamColor(getTeam()) : Colors::white, isActive(), mHealth);
+    renderForceFieldProjector(mCollisionPolygon, getPos(), getColor(), isActive(), mHealth);
 }
 
 void ForceFieldProjector::renderEditor(F32 scale, bool snappingToWallCorners)

@@ -156,7 +156,9 @@ void Ship::render(S32 layerIndex)
         info.placementRing = player->isEngineeringTeleporter();
         info.nameColorSelector = player->getKillStreak();
     }
-    info.hideName = owner && isLocalPlayerShip(owner);
+    // The client's own ship: the one its connection controls, or every ship
+    // when it has no connection to a server.
+    info.hideName = !owner || !owner->getConnectionToServer() || localShip == this;
     info.showCoordinates = client && client->isShowingShipCoordinates();
     info.health = mHealth;
     info.radius = Radius;

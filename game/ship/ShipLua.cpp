@@ -73,8 +73,9 @@ LoadoutTracker loadoutFromLua(lua_State *L, S32 profile)
             loadout.setWeapon(weapons++, value - FirstLuaWeapon);
         }
     // Out-of-range numbers (a negative module, a weapon past the table)
-    // never reach a ship.
-    if (!ClientInfo::isLoadoutValid(loadout, true)) throw LuaException(InvalidLoadoutMessage);
+    // never reach a player record or a ship. What the rules allow is the
+    // record's to decide when it applies the loadout.
+    if (!loadout.isComplete()) throw LuaException(InvalidLoadoutMessage);
     return loadout;
 }
 } // namespace

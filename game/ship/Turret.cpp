@@ -236,26 +236,34 @@ std::string Turret::toLevelCode() const
 
 // ---- Drawing ----
 
+// In play the game gives the colour, as for every object.
 void Turret::render()
 {
-    const Game *game = getGame<Game>();
-    const Color color = game ? game->getTeamColor(getTeam()) : Colors::white;
+    drawTurret(getColor());
+}
+
+void Turret::drawTurret(const Color &color) const
+{
     renderTurret(color, getPos(), mMountNormal, isActive(), mHealth, mAimAngle, F32(mHealRate));
+}
+
+Color Turret::getTeamColorOrWhite() const
+{
+    const Game *game = getGame<Game>();
+    return game ? game->getTeamColor(getTeam()) : Colors::white;
 }
 
 void Turret::renderEditor(F32 scale, bool snappingToWallCorners)
 {
     if (mMounted)
-        render();
+        drawTurret(getTeamColorOrWhite());
     else
         renderDock();
 }
 
 void Turret::renderDock()
 {
-    const Game *game = getGame<Game>();
-    const Color color = game ? game->getTeamColor(getTeam()) : Colors::white;
-    renderSquareIcon(getPos(), color, 1, Colors::white, 'T');
+    renderSquareIcon(getPos(), getTeamColorOrWhite(), 1, Colors::white, 'T');
 }
 
 F32 Turret::getEditorRadius(F32 scale) const

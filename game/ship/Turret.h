@@ -118,6 +118,9 @@ class Turret : public EngineeredItem
     bool leadTowards(VtObject *candidate, const Point &origin, Point &lead);
     void aimAndFire(const Point &leadVector, U32 timeMs);
     void fire(const Point &leadVector);
+    void drawTurret(const Color &color) const;
+    // The editor and the dock: the team colour, white outside a game.
+    Color getTeamColorOrWhite() const;
 
     Timer mFireTimer;
     F32 mAimAngle = 0;

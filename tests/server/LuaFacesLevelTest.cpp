@@ -343,6 +343,15 @@ TEST_F(LuaFacesLevelTest, TeleportersMadeByScriptsTakeOriginAndDestinations)
         {"Teleporter.new():getDestCount()", "0"},
         {"Teleporter.new(point.new(1, 1), point.new(5, 5), point.new(9, 9)):getDestCount()", "2"},
         {"Teleporter.new({point.new(1, 1), point.new(5, 5)}):getDest(1).x", "5"},
+        // setGeom: one point moves the origin and keeps the destinations,
+        // more are the origin and new destinations.
+        {"(function() local t = Teleporter.new(point.new(1, 1), point.new(5, 5)); t:setGeom(point.new(2, 2));"
+         " return t:getGeom()[1].x .. ' ' .. t:getDestCount() .. ' ' .. t:getDest(1).x end)()",
+         "2 1 5"},
+        {"(function() local t = Teleporter.new(point.new(1, 1), point.new(5, 5));"
+         " t:setGeom({point.new(3, 3), point.new(7, 7), point.new(8, 8)});"
+         " return t:getGeom()[1].x .. ' ' .. t:getDestCount() .. ' ' .. t:getDest(2).x end)()",
+         "3 2 8"},
     };
     for (const Read &c : cases)
         EXPECT_EQ(lua.eval(c.expression), c.expected) << c.expression;

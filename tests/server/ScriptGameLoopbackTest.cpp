@@ -44,6 +44,10 @@ function main()
     threeModules = errorOf(function() ship:setLoadout(1, 2, 3, 7, 8) end)
     fourWeapons = errorOf(function() ship:setLoadout(1, 7, 8, 9, 10) end)
     outOfRange = errorOf(function() ship:setLoadoutNow(1, 2, 7, 8, 99) end)
+    -- The Turret weapon: asked for quietly (the record never applies it), refused now.
+    turretAsked = errorOf(function() ship:setLoadout(1, 0, 7, 12, 13) end)
+    turretNow = errorOf(function() ship:setLoadoutNow({1, 0, 7, 12, 13}) end)
+    afterTurret = table.concat(ship:getLoadout(), " ")
     owner = ship:getPlayerInfo():getName()
     vt:subscribe(Event.ShipKilled)
 
@@ -140,6 +144,9 @@ TEST_F(ScriptGameLoopbackTest, AScriptReadsTheMatchAndChangesAShip)
     EXPECT_EQ(globalOf("threeModules"), "Too many modules!  You must provide exactly 2 modules.");
     EXPECT_EQ(globalOf("fourWeapons"), "Too many weapons!  You must provide exactly 3 weapons.");
     EXPECT_EQ(globalOf("outOfRange"), "The loadout given is invalid");
+    EXPECT_EQ(globalOf("turretAsked"), "nil") << "no error";
+    EXPECT_EQ(globalOf("turretNow"), "The loadout given is invalid");
+    EXPECT_EQ(globalOf("afterTurret"), "1 0 7 12 10") << "the ship keeps its loadout";
     EXPECT_EQ(globalOf("owner"), "A");
     EXPECT_EQ(globalOf("badNumbers"), "57 of 57");
     EXPECT_EQ(globalOf("afterBadNumbers"), "1 1 0 7 12 10") << "the ship as it was";
