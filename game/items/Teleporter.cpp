@@ -217,7 +217,7 @@ S32 Teleporter::lua_setGeom(lua_State *L)
     // Not the editor's geometry change, which drags destination 0 onto
     // vertex 1: a single point would send ships back to the origin.
     checkMethodArgs(L, VtObject::luaArgs, VtObject::luaClassName, "setGeom");
-    setGeom(argsToFinitePointList(L, 1));
+    setGeomFromLua(L, 1);
     return 0;
 }
 
