@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Vyn;
 using namespace Vyn::TestSupport;
 
@@ -67,14 +69,26 @@ class StillMenuWindow : public ClientWindowFixture
         return true;
     }
 
-    // Passes until frames enough for the count have been due.
+    // Draws over the passes until frames enough for the count have been
+    // due, less one for each event the window system queued meanwhile: a
+    // late window event (the window shown, the pointer entering it) is a
+    // change the next frame must draw, however loaded the machine is.
     S32 drawsOverFrames(S32 frames)
     {
+        S32 queued = 0;
+        SDL_AddEventWatch(countEvent, &queued);
         TextDrawRecorder recorder;
         const U32 start = TNL::getRealMilliseconds();
         while (TNL::getRealMilliseconds() - start < U32(frames) * FrameMs)
             loop.runFrame();
-        return menuDraws(recorder);
+        SDL_DelEventWatch(countEvent, &queued);
+        return std::max(menuDraws(recorder) - queued, 0);
+    }
+
+    static int countEvent(void *count, SDL_Event *)
+    {
+        ++*static_cast<S32 *>(count);
+        return 0;
     }
 
     LoopClock clock;
