@@ -194,16 +194,18 @@ S32 Game::getTeamIndexFromName(const char *name) const
 
 void Game::countTeamPlayers() const
 {
-    // Every team of a game is a Team; the editor's teams never reach here.
+    // The editor's client game holds its own kind of team, which keeps no
+    // counts.
     for (S32 i = 0; i < getTeamCount(); i++)
-        static_cast<Team *>(getTeam(i))->clearStats();
+        if (Team *team = dynamic_cast<Team *>(getTeam(i))) team->clearStats();
 
     for (const RefPtr<ClientInfo> &clientInfo : mClientInfos)
     {
         const S32 teamIndex = clientInfo->getTeamIndex();
         if (teamIndex < 0 || teamIndex >= getTeamCount()) continue;
 
-        Team *team = static_cast<Team *>(getTeam(teamIndex));
+        Team *team = dynamic_cast<Team *>(getTeam(teamIndex));
+        if (!team) continue;
         if (clientInfo->isRobot())
             team->incrementBotCount();
         else
