@@ -11,6 +11,7 @@
 #include "server/ServerGame.h"
 #include "tests/server/ServerLoopback.h"
 #include "tests/tnl/LogCapture.h"
+#include "tnl/tnlConnectionStringTable.h"
 
 #include "TestClient.h"
 #include "TestControlObject.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Vyn;
 
@@ -212,6 +214,55 @@ TEST_F(GameConnectionLoopback, AClientIgnoresConnectAttempts)
     settle(QuietMs * 2);
     EXPECT_EQ(caller.getConnection()->getConnectionState(), TNL::NetConnection::SendingChallengeRequest);
     EXPECT_TRUE(target.getNetInterface()->getConnectionList().empty());
+}
+
+// ---- the string cache ----
+
+// The bits each write of an event class took, in order, from the event
+// connection's log.
+std::vector<U32> writtenEventBits(const LogCapture &log, const std::string &eventClass)
+{
+    const std::string marker = ": WroteEvent " + eventClass + " - ";
+    std::vector<U32> bits;
+    for (const std::string &line : log.lines)
+        if (const size_t at = line.find(marker); at != std::string::npos)
+            bits.push_back(U32(std::stoul(line.substr(at + marker.size()))));
+    return bits;
+}
+
+TEST_F(GameConnectionLoopback, ARepeatedTextCrossesAsItsSlotOnceItsFirstDeliveryIsAcknowledged)
+{
+    constexpr U32 MaxSends = 100;
+    const std::string text = "Zephyr's repeated line";
+    const std::string eventClass = "RPC_GameConnection_s2cDisplaySuccessMessage";
+    host();
+    TestClient &reader = join("Reader");
+    GameConnection *toReader = serverConnectionOf("Reader");
+    ASSERT_NE(toReader, nullptr);
+
+    const U32 slotBits = TNL::ConnectionStringTable::EntryBitSize + 1;
+    const U32 shortForm = toReader->getEventClassBitSize() + slotBits;
+    TNL::BitStream alone;
+    alone.writeString(text.c_str());
+    const U32 longForm = shortForm + alone.getBitPosition();
+
+    LogCapture written(TNL::LogEventConnection);
+    U32 sends = 0;
+    std::vector<U32> bits;
+    while (sends < MaxSends && (bits.empty() || bits.back() != shortForm))
+    {
+        toReader->s2cDisplaySuccessMessage(StringTableEntry(text.c_str()));
+        sends++;
+        ASSERT_TRUE(pump(ConnectLimitMs, [&] { return reader.countLines("success " + text) == sends; }));
+        bits = writtenEventBits(written, eventClass);
+        ASSERT_FALSE(bits.empty());
+    }
+    // With its text until the peer acknowledged a packet carrying it; then
+    // the slot alone, from which the reader still gets the text.
+    EXPECT_EQ(bits.front(), longForm);
+    EXPECT_EQ(bits.back(), shortForm);
+    EXPECT_GT(sends, 1u);
+    EXPECT_EQ(reader.countLines("success " + text), sends);
 }
 
 TEST_F(GameConnectionLoopback, TheHostsOwnConnectionIsAdmittedWhenFullAndCannotBeKicked)
