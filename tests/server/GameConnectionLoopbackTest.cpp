@@ -6,6 +6,7 @@
 #include "config/GameSettings.h"
 #include "core/Md5Wrapper.h"
 #include "game/GameConnection.h"
+#include "game/MasterServerConnection.h"
 #include "game/PasswordDelays.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
@@ -214,6 +215,34 @@ TEST_F(GameConnectionLoopback, AClientIgnoresConnectAttempts)
     settle(QuietMs * 2);
     EXPECT_EQ(caller.getConnection()->getConnectionState(), TNL::NetConnection::SendingChallengeRequest);
     EXPECT_TRUE(target.getNetInterface()->getConnectionList().empty());
+}
+
+TEST_F(GameConnectionLoopback, APeerCannotMakeTheServerCreateAMasterConnection)
+{
+    host();
+    TestClient &prober = addClient("Prober");
+    RefPtr<MasterServerConnection> probe = new MasterServerConnection(&prober);
+    // Whatever the outcome, the probe outlives neither its game nor the test.
+    struct Detach
+    {
+        MasterServerConnection *connection;
+        ~Detach()
+        {
+            connection->detachGame();
+            connection->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
+        }
+    } detach{probe.getPointer()};
+    ASSERT_TRUE(probe->connect(prober.getNetInterface(), serverAddress()));
+    ASSERT_TRUE(pump(ConnectLimitMs,
+                     [&] { return probe->getConnectionState() == TNL::NetConnection::SentConnectRequest; }));
+
+    // The server reads its datagrams in the order they came, so once a
+    // player that started later is in, the probe's request has been seen.
+    join("Player");
+    const auto &connections = server->getNetInterface()->getConnectionList();
+    ASSERT_EQ(connections.size(), 1);
+    EXPECT_NE(dynamic_cast<GameConnection *>(connections[0].getPointer()), nullptr);
+    EXPECT_EQ(probe->getConnectionState(), TNL::NetConnection::SentConnectRequest);
 }
 
 // ---- the string cache ----
