@@ -19,18 +19,18 @@ U32 roomFor(U32 count)
 }
 
 // An erase that leaves a room more than this many times its entries, and
-// this many words, has its segment looked at. A segment that laid out afresh
-// would fill at most 3/8 of its block is sparse, and after this many such
-// erases in a row it moves into a smaller block: one past its busiest
-// moment gives its room back to the pool, while one emptied to be filled
-// again soon (a level's objects removed and added anew) keeps it. It grows
-// back only past the whole smaller block, so a segment whose cells come and
-// go around a class boundary settles in one class.
+// this many words, is counted; after this many of them the segment is
+// looked at, and when laid out afresh it would fill at most 3/8 of its block
+// it moves into a smaller one. So a segment past its busiest moment gives
+// its room back to the pool, while one emptied to be filled again soon (a
+// level's objects removed and added anew) mostly keeps it, and erases pay
+// a comparison. A segment grows back only past the whole smaller block, so
+// one whose cells come and go around a class boundary settles in one class.
 constexpr U32 ShrinkRoomRatio = 4;
 constexpr U32 ShrinkRoomSlack = 4;
 constexpr U32 SparseBlockShare = 3;
 constexpr U32 SparseBlockDivisor = 8;
-constexpr U32 ShrinkAfterSparseErases = 32;
+constexpr U32 ShrinkAfterSparseErases = 128;
 
 // Words a cell's firsts are given when laid out: half again, and one.
 U32 firstsRoomFor(U32 count)
@@ -157,17 +157,16 @@ void GridSegment::eraseEntry(S32 cell, U32 *entry)
     std::copy_backward(first, entry, entry + 1); // the newer ones move up, keeping their order
     const U32 count = --mEntryCount[cell];
     if (count == 0) mWords[FirstStarts + cell] = 0;
-    if (count * ShrinkRoomRatio + ShrinkRoomSlack < mStart[cell + 1] - mStart[cell]) shrinkIfSparse();
+    if (count * ShrinkRoomRatio + ShrinkRoomSlack < mStart[cell + 1] - mStart[cell] &&
+        ++mSparseErases == ShrinkAfterSparseErases)
+        shrinkIfSparse();
 }
 
 void GridSegment::shrinkIfSparse()
 {
-    if (!mOwnedClass) return;
+    mSparseErases = 0;
     const U32 words = layoutWords(-1, -1, 0);
-    const U32 blockWords = U32(1) << (mOwnedClass - 1);
-    if (words * SparseBlockDivisor > blockWords * SparseBlockShare)
-        mSparseErases = 0;
-    else if (++mSparseErases == ShrinkAfterSparseErases)
+    if (mOwnedClass && words * SparseBlockDivisor <= (U32(1) << (mOwnedClass - 1)) * SparseBlockShare)
         relayOut(words, -1, -1, 0);
 }
 

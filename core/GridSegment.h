@@ -97,8 +97,7 @@ class alignas(64) GridSegment
     U32 layoutWords(S32 entryCell, S32 firstCell, U32 extraFirsts) const;
     // The same into a block of the class that holds words.
     void relayOut(U32 words, S32 entryCell, S32 firstCell, U32 extraFirsts);
-    // Moves into a smaller block once the entries have filled little of
-    // this one for a while.
+    // Moves into a smaller block when the entries fill little of this one.
     void shrinkIfSparse();
     // roomClass: 1 + the power of two of the pooled block room.
     void layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts);
@@ -115,7 +114,7 @@ class alignas(64) GridSegment
     U32 mFirstCount[Cells] = {};
     U32 mEntryCount[Cells] = {};
     U8 mOwnedClass = 0; // as layOut's roomClass; 0 for the shared empty words
-    U8 mSparseErases = 0; // erases seen in a row while the block was sparse
+    U8 mSparseErases = 0; // erases that left a room far larger than its entries, since the last look
 };
 
 static_assert(sizeof(GridSegment) == 64, "a segment's header is one cache line");
