@@ -406,9 +406,10 @@ void runGridRemoveReadd(benchmark::State &state, Level level)
 }
 
 // Rounds of the mix: every object moves by its velocity, and every tenth
-// leaves and comes back. Warm-up rounds first, then the counted ones.
+// leaves and comes back. Warm-up rounds first, then the counted ones: long
+// enough for the cells to meet peaks well past those of the warm-up.
 constexpr S32 WarmUpRounds = 200;
-constexpr S32 CountedRounds = 50;
+constexpr S32 CountedRounds = 5000;
 
 void runGridAllocations(benchmark::State &state, Level level)
 {
@@ -420,7 +421,8 @@ void runGridAllocations(benchmark::State &state, Level level)
         boxes.push_back(new BenchBox(r));
         db.addToDatabase(boxes.back());
     }
-    Vector<DatabaseObject *> found;
+    // The caller's list: its growth is not the grid's.
+    Vector<DatabaseObject *> found(ObjectCount);
     S64 ops = 0;
     auto round = [&](S32 r)
     {
@@ -448,6 +450,8 @@ void runGridAllocations(benchmark::State &state, Level level)
         allocations = gAllocations.load() - before;
     }
     state.counters["allocs_per_1000_ops"] = 1000.0 * F64(allocations) / F64(ops);
+    state.counters["allocations"] = F64(allocations);
+    state.counters["operations"] = F64(ops);
 }
 
 // Each query timed by the steady clock, read without a system call in tens
@@ -618,8 +622,11 @@ void printSummary(const MedianTable &report)
                 SpikeQueries);
     for (Level level : {GridLevel, WideLevel})
     {
-        std::printf("  %-11s %.3f allocations per 1,000 operations\n", level.name,
-                    report.median(std::string("Allocations/") + level.name + "/Grid allocs_per_1000_ops"));
+        const std::string allocations = std::string("Allocations/") + level.name + "/Grid ";
+        std::printf("  %-11s %.3f allocations per 1,000 operations (%.0f in %.0f operations of %d rounds)\n",
+                    level.name, report.median(allocations + "allocs_per_1000_ops"),
+                    report.median(allocations + "allocations"), report.median(allocations + "operations"),
+                    CountedRounds);
         const std::string spread = std::string("QuerySpread/") + level.name + "/Grid ";
         std::printf("  %-11s slowest / median query %.1f (%.2f us / %.2f us, each query's fastest of %d replays; "
                     "slowest of one run %.2f us)\n",

@@ -96,17 +96,19 @@ void CIniFile::readFile()
     while (start < content.size())
     {
         std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
+        const bool endedByLineFeed = end != std::string::npos;
+        if (!endedByLineFeed) end = content.size();
         std::string line = content.substr(start, end - start);
-        if (isReadableLine(line)) parseLine(line); // drops the CR of a CR LF end
+        if (isReadableLine(line, endedByLineFeed)) parseLine(line); // drops the CRs at its end
         start = end + 1;
     }
 }
 
-bool CIniFile::isReadableLine(const std::string &line)
+bool CIniFile::isReadableLine(const std::string &line, bool endedByLineFeed)
 {
-    // Line ends (one or more CRs before the LF) do not count.
-    const std::size_t length = line.find_last_not_of('\r') + 1;
+    // A CR LF pair is one line end and does not count; any other CR does,
+    // so the line 'a=' ended by CR CR LF stores the key a.
+    const std::size_t length = line.size() - (endedByLineFeed && !line.empty() && line.back() == '\r');
     if (length >= MinReadLineLength) return true;
     // Short comments (";" alone, ";x") are kept: help blocks hold them.
     const std::size_t marker = line.find_first_of(";#[=");

@@ -139,8 +139,9 @@ class CIniFile
         NameIndex keyIndex; // keyNames by indexName
     };
 
-    // Lines of fewer than three characters are dropped unless they are comments.
-    static bool isReadableLine(const std::string &line);
+    // Lines of fewer than three characters, not counting the CR of a CR LF
+    // end, are dropped unless they are comments.
+    static bool isReadableLine(const std::string &line, bool endedByLineFeed);
     // The form a name is indexed under: ASCII letters lowered when case is ignored.
     std::string indexName(const std::string &name) const;
     void rebuildIndex(NameIndex &index, const std::vector<std::string> &names) const;

@@ -9,9 +9,10 @@
 // newest first from the back. Adding writes into a room and removing closes
 // the gap within it, so no other cell moves until a room is full. Entries
 // and firsts are 32-bit words the index gives meaning to; an entry is found
-// by a mask. Blocks come in sizes of powers of two and go back to a shared
-// pool when a segment outgrows or drops them, so that a table that has
-// seen its busiest moment files and moves without asking the heap again.
+// by a mask. Blocks come in sizes of powers of two from a shared pool that
+// makes them in batches, and go back to it when a segment outgrows them,
+// is left with a room far larger than its entries, or drops them, so that
+// a warmed-up table files, moves and removes without asking the heap.
 //
 // Main thread only, like the index: the pool is shared.
 #pragma once
@@ -71,7 +72,10 @@ class alignas(64) GridSegment
         if (mWords[cell] + mFirstCount[cell] >= mWords[cell + 1]) grow(-1, cell, 1);
         mWords[mWords[cell] + mFirstCount[cell]++] = first;
     }
-    // Removes an entry of the cell, as entries() points to it.
+    // Removes an entry of the cell, as entries() points to it. A segment
+    // whose block its entries have filled little of for a while moves into a
+    // smaller one here, so that one past its busiest moment gives its room
+    // back to the pool: pointers into the segment are stale after it.
     void eraseEntry(S32 cell, U32 *entry);
     // Removes a first of the cell, as firsts() points to it.
     void eraseFirst(S32 cell, U32 *first);
@@ -89,6 +93,12 @@ class alignas(64) GridSegment
     // Lays the block out afresh in fresh memory, with one more entry in
     // room entryCell and extraFirsts more firsts in firstCell.
     void grow(S32 entryCell, S32 firstCell, U32 extraFirsts);
+    // The words such a layout needs.
+    U32 layoutWords(S32 entryCell, S32 firstCell, U32 extraFirsts) const;
+    // The same into a block of the class that holds words.
+    void relayOut(U32 words, S32 entryCell, S32 firstCell, U32 extraFirsts);
+    // Moves into a smaller block when the entries fill little of this one.
+    void shrinkIfSparse();
     // roomClass: 1 + the power of two of the pooled block room.
     void layOut(U32 *room, U8 roomClass, S32 entryCell, S32 firstCell, U32 extraFirsts);
     void dropWords();
@@ -104,6 +114,7 @@ class alignas(64) GridSegment
     U32 mFirstCount[Cells] = {};
     U32 mEntryCount[Cells] = {};
     U8 mOwnedClass = 0; // as layOut's roomClass; 0 for the shared empty words
+    U8 mSparseErases = 0; // erases that left a room far larger than its entries, since the last look
 };
 
 static_assert(sizeof(GridSegment) == 64, "a segment's header is one cache line");

@@ -139,6 +139,9 @@ GameConnection::GameConnection(ClientConnectionOwner *clientGame) : mClientGame(
 
 void GameConnection::initFields()
 {
+    // Names repeat on a game link (ships, players, messages): after their
+    // first acknowledged delivery they travel as a slot of the string cache.
+    setTranslatesStrings();
     mTeamChangeTimer.reset(0, 0);
 }
 

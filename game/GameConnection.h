@@ -156,6 +156,8 @@ class GameConnection : public ControlObjectConnection, public ChatCheck, public 
     static constexpr U32 ItemStatusRequestBurst = 20;
     static constexpr U32 ItemStatusRequestCostMs = 1000 / ItemStatusRequestsPerSecond;
 
+    // Both sides translate string-table entries through a connection string
+    // table, so both ends of a game link must be game connections.
     // Server side; settings, owner and player record come with the request.
     GameConnection();
     // Client side: the game's settings and local record, and the simulated

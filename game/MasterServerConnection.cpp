@@ -15,7 +15,8 @@
 namespace Vyn
 {
 
-TNL_IMPLEMENT_NETCONNECTION(MasterServerConnection, true);
+// Only this side starts a master link: a game server asked by a peer makes none.
+TNL_IMPLEMENT_NETCONNECTION(MasterServerConnection, false);
 
 namespace
 {

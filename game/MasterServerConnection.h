@@ -64,7 +64,8 @@ class MasterServerConnection : public Master::MasterServerInterface
     TNL_DECLARE_CLASS(MasterServerConnection);
 
   public:
-    // Made by name (a peer creating its end): no game, kind client.
+    // Made by name for the class registry: no game, kind client. A peer's
+    // connect request never makes one.
     MasterServerConnection();
     // Kind server when the game is a server, else client; adaptive rates.
     explicit MasterServerConnection(Game *game);

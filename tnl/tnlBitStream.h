@@ -92,9 +92,10 @@ class BitStream : public ByteBuffer
     // Frees the old bytes when owning, then wraps the new ones (not owning).
     // The limits are left to the caller.
     void setBuffer(U8 *data, U32 size);
-    // ByteBuffer's, telling the stream of the new size.
-    bool resize(U32 newSize);
-    void takeOwnership();
+    // ByteBuffer's, telling the stream of the new size. Final, so that the
+    // stream's own calls need no virtual dispatch.
+    bool resize(U32 newSize) final;
+    void takeOwnership() final;
 
     // The bytes with every written bit in them. The writable one may be
     // changed by the caller, so written bits are not kept back after it.
@@ -308,6 +309,15 @@ class BitStream : public ByteBuffer
     {
         mPrivateBytes = bytes;
         updateFastEnds();
+    }
+
+    // What ByteBuffer's readers and writers of the bytes see: the pending
+    // word put into them, and for a writer none kept pending or gathered.
+    void storeHeldBits() const final { storePendingWord(); }
+    void releaseHeldBits() final
+    {
+        dropPendingWord();
+        dropReadBits();
     }
 
   private:

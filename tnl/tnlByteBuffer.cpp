@@ -111,6 +111,7 @@ void ByteBuffer::takeOwnership()
 
 U32 ByteBuffer::calculateCRC(U32 start, U32 end, U32 crcValue) const
 {
+    storeHeldBits();
     if (start >= mBufSize)
         return 0;
     if (!gCrcTableBuilt)
@@ -124,6 +125,7 @@ U32 ByteBuffer::calculateCRC(U32 start, U32 end, U32 crcValue) const
 
 RefPtr<ByteBuffer> ByteBuffer::encodeBase64() const
 {
+    storeHeldBits();
     // The encoder writes its own NUL after the text.
     unsigned long outLength = mBufSize / 3 * 4 + 9;
     RefPtr<ByteBuffer> result = new ByteBuffer(U32(outLength));
@@ -136,6 +138,7 @@ RefPtr<ByteBuffer> ByteBuffer::encodeBase64() const
 
 RefPtr<ByteBuffer> ByteBuffer::decodeBase64() const
 {
+    storeHeldBits();
     U32 textLength = mData ? U32(strnlen(reinterpret_cast<const char *>(mData), mBufSize)) : 0;
     // Decoded bytes never outnumber the text; zeroed (with one spare byte so
     // the block is never empty) so a failed decode exposes no stale heap bytes.
@@ -149,6 +152,7 @@ RefPtr<ByteBuffer> ByteBuffer::decodeBase64() const
 
 RefPtr<ByteBuffer> ByteBuffer::encodeBase16() const
 {
+    storeHeldBits();
     static const char digits[] = "0123456789abcdef";
     RefPtr<ByteBuffer> result = new ByteBuffer(mBufSize * 2 + 1);
     U8 *out = result->getBuffer();
@@ -163,6 +167,7 @@ RefPtr<ByteBuffer> ByteBuffer::encodeBase16() const
 
 RefPtr<ByteBuffer> ByteBuffer::decodeBase16() const
 {
+    storeHeldBits();
     U32 byteCount = mBufSize / 2;
     RefPtr<ByteBuffer> result = new ByteBuffer(byteCount);
     const char *text = reinterpret_cast<const char *>(mData);
@@ -173,6 +178,7 @@ RefPtr<ByteBuffer> ByteBuffer::decodeBase16() const
 
 RefPtr<ByteBuffer> ByteBuffer::computeMD5Hash(U32 length) const
 {
+    storeHeldBits();
     if (length == 0 || length > mBufSize)
         length = mBufSize;
     RefPtr<ByteBuffer> result = new ByteBuffer(MD5DigestBytes);

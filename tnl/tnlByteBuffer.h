@@ -24,15 +24,25 @@ public:
     ByteBuffer(const ByteBuffer &) = delete;
     ByteBuffer &operator=(const ByteBuffer &) = delete;
 
-    U8 *getBuffer() { return mData; }
-    const U8 *getBuffer() const { return mData; }
+    // The bytes with everything written to them. The writable ones may be
+    // changed by the caller.
+    U8 *getBuffer()
+    {
+        releaseHeldBits();
+        return mData;
+    }
+    const U8 *getBuffer() const
+    {
+        storeHeldBits();
+        return mData;
+    }
     U32 getBufferSize() const { return mBufSize; }
     bool ownsMemory() const { return mOwnsMemory; }
 
     // Shrinking (or same size) only lowers the size and returns false.
     // Growing reallocates an owning buffer (contents kept) and returns true;
     // a buffer over external memory cannot grow and returns false unchanged.
-    bool resize(U32 newSize);
+    virtual bool resize(U32 newSize);
 
     // Grows by count and copies the bytes to the old end. False (nothing
     // copied) when the buffer cannot grow, which includes count 0 and a
@@ -40,7 +50,7 @@ public:
     bool appendBuffer(const U8 *bytes, U32 count);
 
     // Copies external bytes into memory of its own; no-op when owning.
-    void takeOwnership();
+    virtual void takeOwnership();
 
     // CRC-32 (reflected IEEE table, no pre- or post-inversion) of bytes
     // [start, min(end, size)), starting from crcValue. 0 when start >= size.
@@ -64,6 +74,14 @@ public:
 protected:
     // Frees owned bytes and forgets them; leaves the buffer empty, not owning.
     void releaseMemory();
+
+    // Every reader of the bytes here calls this first: a subclass that keeps
+    // written bits outside them for speed (a bit stream's pending word) puts
+    // them into the bytes, and may go on keeping them.
+    virtual void storeHeldBits() const {}
+    // As storeHeldBits, before the bytes may change: the subclass keeps none
+    // outside them from then on.
+    virtual void releaseHeldBits() {}
 
     U8 *mData = nullptr;
     U32 mBufSize = 0;

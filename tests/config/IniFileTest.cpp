@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -130,8 +132,8 @@ TEST_F(IniFileTest, ShortLinesAreDroppedUnlessTheyAreComments)
         const char *model; // as written back
     } cases[] = {
         {"[S]\na=\nab=\n", "[S]\nab=\n\n"},
-        {"[S]\na=\r\nb=\r\r\n", "[S]\n\n"}, // line ends do not count
-        {"[S]\n[]\nk=v\n", "[S]\nk=v\n\n"}, // no empty-named section
+        {"[S]\na=\r\nb=\r\r\n", "[S]\nb=\n\n"}, // a CR LF end does not count, a CR before it does
+        {"[S]\n[]\nk=v\n", "[S]\nk=v\n\n"},     // no empty-named section
         {"[S]\n;\n#\n;x\n", "[S]\n;\n;\n;x\n\n"},
         {";\n[S]\n", ";\n\n[S]\n\n"},
         {"[S]\n=v\n=v1\nx\n", "[S]\n=v1\n\n"},
@@ -151,6 +153,59 @@ TEST_F(IniFileTest, CrLfAndCrCrLfFilesReadLikeLfFiles)
     EXPECT_EQ(crlf.getSectionComment("S", 0), "c");
     CIniFile crcrlf = readText("[S]\r\r\nk=v\r\r\n");
     EXPECT_EQ(crcrlf.getValue("S", "k"), "v");
+}
+
+TEST_F(IniFileTest, MixedLineEndsReadEveryKey)
+{
+    const char *const lineEnds[] = {"\n", "\r\n", "\r\r\n"};
+    const struct
+    {
+        const char *line;
+        const char *key;
+        const char *value;
+    } lines[] = {
+        {"Name=Pilot", "Name", "Pilot"}, {"a=", "a", ""}, {"ab=", "ab", ""}, {"k = v w", "k", "v w"},
+        {"Volume=0.5", "Volume", "0.5"},
+    };
+    // Each line with each end, in turns, so that every end follows every other.
+    std::string text = "[S]\r\n;made by hand\r\r\n";
+    std::vector<std::string> expectedKeys;
+    for (size_t i = 0; i < std::size(lines) * std::size(lineEnds); i++)
+    {
+        const auto &line = lines[i % std::size(lines)];
+        const std::string end = lineEnds[(i + i / std::size(lines)) % std::size(lineEnds)];
+        const std::string key = std::string(line.key) + std::to_string(i);
+        const std::string assignment = std::string(line.line).replace(0, std::strlen(line.key), key);
+        text += assignment + end;
+        expectedKeys.push_back(key);
+    }
+    text += "last=1\r"; // no line end at all: the CR is the line's
+    CIniFile ini = readText(text);
+    for (size_t i = 0; i < expectedKeys.size(); i++)
+    {
+        SCOPED_TRACE(expectedKeys[i]);
+        EXPECT_EQ(ini.getValue("S", expectedKeys[i], "missing"), lines[i % std::size(lines)].value);
+    }
+    EXPECT_EQ(ini.getValue("S", "last", "missing"), "1");
+    EXPECT_EQ(ini.getSectionComment("S", 0), "made by hand");
+}
+
+TEST_F(IniFileTest, AShortKeyLineIsKeptOnlyWhenACrStandsBeforeItsLineEnd)
+{
+    const struct
+    {
+        const char *text;
+        const char *value; // of the key a, or "missing"
+    } cases[] = {
+        {"[S]\na=\n", "missing"}, {"[S]\na=\r\n", "missing"},
+        {"[S]\na=\r\r\n", ""},    {"[S]\na=\r", ""}, // at the end of the file
+        {"[S]\na=", "missing"},
+    };
+    for (const auto &c : cases)
+    {
+        CIniFile ini = readText(c.text);
+        EXPECT_EQ(ini.getValue("S", "a", "missing"), c.value) << testing::PrintToString(std::string(c.text));
+    }
 }
 
 struct IntCase

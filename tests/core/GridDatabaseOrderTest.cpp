@@ -241,6 +241,28 @@ class GridDatabaseOrderTest : public testing::TestWithParam<U32>
         EXPECT_EQ(db.getObjectCount(), 0);
     }
 
+    // Crowds thinned out until their cells' rooms are given back, then
+    // filled again: the rooms move into smaller blocks and grow once more.
+    void thinAndRefill()
+    {
+        for (S32 i = 0; i < 1200; i++)
+            addRandom();
+        for (S32 round = 0; round < 6; round++)
+        {
+            const bool thinning = round % 2 == 0;
+            for (S32 i = 0; i < 1100; i++)
+            {
+                thinning ? removeRandom() : addRandom();
+                if (i % 100 == 0) changeRandom();
+            }
+            expectSameAnswers(round);
+            if (HasFatalFailure()) break;
+        }
+        for (ShapeObject *o : live)
+            delete o;
+        EXPECT_EQ(db.getObjectCount(), 0);
+    }
+
     void expectSameAnswers(S32 round)
     {
         for (S32 q = 0; q < 25; q++)
@@ -298,6 +320,12 @@ TEST_P(GridDatabaseOrderTest, CrowdedCellsMatchToo)
 {
     crowdReach = 1200;
     churnAndCompare();
+}
+
+TEST_P(GridDatabaseOrderTest, CrowdsThatThinOutAndComeBackMatchToo)
+{
+    crowdReach = 1200;
+    thinAndRefill();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GridDatabaseOrderTest, testing::Values(5u, 6u, 7u, 20240611u));

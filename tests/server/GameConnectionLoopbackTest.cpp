@@ -6,11 +6,13 @@
 #include "config/GameSettings.h"
 #include "core/Md5Wrapper.h"
 #include "game/GameConnection.h"
+#include "game/MasterServerConnection.h"
 #include "game/PasswordDelays.h"
 #include "server/LevelSource.h"
 #include "server/ServerGame.h"
 #include "tests/server/ServerLoopback.h"
 #include "tests/tnl/LogCapture.h"
+#include "tnl/tnlConnectionStringTable.h"
 
 #include "TestClient.h"
 #include "TestControlObject.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Vyn;
 
@@ -212,6 +215,83 @@ TEST_F(GameConnectionLoopback, AClientIgnoresConnectAttempts)
     settle(QuietMs * 2);
     EXPECT_EQ(caller.getConnection()->getConnectionState(), TNL::NetConnection::SendingChallengeRequest);
     EXPECT_TRUE(target.getNetInterface()->getConnectionList().empty());
+}
+
+TEST_F(GameConnectionLoopback, APeerCannotMakeTheServerCreateAMasterConnection)
+{
+    host();
+    TestClient &prober = addClient("Prober");
+    RefPtr<MasterServerConnection> probe = new MasterServerConnection(&prober);
+    // Whatever the outcome, the probe outlives neither its game nor the test.
+    struct Detach
+    {
+        MasterServerConnection *connection;
+        ~Detach()
+        {
+            connection->detachGame();
+            connection->disconnect(TNL::NetConnection::CodeSelfDisconnect, "");
+        }
+    } detach{probe.getPointer()};
+    ASSERT_TRUE(probe->connect(prober.getNetInterface(), serverAddress()));
+    ASSERT_TRUE(pump(ConnectLimitMs,
+                     [&] { return probe->getConnectionState() == TNL::NetConnection::SentConnectRequest; }));
+
+    // The server reads its datagrams in the order they came, so once a
+    // player that started later is in, the probe's request has been seen.
+    join("Player");
+    const auto &connections = server->getNetInterface()->getConnectionList();
+    ASSERT_EQ(connections.size(), 1);
+    EXPECT_NE(dynamic_cast<GameConnection *>(connections[0].getPointer()), nullptr);
+    EXPECT_EQ(probe->getConnectionState(), TNL::NetConnection::SentConnectRequest);
+}
+
+// ---- the string cache ----
+
+// The bits each write of an event class took, in order, from the event
+// connection's log.
+std::vector<U32> writtenEventBits(const LogCapture &log, const std::string &eventClass)
+{
+    const std::string marker = ": WroteEvent " + eventClass + " - ";
+    std::vector<U32> bits;
+    for (const std::string &line : log.lines)
+        if (const size_t at = line.find(marker); at != std::string::npos)
+            bits.push_back(U32(std::stoul(line.substr(at + marker.size()))));
+    return bits;
+}
+
+TEST_F(GameConnectionLoopback, ARepeatedTextCrossesAsItsSlotOnceItsFirstDeliveryIsAcknowledged)
+{
+    constexpr U32 MaxSends = 100;
+    const std::string text = "Zephyr's repeated line";
+    const std::string eventClass = "RPC_GameConnection_s2cDisplaySuccessMessage";
+    host();
+    TestClient &reader = join("Reader");
+    GameConnection *toReader = serverConnectionOf("Reader");
+    ASSERT_NE(toReader, nullptr);
+
+    const U32 slotBits = TNL::ConnectionStringTable::EntryBitSize + 1;
+    const U32 shortForm = toReader->getEventClassBitSize() + slotBits;
+    TNL::BitStream alone;
+    alone.writeString(text.c_str());
+    const U32 longForm = shortForm + alone.getBitPosition();
+
+    LogCapture written(TNL::LogEventConnection);
+    U32 sends = 0;
+    std::vector<U32> bits;
+    while (sends < MaxSends && (bits.empty() || bits.back() != shortForm))
+    {
+        toReader->s2cDisplaySuccessMessage(StringTableEntry(text.c_str()));
+        sends++;
+        ASSERT_TRUE(pump(ConnectLimitMs, [&] { return reader.countLines("success " + text) == sends; }));
+        bits = writtenEventBits(written, eventClass);
+        ASSERT_FALSE(bits.empty());
+    }
+    // With its text until the peer acknowledged a packet carrying it; then
+    // the slot alone, from which the reader still gets the text.
+    EXPECT_EQ(bits.front(), longForm);
+    EXPECT_EQ(bits.back(), shortForm);
+    EXPECT_GT(sends, 1u);
+    EXPECT_EQ(reader.countLines("success " + text), sends);
 }
 
 TEST_F(GameConnectionLoopback, TheHostsOwnConnectionIsAdmittedWhenFullAndCannotBeKicked)

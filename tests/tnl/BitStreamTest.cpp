@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 using namespace TNL;
@@ -687,4 +689,85 @@ TEST(BitStreamWire, GatheredReadsMatchReadsFromTheBytes)
     check(owned);
     PacketStream packet;
     check(packet);
+}
+
+// The readers a stream inherits from ByteBuffer see every written bit, those
+// still held in the pending word included: each gives for the stream what it
+// gives for a buffer written through, so two streams that differ only in
+// their last field differ there too.
+TEST(BitStreamInheritedReaders, SeeEveryWrittenBit)
+{
+    using Bytes = std::vector<U8>;
+    const auto bytesOf = [](const RefPtr<ByteBuffer> &buffer)
+    { return Bytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getBufferSize()); };
+    struct Reader
+    {
+        const char *name;
+        std::function<Bytes(const ByteBuffer &, U32 writtenBytes)> read;
+        bool tellsApart = true; // a decoder of text maps most bytes to 0
+    };
+    const Reader readers[] = {
+        {"calculateCRC",
+         [](const ByteBuffer &b, U32 n)
+         {
+             const U32 crc = b.calculateCRC(0, n, 0xFFFFFFFF);
+             return Bytes{U8(crc), U8(crc >> 8), U8(crc >> 16), U8(crc >> 24)};
+         }},
+        {"computeMD5Hash", [&](const ByteBuffer &b, U32 n) { return bytesOf(b.computeMD5Hash(n)); }},
+        {"encodeBase16", [&](const ByteBuffer &b, U32) { return bytesOf(b.encodeBase16()); }},
+        {"decodeBase16", [&](const ByteBuffer &b, U32) { return bytesOf(b.decodeBase16()); }, false},
+        {"encodeBase64", [&](const ByteBuffer &b, U32) { return bytesOf(b.encodeBase64()); }},
+        {"getBuffer", [](const ByteBuffer &b, U32 n) { return Bytes(b.getBuffer(), b.getBuffer() + n); }},
+    };
+    struct LastField
+    {
+        const char *name;
+        std::function<void(BitStream &, bool other)> write;
+    };
+    const LastField lastFields[] = {
+        {"flag", [](BitStream &s, bool other) { s.writeFlag(other); }},
+        {"2-bit weapon index", [](BitStream &s, bool other) { s.writeInt(other ? 2 : 1, 2); }},
+        {"float's top byte", [](BitStream &s, bool other) { s.writeInt(other ? 0xC1 : 0x41, 8); }},
+    };
+    // 3 bits: nothing stored yet; 146: past two stored words, as a ghost
+    // index and four floats are.
+    const U32 prefixBitCounts[] = {3, 146};
+    const auto writeAll = [](BitStream &s, U32 prefixBits, const LastField &last, bool other)
+    {
+        for (U32 i = 0; i < prefixBits; i++)
+            s.writeFlag(i % 3 == 0);
+        last.write(s, other);
+    };
+
+    for (U32 prefixBits : prefixBitCounts)
+        for (const LastField &last : lastFields)
+            for (bool packet : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << prefixBits << " bits, then a " << last.name
+                                                << (packet ? " in a packet stream" : " in an owning stream"));
+                std::vector<Bytes> results[2];
+                for (bool other : {false, true})
+                {
+                    std::unique_ptr<BitStream> held =
+                        packet ? std::make_unique<PacketStream>() : std::make_unique<BitStream>();
+                    writeAll(*held, prefixBits, last, other);
+                    std::vector<U8> wrapped(held->getBufferSize(), 0);
+                    BitStream through(wrapped.data(), U32(wrapped.size()));
+                    writeAll(through, prefixBits, last, other);
+                    const ByteBuffer expected(wrapped.data(), U32(wrapped.size()));
+                    const U32 writtenBytes = held->getBytePosition();
+
+                    const ByteBuffer &inherited = *held;
+                    for (const Reader &reader : readers)
+                    {
+                        results[other].push_back(reader.read(inherited, writtenBytes));
+                        EXPECT_EQ(results[other].back(), reader.read(expected, writtenBytes)) << reader.name;
+                    }
+                }
+                for (size_t r = 0; r < std::size(readers); r++)
+                    if (readers[r].tellsApart)
+                    {
+                        EXPECT_NE(results[0][r], results[1][r]) << readers[r].name;
+                    }
+            }
 }

@@ -256,6 +256,43 @@ TEST_F(ShipUpdateTest, ControlStateCarriesPositionVelocityCooldownAndWeapon)
     EXPECT_EQ(copy.getLoadout().getActiveWeaponIndex(), 2);
 }
 
+// A client whose control state drifts in any field gets it sent again: the
+// checksum covers each of them, the last bits written included.
+TEST_F(ShipUpdateTest, TheControlChecksumChangesWithEachFieldOfTheControlState)
+{
+    struct Change
+    {
+        const char *field;
+        std::function<void()> setUp;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"cool-down flag", [&] { ship->setActualVel(Point(0, 0)); },
+         [&]
+         {
+             equip(Shield, 0);
+             fly(Move()); // runs dry
+         }},
+        {"active weapon", [&] { ship->selectWeapon(0); }, [&] { ship->selectWeapon(1); }},
+        {"sign of the y velocity", [&] { ship->setActualVel(Point(0, 7)); },
+         [&] { ship->setActualVel(Point(0, -7)); }},
+    };
+    TNL::RefPtr<GameConnection> connection = new GameConnection();
+    connection->setControlObject(ship);
+    for (const Change &change : changes)
+    {
+        SCOPED_TRACE(change.field);
+        change.setUp();
+        const Point pos = ship->getActualPos();
+        const U32 before = connection->controlStateChecksum();
+        change.apply();
+        ASSERT_EQ(ship->getActualPos(), pos);
+        EXPECT_NE(connection->controlStateChecksum(), before);
+    }
+    EXPECT_TRUE(ship->isCooldownNeeded());
+    connection->setControlObject(nullptr);
+}
+
 struct ReplayCase
 {
     const char *title;
